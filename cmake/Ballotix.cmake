@@ -1,0 +1,70 @@
+# One call per target: each subsystem's CMakeLists.txt declares its sources
+# and the subsystems it depends on, nothing else.
+
+set(BALLOTIX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+# add_ballotix_library(<name> [SOURCES ...] [DEPENDS <libs/targets>...])
+# Creates the static library ballotix_<name>; includes resolve from src/.
+# Without SOURCES it takes the .cpp and .h files of the calling folder.
+function(add_ballotix_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPENDS" ${ARGN})
+  set(target ballotix_${name})
+  if(NOT A_SOURCES)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
+  add_library(${target} STATIC ${A_SOURCES})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${BALLOTIX_WARNINGS})
+  target_compile_definitions(${target} PUBLIC QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER)
+  target_link_libraries(${target} PUBLIC ${A_DEPENDS})
+endfunction()
+
+# add_ballotix_test(<name> SOURCES ... [DEPENDS ...] [LABELS ...] [TIMEOUT s] [X11])
+# A Qt Test executable run through tests/run_qtest.sh, which fails the test
+# when the executable dies before Qt Test prints its totals. Tests run
+# offscreen unless X11 is given (they then use the X server of tools/test.sh).
+function(add_ballotix_test name)
+  cmake_parse_arguments(A "X11" "TIMEOUT" "SOURCES;DEPENDS;LABELS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE ${BALLOTIX_WARNINGS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${A_DEPENDS} Qt5::Test)
+  target_compile_definitions(${name} PRIVATE
+    BALLOTIX_BINARY="$<TARGET_FILE_DIR:ballotix>/ballotix"
+    BALLOTIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  add_test(NAME ${name}
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/run_qtest.sh $<TARGET_FILE:${name}>)
+  if(A_X11)
+    set(platform xcb)
+    list(APPEND A_LABELS x11)
+  else()
+    set(platform offscreen)
+  endif()
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT ${A_TIMEOUT}
+    LABELS "${A_LABELS}"
+    ENVIRONMENT "QT_QPA_PLATFORM=${platform};QT_QUICK_BACKEND=software;QTWEBENGINE_DISABLE_SANDBOX=1")
+endfunction()
+
+# add_ballotix_bench(<name> SOURCES ... [DEPENDS ...]): a benchmark program, not a test.
+function(add_ballotix_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE ${BALLOTIX_WARNINGS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${A_DEPENDS})
+endfunction()
+
+# Adds the listed sub-folders that exist, in the order given (the order of
+# building, lowest subsystem first).
+function(add_existing_subdirectories)
+  foreach(dir ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()

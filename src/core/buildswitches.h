@@ -1,0 +1,24 @@
+#pragma once
+
+// Build-time feature switches. Fixed for a build and never changed at run
+// time; the code behind each one is compiled and wired, and runs only when
+// its switch is on. All are off in this build.
+namespace BuildSwitches {
+
+// Registers the web and cloud vote sources with the Controller, and shows the
+// start window's web and cloud indicators and the cloud settings page.
+constexpr bool webAndCloudSources = false;
+// Extra items of the LMS settings page.
+constexpr bool lmsSettingsExtras = false;
+// Gradebook sync actions of the toolbar menu.
+constexpr bool toolbarGradebookSync = false;
+// Sending analytics event beacons.
+constexpr bool analyticsBeacons = false;
+// Update check: its menu action, state transition and post-installation step.
+constexpr bool updates = false;
+// The Registration tab of the settings dialog.
+constexpr bool registrationSettingsTab = false;
+// Showing the instructor-registration dialog at start-up.
+constexpr bool instructorRegistrationAtStart = false;
+
+} // namespace BuildSwitches

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QLoggingCategory>
+#include <QString>
+
+// The program's one logging category; every own log statement goes through it.
+const QLoggingCategory &bx7Category();
+
+#define BXDEBUG qCDebug(bx7Category)
+#define BXWARNING qCWarning(bx7Category)
+#define BXCRITICAL qCCritical(bx7Category)
+
+// Process-wide flags of start-up and shut-down; plain bytes written only on
+// the GUI thread.
+extern bool debugLogEnabled;
+extern bool applicationRunning;
+extern bool applicationExiting;
+extern QString debugLogPath;
+
+// Message handler installed by main: one line per message in the debug log,
+// only when debugLogEnabled.
+void debugLogMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &msg);
+
+// Appends one entry (ending CR LF LF) to "errorlog.txt" in the working folder.
+void writeErrorLog(QtMsgType type, const QMessageLogContext &context, const QString &msg);
+void writeErrorLog(QtMsgType type, const QString &msg);
+
+// Appends one entry to "logdump.txt" when that file exists.
+void writeLogDump(QtMsgType type, const QMessageLogContext &context, const QString &msg);
+void writeLogDump(QtMsgType type, const QString &msg);
+
+// The debug log's size limit; a file of this size or more is emptied at start.
+constexpr qint64 debugLogSizeLimit = 0x40000000;
