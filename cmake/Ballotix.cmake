@@ -68,3 +68,15 @@ function(add_existing_subdirectories)
     endif()
   endforeach()
 endfunction()
+
+# Adds every immediate sub-folder that has a CMakeLists.txt: the small leaf
+# libraries a subsystem offers to the subsystems below it.
+function(add_child_libraries)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(dir ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${dir} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
