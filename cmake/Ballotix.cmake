@@ -16,7 +16,9 @@ function(add_ballotix_library name)
   add_library(${target} STATIC ${A_SOURCES})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${BALLOTIX_WARNINGS})
-  target_compile_definitions(${target} PUBLIC QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER)
+  # QT_MESSAGELOGCONTEXT: the logs carry file, line and function in every
+  # build type, not only in debug builds.
+  target_compile_definitions(${target} PUBLIC QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER QT_MESSAGELOGCONTEXT)
   target_link_libraries(${target} PUBLIC ${A_DEPENDS})
 endfunction()
 

@@ -1,9 +1,279 @@
+#include "app/quitonsignal.h"
+#include "core/aes256cbccipher.h"
+#include "core/ballotixvariables.h"
+#include "core/buildswitches.h"
+#include "core/coursemodel.h"
 #include "core/logs.h"
+#include "core/schoolcryptkey.h"
+#include "core/singleinstance.h"
+#include "polling/actionlist.h"
+#include "polling/base/modalbox.h"
+#include "shell/splash.h"
+#include "updater/iupdater.h"
+#include "updater/updatergui.h"
+#include "updater/updaterwin.h"
+#include "updater/winupdatedownloadmanager.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <QtCrypto>
+
+#include <boost/filesystem.hpp>
+#include <cstdint>
+
+namespace {
+
+// Exit code when the AES cipher the stored data needs is missing.
+constexpr int exitCipherMissing = -3;
+
+QString geometryText(const QRect &r)
+{
+    return QStringLiteral("%1 %2 %3 x %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+QString sizeText(const QSize &s)
+{
+    return QStringLiteral("%1 x %2").arg(s.width()).arg(s.height());
+}
+
+QString sizeText(const QSizeF &s)
+{
+    return QStringLiteral("%1 x %2").arg(s.width()).arg(s.height());
+}
+
+QString orientationText(Qt::ScreenOrientation orientation)
+{
+    switch (int(orientation)) {
+    case 0:
+        return QStringLiteral("Primary");
+    case 1:
+        return QStringLiteral("Portrait");
+    case 2:
+        return QStringLiteral("Landscape");
+    case 4:
+        return QStringLiteral("Inverted portrait");
+    case 8:
+        return QStringLiteral("Inverted landscape");
+    default:
+        return QStringLiteral("Unknown");
+    }
+}
+
+void logScreens()
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    BXDEBUG << "Number of screens:" << screens.size();
+    if (QScreen *primary = QGuiApplication::primaryScreen())
+        BXDEBUG << "Primary screen:" << primary->name();
+    for (QScreen *screen : screens) {
+        BXDEBUG << "Information for screen:" << screen->name();
+        BXDEBUG.noquote() << "  Available geometry:" << geometryText(screen->availableGeometry());
+        BXDEBUG.noquote() << "  Available size:" << sizeText(screen->availableSize());
+        BXDEBUG.noquote() << "  Available virtual geometry:"
+                          << geometryText(screen->availableVirtualGeometry());
+        BXDEBUG.noquote() << "  Available virtual size:" << sizeText(screen->availableVirtualSize());
+        BXDEBUG << "  Depth:" << screen->depth() << "bits";
+        BXDEBUG.noquote() << "  Geometry:" << geometryText(screen->geometry());
+        BXDEBUG << "  Logical DPI:" << screen->logicalDotsPerInch();
+        BXDEBUG << "  Logical DPI X:" << screen->logicalDotsPerInchX();
+        BXDEBUG << "  Logical DPI Y:" << screen->logicalDotsPerInchY();
+        BXDEBUG.noquote() << "  Orientation:" << orientationText(screen->orientation());
+        BXDEBUG << "  Physical DPI:" << screen->physicalDotsPerInch();
+        BXDEBUG << "  Physical DPI X:" << screen->physicalDotsPerInchX();
+        BXDEBUG << "  Physical DPI Y:" << screen->physicalDotsPerInchY();
+        BXDEBUG.noquote() << "  Physical size:" << sizeText(screen->physicalSize()) << "mm";
+        BXDEBUG.noquote() << "  Primary orientation:" << orientationText(screen->primaryOrientation());
+        BXDEBUG << "  Refresh rate:" << screen->refreshRate() << "Hz";
+        BXDEBUG.noquote() << "  Size:" << sizeText(screen->size());
+        BXDEBUG.noquote() << "  Virtual geometry:" << geometryText(screen->virtualGeometry());
+        BXDEBUG.noquote() << "  Virtual size:" << sizeText(screen->virtualSize());
+    }
+}
+
+// Shows one of the start-up's refusal boxes after the splash screen has gone.
+void showStartupInformation(Splash *splash, const QString &text)
+{
+    QMessageBox neverShown;
+    splash->finish(&neverShown);
+    QMessageBox box(QMessageBox::Information, QString(), text, QMessageBox::Ok);
+    ModalBox::exec(&box);
+}
+
+// The bytes available to this user in the working folder, in units of 1000.
+std::uint64_t measureFreeSpaceKB(bool *ok)
+{
+    try {
+        const boost::filesystem::space_info space = boost::filesystem::space(".");
+        *ok = true;
+        return std::uint64_t(space.available) / 1000;
+    } catch (const boost::filesystem::filesystem_error &error) {
+        *ok = false;
+        BXWARNING << "free space of the working folder unknown:" << error.what();
+        return 0;
+    }
+}
+
+// Object assembly of start-up (steps 16 to 43): every long-lived object,
+// built once in a fixed order, ending with the state machine whose start
+// opens the vote sources. Until those subsystems exist only the course-folder
+// layout is built here; it creates the application folders or ends the
+// process with -1.
+void assembleObjects(QApplication *application, BallotixVariables *variables, Splash *splash,
+                     ActionList *actionList, IUpdater *updater, UpdaterGUI *updaterGUI, bool updateInstalled)
+{
+    Q_UNUSED(variables)
+    Q_UNUSED(splash)
+    Q_UNUSED(actionList)
+    Q_UNUSED(updaterGUI)
+
+    // Step 32 (applied once the roll-call window exists).
+    if (!debugLogEnabled)
+        QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
+
+    // Step 34.
+    new CourseModel(application);
+
+    // Step 38 (the start window's update-check action is handed over with
+    // setCheckForUpdatesAction once the start window exists).
+    if (updateInstalled && BuildSwitches::updates)
+        QTimer::singleShot(500, updater, &IUpdater::postInstallation);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    // Stage 1: the application object.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    BXDEBUG << "";
+    BXDEBUG << "///**********************************************///";
+    BXDEBUG << QDateTime::currentDateTime();
+    BXDEBUG << 8400;
+
     QApplication app(argc, argv);
-    return 0;
+    QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath());
+    QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() + QStringLiteral("/plugins"));
+    QuitOnSignal quitOnSignal;
+
+    // Stage 2: the logs.
+    const QDir workingDir{QString()};
+    const QDir resourcesDir(workingDir.absolutePath() + QStringLiteral("/Resources"));
+    QFile debugLogFile(workingDir.absolutePath() + QStringLiteral("/bx7debuglog.txt"));
+    debugLogPath = debugLogFile.fileName();
+
+    if (debugLogFile.open(QIODevice::ReadOnly)) {
+        if (debugLogFile.exists() && debugLogFile.size() >= debugLogSizeLimit) {
+            debugLogFile.close();
+            debugLogFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        }
+        debugLogFile.close();
+        debugLogEnabled = true;
+        qInstallMessageHandler(debugLogMessageHandler);
+        BXDEBUG << QDateTime::currentDateTime().toString() +
+                       QStringLiteral(" started a debug message logging...");
+    } else {
+        debugLogEnabled = false;
+        qInstallMessageHandler(debugLogMessageHandler);
+    }
+
+    BXDEBUG << QCoreApplication::applicationDirPath();
+    BXDEBUG << QLibraryInfo::location(QLibraryInfo::PluginsPath);
+    BXDEBUG << QLibraryInfo::location(QLibraryInfo::LibrariesPath);
+    BXDEBUG << workingDir.absolutePath();
+    BXDEBUG << resourcesDir.absolutePath();
+    BXDEBUG << debugLogFile.fileName();
+    BXDEBUG << "appDirPath=" << QCoreApplication::applicationDirPath();
+
+    writeErrorLog(
+        QtDebugMsg,
+        QStringLiteral("main(): entered at %1").arg(QDateTime::currentDateTime().toString(Qt::TextDate)));
+
+    // Stage 3: identity and splash screen.
+    auto *variables = new BallotixVariables(&app);
+    const QPixmap splashPicture(QStringLiteral(":/resources/Icons/splash_screen.png"));
+    auto *splash = new Splash(variables, splashPicture, 'T');
+    splash->setWindowFlags(splash->windowFlags() | Qt::WindowStaysOnTopHint);
+    splash->displaySplash();
+    logScreens();
+
+    // Stage 4: actions and updater.
+    auto *actionList = new ActionList(variables, nullptr);
+    auto *updater = new UpdaterWin(actionList, variables);
+    auto *downloadManager = new WinUpdateDownloadManager(updater, variables, nullptr);
+    auto *updaterGUI = new UpdaterGUI(updater, downloadManager, variables, nullptr);
+    const bool updateInstalled = updater->isUpdateFlagPresent();
+
+    // Stage 5: single instance.
+    SingleInstance instance(variables->versionFull);
+    if (!updateInstalled) {
+        switch (instance.acquire()) {
+        case SingleInstance::Acquired:
+            break;
+        case SingleInstance::AlreadyRunning:
+            showStartupInformation(splash,
+                                   QCoreApplication::translate("main", "Ballotix is already running. \nOnly "
+                                                                       "one instance of Ballotix can run at "
+                                                                       "a time."));
+            return 0;
+        case SingleInstance::Failed:
+            writeErrorLog(QtCriticalMsg,
+                          QStringLiteral("main(): single-instance segment: %1").arg(instance.errorString()));
+            showStartupInformation(splash,
+                                   QCoreApplication::translate("main", "An Internal error has occurred. "
+                                                                       "\nNot able to check if multiple "
+                                                                       "instance are used"));
+            return -2;
+        }
+    } else {
+        // Right after an update the old program may still be ending: the check
+        // is skipped, yet the segment is taken when it is free so that later
+        // starts are refused. The flag is honoured once only.
+        BXDEBUG << "update just installed: single-instance check skipped";
+        instance.acquire();
+        updater->removeUpdateFlag();
+    }
+
+    // Stage 6: free space.
+    bool spaceKnown = false;
+    variables->freeSpaceKB = measureFreeSpaceKB(&spaceKnown);
+    if (!spaceKnown)
+        writeErrorLog(QtWarningMsg, QStringLiteral("main(): free space of the working folder unknown"));
+    BXDEBUG << "free space (kB):" << variables->freeSpaceKB;
+
+    // The stored encrypted data needs AES-256-CBC; without it the program
+    // would write empty cipher texts, so it stops here.
+    QCA::Initializer qcaInitializer(QCA::Practical, 64);
+    if (!Aes256CbcCipher::isAvailable()) {
+        const QString text = QCoreApplication::translate(
+            "main", "The AES-256-CBC cipher is not available (QCA's OpenSSL plug-in, Debian package "
+                    "libqca-qt5-2-plugins, is missing). \nBallotix must now close.");
+        writeErrorLog(QtFatalMsg,
+                      QStringLiteral("main(): QCA provides no %1").arg(Aes256CbcCipher::algorithm()));
+        BXCRITICAL << "QCA provides no" << Aes256CbcCipher::algorithm();
+        QMessageBox neverShown;
+        splash->finish(&neverShown);
+        QMessageBox box(QMessageBox::Critical, QCoreApplication::translate("main", "Encryption unavailable"),
+                        text, QMessageBox::Ok);
+        ModalBox::exec(&box);
+        return exitCipherMissing;
+    }
+    SchoolCryptKey::loadKeyTable(SchoolCryptKey::defaultKeyTablePath());
+
+    // Steps 16 to 43.
+    assembleObjects(&app, variables, splash, actionList, updater, updaterGUI, updateInstalled);
+
+    // Stage 9: the event loop.
+    const int result = quitOnSignal.quitRequested() ? 0 : app.exec();
+
+    // Shut-down.
+    applicationRunning = false;
+    applicationExiting = true;
+    return result;
 }

@@ -4,11 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QTextCodec>
-#include <QTextStream>
 #include <QThread>
 
-#include <atomic>
 #include <cstdlib>
 
 bool debugLogEnabled = false;
@@ -38,11 +35,16 @@ QString threadIdHex()
 QString entryText(QtMsgType type, const QString &msg, bool withFatal)
 {
     switch (type) {
-    case QtDebugMsg: return QStringLiteral("Debug: %1").arg(msg);
-    case QtWarningMsg: return QStringLiteral("Warning: %1").arg(msg);
-    case QtCriticalMsg: return QStringLiteral("Critical: %1").arg(msg);
-    case QtFatalMsg: return withFatal ? QStringLiteral("Fatal: %1").arg(msg) : QString();
-    default: return QString();
+    case QtDebugMsg:
+        return QStringLiteral("Debug: %1").arg(msg);
+    case QtWarningMsg:
+        return QStringLiteral("Warning: %1").arg(msg);
+    case QtCriticalMsg:
+        return QStringLiteral("Critical: %1").arg(msg);
+    case QtFatalMsg:
+        return withFatal ? QStringLiteral("Fatal: %1").arg(msg) : QString();
+    default:
+        return QString();
     }
 }
 
@@ -57,7 +59,8 @@ void debugLogMessageHandler(QtMsgType type, const QMessageLogContext &context, c
     if (insideHandler)
         return;
 
-    const QString text = QString::fromUtf8(msg.toLocal8Bit());
+    // Written as UTF-8 throughout, so the text goes in unchanged.
+    const QString &text = msg;
     const QString time = QDateTime::currentDateTime().toString(QStringLiteral("MM/dd/yyyy hh:mm:ss.z"));
     const QString file = QString::fromUtf8(context.file ? context.file : "");
     const QString function = QString::fromUtf8(context.function ? context.function : "");
@@ -65,13 +68,16 @@ void debugLogMessageHandler(QtMsgType type, const QMessageLogContext &context, c
     QString out;
     switch (type) {
     case QtDebugMsg:
-        out = QStringLiteral("Debug: %1 %2 (%3:%4, %5) %6").arg(time, text, file, line, function, threadIdHex());
+        out = QStringLiteral("Debug: %1 %2 (%3:%4, %5) %6")
+                  .arg(time, text, file, line, function, threadIdHex());
         break;
     case QtWarningMsg:
-        out = QStringLiteral("Warning: %1 %2 (%3:%4, %5 %6)").arg(time, text, file, line, function, threadIdHex());
+        out = QStringLiteral("Warning: %1 %2 (%3:%4, %5 %6)")
+                  .arg(time, text, file, line, function, threadIdHex());
         break;
     case QtCriticalMsg:
-        out = QStringLiteral("Critical: %1 %2 (%3:%4, %5 %6)").arg(time, text, file, line, function, threadIdHex());
+        out = QStringLiteral("Critical: %1 %2 (%3:%4, %5 %6)")
+                  .arg(time, text, file, line, function, threadIdHex());
         break;
     default:
         break;
@@ -81,13 +87,15 @@ void debugLogMessageHandler(QtMsgType type, const QMessageLogContext &context, c
     insideHandler = true;
     if (!debugLogFile) {
         debugLogFile = new QFile(debugLogPath);
-        debugLogFile->open(QIODevice::WriteOnly | QIODevice::Append);
+        if (!debugLogFile->open(QIODevice::WriteOnly | QIODevice::Append)) {
+            // Reported once; every later line of this run is lost.
+            writeErrorLog(QtWarningMsg, QStringLiteral("debugLogMessageHandler(): cannot open %1: %2")
+                                            .arg(debugLogPath, debugLogFile->errorString()));
+        }
     }
     if (debugLogFile->isOpen()) {
-        QTextStream stream(debugLogFile);
-        stream.setCodec(QTextCodec::codecForLocale());
-        stream << out << '\n';
-        stream.flush();
+        debugLogFile->write(out.toUtf8() + '\n');
+        debugLogFile->flush();
     }
     insideHandler = false;
 }
@@ -113,11 +121,11 @@ void writeLogDump(QtMsgType type, const QMessageLogContext &, const QString &msg
 
 void writeLogDump(QtMsgType type, const QString &msg)
 {
-    if (type == QtFatalMsg)
-        std::abort();
     QFile file(QStringLiteral("logdump.txt"));
     if (!file.exists())
         return;
+    if (type == QtFatalMsg)
+        std::abort();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
     file.write((entryText(type, msg, false) + QLatin1Char('\n')).toUtf8());

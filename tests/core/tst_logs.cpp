@@ -1,13 +1,21 @@
 #include "core/logs.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 class TestLogs : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        // The handler opens its file on the first line and keeps it.
+        debugLogPath = m_dir.filePath(QStringLiteral("bx7debuglog.txt"));
+    }
+
     void init()
     {
         QVERIFY(m_dir.isValid());
@@ -50,7 +58,120 @@ private slots:
         QCOMPARE(file.readAll(), QByteArray("Debug: kept\n"));
     }
 
+    void logDumpFatalWithoutFileReturns()
+    {
+        // Without the file nothing is written, and nothing ends the program.
+        writeLogDump(QtFatalMsg, QStringLiteral("ignored"));
+        QVERIFY(!QFile::exists(QStringLiteral("logdump.txt")));
+    }
+
+    void debugLogLines_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("pattern");
+        const QString time = QStringLiteral("\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d\\.\\d{1,3}");
+        const QString where = QStringLiteral("\\(.*tst_logs\\.cpp:\\d+, .*logLine.*");
+        QTest::newRow("debug") << int(QtDebugMsg)
+                               << QStringLiteral("Debug: %1 hello é %2\\) [0-9a-f]+").arg(time, where);
+        QTest::newRow("warning") << int(QtWarningMsg)
+                                 << QStringLiteral("Warning: %1 hello é %2 [0-9a-f]+\\)").arg(time, where);
+        QTest::newRow("critical") << int(QtCriticalMsg)
+                                  << QStringLiteral("Critical: %1 hello é %2 [0-9a-f]+\\)").arg(time, where);
+        QTest::newRow("info is an empty line") << int(QtInfoMsg) << QString();
+    }
+
+    void debugLogLines()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, pattern);
+        const QByteArray line = logLine(QtMsgType(type), QStringLiteral("hello é"));
+        QVERIFY2(QRegularExpression(QStringLiteral("\\A") + pattern + QStringLiteral("\\z"))
+                     .match(QString::fromUtf8(line))
+                     .hasMatch(),
+                 line.constData());
+    }
+
+    void debugLogWithoutContext()
+    {
+        const QByteArray line = emitWith(QMessageLogContext(), QtDebugMsg, QStringLiteral("qt"));
+        QVERIFY2(QRegularExpression(QStringLiteral("\\ADebug: \\S+ \\S+ qt \\(:0, \\) [0-9a-f]+\\z"))
+                     .match(QString::fromUtf8(line))
+                     .hasMatch(),
+                 line.constData());
+    }
+
+    void debugLogOffDropsEverything()
+    {
+        logLine(QtDebugMsg, QStringLiteral("opened"));
+        const QByteArray before = debugLogContent();
+        QtMessageHandler previous = qInstallMessageHandler(debugLogMessageHandler);
+        BXWARNING << "dropped";
+        qInstallMessageHandler(previous);
+        QCOMPARE(debugLogContent(), before);
+    }
+
+    void linesDoNotInterleave()
+    {
+        QByteArray all;
+        {
+            debugLogEnabled = true;
+            QtMessageHandler previous = qInstallMessageHandler(debugLogMessageHandler);
+            QList<QThread *> threads;
+            for (int t = 0; t < 4; ++t) {
+                threads << QThread::create([t]() {
+                    for (int i = 0; i < 200; ++i)
+                        BXDEBUG << "thread" << t << "line" << i;
+                });
+                threads.last()->start();
+            }
+            for (QThread *thread : threads) {
+                QVERIFY(thread->wait(20000));
+                delete thread;
+            }
+            qInstallMessageHandler(previous);
+            debugLogEnabled = false;
+            all = debugLogContent();
+        }
+        QRegularExpression form(
+            QStringLiteral("\\ADebug: \\S+ \\S+ thread \\d line \\d+ \\(.*\\) [0-9a-f]+\\z"));
+        const QList<QByteArray> lines = all.split('\n');
+        int count = 0;
+        for (const QByteArray &line : lines) {
+            if (line.isEmpty() || !line.contains(" thread "))
+                continue;
+            QVERIFY2(form.match(QString::fromUtf8(line)).hasMatch(), line.constData());
+            ++count;
+        }
+        QCOMPARE(count, 800);
+    }
+
 private:
+    // Writes one message through the handler into a fresh debug log and
+    // returns the last line written.
+    QByteArray logLine(QtMsgType type, const QString &text)
+    {
+        QMessageLogContext context(__FILE__, __LINE__, Q_FUNC_INFO, "bx7Category");
+        return emitWith(context, type, text);
+    }
+
+    QByteArray emitWith(const QMessageLogContext &context, QtMsgType type, const QString &text)
+    {
+        debugLogEnabled = true;
+        debugLogMessageHandler(type, context, text);
+        debugLogEnabled = false;
+        QByteArray data = debugLogContent();
+        if (!data.endsWith('\n'))
+            return "(no line feed)";
+        data.chop(1);
+        return data.mid(data.lastIndexOf('\n') + 1);
+    }
+
+    QByteArray debugLogContent() const
+    {
+        QFile file(debugLogPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     QTemporaryDir m_dir;
 };
 

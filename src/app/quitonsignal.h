@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+// Ends the event loop cleanly on SIGTERM and SIGINT: the signal handler only
+// writes a byte into a pipe; the event loop reads it and quits the
+// application, so the normal shut-down runs.
+class QuitOnSignal : public QObject
+{
+    Q_OBJECT
+public:
+    explicit QuitOnSignal(QObject *parent = nullptr);
+    ~QuitOnSignal() override;
+
+    // A signal came before the application's event loop ran: a quit then is
+    // lost, so main must not enter the loop.
+    bool quitRequested() const { return requested; }
+
+private:
+    void handleSignal();
+
+    QSocketNotifier *notifier = nullptr;
+    bool requested = false;
+};

@@ -1,0 +1,30 @@
+#include "core/encryption.h"
+
+#include "core/logs.h"
+
+Encryption::Encryption(QObject *parent) : QObject(parent) {}
+
+QString Encryption::aes256CBCEncode(const QString &keyText, const QString &plainText, bool *ok)
+{
+    QString result;
+    bool done = cipher.setup(QCA::Encode, keyText);
+    QByteArray output;
+    if (done)
+        output = cipher.process(plainText.toUtf8(), &done);
+    if (ok)
+        *ok = done;
+    if (!done) {
+        BXDEBUG << "Encryption failed !";
+        return result;
+    }
+    result = QString::fromLatin1(output.toHex());
+    BXDEBUG << result;
+
+    // Round trip as a check; it does not change the result.
+    bool decoded = cipher.setup(QCA::Decode, keyText);
+    if (decoded)
+        cipher.process(QByteArray::fromHex(result.toLatin1()), &decoded);
+    if (!decoded)
+        BXDEBUG << "Decryption failed !";
+    return result;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+class BallotixVariables;
+class QAction;
+class QActionGroup;
+class QMenu;
+class QToolBar;
+
+// Every QAction of the application, keyed by action ID 0 to 36. Windows,
+// toolbars and states look actions up here instead of making their own; the
+// object also builds the menus and toolbars made only of these actions.
+class ActionList : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ActionList(BallotixVariables *variables, QObject *parent = nullptr);
+    ~ActionList() override;
+
+    enum { SeparatorId = 36 };
+
+    QMap<int, QAction *> actions;
+    QActionGroup *demographicsQuestionGroup = nullptr;
+    QList<int> toolbarMenuIds;
+    QMap<int, QActionGroup *> actionGroups;
+    QMenu *toolbarMenu = nullptr;
+    QMenu *demographicsMenu = nullptr;
+    QToolBar *gradebookToolbar = nullptr;
+    QList<int> gradebookToolbarIds;
+    QToolBar *sessionToolbar = nullptr;
+    QList<int> sessionToolbarIds;
+
+    QString startText;
+    QString startToolTip;
+    QString stopText;
+    QString stopToolTip;
+    QString showChartText;
+    QString showChartToolTip;
+    QString hideChartText;
+    QString hideChartToolTip;
+
+public slots:
+    void hideToolbarMenuShortcuts();
+    void showToolbarMenuShortcuts();
+    void triggerSettingsAction();
+
+private:
+    struct ActionSpec;
+    void createAction(const ActionSpec &spec);
+    void buildActions();
+    void buildMenus();
+    QToolBar *buildToolbar(const QList<int> &ids);
+
+    QObject *actionParent;
+    BallotixVariables *variables;
+    QMap<int, QKeySequence> savedShortcuts;
+};
