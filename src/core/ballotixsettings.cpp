@@ -1,0 +1,1865 @@
+#include "core/ballotixsettings.h"
+
+#include "cloudui/registration/instructorregistration.h"
+#include "core/clsglobalsettingsxml.h"
+#include "core/logs.h"
+#include "lms/config/lmsconfig.h"
+#include "lms/config/lmsmanagement.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QDomDocument>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QTextCodec>
+
+#include <limits>
+
+namespace {
+
+struct SettingSpec
+{
+    int id;
+    const char *key;
+    const char *pattern;
+    bool caseInsensitive;
+};
+
+// Keys and validators of the 63 keyed settings. IDs 7 to 10 use the number
+// pattern; the character-list validators are given already escaped.
+const SettingSpec settingSpecs[] = {
+    {BallotixSettings::TimerMode, "TimerMode", "Up|Down", false},
+    // Two or more minute digits: a timer of 100 minutes or more must survive a save.
+    {BallotixSettings::Timer, "Timer", "\\d{2,}:\\d\\d", false},
+    {BallotixSettings::InstructorRemote, "InstructorRemote", "[0-9A-Fa-f]{8,8}", false},
+    {BallotixSettings::Frequency1, "Frequency1", "[a-dA-D]", false},
+    {BallotixSettings::Frequency2, "Frequency2", "[a-dA-D]", false},
+    {BallotixSettings::FrequencyAlert, "FrequencyAlert", "-?\\d", false},
+    {BallotixSettings::SessionPoints, "SessionPoints", "(Max|Sum)", true},
+    {BallotixSettings::PerformanceMaxPoints, "PerformanceMaxPoints", nullptr, false},
+    {BallotixSettings::ParticipationPoints, "ParticipationPoints", nullptr, false},
+    {BallotixSettings::PerformanceAnyChoice, "PerformanceAnyChoice", nullptr, false},
+    {BallotixSettings::PerformanceCorrectChoice, "PerformanceCorrectChoice", nullptr, false},
+    {BallotixSettings::ResultsMC, "ResultsMC", "(Color|MonoChrome)", true},
+    {BallotixSettings::ParticipationRequirement, "ParticipationRequirement", "\\d", false},
+    {BallotixSettings::basemc, "basemc", "(num|perc|numandperc)", false},
+    {BallotixSettings::BaseMultiple, "BaseMultiple", "[0-2]", false},
+    {BallotixSettings::basenum, "basenum", "(num|perc)", false},
+    {BallotixSettings::BaseNum2, "BaseNum2", "[0-2]", false},
+    {BallotixSettings::BaseNum1, "BaseNum1", "[0-4]", false},
+    {BallotixSettings::basealpha, "basealpha", "(num|perc)", false},
+    {BallotixSettings::BaseAlpha2, "BaseAlpha2", "[0-2]", false},
+    {BallotixSettings::BaseAlpha1, "BaseAlpha1", "[0-4]", false},
+    {BallotixSettings::CommandBarTop, "CommandBarTop", "\\d+", false},
+    {BallotixSettings::CommandBarLeft, "CommandBarLeft", "\\d+", false},
+    {BallotixSettings::GraphWidth, "GraphWidth", "\\d+", false},
+    {BallotixSettings::GraphHeight, "GraphHeight", "\\d+", false},
+    {BallotixSettings::GraphTop, "GraphTop", "\\d+", false},
+    {BallotixSettings::GraphLeft, "GraphLeft", "\\d+", false},
+    {BallotixSettings::WelcomeMessage, "WelcomeMessage", "[0-9A-Z \\+=\\?_-]{0,8}", false},
+    {BallotixSettings::ResultsNum, "ResultsNum", "(distributed|categorized)", true},
+    {BallotixSettings::NumSig, "NumSig", "[0-7]", false},
+    {BallotixSettings::NumBins, "NumBins", "([0-7])", false},
+    {BallotixSettings::ShowStandardDeviation, "ShowStandardDeviation", "(true|false)", false},
+    {BallotixSettings::AlphaSig, "AlphaSig", "\\d+", false},
+    {BallotixSettings::CMS, "CMS", "(General|ANGEL|CANVAS|D2L|MOODLE|SAKAI|BB80|BB73|BB)", false},
+    {BallotixSettings::WebCode, "WebCode", ".+", false},
+    {BallotixSettings::OnlyRegistered, "OnlyRegistered", "(true|false)", false},
+    {BallotixSettings::LMSAdminWizardIndex, "LMSAdminWizardIndex", "\\d+", false},
+    {BallotixSettings::CLASSREGISTRATIONDetails, "CLASSREGISTRATIONDetails", "(Name|ID|NameAndID)", false},
+    {BallotixSettings::CLASSREGISTRATIONSeconds, "CLASSREGISTRATIONSeconds", "\\d{1,3}", false},
+    {BallotixSettings::CLASSREGISTRATIONStudents, "CLASSREGISTRATIONStudents", "(Hold|Drop)", false},
+    {BallotixSettings::BallotixZu, "BallotixZu", "(true|false)", false},
+    {BallotixSettings::BallotixZuFeedbackCorrect, "BallotixZuFeedbackCorrect", "(true|false)", false},
+    {BallotixSettings::BallotixZuFeedbackChart, "BallotixZuFeedbackChart", "(true|false)", false},
+    {BallotixSettings::CommandBarSize, "CommandBarSize", "(normal|small)", false},
+    {BallotixSettings::BaseFirmwareVersion, "BaseFirmwareVersion", "\\d+", false},
+    {BallotixSettings::Language, "Language", "(English|Portuguese)", false},
+    {BallotixSettings::ShowLanguageSelection, "ShowLanguageSelection", "(true|false)", false},
+    {BallotixSettings::PreventAppNap, "PreventAppNap", "(true|false)", false},
+    {BallotixSettings::CheckNetworkInPolling, "CheckNetworkInPolling", "(true|false)", false},
+    {BallotixSettings::IgnoreRegSslError, "IgnoreRegSslError", "(true|false)", false},
+    {BallotixSettings::LmsSelectedCourse, "SelectedCourseMapForLMS", "[0-9A-Z \\+= \\?_-\\|&:\\(\\)]{0,8}",
+     false},
+    {BallotixSettings::LmsSelectedSection, "SelectedSectionMapForLMS", "[0-9A-Z \\+= \\?_-\\|&:\\(\\)]{0,8}",
+     false},
+    {BallotixSettings::LongAnswerPolling, "LongAnswerPolling", "(true|false)", false},
+    {BallotixSettings::CourseId, "CourseId", ".+", false},
+    {BallotixSettings::ShowRegisteredRemoteOnly, "ShowRegisteredRemoteOnly", "(true|false)", false},
+    {BallotixSettings::ResultsNumSort, "ResultsNumSort", "(SortByPopular|SortInNumeric)", true},
+    {BallotixSettings::UploadZeroAsZero, "UploadZeroAsZero", "(true|false)", false},
+    {BallotixSettings::UploadAbsentAsZero, "UploadAbsentAsZero", "(true|false)", false},
+    {BallotixSettings::SelfPacedProgressAlertShow, "SelfPacedProgressAlertShow", "(true|false)", false},
+    {BallotixSettings::SkipNationalSync, "SkipNationalSync", "(true|false)", false},
+    {BallotixSettings::UnregisteredShow, "UnregisteredShow", "(Top|Bottom)", true},
+    {BallotixSettings::LmsProgressIdentifier, "LmsProgressIdentifier", "", true},
+    {BallotixSettings::ClearPreviousRegistrationsOnSync, "ClearPreviousRegistrationsOnSync", "(true|false)",
+     false},
+};
+
+const QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QString newSessionName()
+{
+    return QStringLiteral("L") + QDateTime::currentDateTime().toString(QStringLiteral("yyMMddhhmm"));
+}
+
+// A line of the settings files: "key","value". The value is written with the
+// few characters that would break the line escaped as %XX, so that what is
+// written reads back unchanged; files without escapes read as they always did.
+QString escapeValue(const QString &value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case '%':
+            out += QLatin1String("%25");
+            break;
+        case '"':
+            out += QLatin1String("%22");
+            break;
+        case ',':
+            out += QLatin1String("%2C");
+            break;
+        case '\r':
+            out += QLatin1String("%0D");
+            break;
+        case '\n':
+            out += QLatin1String("%0A");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString unescapeValue(const QString &value)
+{
+    if (!value.contains(QLatin1Char('%')))
+        return value;
+    QString out;
+    out.reserve(value.size());
+    for (int i = 0; i < value.size(); ++i) {
+        if (value.at(i) == QLatin1Char('%') && i + 2 < value.size()) {
+            const QString code = value.mid(i + 1, 2).toUpper();
+            QChar decoded;
+            if (code == QLatin1String("25"))
+                decoded = QLatin1Char('%');
+            else if (code == QLatin1String("22"))
+                decoded = QLatin1Char('"');
+            else if (code == QLatin1String("2C"))
+                decoded = QLatin1Char(',');
+            else if (code == QLatin1String("0D"))
+                decoded = QLatin1Char('\r');
+            else if (code == QLatin1String("0A"))
+                decoded = QLatin1Char('\n');
+            if (!decoded.isNull()) {
+                out += decoded;
+                i += 2;
+                continue;
+            }
+        }
+        out += value.at(i);
+    }
+    return out;
+}
+
+QString csvLine(const QString &key, const QString &value)
+{
+    return QLatin1Char('"') + key + QLatin1String("\",\"") + escapeValue(value) + QLatin1String("\"\n");
+}
+
+// Settings files are UTF-8; files of older installations in the Windows 8-bit
+// encoding still read correctly.
+QString decodeSettingsText(const QByteArray &bytes)
+{
+    QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
+    QTextCodec::ConverterState state;
+    const QString text = utf8->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars == 0)
+        return text;
+    if (QTextCodec *legacy = QTextCodec::codecForName("Windows-1252"))
+        return legacy->toUnicode(bytes);
+    return QString::fromLatin1(bytes);
+}
+
+QStringList readSettingsLines(QFile &file)
+{
+    const QString text = decodeSettingsText(file.readAll());
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QString &line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    }
+    return lines;
+}
+
+enum class LineResult { NotMatched, UnknownKey, Invalid, Valid };
+
+bool isOptionalText(int id)
+{
+    return id == BallotixSettings::Timer || id == BallotixSettings::InstructorRemote ||
+           id == BallotixSettings::WebCode || id == BallotixSettings::Language;
+}
+
+} // namespace
+
+BallotixSettings::BallotixSettings(BallotixVariables *variables, QObject *parent)
+    : QObject(parent), variables(variables)
+{
+    courseFileName = QStringLiteral("config.csv");
+    globalFileName = QStringLiteral("global_config.csv");
+    pollFileName = QStringLiteral("poll_config.xml");
+    sessionFolderName = QStringLiteral("SessionData");
+    scanTime = 3;
+    refreshGradebook = false;
+    lmsWizardPresent = false;
+    publicSettings.insert(sessionNameEntry, newSessionName());
+    setDefaults();
+    registerSettings();
+    QFile pollFile(QStringLiteral("./Resources/") + pollFileName);
+    loadPollConfig(pollFile);
+}
+
+BallotixSettings::~BallotixSettings()
+{
+    if (clsGlobalSettingsXml::registeredSettings() == this)
+        clsGlobalSettingsXml::setSettings(nullptr);
+}
+
+void BallotixSettings::setDefaults()
+{
+    // The four global switches get their built-in defaults once, before the
+    // first read of the global file, which may then replace them.
+    if (!clsGlobalSettingsXml::isFirstReadDone() || !storeSettings2.contains(mcOnly)) {
+        setMcOnly(clsGlobalSettingsXml::getDefaultMcOnly());
+        setSppOneMcQuestion(clsGlobalSettingsXml::getDefaultSppOneMcQuestion());
+        setMobileTab(clsGlobalSettingsXml::getDefaultMobileTab());
+        setCheckFreqInUse(clsGlobalSettingsXml::getDefaultCheckFreqInUse());
+    }
+    if (!clsGlobalSettingsXml::isFirstReadDone() || !clsGlobalSettingsXml::registeredSettings()) {
+        clsGlobalSettingsXml::setSettings(this);
+        clsGlobalSettingsXml::setVariables(variables);
+    }
+
+    const bool useSeed = clsGlobalSettingsXml::getUseSeedData();
+    unsigned seedCms = 1;
+    unsigned seedAlert = 0;
+    QString seedWebCode;
+    if (useSeed) {
+        seedCms = clsGlobalSettingsXml::getSeedCms();
+        seedAlert = clsGlobalSettingsXml::getSeedFrequencyAlert();
+        seedWebCode = clsGlobalSettingsXml::getSeedWebCode();
+    }
+
+    setTimer(0);
+    setInstructorRemote(QString());
+    setFrequency1(QLatin1Char('A'));
+    setFrequency2(QLatin1Char('A'));
+    setFreqAlert(useSeed ? seedAlert : 0);
+    setSessionPoints(false);
+    setPerformanceMaxPoints(1.0f);
+    setParticipationPoints(1.0f);
+    setPerformanceAnyChoice(0.0f);
+    setPerformanceCorrectChoice(1.0f);
+    setResultsMC(true);
+    setParticipationRequirement(1);
+    setBaseMcMode(0);
+    setBaseMultiplePeriod(2);
+    setBaseNumMode(0);
+    setBaseDisplayPeriod(BaseNum2, 2);
+    setBaseDisplayTop(BaseNum1, 2);
+    setBaseAlphaMode(0);
+    setBaseDisplayPeriod(BaseAlpha2, 2);
+    setBaseDisplayTop(BaseAlpha1, 2);
+    setCommandBarTop(100);
+    setCommandBarLeft(200);
+    setGraphWidth(700);
+    setGraphHeight(400);
+    setWelcomeMessage(QString());
+    setResultsNum(true);
+    setNumSig(8);
+    setNumBins(5);
+    setShowStandardDeviation(false);
+    setAlphaSig(16);
+    setWebCode(useSeed ? seedWebCode : QString());
+    setOnlyRegistered(false);
+    setLmsAdminWizardIndex(0);
+    setClassRegistrationDetails(3);
+    setClassRegistrationSeconds(30);
+    setClassRegistrationStudents(false);
+    setBallotixZu(false);
+    setBallotixZuFeedbackCorrect(false);
+    setBallotixZuFeedbackChart(false);
+    setCommandBarSize(true);
+    setLanguage(QString());
+    setShowLanguageSelection(false);
+    setPreventAppNap(true);
+    setCheckNetworkInPolling(false);
+    setIgnoreRegSslError(false);
+    setSelectedCourseMapForLms(QString());
+    setLongAnswerPolling(false);
+    setCourseId(QString());
+    setShowRegisteredRemoteOnly(false);
+    setResultsNumSort(0);
+    setUploadZeroAsZero(false);
+    setUploadAbsentAsZero(false);
+    setSelfPacedProgressAlertShow(true);
+    setSkipNationalSync(false);
+    setUnregisteredShow(true);
+    setClearPreviousRegistrationsOnSync(false);
+
+    LMSConfig lmsConfig(QStringLiteral("./"), this);
+    unsigned cms;
+    if (lmsConfig.wizardFileExists()) {
+        lmsWizardPresent = true;
+        cms = cmsTypeFromText(lmsConfig.getLMSType());
+    } else {
+        lmsWizardPresent = false;
+        cms = useSeed ? seedCms : 1;
+    }
+    setCms(cms);
+    defaultCms = cms;
+    inspect();
+}
+
+void BallotixSettings::registerSettings()
+{
+    privateSettings.insert(lcdDefaultUpdatePeriodKey, 3000);
+    privateSettings.insert(lcdVoteUpdatePeriodKey, 500);
+    for (const SettingSpec &spec : settingSpecs) {
+        const QString pattern = spec.pattern ? QString::fromLatin1(spec.pattern) : numberPattern;
+        registerSetting(spec.id, QString::fromLatin1(spec.key),
+                        QRegExp(pattern, spec.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive));
+    }
+}
+
+void BallotixSettings::registerSetting(const int &id, const QString &key, const QRegExp &validator)
+{
+    validators.insert(id, validator);
+    keyToId.insert(key, id);
+    idToKey.insert(id, key);
+}
+
+bool BallotixSettings::validate(const int id, const QString &text)
+{
+    BXDEBUG << "validate" << id << text;
+    const auto it = validators.constFind(id);
+    if (it == validators.constEnd())
+        return false;
+    QRegExp validator = it.value();
+    const bool matched = validator.exactMatch(text);
+    if (id == LmsSelectedCourse || id == CourseId || id == LmsProgressIdentifier)
+        return true;
+    return matched;
+}
+
+void BallotixSettings::inspect()
+{
+    BXDEBUG << "****** Settings dump ******************";
+    BXDEBUG << "#### PUBLIC ####";
+    BXDEBUG << publicSettings.keys();
+    for (auto it = publicSettings.constBegin(); it != publicSettings.constEnd(); ++it)
+        BXDEBUG << it.key() + QStringLiteral(": ") + it.value();
+    BXDEBUG << "#### PRIVATE ####";
+    BXDEBUG << privateSettings.keys();
+    for (auto it = privateSettings.constBegin(); it != privateSettings.constEnd(); ++it)
+        BXDEBUG << it.key() + QStringLiteral(": ") << it.value();
+    BXDEBUG << "***************************************";
+}
+
+QString BallotixSettings::getKey(int id) const
+{
+    return idToKey.value(id);
+}
+
+int BallotixSettings::getId(const QString &key) const
+{
+    return keyToId.value(key, -1);
+}
+
+QString BallotixSettings::getSettingText(int id) const
+{
+    if (id == BaseFirmwareVersion)
+        return globalTexts.value(id);
+    return settingTexts.value(id);
+}
+
+bool BallotixSettings::hasValue(int id) const
+{
+    if (id == BaseFirmwareVersion)
+        return globalValues.contains(id);
+    return storeSettings2.contains(id);
+}
+
+// ---- Named entries ----
+
+QString BallotixSettings::getCourseName() const
+{
+    return publicSettings.value(courseNameEntry);
+}
+
+QString BallotixSettings::getSessionName() const
+{
+    return publicSettings.value(sessionNameEntry);
+}
+
+void BallotixSettings::setSessionName(QString name)
+{
+    publicSettings.insert(sessionNameEntry, name);
+}
+
+void BallotixSettings::renewSessionName()
+{
+    publicSettings.insert(sessionNameEntry, newSessionName());
+}
+
+QString BallotixSettings::getCurrentCoursePath() const
+{
+    return privateSettings.value(currentCoursePathKey).toString();
+}
+
+// ---- Storage ----
+
+void BallotixSettings::store(int id, const QVariant &value, const QString &text)
+{
+    storeSettings2.insert(id, value);
+    settingTexts.insert(id, text);
+}
+
+void BallotixSettings::storeGlobal(int id, const QVariant &value, const QString &text)
+{
+    globalValues.insert(id, value);
+    globalTexts.insert(id, text);
+}
+
+QString BallotixSettings::valueText(int id) const
+{
+    return storeSettings2.value(id).toString();
+}
+
+// ---- Typed accessors ----
+
+unsigned BallotixSettings::getTimer() const
+{
+    return storeSettings2.value(Timer).toUInt();
+}
+
+void BallotixSettings::setTimer(unsigned seconds)
+{
+    if (seconds == 0) {
+        store(TimerMode, QStringLiteral("Up"), QStringLiteral("Up"));
+        store(Timer, 0u, QString());
+        return;
+    }
+    store(TimerMode, QStringLiteral("Down"), QStringLiteral("Down"));
+    const QString text = QStringLiteral("%1:%2")
+                             .arg(seconds / 60, 2, 10, QLatin1Char('0'))
+                             .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    store(Timer, seconds, text);
+}
+
+QString BallotixSettings::getInstructorRemote() const
+{
+    return valueText(InstructorRemote).toUpper();
+}
+
+void BallotixSettings::setInstructorRemote(QString remoteId)
+{
+    const QString upper = remoteId.toUpper();
+    store(InstructorRemote, upper, upper);
+}
+
+QChar BallotixSettings::getFrequency(int which) const
+{
+    if (which == 1)
+        return storeSettings2.value(Frequency1).toChar().toUpper();
+    if (which == 2)
+        return storeSettings2.value(Frequency2).toChar().toUpper();
+    return QChar();
+}
+
+static bool isFrequencyLetter(QChar letter)
+{
+    return (letter >= QLatin1Char('a') && letter <= QLatin1Char('d')) ||
+           (letter >= QLatin1Char('A') && letter <= QLatin1Char('D'));
+}
+
+bool BallotixSettings::setFrequency1(QChar letter)
+{
+    if (!isFrequencyLetter(letter))
+        return false;
+    const QChar upper = letter.toUpper();
+    store(Frequency1, upper, QString(upper));
+    return true;
+}
+
+bool BallotixSettings::setFrequency2(QChar letter)
+{
+    if (!isFrequencyLetter(letter))
+        return false;
+    const QChar upper = letter.toUpper();
+    store(Frequency2, upper, QString(upper));
+    return true;
+}
+
+void BallotixSettings::setFrequencies(QChar first, QChar second)
+{
+    setFrequency1(first);
+    setFrequency2(second);
+}
+
+unsigned BallotixSettings::getFreqAlert() const
+{
+    return storeSettings2.value(FrequencyAlert).toUInt();
+}
+
+void BallotixSettings::setFreqAlert(unsigned value)
+{
+    static const char *const texts[] = {"0", "3", "2", "1", "-1"};
+    if (value > 4) {
+        storeSettings2.insert(FrequencyAlert, value);
+        BXDEBUG << "Should never go here. BallotixSettings setFreqAlert" << value;
+        return;
+    }
+    store(FrequencyAlert, value, QString::fromLatin1(texts[value]));
+}
+
+bool BallotixSettings::getSessionPoints() const
+{
+    return storeSettings2.value(SessionPoints).toBool();
+}
+
+void BallotixSettings::setSessionPoints(bool max)
+{
+    store(SessionPoints, max, max ? QStringLiteral("Max") : QStringLiteral("Sum"));
+}
+
+static QString twoDecimals(float value)
+{
+    return QString::number(double(value), 'f', 2);
+}
+
+float BallotixSettings::getPerformanceMaxPoints() const
+{
+    return storeSettings2.value(PerformanceMaxPoints).toFloat();
+}
+
+void BallotixSettings::setPerformanceMaxPoints(float value)
+{
+    store(PerformanceMaxPoints, value, twoDecimals(value));
+}
+
+float BallotixSettings::getParticipationPoints() const
+{
+    return storeSettings2.value(ParticipationPoints).toFloat();
+}
+
+void BallotixSettings::setParticipationPoints(float value)
+{
+    store(ParticipationPoints, value, twoDecimals(value));
+}
+
+float BallotixSettings::getPerformanceAnyChoice() const
+{
+    return storeSettings2.value(PerformanceAnyChoice).toFloat();
+}
+
+void BallotixSettings::setPerformanceAnyChoice(float value)
+{
+    store(PerformanceAnyChoice, value, twoDecimals(value));
+}
+
+float BallotixSettings::getPerformanceCorrectChoice() const
+{
+    return storeSettings2.value(PerformanceCorrectChoice).toFloat();
+}
+
+void BallotixSettings::setPerformanceCorrectChoice(float value)
+{
+    store(PerformanceCorrectChoice, value, twoDecimals(value));
+}
+
+bool BallotixSettings::getResultsMC() const
+{
+    return storeSettings2.value(ResultsMC).toBool();
+}
+
+void BallotixSettings::setResultsMC(bool color)
+{
+    store(ResultsMC, color, color ? QStringLiteral("Color") : QStringLiteral("MonoChrome"));
+}
+
+unsigned BallotixSettings::getParticipationRequirement() const
+{
+    return storeSettings2.value(ParticipationRequirement).toUInt();
+}
+
+void BallotixSettings::setParticipationRequirement(unsigned value)
+{
+    store(ParticipationRequirement, value, QString::number(value));
+}
+
+unsigned BallotixSettings::getParticipationRequirementLevel() const
+{
+    const unsigned stored = getParticipationRequirement();
+    if (stored <= 2)
+        return stored + 1;
+    if (stored == 4)
+        return 4;
+    return 0;
+}
+
+void BallotixSettings::setParticipationRequirementLevel(unsigned level)
+{
+    unsigned stored = 3;
+    if (level >= 1 && level <= 3)
+        stored = level - 1;
+    else if (level == 4)
+        stored = 4;
+    setParticipationRequirement(stored);
+}
+
+unsigned BallotixSettings::getBaseMcMode() const
+{
+    return storeSettings2.value(basemc).toUInt();
+}
+
+void BallotixSettings::setBaseMcMode(unsigned mode)
+{
+    QString text = QStringLiteral("num");
+    if (mode == 1)
+        text = QStringLiteral("perc");
+    else if (mode == 2)
+        text = QStringLiteral("numandperc");
+    store(basemc, mode, text);
+}
+
+unsigned BallotixSettings::getBaseMultiple() const
+{
+    return storeSettings2.value(BaseMultiple).toUInt();
+}
+
+void BallotixSettings::setBaseMultiplePeriod(int seconds)
+{
+    setBaseDisplayPeriod(BaseMultiple, seconds);
+}
+
+void BallotixSettings::setBaseMultipleIndex(unsigned index)
+{
+    setBaseDisplayPeriodIndex(BaseMultiple, index);
+}
+
+bool BallotixSettings::getBaseNumMode() const
+{
+    return storeSettings2.value(basenum).toUInt() != 0;
+}
+
+void BallotixSettings::setBaseNumMode(unsigned mode)
+{
+    setBaseDisplayMode(basenum, mode);
+}
+
+unsigned BallotixSettings::getBaseNum2() const
+{
+    return storeSettings2.value(BaseNum2).toUInt();
+}
+
+unsigned BallotixSettings::getBaseNum2Index() const
+{
+    return settingTexts.value(BaseNum2).toUInt();
+}
+
+void BallotixSettings::setBaseNum2Index(unsigned index)
+{
+    setBaseDisplayPeriodIndex(BaseNum2, index);
+}
+
+unsigned BallotixSettings::getBaseNum1() const
+{
+    return storeSettings2.value(BaseNum1).toUInt();
+}
+
+unsigned BallotixSettings::getBaseNum1Index() const
+{
+    return settingTexts.value(BaseNum1).toUInt();
+}
+
+void BallotixSettings::setBaseNum1Index(unsigned index)
+{
+    setBaseDisplayTopIndex(BaseNum1, index);
+}
+
+bool BallotixSettings::getBaseAlphaMode() const
+{
+    return storeSettings2.value(basealpha).toUInt() != 0;
+}
+
+void BallotixSettings::setBaseAlphaMode(unsigned mode)
+{
+    setBaseDisplayMode(basealpha, mode);
+}
+
+unsigned BallotixSettings::getBaseAlpha2() const
+{
+    return storeSettings2.value(BaseAlpha2).toUInt();
+}
+
+unsigned BallotixSettings::getBaseAlpha2Index() const
+{
+    return settingTexts.value(BaseAlpha2).toUInt();
+}
+
+void BallotixSettings::setBaseAlpha2Index(unsigned index)
+{
+    setBaseDisplayPeriodIndex(BaseAlpha2, index);
+}
+
+unsigned BallotixSettings::getBaseAlpha1() const
+{
+    return storeSettings2.value(BaseAlpha1).toUInt();
+}
+
+unsigned BallotixSettings::getBaseAlpha1Index() const
+{
+    return settingTexts.value(BaseAlpha1).toUInt();
+}
+
+void BallotixSettings::setBaseAlpha1Index(unsigned index)
+{
+    setBaseDisplayTopIndex(BaseAlpha1, index);
+}
+
+void BallotixSettings::setBaseDisplayMode(const int &id, unsigned mode)
+{
+    store(id, mode, mode == 1 ? QStringLiteral("perc") : QStringLiteral("num"));
+}
+
+void BallotixSettings::setBaseDisplayModeText(const int &id, const QString &text)
+{
+    const QString lower = text.toLower();
+    setBaseDisplayMode(id, lower == QLatin1String("perc") ? 1u : 0u);
+}
+
+void BallotixSettings::setBaseDisplayPeriodIndex(const int &id, unsigned index)
+{
+    static const unsigned periods[] = {2, 5, 10};
+    if (index > 2) {
+        store(id, 2u, QStringLiteral("0"));
+        return;
+    }
+    store(id, periods[index], QString::number(index));
+}
+
+void BallotixSettings::setBaseDisplayPeriod(const int &id, int seconds)
+{
+    switch (seconds) {
+    case 2:
+        store(id, 2u, QStringLiteral("0"));
+        break;
+    case 5:
+        store(id, 5u, QStringLiteral("1"));
+        break;
+    case 10:
+        store(id, 10u, QStringLiteral("2"));
+        break;
+    default:
+        store(id, 2u, QStringLiteral("0"));
+        break;
+    }
+}
+
+void BallotixSettings::setBaseDisplayTopIndex(const int &id, unsigned index)
+{
+    if (index > 4) {
+        // Only the list's indexes 0 to 4 exist; anything else takes the default count.
+        setBaseDisplayTop(id, 2);
+        return;
+    }
+    store(id, index + 1, QString::number(index));
+}
+
+void BallotixSettings::setBaseDisplayTop(const int &id, unsigned count)
+{
+    const unsigned stored = (count >= 1 && count <= 5) ? count : 2;
+    store(id, stored, QString::number(stored - 1));
+}
+
+int BallotixSettings::getCommandBarTop() const
+{
+    return storeSettings2.value(CommandBarTop).toInt();
+}
+
+void BallotixSettings::setCommandBarTop(int value)
+{
+    store(CommandBarTop, value, QString::number(value));
+}
+
+int BallotixSettings::getCommandBarLeft() const
+{
+    return storeSettings2.value(CommandBarLeft).toInt();
+}
+
+void BallotixSettings::setCommandBarLeft(int value)
+{
+    store(CommandBarLeft, value, QString::number(value));
+}
+
+void BallotixSettings::setGraphWidth(int value)
+{
+    store(GraphWidth, value, QString::number(value));
+}
+
+void BallotixSettings::setGraphHeight(int value)
+{
+    store(GraphHeight, value, QString::number(value));
+}
+
+void BallotixSettings::setGraphTop(int value)
+{
+    store(GraphTop, value, QString::number(value));
+}
+
+void BallotixSettings::setGraphLeft(int value)
+{
+    store(GraphLeft, value, QString::number(value));
+}
+
+QString BallotixSettings::getWelcomeMessage() const
+{
+    return valueText(WelcomeMessage);
+}
+
+void BallotixSettings::setWelcomeMessage(QString text)
+{
+    store(WelcomeMessage, text, text);
+}
+
+bool BallotixSettings::getResultsNum() const
+{
+    return storeSettings2.value(ResultsNum).toBool();
+}
+
+void BallotixSettings::setResultsNum(bool categorized)
+{
+    store(ResultsNum, categorized,
+          categorized ? QStringLiteral("categorized") : QStringLiteral("distributed"));
+}
+
+unsigned BallotixSettings::getNumSig() const
+{
+    return storeSettings2.value(NumSig).toUInt();
+}
+
+void BallotixSettings::setNumSig(unsigned value)
+{
+    store(NumSig, value, QString::number(qint64(value) - 1));
+}
+
+unsigned BallotixSettings::getNumBins() const
+{
+    return storeSettings2.value(NumBins).toUInt();
+}
+
+void BallotixSettings::setNumBins(unsigned value)
+{
+    store(NumBins, value, QString::number(qint64(value) - 3));
+}
+
+bool BallotixSettings::getShowStandardDeviation() const
+{
+    return storeSettings2.value(ShowStandardDeviation).toBool();
+}
+
+void BallotixSettings::setShowStandardDeviation(bool value)
+{
+    store(ShowStandardDeviation, value, boolText(value));
+}
+
+unsigned BallotixSettings::getAlphaSig() const
+{
+    return storeSettings2.value(AlphaSig).toUInt();
+}
+
+void BallotixSettings::setAlphaSig(unsigned value)
+{
+    store(AlphaSig, value, QString::number(qint64(value) - 1));
+}
+
+unsigned BallotixSettings::getCms() const
+{
+    return storeSettings2.value(CMS).toUInt();
+}
+
+void BallotixSettings::setCms(unsigned type)
+{
+    store(CMS, type, cmsTextFromType(type));
+}
+
+QString BallotixSettings::getWebCode() const
+{
+    return valueText(WebCode);
+}
+
+void BallotixSettings::setWebCode(QString code)
+{
+    store(WebCode, code, code);
+}
+
+bool BallotixSettings::getOnlyRegistered() const
+{
+    return storeSettings2.value(OnlyRegistered).toBool();
+}
+
+void BallotixSettings::setOnlyRegistered(bool value)
+{
+    store(OnlyRegistered, value, boolText(value));
+}
+
+unsigned BallotixSettings::getLmsAdminWizardIndex() const
+{
+    return storeSettings2.value(LMSAdminWizardIndex).toUInt();
+}
+
+void BallotixSettings::setLmsAdminWizardIndex(unsigned value)
+{
+    store(LMSAdminWizardIndex, value, QString::number(value));
+}
+
+int BallotixSettings::getClassRegistrationDetails() const
+{
+    return storeSettings2.value(CLASSREGISTRATIONDetails).toInt();
+}
+
+void BallotixSettings::setClassRegistrationDetails(int value)
+{
+    QString text = QStringLiteral("NameAndID");
+    if (value == 1)
+        text = QStringLiteral("Name");
+    else if (value == 2)
+        text = QStringLiteral("ID");
+    store(CLASSREGISTRATIONDetails, value, text);
+}
+
+int BallotixSettings::getClassRegistrationSeconds() const
+{
+    return storeSettings2.value(CLASSREGISTRATIONSeconds).toInt();
+}
+
+void BallotixSettings::setClassRegistrationSeconds(int value)
+{
+    store(CLASSREGISTRATIONSeconds, value, QString::number(value));
+}
+
+bool BallotixSettings::getClassRegistrationStudents() const
+{
+    return storeSettings2.value(CLASSREGISTRATIONStudents).toBool();
+}
+
+void BallotixSettings::setClassRegistrationStudents(bool drop)
+{
+    store(CLASSREGISTRATIONStudents, drop, drop ? QStringLiteral("Drop") : QStringLiteral("Hold"));
+}
+
+void BallotixSettings::setBallotixZu(bool value)
+{
+    store(BallotixZu, value, boolText(value));
+}
+
+void BallotixSettings::setBallotixZuFeedbackCorrect(bool value)
+{
+    store(BallotixZuFeedbackCorrect, value, boolText(value));
+}
+
+void BallotixSettings::setBallotixZuFeedbackChart(bool value)
+{
+    store(BallotixZuFeedbackChart, value, boolText(value));
+}
+
+bool BallotixSettings::getCommandBarSize() const
+{
+    return storeSettings2.value(CommandBarSize).toBool();
+}
+
+void BallotixSettings::setCommandBarSize(bool normal)
+{
+    store(CommandBarSize, normal, normal ? QStringLiteral("normal") : QStringLiteral("small"));
+}
+
+unsigned BallotixSettings::getBaseFirmwareVersion() const
+{
+    return globalValues.value(BaseFirmwareVersion).toUInt();
+}
+
+void BallotixSettings::setBaseFirmwareVersion(unsigned version)
+{
+    storeGlobal(BaseFirmwareVersion, version, QString::number(version));
+}
+
+QString BallotixSettings::getLanguage() const
+{
+    return valueText(Language);
+}
+
+void BallotixSettings::setLanguage(QString language)
+{
+    store(Language, language, language);
+}
+
+bool BallotixSettings::getShowLanguageSelection() const
+{
+    return storeSettings2.value(ShowLanguageSelection).toBool();
+}
+
+void BallotixSettings::setShowLanguageSelection(bool value)
+{
+    store(ShowLanguageSelection, value, boolText(value));
+}
+
+bool BallotixSettings::getPreventAppNap() const
+{
+    return storeSettings2.value(PreventAppNap).toBool();
+}
+
+void BallotixSettings::setPreventAppNap(bool value)
+{
+    store(PreventAppNap, value, boolText(value));
+}
+
+bool BallotixSettings::getCheckNetworkInPolling() const
+{
+    return storeSettings2.value(CheckNetworkInPolling).toBool();
+}
+
+void BallotixSettings::setCheckNetworkInPolling(bool value)
+{
+    store(CheckNetworkInPolling, value, boolText(value));
+}
+
+bool BallotixSettings::getIgnoreRegSslError() const
+{
+    // The stored switch is kept for the file's sake only: certificate errors
+    // always fail a request.
+    if (storeSettings2.value(IgnoreRegSslError).toBool())
+        BXWARNING << "IgnoreRegSslError is set for this course; certificate checks stay on";
+    return false;
+}
+
+void BallotixSettings::setIgnoreRegSslError(bool value)
+{
+    store(IgnoreRegSslError, value, boolText(value));
+}
+
+QString BallotixSettings::getSelectedCourseMapForLms() const
+{
+    BXDEBUG << storeSettings2;
+    const QString map = valueText(LmsSelectedCourse).trimmed();
+    BXDEBUG << map;
+    return map;
+}
+
+void BallotixSettings::setSelectedCourseMapForLms(QString map)
+{
+    store(LmsSelectedCourse, map, map);
+}
+
+QString BallotixSettings::getSelectedSectionMapForLms() const
+{
+    BXDEBUG << storeSettings2;
+    const QString map = valueText(LmsSelectedSection).trimmed();
+    BXDEBUG << map;
+    return map;
+}
+
+void BallotixSettings::setSelectedSectionMapForLms(QString map)
+{
+    store(LmsSelectedSection, map, map);
+}
+
+bool BallotixSettings::getLongAnswerPolling() const
+{
+    return storeSettings2.value(LongAnswerPolling).toBool();
+}
+
+void BallotixSettings::setLongAnswerPolling(bool value)
+{
+    store(LongAnswerPolling, value, boolText(value));
+}
+
+bool BallotixSettings::getMcOnly() const
+{
+    return storeSettings2.value(mcOnly).toBool();
+}
+
+void BallotixSettings::setMcOnly(bool value)
+{
+    store(mcOnly, value, boolText(value));
+}
+
+bool BallotixSettings::getSppOneMcQuestion() const
+{
+    return storeSettings2.value(sppOneMcQuestion).toBool();
+}
+
+void BallotixSettings::setSppOneMcQuestion(bool value)
+{
+    store(sppOneMcQuestion, value, boolText(value));
+}
+
+bool BallotixSettings::getMobileTab() const
+{
+    return storeSettings2.value(mobileTab).toBool();
+}
+
+void BallotixSettings::setMobileTab(bool value)
+{
+    store(mobileTab, value, boolText(value));
+}
+
+QString BallotixSettings::getCourseId() const
+{
+    return valueText(CourseId);
+}
+
+void BallotixSettings::setCourseId(QString id)
+{
+    store(CourseId, id, id);
+}
+
+bool BallotixSettings::getCheckFreqInUse() const
+{
+    return storeSettings2.value(checkFreqInUse).toBool();
+}
+
+void BallotixSettings::setCheckFreqInUse(bool value)
+{
+    store(checkFreqInUse, value, boolText(value));
+}
+
+bool BallotixSettings::getShowRegisteredRemoteOnly() const
+{
+    return storeSettings2.value(ShowRegisteredRemoteOnly).toBool();
+}
+
+void BallotixSettings::setShowRegisteredRemoteOnly(bool value)
+{
+    store(ShowRegisteredRemoteOnly, value, boolText(value));
+}
+
+unsigned BallotixSettings::getResultsNumSort() const
+{
+    return storeSettings2.value(ResultsNumSort).toUInt();
+}
+
+bool BallotixSettings::isResultsNumSortByPopular() const
+{
+    return getResultsNumSort() == 0;
+}
+
+void BallotixSettings::setResultsNumSort(unsigned value)
+{
+    store(ResultsNumSort, value,
+          value == 1 ? QStringLiteral("SortInNumeric") : QStringLiteral("SortByPopular"));
+}
+
+bool BallotixSettings::getUploadZeroAsZero() const
+{
+    return storeSettings2.value(UploadZeroAsZero).toBool();
+}
+
+void BallotixSettings::setUploadZeroAsZero(bool value)
+{
+    store(UploadZeroAsZero, value, boolText(value));
+}
+
+bool BallotixSettings::getUploadAbsentAsZero() const
+{
+    return storeSettings2.value(UploadAbsentAsZero).toBool();
+}
+
+void BallotixSettings::setUploadAbsentAsZero(bool value)
+{
+    store(UploadAbsentAsZero, value, boolText(value));
+}
+
+bool BallotixSettings::getSelfPacedProgressAlertShow() const
+{
+    return storeSettings2.value(SelfPacedProgressAlertShow).toBool();
+}
+
+void BallotixSettings::setSelfPacedProgressAlertShow(bool value)
+{
+    store(SelfPacedProgressAlertShow, value, boolText(value));
+}
+
+bool BallotixSettings::getSkipNationalSync() const
+{
+    return lmsWizardPresent && storeSettings2.value(SkipNationalSync).toBool();
+}
+
+void BallotixSettings::setSkipNationalSync(bool value)
+{
+    store(SkipNationalSync, value, boolText(value));
+}
+
+bool BallotixSettings::getUnregisteredShow() const
+{
+    return storeSettings2.value(UnregisteredShow).toBool();
+}
+
+void BallotixSettings::setUnregisteredShow(bool top)
+{
+    store(UnregisteredShow, top, top ? QStringLiteral("Top") : QStringLiteral("Bottom"));
+}
+
+QString BallotixSettings::getLmsProgressIdentifier() const
+{
+    return valueText(LmsProgressIdentifier);
+}
+
+void BallotixSettings::setLmsProgressIdentifier(QString id)
+{
+    store(LmsProgressIdentifier, id, id);
+}
+
+bool BallotixSettings::getClearPreviousRegistrationsOnSync() const
+{
+    return storeSettings2.value(ClearPreviousRegistrationsOnSync).toBool();
+}
+
+void BallotixSettings::setClearPreviousRegistrationsOnSync(bool value)
+{
+    store(ClearPreviousRegistrationsOnSync, value, boolText(value));
+}
+
+unsigned BallotixSettings::cmsTypeFromText(const QString &code)
+{
+    const QString upper = code.trimmed().toUpper();
+    if (upper == QLatin1String("GENERAL"))
+        return 1;
+    if (upper == QLatin1String("BB") || upper == QLatin1String("BB80") || upper == QLatin1String("BB73"))
+        return 2;
+    if (upper == QLatin1String("D2L"))
+        return 3;
+    if (upper == QLatin1String("CANVAS"))
+        return 4;
+    if (upper == QLatin1String("MOODLE"))
+        return 5;
+    if (upper == QLatin1String("SAKAI"))
+        return 6;
+    if (upper == QLatin1String("ANGEL"))
+        return 7;
+    return LMSManagement::computeType(code);
+}
+
+QString BallotixSettings::cmsTextFromType(unsigned type)
+{
+    if (type == 7)
+        return QStringLiteral("ANGEL");
+    if (type == 0)
+        return QString();
+    return LMSManagement::convertToQString(type);
+}
+
+// ---- Course settings file ----
+
+QString BallotixSettings::exportLines(const QMap<int, QString> &texts) const
+{
+    QString out;
+    for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
+        out += csvLine(idToKey.value(it.key()), it.value());
+    return out;
+}
+
+QString BallotixSettings::exportCSVconfigFile()
+{
+    QString out = exportLines(settingTexts);
+    for (auto it = publicSettings.constBegin(); it != publicSettings.constEnd(); ++it)
+        out += csvLine(it.key(), it.value());
+    BXDEBUG << out;
+    return out;
+}
+
+bool BallotixSettings::writeTextFile(const QString &path, const QString &text) const
+{
+    const QFileInfo info(path);
+    if (info.exists() && !info.isWritable())
+        return false;
+    // Written aside and renamed into place, so a failed write never leaves a
+    // half-written settings file behind. Lines end CR LF like the other
+    // installations' files.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray bytes = text.toUtf8();
+    bytes.replace("\n", "\r\n");
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool BallotixSettings::writeCourseConfig(QString coursePath)
+{
+    if (coursePath.isEmpty())
+        return false;
+    return writeTextFile(coursePath + QLatin1Char('/') + sessionFolderName + QLatin1Char('/') +
+                             courseFileName,
+                         exportCSVconfigFile());
+}
+
+bool BallotixSettings::saveToDisk()
+{
+    const QString coursePath = getCurrentCoursePath();
+    if (coursePath.isEmpty()) {
+        BXWARNING << "no current course: settings not saved";
+        return false;
+    }
+    const bool written = writeCourseConfig(coursePath);
+    if (!written)
+        BXWARNING << "course settings could not be written to" << coursePath;
+    return written;
+}
+
+namespace {
+
+LineResult parseSettingsLine(BallotixSettings *settings, const QString &line, int &id, QString &key,
+                             QString &value)
+{
+    BXDEBUG << line;
+    static const QRegExp lineForm(QStringLiteral("\"\\w+\",\"?.+\"?"));
+    QRegExp form = lineForm;
+    if (!form.exactMatch(line)) {
+        BXDEBUG << "line not matched";
+        return LineResult::NotMatched;
+    }
+    BXDEBUG << "MATCHED!";
+    const int keyEnd = line.indexOf(QLatin1Char('"'), 1);
+    key = line.mid(1, keyEnd - 1);
+    QString raw = line.mid(keyEnd + 2);
+    if (raw.startsWith(QLatin1Char('"')))
+        raw.remove(0, 1);
+    if (raw.endsWith(QLatin1Char('"')))
+        raw.chop(1);
+    // Quotes never appear unescaped in what we write; older files may hold
+    // them around words, and those are dropped as they always were.
+    raw.remove(QLatin1Char('"'));
+    value = unescapeValue(raw);
+
+    id = settings->getId(key);
+    if (id < 0) {
+        BXDEBUG << "setting not recognized";
+        BXDEBUG << "setting" << key << "not in parse";
+        return LineResult::UnknownKey;
+    }
+    if (value.isEmpty() && isOptionalText(id))
+        return LineResult::Valid;
+    if (!settings->validate(id, value) && !settings->validate(id, value.toLower())) {
+        BXDEBUG << "Validation KO";
+        return LineResult::Invalid;
+    }
+    return LineResult::Valid;
+}
+
+} // namespace
+
+void BallotixSettings::applyCourseValue(int id, const QString &value)
+{
+    const QString lower = value.toLower();
+    const int number = value.toInt();
+    switch (id) {
+    case TimerMode:
+        if (value == QLatin1String("Up"))
+            setTimer(0);
+        break;
+    case Timer: {
+        if (value.isEmpty()) {
+            setTimer(0);
+            break;
+        }
+        const QStringList parts = value.split(QLatin1Char(':'));
+        bool minutesOk = false;
+        const qulonglong minutes = parts.value(0).toULongLong(&minutesOk);
+        const qulonglong seconds = parts.value(1).toULongLong();
+        const qulonglong total = minutes * 60 + seconds;
+        if (!minutesOk || minutes > std::numeric_limits<unsigned>::max() / 60 ||
+            total > std::numeric_limits<unsigned>::max()) {
+            BXDEBUG << "Validation KO" << value;
+            break;
+        }
+        setTimer(unsigned(total));
+        break;
+    }
+    case InstructorRemote:
+        setInstructorRemote(value);
+        break;
+    case WelcomeMessage:
+        setWelcomeMessage(value);
+        break;
+    case WebCode:
+        setWebCode(value);
+        break;
+    case Language:
+        setLanguage(value);
+        break;
+    case CourseId:
+        setCourseId(value);
+        break;
+    case Frequency1:
+        setFrequency1(value.at(0));
+        break;
+    case Frequency2:
+        setFrequency2(value.at(0));
+        break;
+    case FrequencyAlert:
+        switch (number) {
+        case -1:
+            setFreqAlert(4);
+            break;
+        case 0:
+            setFreqAlert(0);
+            break;
+        case 1:
+            setFreqAlert(3);
+            break;
+        case 2:
+            setFreqAlert(2);
+            break;
+        case 3:
+            setFreqAlert(1);
+            break;
+        default:
+            BXDEBUG << "convertion to int not successfully";
+            break;
+        }
+        break;
+    case SessionPoints:
+        setSessionPoints(lower == QLatin1String("max"));
+        break;
+    case PerformanceMaxPoints:
+        setPerformanceMaxPoints(value.toFloat());
+        break;
+    case ParticipationPoints:
+        setParticipationPoints(value.toFloat());
+        break;
+    case PerformanceAnyChoice:
+        setPerformanceAnyChoice(value.toFloat());
+        break;
+    case PerformanceCorrectChoice:
+        setPerformanceCorrectChoice(value.toFloat());
+        break;
+    case ResultsMC:
+        setResultsMC(lower == QLatin1String("color"));
+        break;
+    case ParticipationRequirement:
+        setParticipationRequirement(value.toUInt());
+        break;
+    case LMSAdminWizardIndex:
+        setLmsAdminWizardIndex(value.toUInt());
+        break;
+    case basemc:
+        if (lower == QLatin1String("num"))
+            setBaseMcMode(0);
+        else if (lower == QLatin1String("perc"))
+            setBaseMcMode(1);
+        else
+            setBaseMcMode(2);
+        break;
+    case BaseMultiple:
+        setBaseMultipleIndex(value.toUInt());
+        break;
+    case basenum:
+    case basealpha:
+        setBaseDisplayModeText(id, value);
+        break;
+    case BaseNum2:
+    case BaseAlpha2:
+        setBaseDisplayPeriodIndex(id, value.toUInt());
+        break;
+    case BaseNum1:
+    case BaseAlpha1:
+        setBaseDisplayTopIndex(id, value.toUInt());
+        break;
+    case CommandBarTop:
+        setCommandBarTop(number);
+        break;
+    case CommandBarLeft:
+        setCommandBarLeft(number);
+        break;
+    case GraphWidth:
+        setGraphWidth(number);
+        break;
+    case GraphHeight:
+        setGraphHeight(number);
+        break;
+    case GraphTop:
+        setGraphTop(number);
+        break;
+    case GraphLeft:
+        setGraphLeft(number);
+        break;
+    case ResultsNum:
+        setResultsNum(lower == QLatin1String("categorized"));
+        break;
+    case NumSig:
+        setNumSig(unsigned(number + 1));
+        break;
+    case NumBins:
+        setNumBins(number >= 0 && number <= 7 ? unsigned(number + 3) : 5u);
+        break;
+    case AlphaSig:
+        setAlphaSig(number >= 0 && number <= 15 ? unsigned(number + 1) : 8u);
+        break;
+    case ShowStandardDeviation:
+    case OnlyRegistered:
+    case BallotixZu:
+    case BallotixZuFeedbackCorrect:
+    case BallotixZuFeedbackChart:
+    case ShowLanguageSelection:
+    case PreventAppNap:
+    case CheckNetworkInPolling:
+    case IgnoreRegSslError:
+    case LongAnswerPolling:
+    case ShowRegisteredRemoteOnly:
+    case UploadZeroAsZero:
+    case UploadAbsentAsZero:
+    case SelfPacedProgressAlertShow:
+    case SkipNationalSync:
+    case ClearPreviousRegistrationsOnSync: {
+        const bool on = lower == QLatin1String("true");
+        const QString text = boolText(on);
+        store(id, on, text);
+        break;
+    }
+    case CMS:
+        setCms(cmsTypeFromText(value));
+        break;
+    case CLASSREGISTRATIONDetails:
+        if (lower == QLatin1String("name"))
+            setClassRegistrationDetails(1);
+        else if (lower == QLatin1String("id"))
+            setClassRegistrationDetails(2);
+        else
+            setClassRegistrationDetails(3);
+        break;
+    case CLASSREGISTRATIONSeconds:
+        setClassRegistrationSeconds(number);
+        break;
+    case CLASSREGISTRATIONStudents:
+        setClassRegistrationStudents(lower != QLatin1String("hold"));
+        break;
+    case CommandBarSize:
+        setCommandBarSize(lower != QLatin1String("small"));
+        break;
+    case LmsSelectedCourse:
+        setSelectedCourseMapForLms(value.trimmed());
+        break;
+    case LmsSelectedSection:
+        setSelectedSectionMapForLms(value.trimmed());
+        break;
+    case ResultsNumSort:
+        setResultsNumSort(lower == QLatin1String("sortinnumeric") ? 1u : 0u);
+        break;
+    case UnregisteredShow:
+        setUnregisteredShow(lower == QLatin1String("top"));
+        break;
+    case LmsProgressIdentifier:
+        setLmsProgressIdentifier(lower);
+        break;
+    default:
+        BXDEBUG << "Setting 2.0 not in enum";
+        break;
+    }
+}
+
+bool BallotixSettings::loadConfig(QFile &file)
+{
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QStringList lines = readSettingsLines(file);
+    for (const QString &line : lines) {
+        int id = -1;
+        QString key;
+        QString value;
+        const LineResult result = parseSettingsLine(this, line, id, key, value);
+        if (result == LineResult::UnknownKey) {
+            if (key != courseNameEntry && key != sessionNameEntry)
+                publicSettings.insert(key, value);
+            continue;
+        }
+        if (result != LineResult::Valid)
+            continue;
+        applyCourseValue(id, value);
+    }
+    BXDEBUG << "END PARSING CONFIG.CSV FILE";
+    file.close();
+    emitSettingsUpdated(true, false);
+    return true;
+}
+
+void BallotixSettings::resetForCourseSwitch()
+{
+    // Nothing of the previous course may reach the next one: settings without
+    // a default are cleared, and so are the previous file's unknown lines.
+    for (int id : {int(GraphTop), int(GraphLeft), int(LmsSelectedSection), int(LmsProgressIdentifier)}) {
+        storeSettings2.remove(id);
+        settingTexts.remove(id);
+    }
+    globalValues.remove(BaseFirmwareVersion);
+    globalTexts.remove(BaseFirmwareVersion);
+    const QString courseName = publicSettings.value(courseNameEntry);
+    const QString sessionName = publicSettings.value(sessionNameEntry);
+    publicSettings.clear();
+    if (!courseName.isEmpty())
+        publicSettings.insert(courseNameEntry, courseName);
+    publicSettings.insert(sessionNameEntry, sessionName);
+    setDefaults();
+}
+
+bool BallotixSettings::setCurrentCoursePath(const QString &coursePath)
+{
+    BXDEBUG << "course path:" << coursePath;
+    if (!QFileInfo(coursePath).isDir()) {
+        BXDEBUG << "Ops: it seems that the selected folder doesn't exist!";
+        writeErrorLog(
+            QtCriticalMsg,
+            QStringLiteral("BallotixSettings::setCurrentCoursePath(): Ops: it seems that the selected "
+                           "folder %1 doesn't exist!")
+                .arg(coursePath));
+        if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            auto *box = new QMessageBox(QMessageBox::Warning, tr("Course not found"),
+                                        tr("The folder of this course can no longer be found:\n%1\n\n"
+                                           "The course was not opened and nothing was saved.")
+                                            .arg(QDir::toNativeSeparators(coursePath)));
+            box->setObjectName(QStringLiteral("courseFolderMissingMessage"));
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+        }
+        return false;
+    }
+
+    resetForCourseSwitch();
+    privateSettings.insert(currentCoursePathKey, coursePath);
+    const QString courseName = coursePath.mid(coursePath.lastIndexOf(QLatin1Char('/')) + 1);
+    BXDEBUG << "course name:" << courseName;
+    publicSettings.insert(courseNameEntry, courseName);
+
+    QFile courseFile(coursePath + QLatin1Char('/') + sessionFolderName + QLatin1Char('/') + courseFileName);
+    if (courseFile.exists()) {
+        BXDEBUG << "Configuration file found!";
+        loadConfig(courseFile);
+    }
+
+    QFile globalFile(QStringLiteral("./Resources/") + globalFileName);
+    if (globalFile.exists()) {
+        BXDEBUG << "Global Configuration file found!";
+        loadGlobalConfig(globalFile);
+    } else {
+        setBaseFirmwareVersion(0);
+    }
+    return true;
+}
+
+bool BallotixSettings::getCourseSettings(QFile &file, QString &cms, QString &instructorRemote)
+{
+    cms = cmsTextFromType(defaultCms);
+    instructorRemote.clear();
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    const QStringList lines = readSettingsLines(file);
+    for (const QString &line : lines) {
+        int id = -1;
+        QString key;
+        QString value;
+        if (parseSettingsLine(this, line, id, key, value) != LineResult::Valid)
+            continue;
+        if (id == InstructorRemote)
+            instructorRemote = value;
+        else if (id == CMS)
+            cms = value;
+        else
+            BXDEBUG << "Setting 2.0 not in enum";
+    }
+    file.close();
+    return true;
+}
+
+void BallotixSettings::getCoursesSettings(QString classesPath, QStringList courseNames, QStringList &cmsList,
+                                          QStringList &instructorRemotes)
+{
+    cmsList.clear();
+    instructorRemotes.clear();
+    for (const QString &name : courseNames) {
+        QFile file(classesPath + QLatin1Char('/') + name + QLatin1Char('/') + sessionFolderName +
+                   QLatin1Char('/') + courseFileName);
+        QString cms;
+        QString remote;
+        getCourseSettings(file, cms, remote);
+        if (!cmsList.contains(cms))
+            cmsList.append(cms);
+        if (!remote.isEmpty() && !instructorRemotes.contains(remote))
+            instructorRemotes.append(remote);
+    }
+}
+
+// ---- Older global files ----
+
+QString BallotixSettings::exportCSVglobalConfigFile()
+{
+    return exportLines(globalTexts);
+}
+
+bool BallotixSettings::writeGlobalConfig(QString folder)
+{
+    return writeTextFile(folder + QStringLiteral("Resources") + QLatin1Char('/') + globalFileName,
+                         exportCSVglobalConfigFile());
+}
+
+bool BallotixSettings::loadGlobalConfig(QFile &file)
+{
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QStringList lines = readSettingsLines(file);
+    for (const QString &line : lines) {
+        int id = -1;
+        QString key;
+        QString value;
+        if (parseSettingsLine(this, line, id, key, value) != LineResult::Valid)
+            continue;
+        if (id == BaseFirmwareVersion)
+            setBaseFirmwareVersion(value.toUInt());
+        else
+            BXDEBUG << "Setting 2.0 not in enum";
+    }
+    BXDEBUG << "END PARSING CONFIG.CSV FILE";
+    file.close();
+    return true;
+}
+
+static void logPollEntry(const QString &entry)
+{
+    writeErrorLog(QtDebugMsg, entry);
+    BXDEBUG << entry;
+}
+
+bool BallotixSettings::loadPollConfig(QFile &file)
+{
+    logPollEntry(QStringLiteral("BallotixSettings::loadPollConfig() configFile=%1")
+                     .arg(QFileInfo(file).absoluteFilePath()));
+
+    if (file.open(QIODevice::ReadOnly)) {
+        QString content = QString::fromUtf8(file.readAll());
+        file.close();
+        const QChar leftQuote(0x201C);
+        const QChar rightQuote(0x201D);
+        if (content.contains(leftQuote) || content.contains(rightQuote)) {
+            const QString entry = QStringLiteral("BallotixSettings::loadPollConfig() fileContent=%1");
+            logPollEntry(entry.arg(content));
+            content.replace(rightQuote, QLatin1Char('"'));
+            content.replace(leftQuote, QLatin1Char('"'));
+            QSaveFile repaired(file.fileName());
+            if (repaired.open(QIODevice::WriteOnly)) {
+                repaired.write(content.toUtf8());
+                repaired.commit();
+            }
+            logPollEntry(entry.arg(content));
+        }
+    }
+
+    if (file.open(QIODevice::ReadOnly)) {
+        QDomDocument doc;
+        const bool parsed = doc.setContent(&file);
+        if (!parsed)
+            doc = QDomDocument(); // what a broken file half-parsed is not used
+        logPollEntry(QStringLiteral("BallotixSettings::loadPollConfig() bDocRet=%1, xDoc.toString()=%2")
+                         .arg(parsed ? 1 : 0)
+                         .arg(doc.toString(1)));
+        const QDomElement root = doc.documentElement();
+        if (root.hasAttribute(mcOnlyName))
+            setMcOnly(root.attribute(mcOnlyName).compare(QLatin1String("FALSE"), Qt::CaseInsensitive) != 0);
+        if (root.hasAttribute(mobileTabName))
+            setMobileTab(root.attribute(mobileTabName).compare(QLatin1String("FALSE"), Qt::CaseInsensitive) !=
+                         0);
+        file.close();
+    } else {
+        setMcOnly(clsGlobalSettingsXml::getMcOnly());
+        setMobileTab(clsGlobalSettingsXml::getMobileTab());
+    }
+
+    setCheckFreqInUse(clsGlobalSettingsXml::getCheckFreqInUse());
+    return true;
+}
+
+// ---- Instructor registration forwards ----
+
+QString BallotixSettings::getApplicationId() const
+{
+    return instructorRegistration ? instructorRegistration->applicationId : QString();
+}
+
+QString BallotixSettings::getUserId() const
+{
+    return instructorRegistration ? instructorRegistration->userId : QString();
+}
+
+QString BallotixSettings::getInstitutionId() const
+{
+    return instructorRegistration ? instructorRegistration->institutionId : QString();
+}
+
+QString BallotixSettings::getOs() const
+{
+    return instructorRegistration ? instructorRegistration->os : QString();
+}
+
+QString BallotixSettings::getOsVersion() const
+{
+    return instructorRegistration ? instructorRegistration->osVersion : QString();
+}
+
+QString BallotixSettings::getProductVersion() const
+{
+    return instructorRegistration ? instructorRegistration->productVersion : QString();
+}
+
+void BallotixSettings::updateInstructorRegistration(QString courseName)
+{
+    if (instructorRegistration)
+        instructorRegistration->onCourseListChanged(courseName);
+}
+
+void BallotixSettings::refreshInstructorRegistration()
+{
+    if (instructorRegistration)
+        instructorRegistration->updateCourseAndLmsLists(true);
+}
+
+// ---- Emitters ----
+
+void BallotixSettings::emitSettingsUpdated(bool bUpdateWebEnabled, bool bSaveButtonClicked)
+{
+    emit settingsUpdatedSignal(bUpdateWebEnabled, bSaveButtonClicked);
+    if (refreshGradebook)
+        emit onForceRefreshGradeBookWindow(bSaveButtonClicked);
+}
+
+void BallotixSettings::emitResetLocation()
+{
+    emit resetLocationSignal();
+}
+
+void BallotixSettings::emitCourseNameEdited(QString name)
+{
+    emit onCourseNameEditedSignal(name);
+}

@@ -1,0 +1,1043 @@
+#include "core/clsglobalsettingsxml.h"
+
+#include "core/ballotixsettings.h"
+#include "core/ballotixvariables.h"
+#include "core/logs.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QPointer>
+#include <QSaveFile>
+
+#include <atomic>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+const QString globalFilePath = QStringLiteral("./Resources/global_config.xml");
+const QString pollFilePath = QStringLiteral("./Resources/poll_config.xml");
+
+// One written element of the file, in the order of writing. A section row has
+// no element name.
+struct ElementSpec
+{
+    const char *section;
+    const char *name;
+    QString defaultText;
+    QString comment;
+    QString rewrittenComment;
+};
+
+QString hostComment(const char *server, const QString &host, bool serverWord = true)
+{
+    return QStringLiteral("Endpoint where Ballotix application should connect to %1, leaving this blank will "
+                          "make Ballotix application connect to %2%3")
+        .arg(QLatin1String(server), host, serverWord ? QStringLiteral(" server") : QString());
+}
+
+const QString secureComment = QStringLiteral("Set true if using https, set false if using http");
+
+const QVector<ElementSpec> &elementSpecs()
+{
+    static const QVector<ElementSpec> specs = [] {
+        const QString newUploadComment = QStringLiteral(
+            "Use this flag to upload session names as session dates. Note: the forward slash in "
+            "session date value will be converted to hyphen '-'");
+        QVector<ElementSpec> s = {
+            {"NIMB", nullptr, QString(), QStringLiteral("For nimb only"), QString()},
+            {"NIMB", "enabled", QStringLiteral("true"), QStringLiteral("For NIMB true else false"),
+             QString()},
+            {"NIMB", "wsSecure", QStringLiteral("true"), secureComment, QString()},
+            {"NIMB", "wsHost", clsGlobalSettingsXml::defaultWsHost(),
+             hostComment("NIMB server", clsGlobalSettingsXml::defaultWsHost()), QString()},
+            {"NIMB", "votePollingCycle", QStringLiteral("2000"),
+             QStringLiteral("How often to send the vote collecting request to NIMB API server, value in "
+                            "milliseconds, minimum is 500ms and maximum is 60000ms"),
+             QString()},
+            {"NIMB", "searchSecure", QStringLiteral("true"), secureComment, QString()},
+            {"NIMB", "searchHost", clsGlobalSettingsXml::defaultSearchHost(),
+             hostComment("NIMB institution search server", clsGlobalSettingsXml::defaultSearchHost()),
+             QString()},
+            {"NIMB", "registrationSecure", QStringLiteral("true"), secureComment, QString()},
+            {"NIMB", "registrationHost", clsGlobalSettingsXml::defaultRegistrationHost(),
+             hostComment("NIMB registration server", clsGlobalSettingsXml::defaultRegistrationHost()),
+             QString()},
+            {"NIMB", "instructorRegistrationSecure", QStringLiteral("true"), secureComment, QString()},
+            {"NIMB", "instructorRegistrationHost", clsGlobalSettingsXml::defaultRegistrationHost(),
+             hostComment("instructor registration server", clsGlobalSettingsXml::defaultRegistrationHost()),
+             QString()},
+            {"NIMB", "eventBeaconSecure", QStringLiteral("true"), secureComment, QString()},
+            {"NIMB", "eventBeaconHost", clsGlobalSettingsXml::defaultEventBeaconHost(),
+             hostComment("institution analytics server", clsGlobalSettingsXml::defaultEventBeaconHost(),
+                         false),
+             QString()},
+            {"SandP", nullptr, QString(), QStringLiteral("For Ballotix Settings and Preferences"), QString()},
+            {"SandP", "checkFreqInUse", QStringLiteral("true"),
+             QStringLiteral(
+                 "Option to configure whether Ballotix looks for other bases in close range using the "
+                 "same frequency. Set true to do the frequency check, set false to bypass the "
+                 "frequency check"),
+             QString()},
+            {"Poll", nullptr, QString(), QStringLiteral("For Ballotix Polling"), QString()},
+            {"Poll", "mcOnly", QStringLiteral("false"),
+             QStringLiteral(
+                 "Set true to enable / force Ballotix to support Multiple Choice polling mode only, set "
+                 "false to keep all polling modes"),
+             QString()},
+            {"Poll", "sppOneMcQuestion", QStringLiteral("false"),
+             QStringLiteral(
+                 "Set true to enable / force Ballotix to self-paced polling mode with only one multiple "
+                 "choice question, set false to keep standard self-paced polling mode"),
+             QString()},
+            {"Poll", "mobileTab", QStringLiteral("true"),
+             QStringLiteral("Set true to enable / show NIMB polling tab, false to hide NIMB polling tab"),
+             QString()},
+            {"SeedData", nullptr, QString(), QStringLiteral("For Seed Data Configuration"), QString()},
+            {"SeedData", "useSeedData", QStringLiteral("false"),
+             QStringLiteral(
+                 "Set this property to activate seed data configuration when creating new course folders "
+                 "possible values (True/False)"),
+             QString()},
+            {"SeedData", "CMS", QStringLiteral("general"),
+             QStringLiteral(
+                 "Set this property to set the default LMS type when creating a new course possible "
+                 "values(General/BB/CANVAS/D2L/MOODLE/SAKAI/ANGEL)"),
+             QString()},
+            {"SeedData", "frequencyAlert", QStringLiteral("0"), QString(), QString()},
+            {"SeedData", "webCode", QString(), QString(), QString()},
+            {"MessageAlerts", nullptr, QString(),
+             QStringLiteral("Enable or Disable below defined message alerts in ballotix"), QString()},
+            {"MessageAlerts", "disableAllMessageAlerts", QStringLiteral("false"),
+             QStringLiteral("Use this flag to disable all alert messages in one shot defined below"),
+             QString()},
+            {"MessageAlerts", "showLMSSyncWarningAlert", QStringLiteral("false"),
+             QStringLiteral(
+                 "Use this flag to disable warning alert when the user clicks on the grade upload sync "
+                 "button for LMS"),
+             QString()},
+            {"MessageAlerts", "showGBRosterNotFoundAlert", QStringLiteral("true"),
+             QStringLiteral(
+                 "Setting this to false will not display roster not found message in gradebook screen"),
+             QString()},
+            {"MessageAlerts", "showGBSettingAlert", QStringLiteral("true"),
+             QStringLiteral(
+                 "Setting this to false will not display the warning message for missing LMS settings"),
+             QString()},
+            {"MessageAlerts", "showSettingsRosterNotFoundAlert", QStringLiteral("true"),
+             QStringLiteral("Setting this to false will not display roster not found message on settings and "
+                            "preference LMS Tab"),
+             QString()},
+            {"LmsIntegration", nullptr, QString(),
+             QStringLiteral("To be used for LMS integration (Auto) only"), QString()},
+            {"LmsIntegration", "gradeUploadUseSessionNameOnly", QStringLiteral("false"), newUploadComment,
+             QStringLiteral("Use this flag to upload session names without including date.")},
+            {"LmsIntegration", "gradeUploadTails", QStringLiteral("false"),
+             QStringLiteral("Use this flag to enable old tail in session names uploaded to your LMS"),
+             QString()},
+            {"CanvasID", nullptr, QString(),
+             QStringLiteral("To be used for Canvas roster download and export"), QString()},
+            {"CanvasID", "fillSISID", QStringLiteral("false"),
+             QStringLiteral("Use this flag to put SIS ID into the SIS User ID column"), QString()},
+            {"InstructorRegistration", nullptr, QString(),
+             QStringLiteral("To be used for instructor registration"), QString()},
+            {"InstructorRegistration", "learnMoreHyperlink",
+             clsGlobalSettingsXml::defaultLearnMoreHyperlink(),
+             QStringLiteral("Use this flag to set instructor registration hyperlink"), QString()},
+        };
+        return s;
+    }();
+    return specs;
+}
+
+const ElementSpec &spec(const char *section, const char *name)
+{
+    for (const ElementSpec &e : elementSpecs()) {
+        if (e.name && qstrcmp(e.section, section) == 0 && qstrcmp(e.name, name) == 0)
+            return e;
+    }
+    Q_UNREACHABLE();
+}
+
+// ---- The parsed file, kept while the file on disk stays the same ----
+
+struct ChildNode
+{
+    bool isElement = false;
+    QString text;
+};
+
+struct TopNode
+{
+    bool isElement = false;
+    bool hasChildNodes = false;
+    QString text;
+    QHash<QString, ChildNode> children; // first child of each name
+};
+
+struct ParsedFile
+{
+    bool exists = false;
+    QString documentElement;
+    QHash<QString, TopNode> nodes; // first child of the document element of each name
+};
+
+struct FileStamp
+{
+    bool exists = false;
+    qint64 size = -1;
+    qint64 modified = 0;
+    qint64 changed = 0;
+    quint64 inode = 0;
+    bool operator==(const FileStamp &o) const
+    {
+        return exists == o.exists && size == o.size && modified == o.modified && changed == o.changed &&
+               inode == o.inode;
+    }
+};
+
+FileStamp stampOf(const QString &path)
+{
+    FileStamp stamp;
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.size = qint64(st.st_size);
+    stamp.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    stamp.inode = quint64(st.st_ino);
+#else
+    const QFileInfo info(path);
+    if (!info.exists())
+        return stamp;
+    stamp.exists = true;
+    stamp.size = info.size();
+    stamp.modified = info.lastModified().toMSecsSinceEpoch();
+    stamp.changed = info.metadataChangeTime().toMSecsSinceEpoch();
+#endif
+    return stamp;
+}
+
+ParsedFile parse(const QByteArray &bytes)
+{
+    ParsedFile parsed;
+    parsed.exists = true;
+    QDomDocument doc;
+    // A file that does not parse counts as empty, not as what parsed of it.
+    if (!doc.setContent(bytes))
+        doc = QDomDocument();
+    const QDomElement root = doc.documentElement();
+    parsed.documentElement = root.nodeName();
+    for (QDomNode n = root.firstChild(); !n.isNull(); n = n.nextSibling()) {
+        if (parsed.nodes.contains(n.nodeName()))
+            continue;
+        TopNode top;
+        top.isElement = n.isElement();
+        top.hasChildNodes = n.hasChildNodes();
+        top.text = n.toElement().text();
+        for (QDomNode c = n.firstChild(); !c.isNull(); c = c.nextSibling()) {
+            if (top.children.contains(c.nodeName()))
+                continue;
+            top.children.insert(c.nodeName(), ChildNode{c.isElement(), c.toElement().text()});
+        }
+        parsed.nodes.insert(n.nodeName(), top);
+    }
+    return parsed;
+}
+
+QMutex cacheMutex;
+QString cachedPath;
+FileStamp cachedStamp;
+ParsedFile cachedFile;
+
+// What a fresh read of the file would give, parsing again only when the file
+// changed since the last read.
+ParsedFile currentFile()
+{
+    const QString path = QFileInfo(globalFilePath).absoluteFilePath();
+    QMutexLocker lock(&cacheMutex);
+    // The stamp is taken before reading: a change during the read then shows
+    // as a new stamp on the next call.
+    const FileStamp stamp = stampOf(path);
+    if (!stamp.exists)
+        return ParsedFile();
+    if (path == cachedPath && stamp == cachedStamp)
+        return cachedFile;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        cachedPath.clear();
+        return ParsedFile();
+    }
+    cachedFile = parse(file.readAll());
+    cachedPath = path;
+    cachedStamp = stamp;
+    return cachedFile;
+}
+
+void forgetCachedFile()
+{
+    QMutexLocker lock(&cacheMutex);
+    cachedPath.clear();
+    cachedFile = ParsedFile();
+}
+
+std::atomic<bool> firstRead{false};
+QMutex firstReadMutex;
+// Guarded pointers: a model or constants object that goes away is never used.
+QPointer<BallotixSettings> registeredModel;
+QPointer<BallotixVariables> registeredVariables;
+
+bool isTrueText(const QString &text)
+{
+    return text.trimmed().toUpper() == QLatin1String("TRUE");
+}
+
+bool isNotFalseText(const QString &text)
+{
+    return text.trimmed().toUpper() != QLatin1String("FALSE");
+}
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QString buildNumber()
+{
+    if (registeredVariables)
+        return registeredVariables->buildNumber;
+    return BallotixVariables().buildNumber;
+}
+
+QString textOf(const char *section, const char *name)
+{
+    const QString value = clsGlobalSettingsXml::getNodeValueOnly(QLatin1String(section), QLatin1String(name));
+    if (value == QLatin1String("-1"))
+        return spec(section, name).defaultText;
+    return value;
+}
+
+QString pathOf(const ElementSpec &e)
+{
+    return QLatin1String(e.section) + QLatin1Char('/') + QLatin1String(e.name);
+}
+
+// The texts of every written element, a missing one giving its default.
+QHash<QString, QString> fileTexts()
+{
+    QHash<QString, QString> texts;
+    for (const ElementSpec &e : elementSpecs()) {
+        if (e.name)
+            texts.insert(pathOf(e), textOf(e.section, e.name));
+    }
+    texts.insert(QStringLiteral("MessageAlerts/showLMSSyncWarningAlert"),
+                 clsGlobalSettingsXml::getShowLMSSyncWarningAlertText());
+    return texts;
+}
+
+// The file's text, built line by line with four spaces per level.
+class XmlText
+{
+public:
+    XmlText() { text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings>\n"); }
+    void element(const QString &name, const QString &value, const QString &comment)
+    {
+        line(QLatin1Char('<') + name + QLatin1Char('>') + value.toHtmlEscaped() + QLatin1String("</") + name +
+             QLatin1Char('>') + commentText(comment));
+    }
+    void openSection(const QString &name, const QString &comment)
+    {
+        line(QLatin1Char('<') + name + QLatin1Char('>') + commentText(comment));
+        ++level;
+    }
+    void closeSection(const QString &name)
+    {
+        --level;
+        line(QLatin1String("</") + name + QLatin1Char('>'));
+    }
+    QString finish() { return text + QLatin1String("</Settings>\n"); }
+
+private:
+    static QString commentText(const QString &comment)
+    {
+        if (comment.isEmpty())
+            return QString();
+        QString safe = comment;
+        safe.replace(QLatin1String("--"), QLatin1String("- -"));
+        return QLatin1String("<!--") + safe + QLatin1String("-->");
+    }
+    void line(const QString &content)
+    {
+        text += QString(4 * level, QLatin1Char(' ')) + content + QLatin1Char('\n');
+    }
+    QString text;
+    int level = 1;
+};
+
+// Writes the whole tree: value(section, name) gives each element's text.
+template <typename ValueOf> QString buildFile(bool rewritten, ValueOf value)
+{
+    XmlText xml;
+    xml.element(QStringLiteral("Build"), buildNumber(),
+                QStringLiteral("For internal use only, do not modify or delete"));
+    QString openSection;
+    for (const ElementSpec &e : elementSpecs()) {
+        const QString section = QLatin1String(e.section);
+        if (!e.name) {
+            if (!openSection.isEmpty())
+                xml.closeSection(openSection);
+            xml.openSection(section, e.comment);
+            openSection = section;
+            continue;
+        }
+        const QString comment = rewritten && !e.rewrittenComment.isEmpty() ? e.rewrittenComment : e.comment;
+        xml.element(QLatin1String(e.name), value(e), comment);
+    }
+    xml.closeSection(openSection);
+    return xml.finish();
+}
+
+struct PollSwitches
+{
+    bool mcOnly = false;
+    bool sppOneMcQuestion = false;
+    bool mobileTab = true;
+};
+
+PollSwitches modelSwitches()
+{
+    PollSwitches s;
+    if (registeredModel) {
+        s.mcOnly = registeredModel->getMcOnly();
+        s.sppOneMcQuestion = registeredModel->getSppOneMcQuestion();
+        s.mobileTab = registeredModel->getMobileTab();
+    } else {
+        s.mcOnly = clsGlobalSettingsXml::getDefaultMcOnly();
+        s.sppOneMcQuestion = clsGlobalSettingsXml::getDefaultSppOneMcQuestion();
+        s.mobileTab = clsGlobalSettingsXml::getDefaultMobileTab();
+    }
+    return s;
+}
+
+void applySwitches(PollSwitches &s)
+{
+    if (!registeredModel)
+        return;
+    registeredModel->setMcOnly(s.mcOnly);
+    registeredModel->setSppOneMcQuestion(s.sppOneMcQuestion);
+    registeredModel->setMobileTab(s.mobileTab);
+}
+
+bool isPollElement(const ElementSpec &e)
+{
+    return qstrcmp(e.section, "Poll") == 0;
+}
+
+QString pollText(const PollSwitches &s, const ElementSpec &e)
+{
+    if (qstrcmp(e.name, "mcOnly") == 0)
+        return boolText(s.mcOnly);
+    if (qstrcmp(e.name, "sppOneMcQuestion") == 0)
+        return boolText(s.sppOneMcQuestion);
+    return boolText(s.mobileTab);
+}
+
+// Takes mcOnly and mobileTab over from an older poll file, then retires it.
+void takeOverPollFile(PollSwitches &s)
+{
+    QFile pollFile(pollFilePath);
+    if (!pollFile.open(QIODevice::ReadOnly))
+        return;
+    QDomDocument doc;
+    const bool parsed = doc.setContent(&pollFile);
+    if (!parsed)
+        doc = QDomDocument();
+    const QString entry =
+        QStringLiteral(
+            "clsGlobalSettingsXml::createDefaultGlobalSettingsXmlFile() bDocRet=%1, xDoc.toString()=%2")
+            .arg(parsed ? 1 : 0)
+            .arg(doc.toString(1));
+    writeErrorLog(QtDebugMsg, entry);
+    BXDEBUG << entry;
+    const QDomElement root = doc.documentElement();
+    if (root.hasAttribute(BallotixSettings::mcOnlyName))
+        s.mcOnly = isNotFalseText(root.attribute(BallotixSettings::mcOnlyName));
+    if (root.hasAttribute(BallotixSettings::mobileTabName))
+        s.mobileTab = isNotFalseText(root.attribute(BallotixSettings::mobileTabName));
+    applySwitches(s);
+    pollFile.close();
+    clsGlobalSettingsXml::retirePollConfigFile(pollFilePath);
+}
+
+void ensureResourcesFolder()
+{
+    const QString resources = QDir::current().absolutePath() + QStringLiteral("/Resources");
+    if (!QDir(resources).exists())
+        clsGlobalSettingsXml::createResourcesFolderStructure(QDir::current(), QDir(resources));
+}
+
+void logCannotCreate()
+{
+    writeErrorLog(QtDebugMsg,
+                  QStringLiteral("clsGlobalSettingsXml::createDefaultGlobalSettingsXmlFile() Can not "
+                                 "create %1")
+                      .arg(globalFilePath));
+}
+
+// Written aside and renamed into place: a failed write keeps the old file.
+bool commitFile(QSaveFile &file, const QString &text)
+{
+    QByteArray bytes = text.toUtf8();
+    bytes.replace("\n", "\r\n");
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        logCannotCreate();
+        return false;
+    }
+    const bool ok = file.commit();
+    if (!ok)
+        logCannotCreate();
+    forgetCachedFile();
+    return ok;
+}
+
+QString nodeValue(const QString &section, const QString &key, bool elementsOnly)
+{
+    const ParsedFile parsed = currentFile();
+    const auto top = parsed.nodes.constFind(section);
+    if (top == parsed.nodes.constEnd() || !top->hasChildNodes)
+        return QStringLiteral("-1");
+    const auto child = top->children.constFind(key);
+    if (child == top->children.constEnd())
+        return elementsOnly ? QStringLiteral("-1") : QString();
+    if (elementsOnly && !child->isElement)
+        return QStringLiteral("-1");
+    return child->text;
+}
+
+bool secureValue(const char *key)
+{
+    const QString text = clsGlobalSettingsXml::getNodeValue(QStringLiteral("NIMB"), QLatin1String(key));
+    if (text.trimmed().toUpper() == QLatin1String("FALSE")) {
+        BXWARNING << "global_config.xml: NIMB" << key << "is false, the service is reached over plain http";
+        return false;
+    }
+    return true;
+}
+
+QString hostValue(const char *key)
+{
+    const QString text = clsGlobalSettingsXml::getNodeValue(QStringLiteral("NIMB"), QLatin1String(key));
+    return text.trimmed() == QLatin1String("-1") ? QString() : text;
+}
+
+bool trueValue(const char *section, const char *key)
+{
+    return isTrueText(clsGlobalSettingsXml::getNodeValue(QLatin1String(section), QLatin1String(key)));
+}
+
+bool alertValue(const char *key)
+{
+    if (clsGlobalSettingsXml::getDisableAllMessageAlerts())
+        return false;
+    return isNotFalseText(
+        clsGlobalSettingsXml::getNodeValue(QStringLiteral("MessageAlerts"), QLatin1String(key)));
+}
+
+} // namespace
+
+clsGlobalSettingsXml::clsGlobalSettingsXml(QObject *parent) : QObject(parent) {}
+
+QString clsGlobalSettingsXml::displayName()
+{
+    return QStringLiteral("Ballotix Vintaro");
+}
+
+QString clsGlobalSettingsXml::defaultWsHost()
+{
+    return QStringLiteral("api.nimb.orvelle.example");
+}
+
+QString clsGlobalSettingsXml::defaultSearchHost()
+{
+    return QStringLiteral("search.nimb.orvelle.example");
+}
+
+QString clsGlobalSettingsXml::defaultRegistrationHost()
+{
+    return QStringLiteral("registration.orvelle.example");
+}
+
+QString clsGlobalSettingsXml::defaultEventBeaconHost()
+{
+    return QStringLiteral("analytics.orvelle.example");
+}
+
+QString clsGlobalSettingsXml::defaultLearnMoreHyperlink()
+{
+    return QStringLiteral("https://www.orvelle.example/instructor-registration");
+}
+
+// ---- Reading ----
+
+QString clsGlobalSettingsXml::getNodeValue(QString section, QString key)
+{
+    if (!firstRead.load()) {
+        QMutexLocker lock(&firstReadMutex);
+        if (!firstRead.load()) {
+            if (QFile::exists(globalFilePath)) {
+                if (QFile::exists(pollFilePath))
+                    upgradeFromPollConfig();
+                else
+                    upgradeGlobalSettingsXmlFile();
+            } else {
+                createDefaultGlobalSettingsXmlFile();
+            }
+            firstRead.store(true);
+        }
+    }
+    return nodeValue(section, key, false);
+}
+
+QString clsGlobalSettingsXml::getNodeValueOnly(QString section, QString key)
+{
+    const QString value = nodeValue(section, key, true);
+    BXDEBUG << currentFile().documentElement << section << key;
+    return value;
+}
+
+QString clsGlobalSettingsXml::getBuild()
+{
+    const ParsedFile parsed = currentFile();
+    const auto build = parsed.nodes.constFind(QStringLiteral("Build"));
+    if (build == parsed.nodes.constEnd() || !build->isElement)
+        return QStringLiteral("0");
+    return build->text;
+}
+
+bool clsGlobalSettingsXml::getNimbEnabled()
+{
+    return trueValue("NIMB", "enabled");
+}
+
+bool clsGlobalSettingsXml::getWsSecure()
+{
+    return secureValue("wsSecure");
+}
+
+bool clsGlobalSettingsXml::getSearchSecure()
+{
+    return secureValue("searchSecure");
+}
+
+bool clsGlobalSettingsXml::getRegistrationSecure()
+{
+    return secureValue("registrationSecure");
+}
+
+bool clsGlobalSettingsXml::getInstructorRegistrationSecure()
+{
+    return secureValue("instructorRegistrationSecure");
+}
+
+bool clsGlobalSettingsXml::getEventBeaconSecure()
+{
+    return secureValue("eventBeaconSecure");
+}
+
+QString clsGlobalSettingsXml::getWsHost()
+{
+    return hostValue("wsHost");
+}
+
+QString clsGlobalSettingsXml::getSearchHost()
+{
+    return hostValue("searchHost");
+}
+
+QString clsGlobalSettingsXml::getRegistrationHost()
+{
+    return hostValue("registrationHost");
+}
+
+QString clsGlobalSettingsXml::getInstructorRegistrationHost()
+{
+    return hostValue("instructorRegistrationHost");
+}
+
+QString clsGlobalSettingsXml::getEventBeaconHost()
+{
+    return hostValue("eventBeaconHost");
+}
+
+int clsGlobalSettingsXml::getVotePollingCycle()
+{
+    bool ok = false;
+    const uint cycle = getNodeValue(QStringLiteral("NIMB"), QStringLiteral("votePollingCycle")).toUInt(&ok);
+    if (ok && cycle >= 500 && cycle <= 60000)
+        return int(cycle);
+    return 2000;
+}
+
+bool clsGlobalSettingsXml::getShowBlockedStudent()
+{
+    return isNotFalseText(getNodeValue(QStringLiteral("NIMB"), QStringLiteral("showBlockedStudent")));
+}
+
+bool clsGlobalSettingsXml::getHeartbeat()
+{
+    return !trueValue("NIMB", "heartbeat");
+}
+
+bool clsGlobalSettingsXml::getCheckFreqInUse()
+{
+    return trueValue("SandP", "checkFreqInUse");
+}
+
+bool clsGlobalSettingsXml::getMcOnly()
+{
+    return trueValue("Poll", "mcOnly");
+}
+
+bool clsGlobalSettingsXml::getMobileTab()
+{
+    return trueValue("Poll", "mobileTab");
+}
+
+bool clsGlobalSettingsXml::getSppOneMcQuestion()
+{
+    return trueValue("Poll", "sppOneMcQuestion");
+}
+
+bool clsGlobalSettingsXml::getUseSeedData()
+{
+    return trueValue("SeedData", "useSeedData");
+}
+
+unsigned clsGlobalSettingsXml::getSeedCms()
+{
+    const QString code = getNodeValue(QStringLiteral("SeedData"), QStringLiteral("CMS")).trimmed().toUpper();
+    static const QStringList codes = {QStringLiteral("BB"),     QStringLiteral("D2L"),
+                                      QStringLiteral("CANVAS"), QStringLiteral("MOODLE"),
+                                      QStringLiteral("SAKAI"),  QStringLiteral("ANGEL")};
+    const int index = codes.indexOf(code);
+    return index < 0 ? 1u : unsigned(index + 2);
+}
+
+unsigned clsGlobalSettingsXml::getSeedFrequencyAlert()
+{
+    const QString text = getNodeValue(QStringLiteral("SeedData"), QStringLiteral("frequencyAlert")).trimmed();
+    if (text.isEmpty())
+        return 0;
+    if (text.startsWith(QLatin1String("enm"), Qt::CaseInsensitive)) {
+        const QString upper = text.toUpper();
+        if (upper == QLatin1String("ENMNOTATALL"))
+            return 4;
+        if (upper == QLatin1String("ENMFOR5SECONDS"))
+            return 3;
+        if (upper == QLatin1String("ENMFOR15SECONDS"))
+            return 2;
+        if (upper == QLatin1String("ENMFOR30SECONDS"))
+            return 1;
+        return 0;
+    }
+    if (text == QLatin1String("1") || text == QLatin1String("2") || text == QLatin1String("3") ||
+        text == QLatin1String("4"))
+        return text.toUInt();
+    return 0;
+}
+
+QString clsGlobalSettingsXml::getSeedWebCode()
+{
+    const QString text = getNodeValue(QStringLiteral("SeedData"), QStringLiteral("webCode"));
+    return text.trimmed().isEmpty() ? QString() : text;
+}
+
+bool clsGlobalSettingsXml::getDisableAllMessageAlerts()
+{
+    return trueValue("MessageAlerts", "disableAllMessageAlerts");
+}
+
+bool clsGlobalSettingsXml::getShowLMSSyncWarningAlert()
+{
+    return alertValue("showLMSSyncWarningAlert");
+}
+
+bool clsGlobalSettingsXml::getShowGBRosterNotFoundAlert()
+{
+    return alertValue("showGBRosterNotFoundAlert");
+}
+
+bool clsGlobalSettingsXml::getShowGBSettingAlert()
+{
+    return alertValue("showGBSettingAlert");
+}
+
+bool clsGlobalSettingsXml::getShowSettingsRosterNotFoundAlert()
+{
+    return alertValue("showSettingsRosterNotFoundAlert");
+}
+
+bool clsGlobalSettingsXml::getGradeUploadUseSessionNameOnly()
+{
+    return trueValue("LmsIntegration", "gradeUploadUseSessionNameOnly");
+}
+
+bool clsGlobalSettingsXml::getGradeUploadTails()
+{
+    return trueValue("LmsIntegration", "gradeUploadTails");
+}
+
+bool clsGlobalSettingsXml::getFillSISID()
+{
+    return trueValue("CanvasID", "fillSISID");
+}
+
+QString clsGlobalSettingsXml::getLearnMoreHyperlink()
+{
+    const QString link =
+        getNodeValueOnly(QStringLiteral("InstructorRegistration"), QStringLiteral("learnMoreHyperlink"));
+    return link == QLatin1String("-1") ? defaultLearnMoreHyperlink() : link;
+}
+
+// ---- Text getters of the rewriters ----
+
+QString clsGlobalSettingsXml::getNimbEnabledText()
+{
+    return textOf("NIMB", "enabled");
+}
+QString clsGlobalSettingsXml::getWsSecureText()
+{
+    return textOf("NIMB", "wsSecure");
+}
+QString clsGlobalSettingsXml::getWsHostText()
+{
+    return textOf("NIMB", "wsHost");
+}
+QString clsGlobalSettingsXml::getVotePollingCycleText()
+{
+    return textOf("NIMB", "votePollingCycle");
+}
+QString clsGlobalSettingsXml::getSearchSecureText()
+{
+    return textOf("NIMB", "searchSecure");
+}
+QString clsGlobalSettingsXml::getSearchHostText()
+{
+    return textOf("NIMB", "searchHost");
+}
+QString clsGlobalSettingsXml::getRegistrationSecureText()
+{
+    return textOf("NIMB", "registrationSecure");
+}
+QString clsGlobalSettingsXml::getRegistrationHostText()
+{
+    return textOf("NIMB", "registrationHost");
+}
+QString clsGlobalSettingsXml::getInstructorRegistrationSecureText()
+{
+    return textOf("NIMB", "instructorRegistrationSecure");
+}
+QString clsGlobalSettingsXml::getInstructorRegistrationHostText()
+{
+    return textOf("NIMB", "instructorRegistrationHost");
+}
+QString clsGlobalSettingsXml::getEventBeaconSecureText()
+{
+    return textOf("NIMB", "eventBeaconSecure");
+}
+QString clsGlobalSettingsXml::getEventBeaconHostText()
+{
+    return textOf("NIMB", "eventBeaconHost");
+}
+QString clsGlobalSettingsXml::getCheckFreqInUseText()
+{
+    return textOf("SandP", "checkFreqInUse");
+}
+QString clsGlobalSettingsXml::getMcOnlyText()
+{
+    return textOf("Poll", "mcOnly");
+}
+QString clsGlobalSettingsXml::getSppOneMcQuestionText()
+{
+    return textOf("Poll", "sppOneMcQuestion");
+}
+QString clsGlobalSettingsXml::getMobileTabText()
+{
+    return textOf("Poll", "mobileTab");
+}
+QString clsGlobalSettingsXml::getUseSeedDataText()
+{
+    return textOf("SeedData", "useSeedData");
+}
+QString clsGlobalSettingsXml::getSeedCmsText()
+{
+    return textOf("SeedData", "CMS");
+}
+QString clsGlobalSettingsXml::getSeedFrequencyAlertText()
+{
+    return textOf("SeedData", "frequencyAlert");
+}
+QString clsGlobalSettingsXml::getSeedWebCodeText()
+{
+    return textOf("SeedData", "webCode");
+}
+QString clsGlobalSettingsXml::getDisableAllMessageAlertsText()
+{
+    return textOf("MessageAlerts", "disableAllMessageAlerts");
+}
+QString clsGlobalSettingsXml::getShowLMSSyncWarningAlertText()
+{
+    const QString text = textOf("MessageAlerts", "showLMSSyncWarningAlert");
+    return text.isEmpty() ? spec("MessageAlerts", "showLMSSyncWarningAlert").defaultText : text;
+}
+QString clsGlobalSettingsXml::getShowGBRosterNotFoundAlertText()
+{
+    return textOf("MessageAlerts", "showGBRosterNotFoundAlert");
+}
+QString clsGlobalSettingsXml::getShowGBSettingAlertText()
+{
+    return textOf("MessageAlerts", "showGBSettingAlert");
+}
+QString clsGlobalSettingsXml::getShowSettingsRosterNotFoundAlertText()
+{
+    return textOf("MessageAlerts", "showSettingsRosterNotFoundAlert");
+}
+QString clsGlobalSettingsXml::getGradeUploadUseSessionNameOnlyText()
+{
+    return textOf("LmsIntegration", "gradeUploadUseSessionNameOnly");
+}
+QString clsGlobalSettingsXml::getGradeUploadTailsText()
+{
+    return textOf("LmsIntegration", "gradeUploadTails");
+}
+QString clsGlobalSettingsXml::getFillSISIDText()
+{
+    return textOf("CanvasID", "fillSISID");
+}
+
+// ---- Writing ----
+
+bool clsGlobalSettingsXml::createDefaultGlobalSettingsXmlFile()
+{
+    ensureResourcesFolder();
+    QSaveFile file(globalFilePath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        logCannotCreate();
+        return true;
+    }
+    PollSwitches switches = modelSwitches();
+    takeOverPollFile(switches);
+    const QString text = buildFile(false, [&](const ElementSpec &e) -> QString {
+        if (isPollElement(e))
+            return pollText(switches, e);
+        return e.defaultText;
+    });
+    commitFile(file, text);
+    return true;
+}
+
+// Every value of the file is kept; the older poll file's switches, where it
+// sets them, replace those of the "Poll" section.
+void clsGlobalSettingsXml::upgradeFromPollConfig()
+{
+    ensureResourcesFolder();
+    const QHash<QString, QString> texts = fileTexts();
+    PollSwitches switches;
+    switches.mcOnly = isNotFalseText(texts.value(QStringLiteral("Poll/mcOnly")));
+    switches.sppOneMcQuestion = isNotFalseText(texts.value(QStringLiteral("Poll/sppOneMcQuestion")));
+    switches.mobileTab = isNotFalseText(texts.value(QStringLiteral("Poll/mobileTab")));
+
+    QSaveFile file(globalFilePath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        logCannotCreate();
+        return;
+    }
+    applySwitches(switches);
+    takeOverPollFile(switches);
+    const QString text = buildFile(true, [&](const ElementSpec &e) -> QString {
+        if (isPollElement(e))
+            return pollText(switches, e);
+        return texts.value(pathOf(e));
+    });
+    commitFile(file, text);
+}
+
+bool clsGlobalSettingsXml::upgradeGlobalSettingsXmlFile()
+{
+    ensureResourcesFolder();
+    if (getBuild() == buildNumber())
+        return true;
+    const QHash<QString, QString> texts = fileTexts();
+    PollSwitches switches;
+    switches.mcOnly = isNotFalseText(texts.value(QStringLiteral("Poll/mcOnly")));
+    switches.sppOneMcQuestion = isNotFalseText(texts.value(QStringLiteral("Poll/sppOneMcQuestion")));
+    switches.mobileTab = isNotFalseText(texts.value(QStringLiteral("Poll/mobileTab")));
+    applySwitches(switches);
+
+    QSaveFile file(globalFilePath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        logCannotCreate();
+        return false;
+    }
+    const QString text =
+        buildFile(true, [&](const ElementSpec &e) -> QString { return texts.value(pathOf(e)); });
+    return commitFile(file, text);
+}
+
+void clsGlobalSettingsXml::retirePollConfigFile(QString path)
+{
+    const QFileInfo info(path);
+    const QString target = info.absolutePath() + QStringLiteral("/x") + info.fileName();
+    if (QFile::exists(target))
+        QFile::remove(target);
+    QFile::rename(path, target);
+}
+
+bool clsGlobalSettingsXml::createResourcesFolderStructure(QDir parent, QDir resources)
+{
+    if (resources.exists())
+        return true;
+    if (!parent.mkdir(QStringLiteral("Resources"))) {
+        writeErrorLog(
+            QtFatalMsg,
+            QStringLiteral("clsGlobalSettingsXml::createResourcesFolderStructure(): Ops: failed to create "
+                           "Resource folder"));
+        return false;
+    }
+    return true;
+}
+
+void clsGlobalSettingsXml::setSettings(BallotixSettings *settings)
+{
+    registeredModel = settings;
+}
+
+void clsGlobalSettingsXml::setVariables(BallotixVariables *variables)
+{
+    registeredVariables = variables;
+}
+
+BallotixSettings *clsGlobalSettingsXml::registeredSettings()
+{
+    return registeredModel;
+}
+
+bool clsGlobalSettingsXml::isFirstReadDone()
+{
+    return firstRead.load();
+}
+
+void clsGlobalSettingsXml::resetFirstRead()
+{
+    QMutexLocker lock(&firstReadMutex);
+    firstRead.store(false);
+    forgetCachedFile();
+}
