@@ -1,0 +1,313 @@
+#include "engine/station/link.h"
+
+#include "engine/station/scopedlock.h"
+#include "engine/station/stationtiming.h"
+#include "engine/station/transportcodes.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace {
+
+constexpr int kInputBuffers = 512;
+
+size_t fgEncode(const uint8_t *request, size_t length, uint8_t report[BX_OUTPUT_REPORT_SIZE])
+{
+    memset(report, 0, BX_OUTPUT_REPORT_SIZE);
+    memcpy(report + 1, request, length);
+    return BX_OUTPUT_REPORT_SIZE;
+}
+
+bool fgMatch(const uint8_t *report, size_t reportLength, const uint8_t *request, size_t requestLength,
+             const uint8_t **reply, size_t *replyLength)
+{
+    if (reportLength < 2 || requestLength < 2 || report[0] != request[0] || report[1] != request[1])
+        return false;
+    *reply = report;
+    *replyLength = reportLength;
+    return true;
+}
+
+void *readerMain(void *arg)
+{
+    auto *link = static_cast<ballotix_link *>(arg);
+    uint8_t report[BX_REPORT_SIZE];
+    while (!link->stop.load()) {
+        memset(report, 0, sizeof report);
+        const int n = link->hid->read_timeout(link->device, report, sizeof report,
+                                              static_cast<int>(bx_timing_now().read_poll_ms));
+        if (n < 0) {
+            {
+                bx_scoped_lock lock(&link->mutex);
+                link->lost = true;
+                // Nobody will answer a request still waiting: end it now
+                // rather than when its time-out runs out.
+                if (link->slot.in_use && link->slot.reply) {
+                    link->slot.result = BX_T_IO;
+                    waitable_flag_set(&link->slot.flag);
+                }
+            }
+            if (link->on_disconnect)
+                link->on_disconnect(link->disconnect_arg);
+            break;
+        }
+        if (n == 0)
+            continue;
+
+        bool matched = false;
+        {
+            bx_scoped_lock lock(&link->mutex);
+            request_slot &slot = link->slot;
+            const uint8_t *reply = nullptr;
+            size_t replyLength = 0;
+            if (slot.in_use && slot.reply &&
+                link->format->match(report, sizeof report, slot.request, slot.request_length, &reply,
+                                    &replyLength)) {
+                const size_t copied = std::min(slot.reply_capacity, replyLength);
+                memcpy(slot.reply, reply, copied);
+                if (slot.reply_length)
+                    *slot.reply_length = copied;
+                slot.result = BX_T_DONE;
+                // Only the first matching report answers the request.
+                slot.reply = nullptr;
+                waitable_flag_set(&slot.flag);
+                matched = true;
+            }
+        }
+        if (!matched && link->on_report)
+            link->on_report(link->report_arg, report, sizeof report);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const link_format fg_link_format = {2, BX_REPORT_SIZE, fgEncode, fgMatch};
+
+void waitable_flag_init(waitable_flag *flag)
+{
+    pthread_mutex_init(&flag->mutex, nullptr);
+    pthread_condattr_t attr;
+    pthread_condattr_init(&attr);
+    // Deadlines on the monotonic clock: a change of the wall-clock time must
+    // neither cut a wait short nor stretch it.
+    pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
+    pthread_cond_init(&flag->cond, &attr);
+    pthread_condattr_destroy(&attr);
+    flag->value = false;
+}
+
+void waitable_flag_destroy(waitable_flag *flag)
+{
+    pthread_cond_destroy(&flag->cond);
+    pthread_mutex_destroy(&flag->mutex);
+}
+
+void waitable_flag_reset(waitable_flag *flag)
+{
+    bx_scoped_lock lock(&flag->mutex);
+    flag->value = false;
+}
+
+void waitable_flag_set(waitable_flag *flag)
+{
+    bx_scoped_lock lock(&flag->mutex);
+    flag->value = true;
+    pthread_cond_signal(&flag->cond);
+}
+
+bool waitable_flag_wait(waitable_flag *flag, uint32_t timeout_ms)
+{
+    bx_scoped_lock lock(&flag->mutex);
+    if (timeout_ms == 0)
+        return flag->value;
+    if (timeout_ms == BX_WAIT_FOREVER) {
+        while (!flag->value)
+            pthread_cond_wait(&flag->cond, &flag->mutex);
+        return true;
+    }
+    const timespec deadline = bx_monotonic_after(timeout_ms);
+    while (!flag->value) {
+        if (pthread_cond_timedwait(&flag->cond, &flag->mutex, &deadline) == ETIMEDOUT)
+            break;
+    }
+    return flag->value;
+}
+
+void link_init(ballotix_link *link, const link_format *format)
+{
+    link->format = format;
+    link->hid = nullptr;
+    link->open = false;
+    link->on_report = nullptr;
+    link->report_arg = nullptr;
+    link->on_disconnect = nullptr;
+    link->disconnect_arg = nullptr;
+    link->lost = false;
+    link->device = nullptr;
+    link->stop.store(false);
+    link->reader_started = false;
+    request_slot &slot = link->slot;
+    slot.in_use = false;
+    slot.result = BX_T_DONE;
+    slot.timeout_ms = 0;
+    memset(slot.request, 0, sizeof slot.request);
+    slot.request_length = 0;
+    slot.reply = nullptr;
+    slot.reply_length = nullptr;
+    slot.reply_capacity = 0;
+    waitable_flag_init(&slot.flag);
+    pthread_mutexattr_t attr;
+    pthread_mutexattr_init(&attr);
+    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+    pthread_mutex_init(&link->mutex, &attr);
+    pthread_mutexattr_destroy(&attr);
+}
+
+void link_destroy(ballotix_link *link)
+{
+    link_close(link);
+    pthread_mutex_destroy(&link->mutex);
+    waitable_flag_destroy(&link->slot.flag);
+}
+
+uint32_t link_open(ballotix_link *link, const char *path, uint16_t vendor, uint16_t product,
+                   link_report_handler on_report, void *report_arg, link_disconnect_handler on_disconnect,
+                   void *disconnect_arg)
+{
+    if (link->open)
+        return BX_T_OPEN_FAILED;
+    link->on_report = on_report;
+    link->report_arg = report_arg;
+    link->on_disconnect = on_disconnect;
+    link->disconnect_arg = disconnect_arg;
+    link->stop.store(false);
+    link->lost = false;
+    link->hid = ballotix_hid_backend_get();
+
+    link->device = path ? link->hid->open_path(path) : link->hid->open(vendor, product, nullptr);
+    if (!link->device)
+        return BX_T_OPEN_FAILED;
+    if (link->hid->set_nonblocking(link->device, 1) != 0) {
+        link->hid->close(link->device);
+        link->device = nullptr;
+        return BX_T_OPEN_FAILED;
+    }
+    // Best effort: a burst of votes should wait in the driver, not be lost.
+    link->hid->set_num_input_buffers(link->device, kInputBuffers);
+
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setscope(&attr, PTHREAD_SCOPE_SYSTEM);
+    // The reader takes no asynchronous signals: an interrupted read would
+    // look like a lost device.
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const int rc = pthread_create(&link->reader, &attr, readerMain, link);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    pthread_attr_destroy(&attr);
+    if (rc != 0) {
+        link->hid->close(link->device);
+        link->device = nullptr;
+        return BX_T_OPEN_FAILED;
+    }
+    link->reader_started = true;
+    link->open = true;
+    return BX_T_DONE;
+}
+
+void link_close(ballotix_link *link)
+{
+    if (!link->open)
+        return;
+    link->stop.store(true);
+    if (link->reader_started) {
+        pthread_join(link->reader, nullptr);
+        link->reader_started = false;
+    }
+    link->hid->close(link->device);
+    link->device = nullptr;
+    {
+        bx_scoped_lock lock(&link->mutex);
+        if (link->slot.in_use) {
+            link->slot.result = BX_T_TIMEOUT;
+            waitable_flag_set(&link->slot.flag);
+        }
+        link->open = false;
+    }
+}
+
+bool link_is_connected(ballotix_link *link)
+{
+    bx_scoped_lock lock(&link->mutex);
+    return link->open && !link->lost;
+}
+
+uint32_t link_request(ballotix_link *link, const uint8_t *request, size_t length, uint32_t timeout_ms,
+                      uint8_t *reply, size_t *reply_length, size_t capacity)
+{
+    pthread_mutex_lock(&link->mutex);
+    if (!link->open) {
+        pthread_mutex_unlock(&link->mutex);
+        return BX_T_NOT_OPEN;
+    }
+    if (link->lost) {
+        pthread_mutex_unlock(&link->mutex);
+        return BX_T_IO;
+    }
+    if (!request || length < link->format->min_request || length > link->format->max_request) {
+        pthread_mutex_unlock(&link->mutex);
+        return BX_T_BAD_ARG;
+    }
+    request_slot &slot = link->slot;
+    if (slot.in_use) {
+        pthread_mutex_unlock(&link->mutex);
+        return BX_T_BUSY;
+    }
+    slot.in_use = true;
+    slot.result = BX_T_DONE;
+    slot.timeout_ms = timeout_ms;
+    memcpy(slot.request, request, length);
+    slot.request_length = length;
+    slot.reply = reply;
+    slot.reply_length = reply_length;
+    slot.reply_capacity = capacity;
+    if (reply_length)
+        *reply_length = 0;
+    waitable_flag_reset(&slot.flag);
+
+    uint8_t report[BX_OUTPUT_REPORT_SIZE];
+    const size_t reportLength = link->format->encode(request, length, report);
+    if (link->hid->write(link->device, report, reportLength) < 0) {
+        slot.in_use = false;
+        slot.reply = nullptr;
+        pthread_mutex_unlock(&link->mutex);
+        return BX_T_IO;
+    }
+
+    const ballotix_timing timing = bx_timing_now();
+    if (!reply || timeout_ms == 0) {
+        slot.in_use = false;
+        slot.reply = nullptr;
+        pthread_mutex_unlock(&link->mutex);
+        bx_pause_ms(timing.request_pause_ms);
+        return BX_T_DONE;
+    }
+
+    pthread_mutex_unlock(&link->mutex);
+    waitable_flag_wait(&slot.flag, timeout_ms);
+    pthread_mutex_lock(&link->mutex);
+    // Asked again under the lock: a reply that came between the time-out and
+    // here has been copied already and must not be thrown away.
+    const bool answered = waitable_flag_wait(&slot.flag, 0);
+    const uint32_t result = answered ? slot.result : BX_T_TIMEOUT;
+    slot.in_use = false;
+    slot.reply = nullptr;
+    slot.reply_length = nullptr;
+    pthread_mutex_unlock(&link->mutex);
+    bx_pause_ms(timing.request_pause_ms);
+    return result;
+}

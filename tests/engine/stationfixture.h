@@ -1,0 +1,188 @@
+// A station library handle opened on an emulated station, with the events it
+// delivers collected for the test.
+#pragma once
+
+#include "engine/station/ballotixstation.h"
+#include "support/stationemulator.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class EventRecorder
+{
+public:
+    static void callback(void *user, ballotix_station *, const BallotixEventData *event)
+    {
+        auto *self = static_cast<EventRecorder *>(user);
+        std::lock_guard<std::mutex> lock(self->mutex_);
+        self->events_.push_back(*event);
+        self->arrived_.notify_all();
+    }
+
+    bool waitForCount(size_t count, int ms = 5000)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return arrived_.wait_for(lock, std::chrono::milliseconds(ms),
+                                 [&] { return events_.size() >= count; });
+    }
+
+    // Until `done` holds for the events so far.
+    template <typename Pred> bool waitUntil(Pred done, int ms = 5000)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return arrived_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return done(events_); });
+    }
+
+    std::vector<BallotixEventData> events() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return events_;
+    }
+
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        events_.clear();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::vector<BallotixEventData> events_;
+};
+
+// Short durations keep the suite fast; tests of the real timing set their own.
+inline ballotix_timing fastTiming()
+{
+    ballotix_timing t{};
+    t.reply_timeout_ms = 3000;
+    t.request_pause_ms = 2;
+    t.lcd_pause_ms = 3;
+    t.open_settle_ms = 2;
+    t.read_poll_ms = 10;
+    return t;
+}
+
+inline ballotix_open_desc openDesc(const std::string &path, uint32_t type = BALLOTIX_DEVICE_FIRSTGEN_HID)
+{
+    ballotix_open_desc d{};
+    d.version = 1;
+    d.type = type;
+    strncpy(d.path, path.c_str(), sizeof d.path - 1);
+    return d;
+}
+
+// "name=value" gives a set item; a leading '!' an item whose state is 0.
+// Values are copied without their terminator when they fill all 32 bytes.
+inline ballotix_config_item configItem(const QString &text)
+{
+    ballotix_config_item it{};
+    QString s = text;
+    it.state = BALLOTIX_ITEM_SET;
+    if (s.startsWith(QLatin1Char('!'))) {
+        it.state = 0;
+        s.remove(0, 1);
+    }
+    const int eq = s.indexOf(QLatin1Char('='));
+    const QByteArray name = s.left(eq).toLatin1();
+    const QByteArray value = eq >= 0 ? s.mid(eq + 1).toLatin1() : QByteArray();
+    memcpy(it.name, name.constData(), std::min<size_t>(name.size(), sizeof it.name));
+    memcpy(it.value, value.constData(), std::min<size_t>(value.size(), sizeof it.value));
+    return it;
+}
+
+inline std::vector<ballotix_config_item> configItems(const QStringList &texts)
+{
+    std::vector<ballotix_config_item> items;
+    for (const QString &s : texts)
+        items.push_back(configItem(s));
+    return items;
+}
+
+// Remote IDs as the station library carries them: three bytes and their XOR.
+inline std::array<uint8_t, 4> withCheck(const RemoteId &id)
+{
+    return {id[0], id[1], id[2], static_cast<uint8_t>(id[0] ^ id[1] ^ id[2])};
+}
+
+// Lock files go to a folder of the test's own.
+class LockFolder
+{
+public:
+    LockFolder() { qputenv("XDG_RUNTIME_DIR", dir_.path().toLocal8Bit()); }
+    QString path() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+class StationFixture
+{
+public:
+    explicit StationFixture(const ballotix_timing &timing = fastTiming())
+    {
+        ballotix_timing_set(&timing);
+        device = emulator.plug();
+    }
+    ~StationFixture()
+    {
+        close();
+        ballotix_timing_set(nullptr);
+    }
+
+    ballotix_status open()
+    {
+        const ballotix_open_desc d = openDesc(device->path());
+        return ballotix_station_open(&d, EventRecorder::callback, &events, &station);
+    }
+
+    // Opens and forgets the opening's commands.
+    bool openClean()
+    {
+        const ballotix_status st = open();
+        device->clearWireLog();
+        return st.code == 1 && station;
+    }
+
+    void close()
+    {
+        if (station)
+            ballotix_station_close(station);
+        station = nullptr;
+    }
+
+    StationEmulator emulator;
+    std::shared_ptr<EmulatedStation> device;
+    EventRecorder events;
+    ballotix_station *station = nullptr;
+};
+
+inline QString errName(uint32_t err)
+{
+    return QString::fromLatin1(ballotix_err_name(err));
+}
+
+inline QString hex(const std::vector<uint8_t> &bytes)
+{
+    QString s;
+    for (uint8_t b : bytes)
+        s += QString::asprintf("%02X", b);
+    return s;
+}
+
+inline QString commandsOf(const std::shared_ptr<EmulatedStation> &device)
+{
+    QStringList out;
+    for (uint8_t c : device->commandLog())
+        out << QString::asprintf("%02X", c);
+    return out.join(QLatin1Char(' '));
+}
