@@ -1,0 +1,119 @@
+#pragma once
+
+#include "polling/answers/richqclickeranswer.h"
+
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <shared_mutex>
+
+class BallotixSettings;
+class HistogramData;
+class IVoteElement;
+class IVoteSession;
+class SppProgress;
+
+// One remote's standing in a self-paced run.
+struct SppRecord
+{
+    QString clickerID;
+    // Left empty by the tally; for the self-paced results window.
+    QString studentID;
+    QString studentName;
+    double scorePercent = 0;
+    double completionPercent = 0;
+};
+
+// The answer tally of one vote session. Votes are written on the vote
+// sources' threads, readers run on the GUI thread; everything is guarded by
+// one non-recursive read-write lock. Readers get copies only: the records a
+// later vote replaces are deleted on the writer's thread.
+class TotalAnswers
+{
+public:
+    TotalAnswers(IVoteSession *session, BallotixSettings *settings);
+    ~TotalAnswers();
+    TotalAnswers(const TotalAnswers &) = delete;
+    TotalAnswers &operator=(const TotalAnswers &) = delete;
+
+    void prepareMultipleChoice();
+    // One received vote: withdraws the remote's previous answer, counts the
+    // new one and reports the verdict to the session.
+    void addAnswer(IVoteElement *vote, int numOfQuestions, int quizID, SppProgress *spp);
+    // The same with the vote's remote ID and answer already converted (the
+    // session's path, which has converted them to judge the vote).
+    void addVoteAnswer(IVoteElement *vote, const QString &clickerID, const QString &raw, int numOfQuestions,
+                       int quizID, SppProgress *spp);
+    // Counts one counted text.
+    void addAnswer(const QString &clickerID, const QString &answer, int questionNum, int numOfQuestions,
+                   int quizID, SppProgress *spp);
+    void removeAnswer(const QString &clickerID, const QString &answer, const bool &removeIfEmpty,
+                      int questionNum, int numOfQuestions);
+    void changePrecision(const int &precision, int questionNum, int numOfQuestions, int quizID,
+                         SppProgress *spp);
+    void setPrecision(int precision);
+    int getPrecision();
+    QString studentInputToShowableAnswer(const double &value, const QString &text);
+    void setCorrectAnswer(const QString &answer);
+    void unsetCorrectAnswer(const QString &answer);
+    void clearCorrectAnswers();
+    void insertAnswerCount(QString answer, int count);
+
+    int getTotalVotes();
+    int getTotalVotesShown();
+    int getVoteCountOfQuestion(int questionNum);
+    // For multiple choice, records (when given) receives copies of the
+    // answer records.
+    QMap<QString, int> getVisualizedDataSource(QMap<QString, RichQClickerAnswer> *records);
+    QMap<QString, int> getSppVisualizedDataSource(int questionNum);
+    QString getAnswerOfRemote(QString clickerID);
+    QString getShowableAnswerOfRemote(QString clickerID);
+    QString getSppAnswerOfRemote(QString clickerID, int questionNum);
+    bool getSppQuestionRecord(const QString &clickerID, SppRecord &out);
+    QString getSppAverageCompletion();
+    QString getHistogramDataJSON(unsigned int totalVotes);
+    // The histogram's bins, for the correct-answers dialog; ask the tally,
+    // not the histogram, for anything that recomputes.
+    HistogramData *getHistogramData();
+
+    // Copies of the answer records, plain and per self-paced question.
+    QMap<QString, RichQClickerAnswer> getRemoteAnswers();
+    QMap<int, QMap<QString, RichQClickerAnswer>> getSppRemoteAnswers();
+    QMap<QString, QMap<int, double>> getSppScores();
+
+private:
+    void storeSppProgress(SppProgress *spp);
+    bool isHistogram() const;
+    bool onlyRegisteredShown() const;
+    QString showableUnlocked(double value, const QString &text) const;
+    void countUnlocked(const QString &clickerID, const QString &answer, int questionNum, int numOfQuestions,
+                       bool registered, const QMap<int, QStringList> &answerKey);
+    void removeUnlocked(const QString &clickerID, const QString &answer, bool removeIfEmpty, int questionNum,
+                        int numOfQuestions, bool registered);
+
+    QMap<QString, int> counts;
+    QMap<int, QMap<QString, int>> questionCounts;
+    QMap<QString, int> registeredCounts;
+    QMap<int, QMap<QString, int>> registeredQuestionCounts;
+    QMap<QString, QMap<int, QString>> sppAnswers;
+    QMap<QString, QMap<int, double>> sppScores;
+    QMap<QString, SppRecord> sppRecords;
+    std::atomic<SppProgress *> sppProgress{nullptr};
+    int totalVotes = 0;
+    QMap<int, int> questionVotes;
+    int registeredTotalVotes = 0;
+    QMap<unsigned int, int> registeredQuestionVotes;
+    mutable std::shared_mutex lock;
+    QMap<QString, RichQClickerAnswer *> remoteAnswers;
+    QMap<int, QMap<QString, RichQClickerAnswer *>> sppRemoteAnswers;
+    IVoteSession *session;
+    BallotixSettings *settings;
+    std::atomic<unsigned int> numSig;
+    std::atomic<unsigned int> numBins;
+    std::atomic<unsigned int> alphaSig;
+    QSet<QString> correctAnswers;
+    HistogramData *histogram;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+// One remote's answer record in a tally: the answer as received, the text it
+// is counted under (and the one before the last recount), its numeric value
+// and its place in the histogram.
+class RichQClickerAnswer
+{
+public:
+    RichQClickerAnswer(QString clickerID, QString answer, QString countedText, double value);
+
+    QString getClickerID() const { return clickerID; }
+    QString getAnswer() const { return answer; }
+    QString getShowableAnswer() const { return countedText; }
+    QString getPreviousAnswer() const { return previousCountedText; }
+    double numericValue() const { return value; }
+    int getIndex() const { return index; }
+    bool isShown() const { return shown; }
+    QMap<QString, QString> getAttributes() const { return attributes; }
+
+    // The counted text moves to the previous one, then text becomes it.
+    void setAnswer(const QString &text);
+    void setAttribute(const QString &key, const QString &value);
+    void setAttributes(const QMap<QString, QString> &map) { attributes = map; }
+    bool hasAttributeValue(const QString &key, const QString &value) const;
+    void setIndex(int bin, bool shownInHistogram);
+
+private:
+    QMap<QString, QString> attributes;
+    QString clickerID;
+    QString answer;
+    QString countedText;
+    QString previousCountedText;
+    double value;
+    int index = -1;
+    bool shown = false;
+};

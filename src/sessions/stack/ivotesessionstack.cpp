@@ -1,0 +1,3 @@
+#include "sessions/stack/ivotesessionstack.h"
+
+IVoteSessionStack::~IVoteSessionStack() = default;

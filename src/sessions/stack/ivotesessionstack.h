@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// The in-memory stack of vote sessions as a vote session sees its owner: the
+// registered-remote test, the usage counter that keeps the stack from being
+// cleared while a holder uses one of its sessions, and the correct answers
+// handed on to the stored session data. Called from engine threads as well as
+// the GUI thread, so implementations guard their state.
+class IVoteSessionStack
+{
+public:
+    virtual ~IVoteSessionStack();
+
+    virtual bool hasCurrentSession() = 0;
+    virtual bool isRegistered(QString clickerID) = 0;
+    virtual void registerUsage() = 0;
+    virtual void unregisterUsage() = 0;
+    virtual void setCorrectAnswer(unsigned int voteSessionID, QString answer) = 0;
+    virtual void unsetCorrectAnswer(unsigned int voteSessionID, QString answer) = 0;
+};
