@@ -28,8 +28,23 @@ Bytes concat(std::initializer_list<Bytes> parts)
     return out;
 }
 
+Bytes g24Frame(const Bytes &content)
+{
+    Bytes f = {0x02};
+    f.insert(f.end(), content.begin(), content.end());
+    f.push_back(0x0A);
+    return f;
+}
+
+Bytes hidReport(Bytes bytes)
+{
+    bytes.resize(64, 0);
+    return bytes;
+}
+
 std::vector<Bytes> seeds()
 {
+    const Bytes vote = {0x20, 0x05, 'B', 0x12, 0x34, 0x56, 0x01};
     const Bytes choice = {0x81, 1, 2, 3, 1};
     const Bytes numeric = {0x87, 1, 2, 3, 0x34, 0x56, 0x05, 0x00, 0x40, 2};
     const Bytes text8 = {0x88, 4, 5, 6, 3, 4, 5, 0x83, 0x9A, 0x30, 0xB0, 0, 3};
@@ -56,6 +71,22 @@ std::vector<Bytes> seeds()
         {0x02, 0x02, 0x2C},
         {0x00, 0x01, 0x15, 0xAA},
         {0x00, 0x02},
+        // The 2.4 GHz station's byte stream: read size, milliseconds between
+        // reads, then the bytes.
+        concat({{0x04, 0x02, 0x00}, g24Frame(vote), {0x55, 0x13}, g24Frame(vote)}),
+        concat({{0x05, 0x0F, 0x00, 0x01, 0x03, 0x00}, g24Frame({0x20, 0x05, 'F', 0x0F, 0x00, 0x01, 0x09})}),
+        concat({{0x06, 0x3F, 0x00}, g24Frame({0x51, 0x03, 1, 2, 3}), g24Frame({0x52, 0x01, 0x00})}),
+        concat({{0x04, 0x00, 0x00},
+                {0x02, 0x31, 0x08, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 0x02},
+                g24Frame(vote)}),
+        concat({{0x04, 0x3F, 0x00, 0x02, 0x7E, 0x40}, Bytes(70, 0x11), g24Frame(vote)}),
+        concat({{0x04, 0x00, 0xC9}, {0x02, 0x20, 0x05, 0x41}, g24Frame(vote)}),
+        // Its HID reports.
+        concat({{0x0C},
+                hidReport(g24Frame(vote)),
+                hidReport({0x02, 0x7E, 0x3D, 0x0A}),
+                hidReport({0x02, 0x20, 0x05, 0x41, 1, 2, 3, 4, 0x0B})}),
+        concat({{0x0E}, hidReport(g24Frame({0x52, 0x01, 0x00})), hidReport(g24Frame({0xAA, 0x01, 0x10}))}),
     };
 }
 

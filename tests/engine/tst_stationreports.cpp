@@ -38,45 +38,6 @@ const RemoteId I = {0x0F, 0x00, 0x01};  // the instructor's, check byte 0E
 // before it has arrived.
 const std::vector<uint8_t> kMarker = {0x02, 0x7F};
 
-QString remoteOf(const uint8_t r[4])
-{
-    return QString::asprintf("%02X%02X%02X/%02X", r[0], r[1], r[2], r[3]);
-}
-
-QString describe(const BallotixEventData &e)
-{
-    switch (e.type) {
-    case BALLOTIX_EVENT_DISCONNECTED:
-        return "gone";
-    case BALLOTIX_EVENT_PACKET_LOSS:
-        return QString("report loss %1<-%2").arg(e.packet_loss.seq).arg(e.packet_loss.prev);
-    case BALLOTIX_EVENT_VOTE_LOSS:
-        return QString("vote loss %1<-%2").arg(e.vote_loss.seq).arg(e.vote_loss.prev);
-    case BALLOTIX_EVENT_FREQ_CHECK:
-        return e.freq_check.free ? "check free" : "check occupied";
-    case BALLOTIX_EVENT_BAD_INPUT:
-        return QString("bad %1 %2 len=%3")
-            .arg(e.bad_input.reason)
-            .arg(hex({e.bad_input.data[0], e.bad_input.data[1], e.bad_input.data[2], e.bad_input.data[3]}))
-            .arg(e.bad_input.length);
-    case BALLOTIX_EVENT_INSTRUCTOR_KEY:
-        return QString("key %1 %2").arg(remoteOf(e.instructor_key.remote)).arg(e.instructor_key.key);
-    case BALLOTIX_EVENT_TEXT_ANSWER:
-        return QString("text %1 '%2'")
-            .arg(remoteOf(e.text_answer.remote), QString::fromLatin1(e.text_answer.text));
-    case BALLOTIX_EVENT_CHOICE_ANSWER:
-        return QString("choice %1 %2").arg(remoteOf(e.choice_answer.remote)).arg(e.choice_answer.answer);
-    case BALLOTIX_EVENT_QUIZ_ANSWER:
-        return QString("quiz %1 q%2 z%3 '%4'")
-            .arg(remoteOf(e.quiz_answer.remote))
-            .arg(e.quiz_answer.question)
-            .arg(e.quiz_answer.quiz)
-            .arg(QString::fromLatin1(e.quiz_answer.text));
-    default:
-        return QString("type %1").arg(e.type);
-    }
-}
-
 bool isMarker(const BallotixEventData &e)
 {
     return e.type == BALLOTIX_EVENT_BAD_INPUT && e.bad_input.data[0] == 0x02 && e.bad_input.data[1] == 0x7F;

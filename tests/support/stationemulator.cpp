@@ -44,6 +44,10 @@ StationEmulator *current = nullptr;
 
 } // namespace
 
+// The serial ports of the bus (g24emulator.cpp).
+void installEmulatedSerialPorts(StationEmulator *bus);
+void removeEmulatedSerialPorts();
+
 struct EmulatedHandle
 {
     std::shared_ptr<EmulatedStation> station;
@@ -69,7 +73,7 @@ struct EmulatedHidLayer
         hid_device_info *head = nullptr;
         hid_device_info **tail = &head;
         for (const auto &s : current->plugged_) {
-            if ((vendor && s->vendor() != vendor) || (product && s->product() != product))
+            if (!s->onHid() || (vendor && s->vendor() != vendor) || (product && s->product() != product))
                 continue;
             auto *info = new hid_device_info{};
             info->path = strdup(s->path().c_str());
@@ -103,7 +107,7 @@ struct EmulatedHidLayer
     {
         std::lock_guard<std::mutex> lock(current->mutex_);
         for (const auto &s : current->plugged_) {
-            if (s->vendor() == vendor && s->product() == product)
+            if (s->onHid() && s->vendor() == vendor && s->product() == product)
                 return openHandle(s);
         }
         return nullptr;
@@ -113,7 +117,7 @@ struct EmulatedHidLayer
     {
         std::lock_guard<std::mutex> lock(current->mutex_);
         for (const auto &s : current->plugged_) {
-            if (path && s->path() == path)
+            if (path && s->onHid() && s->path() == path)
                 return openHandle(s);
         }
         return nullptr;
@@ -231,26 +235,34 @@ StationEmulator::StationEmulator()
         throw std::logic_error("only one station emulator at a time");
     current = this;
     ballotix_hid_backend_set(&emulatedLayer);
+    installEmulatedSerialPorts(this);
 }
 
 StationEmulator::~StationEmulator()
 {
     ballotix_hid_backend_set(nullptr);
+    removeEmulatedSerialPorts();
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto &s : plugged_) {
         for (EmulatedHandle *h : s->handles_)
             h->broken = true;
+        s->unplugged();
     }
     current = nullptr;
+}
+
+std::string StationEmulator::makePath(const std::string &prefix)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return prefix + std::to_string(made_++);
 }
 
 std::shared_ptr<EmulatedStation> StationEmulator::plug(const std::string &path, uint16_t vendor,
                                                        uint16_t product)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const std::string p = path.empty() ? "/dev/hidraw-emulated-" + std::to_string(made_) : path;
-    ++made_;
+    const std::string p = path.empty() ? makePath("/dev/hidraw-emulated-") : path;
     auto s = std::make_shared<EmulatedStation>(this, p, vendor, product);
+    std::lock_guard<std::mutex> lock(mutex_);
     plugged_.push_back(s);
     return s;
 }
@@ -271,6 +283,7 @@ void StationEmulator::unplug(const std::shared_ptr<EmulatedStation> &station)
     station->plugged_ = false;
     for (EmulatedHandle *h : station->handles_)
         h->broken = true;
+    station->unplugged();
     input_.notify_all();
 }
 
@@ -281,7 +294,7 @@ void StationEmulator::replug(const std::shared_ptr<EmulatedStation> &station)
         return;
     station->plugged_ = true;
     // A station plugged in again starts from its power-on state.
-    station->state_ = EmulatedStation::State{};
+    station->powerOn();
     plugged_.push_back(station);
 }
 
@@ -399,6 +412,16 @@ int EmulatedStation::openHandles() const
 {
     std::lock_guard<std::mutex> lock(bus_->mutex_);
     return static_cast<int>(handles_.size());
+}
+
+std::mutex &EmulatedStation::busMutex() const
+{
+    return bus_->mutex_;
+}
+
+void EmulatedStation::wakeReaders() const
+{
+    bus_->input_.notify_all();
 }
 
 void EmulatedStation::queueInput(std::vector<uint8_t> report, WireClock::time_point due)

@@ -2,10 +2,11 @@
 // station's side: it takes the host's output reports, keeps the state they
 // set, answers them (or refuses, stays silent, answers late, as a test
 // chooses), sends vote reports and frequency-check messages, and logs every
-// host write with a monotonic time stamp.
+// host write with a monotonic time stamp. The 2.4 GHz model is in
+// g24emulator.h.
 //
-// StationEmulator stands in for the HID layer of the process while it
-// exists; at most one exists at a time.
+// StationEmulator stands in for the HID layer and the serial ports of the
+// process while it exists; at most one exists at a time.
 #pragma once
 
 #include "support/votereport.h"
@@ -29,8 +30,9 @@ using WireClock = std::chrono::steady_clock;
 struct WireRecord
 {
     WireClock::time_point at;
-    std::vector<uint8_t> bytes; // as written: report ID first
-    uint8_t command() const { return bytes.size() > 2 ? bytes[2] : 0; }
+    std::vector<uint8_t> bytes; // as written: report ID first; a serial frame from its start byte
+    size_t codeAt = 2;          // where the command code is: 2 in a report, 1 in a serial frame
+    uint8_t command() const { return bytes.size() > codeAt ? bytes[codeAt] : 0; }
 };
 
 // How the station answers one of the host's commands.
@@ -74,7 +76,7 @@ public:
     // After `after` normal answers, `times` answers this way (-1: for good),
     // then normal ones again.
     void setAnswer(uint8_t command, Answer how, int times = -1, int lateMs = 0, int after = 0);
-    void releaseHeld();
+    virtual void releaseHeld();
     void setWriteFailure(bool fail);
     void setBusy(bool busy); // reported busy even when not voting
     void setFirmware(const std::array<uint8_t, 4> &rev);
@@ -92,17 +94,28 @@ public:
     State state() const;
     std::vector<WireRecord> wireLog() const;
     std::vector<uint8_t> commandLog() const;
-    void clearWireLog();
+    virtual void clearWireLog();
     int inputBuffers() const;
     bool nonBlocking() const;
     int openHandles() const;
 
 protected:
+    // Whether the HID layer sees the station (the 2.4 GHz station's serial
+    // interface is no HID device).
+    virtual bool onHid() const { return true; }
+    // Back to the power-on state when plugged in again.
+    virtual void powerOn() { state_ = State{}; }
+    // Unplugged: handles of other kinds than HID fail from now on.
+    virtual void unplugged() {}
     // Another station model overrides how it takes the host's reports.
     // Everything below runs under the bus's mutex.
     virtual void onHostReport(const uint8_t *data, size_t length);
     Answer takeAnswer(uint8_t command, int *lateMs);
     void queueInput(std::vector<uint8_t> report, WireClock::time_point due);
+    std::mutex &busMutex() const;
+    void wakeReaders() const;
+    void logHostWrite(WireRecord record) { log_.push_back(std::move(record)); }
+    bool writeFailure() const { return writeFailure_; }
 
 private:
     friend class StationEmulator;
@@ -148,6 +161,8 @@ public:
                                           uint16_t product = 0x0150);
     // Plugs in a station made by the caller (another model), built on this bus.
     void plug(const std::shared_ptr<EmulatedStation> &station);
+    // A path of its own for the next station plugged in.
+    std::string makePath(const std::string &prefix);
     // Open handles of an unplugged station fail from then on, also after it
     // is plugged in again.
     void unplug(const std::shared_ptr<EmulatedStation> &station);
@@ -156,6 +171,7 @@ public:
 private:
     friend class EmulatedStation;
     friend struct EmulatedHidLayer;
+    friend struct EmulatedSerialLayer;
 
     std::mutex mutex_;
     std::condition_variable input_;

@@ -221,6 +221,9 @@ struct ballotix_timing
     uint32_t lcd_pause_ms;     // 50: further pause after an LCD line
     uint32_t open_settle_ms;   // 50: after opening the link, before the first command
     uint32_t read_poll_ms;     // 100: reader's read time-out (bounds how long closing waits)
+    // 2000: a serial frame not finished this long after its start byte is
+    // given up; 0 keeps the default.
+    uint32_t serial_frame_timeout_ms;
 };
 
 void ballotix_timing_get(ballotix_timing *timing);

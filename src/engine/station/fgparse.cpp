@@ -96,44 +96,12 @@ int pointPosition(uint8_t code)
     }
 }
 
-BallotixEventData &beginEvent(fg_parser *p, uint32_t type)
-{
-    memset(&p->event, 0, sizeof p->event);
-    p->event.type = type;
-    p->event.time = bx_tick_count_ms();
-    return p->event;
-}
-
-void emit(fg_parser *p)
-{
-    if (p->sink)
-        p->sink(p->sink_arg, &p->event);
-}
-
-void emitBadInput(fg_parser *p, uint32_t reason, const uint8_t *data, size_t length)
-{
-    BallotixEventData &e = beginEvent(p, BALLOTIX_EVENT_BAD_INPUT);
-    const size_t kept = std::min<size_t>(length, BALLOTIX_EVENT_DATA_SIZE);
-    e.bad_input.reason = reason;
-    if (kept)
-        memcpy(e.bad_input.data, data, kept);
-    e.bad_input.length = static_cast<uint32_t>(kept);
-    emit(p);
-}
-
 void emitLoss(fg_parser *p, uint32_t type, uint8_t seq, uint8_t prev)
 {
-    BallotixEventData &e = beginEvent(p, type);
+    BallotixEventData &e = fg_begin_event(p, type);
     e.packet_loss.seq = seq;
     e.packet_loss.prev = prev;
-    emit(p);
-}
-
-uint32_t choiceCode(char letter)
-{
-    if (letter >= 'A' && letter <= 'E')
-        return static_cast<uint32_t>(letter - 'A' + 1);
-    return letter == 'F' ? BALLOTIX_ANSWER_F : BALLOTIX_ANSWER_NONE;
+    fg_emit(p);
 }
 
 void parseVoteRecords(fg_parser *p, const uint8_t *report, size_t length)
@@ -144,13 +112,8 @@ void parseVoteRecords(fg_parser *p, const uint8_t *report, size_t length)
     if (n == 0 || n > length - 4)
         return;
 
-    bool filter;
     uint8_t instructor[4];
-    {
-        bx_scoped_lock lock(&p->mutex);
-        filter = p->instructor_set;
-        memcpy(instructor, p->instructor, sizeof instructor);
-    }
+    const bool filter = fg_parser_instructor(p, instructor);
 
     size_t pos = 4;
     while (n >= 1) {
@@ -158,7 +121,7 @@ void parseVoteRecords(fg_parser *p, const uint8_t *report, size_t length)
         if (!recordType(report[pos], &rt))
             return;
         if (n < rt.length) {
-            emitBadInput(p, BALLOTIX_BAD_RECORD_OVERRUN, report, length);
+            fg_emit_bad_input(p, BALLOTIX_BAD_RECORD_OVERRUN, report, length);
             return;
         }
         const uint8_t *rec = report + pos;
@@ -189,38 +152,30 @@ void parseVoteRecords(fg_parser *p, const uint8_t *report, size_t length)
             quiz = rec[rt.length - 2];
         }
 
-        if (p->first_vote) {
-            p->first_vote = false;
-            p->last_vote = voteSeq;
-        } else {
-            const uint8_t prev = p->last_vote;
-            p->last_vote = voteSeq;
-            if (voteSeq != static_cast<uint8_t>(prev + 1) && voteSeq != prev)
-                emitLoss(p, BALLOTIX_EVENT_VOTE_LOSS, voteSeq, prev);
-        }
+        fg_track_vote(p, voteSeq);
 
         if (filter && memcmp(remote, instructor, 4) == 0) {
-            BallotixEventData &e = beginEvent(p, BALLOTIX_EVENT_INSTRUCTOR_KEY);
+            BallotixEventData &e = fg_begin_event(p, BALLOTIX_EVENT_INSTRUCTOR_KEY);
             memcpy(e.instructor_key.remote, remote, 4);
             e.instructor_key.key = fg_key_code(text);
-            emit(p);
+            fg_emit(p);
         } else if (rt.kind == Choice) {
-            BallotixEventData &e = beginEvent(p, BALLOTIX_EVENT_CHOICE_ANSWER);
+            BallotixEventData &e = fg_begin_event(p, BALLOTIX_EVENT_CHOICE_ANSWER);
             memcpy(e.choice_answer.remote, remote, 4);
-            e.choice_answer.answer = choiceCode(text[0]);
-            emit(p);
+            e.choice_answer.answer = fg_choice_code(text[0]);
+            fg_emit(p);
         } else if (rt.kind == QuizNumeric || rt.kind == QuizText8 || rt.kind == QuizText16) {
-            BallotixEventData &e = beginEvent(p, BALLOTIX_EVENT_QUIZ_ANSWER);
+            BallotixEventData &e = fg_begin_event(p, BALLOTIX_EVENT_QUIZ_ANSWER);
             memcpy(e.quiz_answer.remote, remote, 4);
             e.quiz_answer.quiz = quiz;
             e.quiz_answer.question = question;
             memcpy(e.quiz_answer.text, text, sizeof text);
-            emit(p);
+            fg_emit(p);
         } else {
-            BallotixEventData &e = beginEvent(p, BALLOTIX_EVENT_TEXT_ANSWER);
+            BallotixEventData &e = fg_begin_event(p, BALLOTIX_EVENT_TEXT_ANSWER);
             memcpy(e.text_answer.remote, remote, 4);
             memcpy(e.text_answer.text, text, sizeof text);
-            emit(p);
+            fg_emit(p);
         }
 
         n -= rt.length;
@@ -233,7 +188,7 @@ void parseVoteReport(fg_parser *p, const uint8_t *report, size_t length)
     const uint8_t seq = report[2];
     if (!p->first_report && seq == p->last_report) {
         // The station sent this report again; its votes were counted already.
-        emitBadInput(p, BALLOTIX_BAD_REPEATED_REPORT, report, length);
+        fg_emit_bad_input(p, BALLOTIX_BAD_REPEATED_REPORT, report, length);
         return;
     }
     if (p->first_report) {
@@ -251,6 +206,82 @@ void parseVoteReport(fg_parser *p, const uint8_t *report, size_t length)
 }
 
 } // namespace
+
+BallotixEventData &fg_begin_event(fg_parser *p, uint32_t type)
+{
+    memset(&p->event, 0, sizeof p->event);
+    p->event.type = type;
+    p->event.time = bx_tick_count_ms();
+    return p->event;
+}
+
+void fg_emit(fg_parser *p)
+{
+    if (p->sink)
+        p->sink(p->sink_arg, &p->event);
+}
+
+void fg_emit_bad_input(fg_parser *p, uint32_t reason, const uint8_t *data, size_t length)
+{
+    BallotixEventData &e = fg_begin_event(p, BALLOTIX_EVENT_BAD_INPUT);
+    const size_t kept = std::min<size_t>(length, BALLOTIX_EVENT_DATA_SIZE);
+    e.bad_input.reason = reason;
+    if (kept)
+        memcpy(e.bad_input.data, data, kept);
+    e.bad_input.length = static_cast<uint32_t>(kept);
+    fg_emit(p);
+}
+
+uint32_t fg_choice_code(char letter)
+{
+    if (letter >= 'A' && letter <= 'E')
+        return static_cast<uint32_t>(letter - 'A' + 1);
+    return letter == 'F' ? BALLOTIX_ANSWER_F : BALLOTIX_ANSWER_NONE;
+}
+
+void fg_track_vote(fg_parser *p, uint8_t seq)
+{
+    if (p->first_vote) {
+        p->first_vote = false;
+        p->last_vote = seq;
+        return;
+    }
+    const uint8_t prev = p->last_vote;
+    p->last_vote = seq;
+    if (seq != static_cast<uint8_t>(prev + 1) && seq != prev)
+        emitLoss(p, BALLOTIX_EVENT_VOTE_LOSS, seq, prev);
+}
+
+bool fg_parser_instructor(fg_parser *p, uint8_t remote[4])
+{
+    bx_scoped_lock lock(&p->mutex);
+    memcpy(remote, p->instructor, 4);
+    return p->instructor_set;
+}
+
+void fg_parser_end_check(fg_parser *p)
+{
+    bool running, heard;
+    {
+        bx_scoped_lock lock(&p->mutex);
+        running = p->check_running;
+        heard = p->activity_heard;
+        p->check_running = false;
+        p->activity_heard = false;
+    }
+    if (!running)
+        return;
+    BallotixEventData &e = fg_begin_event(p, BALLOTIX_EVENT_FREQ_CHECK);
+    e.freq_check.free = heard ? 0 : 1;
+    fg_emit(p);
+}
+
+void fg_parser_note_activity(fg_parser *p)
+{
+    bx_scoped_lock lock(&p->mutex);
+    if (p->check_running)
+        p->activity_heard = true;
+}
 
 void fg_parser_init(fg_parser *parser, fg_event_sink sink, void *sink_arg)
 {
@@ -312,35 +343,21 @@ void fg_parse_report(fg_parser *p, const uint8_t *report, size_t length)
     }
     if (length >= 2 && report[0] == kReportKind) {
         if (report[1] == kCheckFinished) {
-            bool running, heard;
-            {
-                bx_scoped_lock lock(&p->mutex);
-                running = p->check_running;
-                heard = p->activity_heard;
-                p->check_running = false;
-                p->activity_heard = false;
-            }
-            if (running) {
-                BallotixEventData &e = beginEvent(p, BALLOTIX_EVENT_FREQ_CHECK);
-                e.freq_check.free = heard ? 0 : 1;
-                emit(p);
-            }
+            fg_parser_end_check(p);
             return;
         }
         if (report[1] == kCheckActivity) {
-            bx_scoped_lock lock(&p->mutex);
-            if (p->check_running)
-                p->activity_heard = true;
+            fg_parser_note_activity(p);
             return;
         }
     }
-    emitBadInput(p, BALLOTIX_BAD_UNRECOGNISED, report, length);
+    fg_emit_bad_input(p, BALLOTIX_BAD_UNRECOGNISED, report, length);
 }
 
 void fg_parser_disconnected(fg_parser *parser)
 {
-    beginEvent(parser, BALLOTIX_EVENT_DISCONNECTED);
-    emit(parser);
+    fg_begin_event(parser, BALLOTIX_EVENT_DISCONNECTED);
+    fg_emit(parser);
 }
 
 size_t fg_decode_text(const uint8_t *codes, size_t count, char *out, size_t capacity)
@@ -403,7 +420,7 @@ size_t fg_decode_numeric(const uint8_t field[5], char *out, size_t capacity)
 uint32_t fg_key_code(const char *text)
 {
     if (text[0] != '\0' && text[1] == '\0')
-        return choiceCode(text[0]);
+        return fg_choice_code(text[0]);
     static const struct
     {
         const char *text;

@@ -44,10 +44,7 @@ void *readerMain(void *arg)
                 link->lost = true;
                 // Nobody will answer a request still waiting: end it now
                 // rather than when its time-out runs out.
-                if (link->slot.in_use && link->slot.reply) {
-                    link->slot.result = BX_T_IO;
-                    waitable_flag_set(&link->slot.flag);
-                }
+                request_slot_end(&link->slot, BX_T_IO);
             }
             if (link->on_disconnect)
                 link->on_disconnect(link->disconnect_arg);
@@ -56,35 +53,36 @@ void *readerMain(void *arg)
         if (n == 0)
             continue;
 
+        const uint8_t *message = report;
+        size_t messageLength = sizeof report;
+        if (link->format->unwrap && !link->format->unwrap(report, sizeof report, &message, &messageLength)) {
+            if (link->on_bad_input)
+                link->on_bad_input(link->bad_input_arg, BALLOTIX_BAD_FRAME, report, sizeof report);
+            continue;
+        }
+
         bool matched = false;
         {
             bx_scoped_lock lock(&link->mutex);
             request_slot &slot = link->slot;
             const uint8_t *reply = nullptr;
             size_t replyLength = 0;
-            if (slot.in_use && slot.reply &&
-                link->format->match(report, sizeof report, slot.request, slot.request_length, &reply,
+            if (request_slot_waiting(&slot) &&
+                link->format->match(message, messageLength, slot.request, slot.request_length, &reply,
                                     &replyLength)) {
-                const size_t copied = std::min(slot.reply_capacity, replyLength);
-                memcpy(slot.reply, reply, copied);
-                if (slot.reply_length)
-                    *slot.reply_length = copied;
-                slot.result = BX_T_DONE;
-                // Only the first matching report answers the request.
-                slot.reply = nullptr;
-                waitable_flag_set(&slot.flag);
+                request_slot_answer(&slot, reply, replyLength);
                 matched = true;
             }
         }
         if (!matched && link->on_report)
-            link->on_report(link->report_arg, report, sizeof report);
+            link->on_report(link->report_arg, message, messageLength);
     }
     return nullptr;
 }
 
 } // namespace
 
-const link_format fg_link_format = {2, BX_REPORT_SIZE, fgEncode, fgMatch};
+const link_format fg_link_format = {2, BX_REPORT_SIZE, fgEncode, nullptr, fgMatch, true};
 
 void waitable_flag_init(waitable_flag *flag)
 {
@@ -136,6 +134,116 @@ bool waitable_flag_wait(waitable_flag *flag, uint32_t timeout_ms)
     return flag->value;
 }
 
+void request_slot_init(request_slot *slot)
+{
+    slot->in_use = false;
+    slot->result = BX_T_DONE;
+    slot->timeout_ms = 0;
+    memset(slot->request, 0, sizeof slot->request);
+    slot->request_length = 0;
+    slot->reply = nullptr;
+    slot->reply_length = nullptr;
+    slot->reply_capacity = 0;
+    waitable_flag_init(&slot->flag);
+}
+
+void request_slot_destroy(request_slot *slot)
+{
+    waitable_flag_destroy(&slot->flag);
+}
+
+void request_slot_begin(request_slot *slot, const uint8_t *request, size_t length, uint32_t timeout_ms,
+                        uint8_t *reply, size_t *reply_length, size_t capacity)
+{
+    slot->in_use = true;
+    slot->result = BX_T_DONE;
+    slot->timeout_ms = timeout_ms;
+    memcpy(slot->request, request, length);
+    slot->request_length = length;
+    slot->reply = reply;
+    slot->reply_length = reply_length;
+    slot->reply_capacity = capacity;
+    if (reply_length)
+        *reply_length = 0;
+    waitable_flag_reset(&slot->flag);
+}
+
+uint32_t request_slot_take(request_slot *slot, bool open, bool lost, const uint8_t *request, size_t length,
+                           size_t min_length, size_t max_length, uint32_t timeout_ms, uint8_t *reply,
+                           size_t *reply_length, size_t capacity)
+{
+    if (!open)
+        return BX_T_NOT_OPEN;
+    if (lost)
+        return BX_T_IO;
+    if (!request || length < min_length || length > max_length)
+        return BX_T_BAD_ARG;
+    if (slot->in_use)
+        return BX_T_BUSY;
+    request_slot_begin(slot, request, length, timeout_ms, reply, reply_length, capacity);
+    return BX_T_DONE;
+}
+
+bool link_start_reader(pthread_t *thread, void *(*main)(void *), void *arg)
+{
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setscope(&attr, PTHREAD_SCOPE_SYSTEM);
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const int rc = pthread_create(thread, &attr, main, arg);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    pthread_attr_destroy(&attr);
+    return rc == 0;
+}
+
+void request_slot_free(request_slot *slot)
+{
+    slot->in_use = false;
+    slot->reply = nullptr;
+    slot->reply_length = nullptr;
+}
+
+bool request_slot_waiting(const request_slot *slot)
+{
+    return slot->in_use && slot->reply;
+}
+
+void request_slot_answer(request_slot *slot, const uint8_t *reply, size_t length)
+{
+    const size_t copied = std::min(slot->reply_capacity, length);
+    memcpy(slot->reply, reply, copied);
+    if (slot->reply_length)
+        *slot->reply_length = copied;
+    slot->result = BX_T_DONE;
+    slot->reply = nullptr;
+    waitable_flag_set(&slot->flag);
+}
+
+void request_slot_end(request_slot *slot, uint32_t result)
+{
+    // A request already answered keeps its reply.
+    if (!request_slot_waiting(slot))
+        return;
+    slot->result = result;
+    slot->reply = nullptr;
+    waitable_flag_set(&slot->flag);
+}
+
+uint32_t request_slot_await(request_slot *slot, pthread_mutex_t *mutex, uint32_t timeout_ms)
+{
+    pthread_mutex_unlock(mutex);
+    waitable_flag_wait(&slot->flag, timeout_ms);
+    pthread_mutex_lock(mutex);
+    // Asked again under the lock: a reply that came between the time-out and
+    // here has been copied already and must not be thrown away.
+    const bool answered = waitable_flag_wait(&slot->flag, 0);
+    const uint32_t result = answered ? slot->result : BX_T_TIMEOUT;
+    request_slot_free(slot);
+    return result;
+}
+
 void link_init(ballotix_link *link, const link_format *format)
 {
     link->format = format;
@@ -145,32 +253,27 @@ void link_init(ballotix_link *link, const link_format *format)
     link->report_arg = nullptr;
     link->on_disconnect = nullptr;
     link->disconnect_arg = nullptr;
+    link->on_bad_input = nullptr;
+    link->bad_input_arg = nullptr;
     link->lost = false;
     link->device = nullptr;
     link->stop.store(false);
     link->reader_started = false;
-    request_slot &slot = link->slot;
-    slot.in_use = false;
-    slot.result = BX_T_DONE;
-    slot.timeout_ms = 0;
-    memset(slot.request, 0, sizeof slot.request);
-    slot.request_length = 0;
-    slot.reply = nullptr;
-    slot.reply_length = nullptr;
-    slot.reply_capacity = 0;
-    waitable_flag_init(&slot.flag);
-    pthread_mutexattr_t attr;
-    pthread_mutexattr_init(&attr);
-    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-    pthread_mutex_init(&link->mutex, &attr);
-    pthread_mutexattr_destroy(&attr);
+    request_slot_init(&link->slot);
+    bx_recursive_mutex_init(&link->mutex);
 }
 
 void link_destroy(ballotix_link *link)
 {
     link_close(link);
     pthread_mutex_destroy(&link->mutex);
-    waitable_flag_destroy(&link->slot.flag);
+    request_slot_destroy(&link->slot);
+}
+
+void link_set_bad_input_handler(ballotix_link *link, link_bad_input_handler handler, void *arg)
+{
+    link->on_bad_input = handler;
+    link->bad_input_arg = arg;
 }
 
 uint32_t link_open(ballotix_link *link, const char *path, uint16_t vendor, uint16_t product,
@@ -198,18 +301,7 @@ uint32_t link_open(ballotix_link *link, const char *path, uint16_t vendor, uint1
     // Best effort: a burst of votes should wait in the driver, not be lost.
     link->hid->set_num_input_buffers(link->device, kInputBuffers);
 
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setscope(&attr, PTHREAD_SCOPE_SYSTEM);
-    // The reader takes no asynchronous signals: an interrupted read would
-    // look like a lost device.
-    sigset_t all, previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
-    const int rc = pthread_create(&link->reader, &attr, readerMain, link);
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    pthread_attr_destroy(&attr);
-    if (rc != 0) {
+    if (!link_start_reader(&link->reader, readerMain, link)) {
         link->hid->close(link->device);
         link->device = nullptr;
         return BX_T_OPEN_FAILED;
@@ -232,10 +324,7 @@ void link_close(ballotix_link *link)
     link->device = nullptr;
     {
         bx_scoped_lock lock(&link->mutex);
-        if (link->slot.in_use) {
-            link->slot.result = BX_T_TIMEOUT;
-            waitable_flag_set(&link->slot.flag);
-        }
+        request_slot_end(&link->slot, BX_T_TIMEOUT);
         link->open = false;
     }
 }
@@ -250,64 +339,35 @@ uint32_t link_request(ballotix_link *link, const uint8_t *request, size_t length
                       uint8_t *reply, size_t *reply_length, size_t capacity)
 {
     pthread_mutex_lock(&link->mutex);
-    if (!link->open) {
-        pthread_mutex_unlock(&link->mutex);
-        return BX_T_NOT_OPEN;
-    }
-    if (link->lost) {
-        pthread_mutex_unlock(&link->mutex);
-        return BX_T_IO;
-    }
-    if (!request || length < link->format->min_request || length > link->format->max_request) {
-        pthread_mutex_unlock(&link->mutex);
-        return BX_T_BAD_ARG;
-    }
     request_slot &slot = link->slot;
-    if (slot.in_use) {
+    const uint32_t taken =
+        request_slot_take(&slot, link->open, link->lost, request, length, link->format->min_request,
+                          link->format->max_request, timeout_ms, reply, reply_length, capacity);
+    if (taken != BX_T_DONE) {
         pthread_mutex_unlock(&link->mutex);
-        return BX_T_BUSY;
+        return taken;
     }
-    slot.in_use = true;
-    slot.result = BX_T_DONE;
-    slot.timeout_ms = timeout_ms;
-    memcpy(slot.request, request, length);
-    slot.request_length = length;
-    slot.reply = reply;
-    slot.reply_length = reply_length;
-    slot.reply_capacity = capacity;
-    if (reply_length)
-        *reply_length = 0;
-    waitable_flag_reset(&slot.flag);
 
     uint8_t report[BX_OUTPUT_REPORT_SIZE];
     const size_t reportLength = link->format->encode(request, length, report);
     if (link->hid->write(link->device, report, reportLength) < 0) {
-        slot.in_use = false;
-        slot.reply = nullptr;
+        request_slot_free(&slot);
         pthread_mutex_unlock(&link->mutex);
         return BX_T_IO;
     }
 
     const ballotix_timing timing = bx_timing_now();
     if (!reply || timeout_ms == 0) {
-        slot.in_use = false;
-        slot.reply = nullptr;
+        request_slot_free(&slot);
         pthread_mutex_unlock(&link->mutex);
-        bx_pause_ms(timing.request_pause_ms);
+        if (link->format->pause_after_request)
+            bx_pause_ms(timing.request_pause_ms);
         return BX_T_DONE;
     }
 
+    const uint32_t result = request_slot_await(&slot, &link->mutex, timeout_ms);
     pthread_mutex_unlock(&link->mutex);
-    waitable_flag_wait(&slot.flag, timeout_ms);
-    pthread_mutex_lock(&link->mutex);
-    // Asked again under the lock: a reply that came between the time-out and
-    // here has been copied already and must not be thrown away.
-    const bool answered = waitable_flag_wait(&slot.flag, 0);
-    const uint32_t result = answered ? slot.result : BX_T_TIMEOUT;
-    slot.in_use = false;
-    slot.reply = nullptr;
-    slot.reply_length = nullptr;
-    pthread_mutex_unlock(&link->mutex);
-    bx_pause_ms(timing.request_pause_ms);
+    if (link->format->pause_after_request)
+        bx_pause_ms(timing.request_pause_ms);
     return result;
 }

@@ -1,4 +1,5 @@
-// A pthread mutex held for one scope.
+// A pthread mutex held for one scope, and the recursive mutexes the library
+// guards its handles and links with.
 #pragma once
 
 #include <pthread.h>
@@ -14,3 +15,12 @@ public:
 private:
     pthread_mutex_t *m_;
 };
+
+inline void bx_recursive_mutex_init(pthread_mutex_t *m)
+{
+    pthread_mutexattr_t attr;
+    pthread_mutexattr_init(&attr);
+    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+    pthread_mutex_init(m, &attr);
+    pthread_mutexattr_destroy(&attr);
+}

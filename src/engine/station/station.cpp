@@ -1,5 +1,7 @@
 #include "engine/station/ballotixstation.h"
 #include "engine/station/hidbackend.h"
+#include "engine/station/scopedlock.h"
+#include "engine/station/serialbackend.h"
 #include "engine/station/stationinternal.h"
 #include "engine/station/transportcodes.h"
 #include "platform/station_namedlock.h"
@@ -15,6 +17,25 @@ constexpr size_t kNameSize = sizeof(ballotix_config_item::name);
 constexpr size_t kValueSize = sizeof(ballotix_config_item::value);
 constexpr size_t kHidPathLimit = BX_HID_PATH_LIMIT;
 
+// A node of the type, appended by the caller once its path is in place.
+ballotix_station_desc *newNode(uint32_t typeCode)
+{
+    auto *node = new (std::nothrow) ballotix_station_desc{};
+    if (!node)
+        return nullptr;
+    node->version = 1;
+    node->type = typeCode;
+    node->open.version = 1;
+    node->open.type = typeCode;
+    return node;
+}
+
+void append(ballotix_station_desc ***tail, ballotix_station_desc *node)
+{
+    **tail = node;
+    *tail = &node->next;
+}
+
 void enumerateHid(const station_type *type, uint32_t typeCode, ballotix_station_desc ***tail)
 {
     const ballotix_hid_backend *hid = ballotix_hid_backend_get();
@@ -22,29 +43,91 @@ void enumerateHid(const station_type *type, uint32_t typeCode, ballotix_station_
     for (hid_device_info *info = list; info; info = info->next) {
         if (!info->path)
             continue;
-        auto *node = new (std::nothrow) ballotix_station_desc{};
+        ballotix_station_desc *node = newNode(typeCode);
         if (!node)
             continue;
-        node->version = 1;
-        node->type = typeCode;
-        node->open.version = 1;
-        node->open.type = typeCode;
         strncpy(node->open.path, info->path, kHidPathLimit - 1);
         node->open.path[kHidPathLimit - 1] = '\0';
-        **tail = node;
-        *tail = &node->next;
+        append(tail, node);
     }
     hid->free_enumeration(list);
 }
 
-// In the order of enumeration; the 2.4 GHz model has no transport here yet.
+// A UTF-8 path as the serial type's UTF-16 path; false when it is not
+// UTF-8 or does not fit 255 code units.
+bool utf16Path(const char *path, uint16_t out[256])
+{
+    const auto *p = reinterpret_cast<const uint8_t *>(path);
+    size_t n = 0;
+    while (*p) {
+        uint32_t c;
+        int more;
+        if (*p < 0x80) {
+            c = *p;
+            more = 0;
+        } else if ((*p & 0xE0) == 0xC0) {
+            c = *p & 0x1F;
+            more = 1;
+        } else if ((*p & 0xF0) == 0xE0) {
+            c = *p & 0x0F;
+            more = 2;
+        } else if ((*p & 0xF8) == 0xF0) {
+            c = *p & 0x07;
+            more = 3;
+        } else {
+            return false;
+        }
+        ++p;
+        for (int k = 0; k < more; ++k, ++p) {
+            if ((*p & 0xC0) != 0x80)
+                return false;
+            c = c << 6 | (*p & 0x3F);
+        }
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+        const size_t units = c >= 0x10000 ? 2 : 1;
+        if (n + units > 255)
+            return false;
+        if (units == 2) {
+            out[n++] = static_cast<uint16_t>(0xD800 + ((c - 0x10000) >> 10));
+            out[n++] = static_cast<uint16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            out[n++] = static_cast<uint16_t>(c);
+        }
+    }
+    out[n] = 0;
+    return true;
+}
+
+// The ttys of the stations' serial interface, found by vendor and product.
+void enumerateSerial(const station_type *type, uint32_t typeCode, ballotix_station_desc ***tail)
+{
+    const ballotix_serial_backend *serial = ballotix_serial_backend_get();
+    bx_serial_device *list = serial->enumerate(type->vendor, type->product);
+    for (bx_serial_device *dev = list; dev; dev = dev->next) {
+        if (!dev->path)
+            continue;
+        ballotix_station_desc *node = newNode(typeCode);
+        if (!node)
+            continue;
+        if (!utf16Path(dev->path, node->open.wpath)) {
+            delete node;
+            continue;
+        }
+        append(tail, node);
+    }
+    serial->free_enumeration(list);
+}
+
+// In the order of enumeration: a caller taking the first node prefers a
+// first-generation station, then a serial 2.4 GHz one.
 const station_type kTypes[BALLOTIX_DEVICE_TYPE_COUNT] = {
     {"ballotix_2", BALLOTIX_USB_VENDOR, BALLOTIX_USB_PRODUCT_FIRSTGEN, true, BALLOTIX_VOTE_ALPHANUMERIC, true,
      enumerateHid, &fg_station_ops},
     {"ballotix_24ghz_ser", BALLOTIX_USB_VENDOR, BALLOTIX_USB_PRODUCT_24GHZ_SER, false,
-     BALLOTIX_VOTE_MULTIPLE_CHOICE, false, nullptr, nullptr},
+     BALLOTIX_VOTE_MULTIPLE_CHOICE, false, enumerateSerial, &g24_serial_station_ops},
     {"ballotix_24ghz_hid", BALLOTIX_USB_VENDOR, BALLOTIX_USB_PRODUCT_24GHZ_HID, false,
-     BALLOTIX_VOTE_MULTIPLE_CHOICE, false, nullptr, nullptr},
+     BALLOTIX_VOTE_MULTIPLE_CHOICE, false, enumerateHid, &g24_hid_station_ops},
 };
 
 uint64_t fnv1a64(const uint8_t *bytes, size_t length)
@@ -262,11 +345,7 @@ ballotix_status ballotix_station_open(const ballotix_open_desc *desc, ballotix_e
         return bx_fail(BALLOTIX_ERR_DATA_ALLOC);
     }
     s->named_lock = named;
-    pthread_mutexattr_t attr;
-    pthread_mutexattr_init(&attr);
-    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-    pthread_mutex_init(&s->mutex, &attr);
-    pthread_mutexattr_destroy(&attr);
+    bx_recursive_mutex_init(&s->mutex);
     s->kind = &type;
     s->type = desc->type;
     s->state = BALLOTIX_STATE_IDLE;

@@ -76,13 +76,14 @@ struct station_type
     bool has_lcd_lines; // "line1"/"line2" are written and validated
     uint32_t max_vote_mode;
     bool has_quizzing;
-    // Appends a node per attached station of the type at *tail; null while
-    // the model has no transport in this library.
+    // Appends a node per attached station of the type at *tail.
     void (*enumerate)(const station_type *type, uint32_t type_code, ballotix_station_desc ***tail);
     const station_ops *ops;
 };
 
 extern const station_ops fg_station_ops;
+extern const station_ops g24_serial_station_ops;
+extern const station_ops g24_hid_station_ops;
 
 ballotix_status bx_ok();
 ballotix_status bx_fail(uint32_t err, uint64_t extra = 0);

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr ballotix_timing defaults = {5000, 40, 50, 50, 100};
+constexpr ballotix_timing defaults = {5000, 40, 50, 50, 100, 2000};
 
 struct AtomicTiming
 {
@@ -16,6 +16,7 @@ struct AtomicTiming
     std::atomic<uint32_t> lcd_pause_ms{defaults.lcd_pause_ms};
     std::atomic<uint32_t> open_settle_ms{defaults.open_settle_ms};
     std::atomic<uint32_t> read_poll_ms{defaults.read_poll_ms};
+    std::atomic<uint32_t> serial_frame_timeout_ms{defaults.serial_frame_timeout_ms};
 };
 
 AtomicTiming timing;
@@ -24,8 +25,9 @@ AtomicTiming timing;
 
 ballotix_timing bx_timing_now()
 {
-    return {timing.reply_timeout_ms.load(), timing.request_pause_ms.load(), timing.lcd_pause_ms.load(),
-            timing.open_settle_ms.load(), timing.read_poll_ms.load()};
+    return {timing.reply_timeout_ms.load(), timing.request_pause_ms.load(),
+            timing.lcd_pause_ms.load(),     timing.open_settle_ms.load(),
+            timing.read_poll_ms.load(),     timing.serial_frame_timeout_ms.load()};
 }
 
 void ballotix_timing_get(ballotix_timing *out)
@@ -43,6 +45,9 @@ void ballotix_timing_set(const ballotix_timing *in)
     timing.open_settle_ms = t.open_settle_ms;
     // A read time-out of 0 would turn the reader into a busy loop.
     timing.read_poll_ms = t.read_poll_ms ? t.read_poll_ms : 1;
+    // Callers that predate the serial link leave it 0.
+    timing.serial_frame_timeout_ms =
+        t.serial_frame_timeout_ms ? t.serial_frame_timeout_ms : defaults.serial_frame_timeout_ms;
 }
 
 timespec bx_monotonic_after(uint32_t ms)
