@@ -6,6 +6,7 @@
 #include "demographics/spp/sppprogress.h"
 #include "engine/ivoteelement.h"
 #include "engine/ivotesession.h"
+#include "polling/answers/doubletofixedtext.h"
 #include "polling/answers/stringtodouble.h"
 #include "shell/fromstring/fromstring.h"
 
@@ -19,6 +20,57 @@ const QString registeredAttribute = QStringLiteral("Registered");
 const QString yes = QStringLiteral("1");
 
 } // namespace
+
+void AnswerCounts::own()
+{
+    if (counts.isDetached())
+        return;
+    counts.detach();
+    index.clear();
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        index.insert(it.key(), it);
+}
+
+void AnswerCounts::increment(const QString &answer)
+{
+    own();
+    const auto entry = index.constFind(answer);
+    if (entry != index.constEnd())
+        ++entry.value().value();
+    else
+        index.insert(answer, counts.insert(answer, 1));
+}
+
+void AnswerCounts::drop(const QString &answer, bool removeIfEmpty)
+{
+    own();
+    const auto entry = index.find(answer);
+    if (entry == index.end())
+        return;
+    const QMap<QString, int>::iterator it = entry.value();
+    if (it.value() > 0)
+        --it.value();
+    if (removeIfEmpty && it.value() < 1) {
+        counts.erase(it);
+        index.erase(entry);
+    }
+}
+
+void AnswerCounts::set(const QString &answer, int count)
+{
+    own();
+    const auto entry = index.constFind(answer);
+    if (entry != index.constEnd())
+        entry.value().value() = count;
+    else
+        index.insert(answer, counts.insert(answer, count));
+}
+
+void AnswerCounts::clear()
+{
+    counts.clear();
+    index.clear();
+}
 
 TotalAnswers::TotalAnswers(IVoteSession *session, BallotixSettings *settings)
     : session(session), settings(settings), numSig(settings ? settings->getNumSig() : 3),
@@ -34,6 +86,7 @@ TotalAnswers::~TotalAnswers()
     histogram = nullptr;
     qDeleteAll(remoteAnswers);
     remoteAnswers.clear();
+    remoteIndex.clear();
     for (auto &records : sppRemoteAnswers)
         qDeleteAll(records);
     sppRemoteAnswers.clear();
@@ -59,8 +112,8 @@ void TotalAnswers::prepareMultipleChoice()
 {
     std::unique_lock<std::shared_mutex> guard(lock);
     for (const char *letter : {"A", "B", "C", "D", "E"}) {
-        counts.insert(QLatin1String(letter), 0);
-        registeredCounts.insert(QLatin1String(letter), 0);
+        counts.set(QLatin1String(letter), 0);
+        registeredCounts.set(QLatin1String(letter), 0);
     }
 }
 
@@ -73,37 +126,48 @@ QString TotalAnswers::studentInputToShowableAnswer(const double &value, const QS
 
 QString TotalAnswers::showableUnlocked(double value, const QString &text) const
 {
+    return showableText(value, text, int(numSig.load()));
+}
+
+QString TotalAnswers::showableText(double value, const QString &text, int n)
+{
     // Neither 0 nor a non-finite value has a logarithm to count digits by.
     if (value == 0)
         return QStringLiteral("0");
     if (!std::isfinite(value))
         return text.trimmed();
 
-    const int n = int(numSig.load());
     const int decimals = n - int(std::floor(std::log10(std::fabs(value)))) - 1;
-    const double factor = decimals == 2 ? 100.0 : std::pow(10.0, decimals);
     double v = value;
-    if (decimals < 0)
+    if (decimals < 0) {
+        const double factor = std::pow(10.0, decimals);
         v = std::floor(value * factor) / factor;
+    }
 
     const double magnitude = std::fabs(v);
     if (magnitude >= 1e-14 && magnitude <= 1e14) {
-        const int places = qMax(decimals, 0);
-        QString result = QString::number(v, 'f', places);
-        if (result.contains(QLatin1Char('.'))) {
-            int chopped = 0;
-            while (chopped < places && result.endsWith(QLatin1Char('0'))) {
-                result.chop(1);
-                ++chopped;
-            }
-            if (result.endsWith(QLatin1Char('.')))
-                result.chop(1);
-        }
         if (n >= 4 && FromString::isSpecialAnswerCode(text))
-            result = text.trimmed();
-        return result;
+            return text.trimmed();
+        return doubleToFixedText(v, qMax(decimals, 0), true);
     }
     return QString::number(v, 'E', qMax(n - 1, 0));
+}
+
+QString TotalAnswers::countedText(IVoteConstants::VoteMode mode, bool ok, double value, const QString &raw,
+                                  unsigned int precision)
+{
+    switch (mode) {
+    case IVoteConstants::NU:
+        return ok ? showableText(value, raw, int(precision)) : QString();
+    case IVoteConstants::AN:
+    case IVoteConstants::AN_QUIZ:
+        return raw.trimmed().left(int(precision));
+    case IVoteConstants::MC:
+        // "b" and "B" are one answer.
+        return raw.toUpper();
+    default:
+        return raw;
+    }
 }
 
 void TotalAnswers::addAnswer(IVoteElement *vote, int numOfQuestions, int quizID, SppProgress *spp)
@@ -138,40 +202,33 @@ void TotalAnswers::addVoteAnswer(IVoteElement *vote, const QString &clickerID, c
     const QMap<int, QStringList> answerKey =
         (spp && selfPaced) ? spp->getAnswerKey() : QMap<int, QStringList>();
 
+    // The counted text is worked out before the lock is taken; a change of
+    // precision in between (it holds the lock) has it written again.
+    const unsigned int precision = mode == IVoteConstants::NU ? numSig.load() : alphaSig.load();
+    QString counted = countedText(mode, ok, value, raw, precision);
     std::unique_lock<std::shared_mutex> guard(lock);
-    QString counted;
-    switch (mode) {
-    case IVoteConstants::NU:
-        counted = ok ? showableUnlocked(value, raw) : QString();
-        break;
-    case IVoteConstants::AN:
-    case IVoteConstants::AN_QUIZ:
-        counted = raw.trimmed().left(int(alphaSig.load()));
-        break;
-    case IVoteConstants::MC:
-        // "b" and "B" are one answer.
-        counted = raw.toUpper();
-        break;
-    default:
-        counted = raw;
-        break;
-    }
+    const unsigned int precisionNow = mode == IVoteConstants::NU ? numSig.load() : alphaSig.load();
+    if (precisionNow != precision)
+        counted = countedText(mode, ok, value, raw, precisionNow);
 
+    // Plain records are found through the hash index: the ordered map's
+    // look-up compares the remote ID a dozen times at a few thousand remotes.
+    const bool selfPacedRecord = mode == IVoteConstants::AN_QUIZ;
     QMap<QString, RichQClickerAnswer *> &records =
-        mode == IVoteConstants::AN_QUIZ ? sppRemoteAnswers[questionNum] : remoteAnswers;
-    // One look-up: a change of mind replaces the record in its place.
-    auto slot = records.find(clickerID);
-    if (slot != records.end()) {
-        RichQClickerAnswer *old = slot.value();
+        selfPacedRecord ? sppRemoteAnswers[questionNum] : remoteAnswers;
+    RichQClickerAnswer *old = selfPacedRecord ? records.value(clickerID) : remoteIndex.value(clickerID);
+    if (old) {
         const QString oldText = old->getShowableAnswer();
         const bool keepEmpty = mode == IVoteConstants::MC || correctAnswers.contains(oldText);
         // Withdrawn the way it was counted, whatever the registrations say now.
         removeUnlocked(clickerID, oldText, !keepEmpty, questionNum, numOfQuestions,
                        old->hasAttributeValue(registeredAttribute, yes));
         if (!ok) {
+            records.remove(clickerID);
+            if (!selfPacedRecord)
+                remoteIndex.remove(clickerID);
             delete old;
-            records.erase(slot);
-            slot = records.end();
+            old = nullptr;
         }
     }
     // Marked with the records changed and the lock held: a reader that
@@ -188,12 +245,16 @@ void TotalAnswers::addVoteAnswer(IVoteElement *vote, const QString &clickerID, c
     // get copies); the attribute maps are shared, not built per vote.
     static const QMap<QString, QString> registeredAttributes{{registeredAttribute, yes}};
     static const QMap<QString, QString> unregisteredAttributes{{registeredAttribute, QStringLiteral("0")}};
-    RichQClickerAnswer fresh(clickerID, raw, counted, value);
-    fresh.setAttributes(registered ? registeredAttributes : unregisteredAttributes);
-    if (slot != records.end())
-        *slot.value() = std::move(fresh);
-    else
-        records.insert(clickerID, new RichQClickerAnswer(std::move(fresh)));
+    const QMap<QString, QString> &attributes = registered ? registeredAttributes : unregisteredAttributes;
+    if (old) {
+        old->renew(raw, counted, value, attributes);
+    } else {
+        auto *record = new RichQClickerAnswer(clickerID, raw, counted, value);
+        record->setAttributes(attributes);
+        records.insert(clickerID, record);
+        if (!selfPacedRecord)
+            remoteIndex.insert(clickerID, record);
+    }
     countUnlocked(clickerID, counted, questionNum, numOfQuestions, registered, answerKey);
     if (session)
         session->addAcceptedVote(vote, clickerID);
@@ -217,14 +278,14 @@ void TotalAnswers::countUnlocked(const QString &clickerID, const QString &answer
 {
     const bool plain = numOfQuestions < 1 || questionNum < 1;
     if (plain)
-        ++counts[answer];
+        counts.increment(answer);
     else
         ++questionCounts[questionNum][answer];
 
     if (registered) {
         BXDEBUG << "registered remote!";
         if (plain) {
-            ++registeredCounts[answer];
+            registeredCounts.increment(answer);
             ++registeredTotalVotes;
         } else {
             ++registeredQuestionCounts[questionNum][answer];
@@ -264,15 +325,14 @@ void TotalAnswers::countUnlocked(const QString &clickerID, const QString &answer
             ++registeredTotalVotes;
     }
 
-    if (!answerKey.isEmpty())
-        sppScores[clickerID][questionNum] = score;
-
     SppRecord record;
     record.clickerID = clickerID;
     record.completionPercent = 100.0 * answered.size() / numOfQuestions;
     if (!answerKey.isEmpty()) {
+        QMap<int, double> &scores = sppScores[clickerID];
+        scores[questionNum] = score;
         double sum = 0;
-        for (double s : sppScores.value(clickerID))
+        for (double s : qAsConst(scores))
             sum += s;
         record.scorePercent = 100.0 * sum / numOfQuestions;
     }
@@ -312,9 +372,9 @@ void TotalAnswers::removeUnlocked(const QString &clickerID, const QString &answe
     Q_UNUSED(clickerID)
     const bool plain = numOfQuestions < 1 || questionNum < 1;
     if (plain) {
-        dropCount(counts, answer, removeIfEmpty);
+        counts.drop(answer, removeIfEmpty);
         if (registered) {
-            dropCount(registeredCounts, answer, removeIfEmpty);
+            registeredCounts.drop(answer, removeIfEmpty);
             if (registeredTotalVotes > 0)
                 --registeredTotalVotes;
         }
@@ -424,7 +484,7 @@ void TotalAnswers::clearCorrectAnswers()
 void TotalAnswers::insertAnswerCount(QString answer, int count)
 {
     std::unique_lock<std::shared_mutex> guard(lock);
-    counts.insert(answer, count);
+    counts.set(answer, count);
     totalVotes += count;
 }
 
@@ -464,7 +524,7 @@ QMap<QString, int> TotalAnswers::getVisualizedDataSource(QMap<QString, RichQClic
     }
     if (isHistogram())
         return histogram->getVisualizedDataSource();
-    return onlyRegisteredShown() ? registeredCounts : counts;
+    return onlyRegisteredShown() ? registeredCounts.map() : counts.map();
 }
 
 QMap<QString, int> TotalAnswers::getSppVisualizedDataSource(int questionNum)

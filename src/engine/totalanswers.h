@@ -1,7 +1,9 @@
 #pragma once
 
+#include "engine/ivoteconstants.h"
 #include "polling/answers/richqclickeranswer.h"
 
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -25,6 +27,31 @@ struct SppRecord
     QString studentName;
     double scorePercent = 0;
     double completionPercent = 0;
+};
+
+// Counted text to number of remotes, the map readers copy, with a hash index
+// of its entries for the vote path (an ordered look-up compares the text a
+// few times per level). The index holds iterators into the map's own nodes:
+// the map is only ever changed here, and when a reader's copy still shares
+// it, it is detached first and the index rebuilt.
+class AnswerCounts
+{
+public:
+    const QMap<QString, int> &map() const { return counts; }
+    // ++map[answer].
+    void increment(const QString &answer);
+    // One less, never below 0 and never creating an entry; with removeIfEmpty
+    // an entry left below 1 goes.
+    void drop(const QString &answer, bool removeIfEmpty);
+    // map.insert(answer, count).
+    void set(const QString &answer, int count);
+    void clear();
+
+private:
+    void own();
+
+    QMap<QString, int> counts;
+    QHash<QString, QMap<QString, int>::iterator> index;
 };
 
 // The answer tally of one vote session. Votes are written on the vote
@@ -89,14 +116,17 @@ private:
     bool isHistogram() const;
     bool onlyRegisteredShown() const;
     QString showableUnlocked(double value, const QString &text) const;
+    static QString showableText(double value, const QString &text, int numSig);
+    static QString countedText(IVoteConstants::VoteMode mode, bool ok, double value, const QString &raw,
+                               unsigned int precision);
     void countUnlocked(const QString &clickerID, const QString &answer, int questionNum, int numOfQuestions,
                        bool registered, const QMap<int, QStringList> &answerKey);
     void removeUnlocked(const QString &clickerID, const QString &answer, bool removeIfEmpty, int questionNum,
                         int numOfQuestions, bool registered);
 
-    QMap<QString, int> counts;
+    AnswerCounts counts;
     QMap<int, QMap<QString, int>> questionCounts;
-    QMap<QString, int> registeredCounts;
+    AnswerCounts registeredCounts;
     QMap<int, QMap<QString, int>> registeredQuestionCounts;
     QMap<QString, QMap<int, QString>> sppAnswers;
     QMap<QString, QMap<int, double>> sppScores;
@@ -108,6 +138,8 @@ private:
     QMap<unsigned int, int> registeredQuestionVotes;
     mutable std::shared_mutex lock;
     QMap<QString, RichQClickerAnswer *> remoteAnswers;
+    // The same records by remote ID, for the vote path's look-up.
+    QHash<QString, RichQClickerAnswer *> remoteIndex;
     QMap<int, QMap<QString, RichQClickerAnswer *>> sppRemoteAnswers;
     IVoteSession *session;
     BallotixSettings *settings;

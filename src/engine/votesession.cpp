@@ -7,6 +7,21 @@
 #include "engine/totalanswers.h"
 #include "sessions/stack/ivotesessionstack.h"
 
+namespace {
+
+// Remote IDs and most answers are ASCII, which reads the same as Latin-1 as
+// it does as UTF-8, and the Latin-1 reading is the cheaper one.
+QString toQString(const std::string &text)
+{
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return QString::fromStdString(text);
+    }
+    return QString::fromLatin1(text.data(), int(text.size()));
+}
+
+} // namespace
+
 VoteSession::VoteSession(unsigned int id, IVoteConstants::VoteMode voteMode, bool anonymous,
                          bool demographics, unsigned int questionNumber, IVoteEvents *events,
                          BallotixSettings *settings, IVoteSessionStack *stack, int numOfQuestions, int quizID,
@@ -61,8 +76,8 @@ void VoteSession::addVote(IVoteElement *vote)
         return;
 
     // Converted once for the judgement, the tally and the announcement.
-    const QString clickerID = QString::fromStdString(vote->getClickerID());
-    const QString answer = QString::fromStdString(vote->getAnswer());
+    const QString clickerID = toQString(vote->getClickerID());
+    const QString answer = toQString(vote->getAnswer());
     const IVoteConstants::VoteMode type = vote->getVoteMode();
     const int question = vote->getQuizQuestionNum();
     const bool acceptable = isAcceptable(vote, answer);

@@ -30,3 +30,18 @@ void RichQClickerAnswer::setIndex(int bin, bool shownInHistogram)
     index = bin;
     shown = shownInHistogram;
 }
+
+void RichQClickerAnswer::renew(QString newAnswer, QString newCountedText, double newValue,
+                               QMap<QString, QString> newAttributes)
+{
+    // Swapped in, so that the texts given up are released by the inline
+    // destructors (whose reference counting ThreadSanitizer sees), not
+    // inside Qt's copy assignment.
+    attributes.swap(newAttributes);
+    answer.swap(newAnswer);
+    countedText.swap(newCountedText);
+    QString().swap(previousCountedText);
+    value = newValue;
+    index = -1;
+    shown = false;
+}

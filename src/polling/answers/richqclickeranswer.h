@@ -26,6 +26,11 @@ public:
     void setAttributes(const QMap<QString, QString> &map) { attributes = map; }
     bool hasAttributeValue(const QString &key, const QString &value) const;
     void setIndex(int bin, bool shownInHistogram);
+    // The record as a new vote of the same remote makes it: no previous
+    // counted text, no bin. Reusing the object spares the vote path the
+    // remote ID's copy and an allocation.
+    void renew(QString newAnswer, QString newCountedText, double newValue,
+               QMap<QString, QString> newAttributes);
 
 private:
     QMap<QString, QString> attributes;
