@@ -1,3 +1,8 @@
 #include "sessions/stack/ivotesessionstack.h"
 
 IVoteSessionStack::~IVoteSessionStack() = default;
+
+IVoteSession *IVoteSessionStack::getCurrentVoteSession()
+{
+    return nullptr;
+}

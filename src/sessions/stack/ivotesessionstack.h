@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class IVoteSession;
+
 // The in-memory stack of vote sessions as a vote session sees its owner: the
 // registered-remote test, the usage counter that keeps the stack from being
 // cleared while a holder uses one of its sessions, and the correct answers
@@ -13,6 +15,9 @@ public:
     virtual ~IVoteSessionStack();
 
     virtual bool hasCurrentSession() = 0;
+    // The current vote session, null when there is none; the base LCD texts
+    // read it every second.
+    virtual IVoteSession *getCurrentVoteSession();
     virtual bool isRegistered(QString clickerID) = 0;
     virtual void registerUsage() = 0;
     virtual void unregisterUsage() = 0;

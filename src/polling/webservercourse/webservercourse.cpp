@@ -1,0 +1,3 @@
+#include "polling/webservercourse/webservercourse.h"
+
+WebServerCourse::WebServerCourse() = default;

@@ -1,0 +1,10 @@
+#pragma once
+
+// A course record of the web services, as the vote-source interface passes
+// it in its course requests. The web and cloud clients give it its fields;
+// the base-station source neither reads nor fills it.
+class WebServerCourse
+{
+public:
+    WebServerCourse();
+};
