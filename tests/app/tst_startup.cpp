@@ -237,28 +237,12 @@ private slots:
     }
 
     // A regular file where a folder must go: creating it fails even for root.
-    void unwritableLayout_data()
-    {
-        QTest::addColumn<QString>("blocker");
-        QTest::addColumn<QByteArray>("stepEntry");
-        QTest::newRow("Classes") << "Classes"
-                                 << QByteArray(
-                                        "Fatal: CourseModel::createFolderStructure(): Ops: Error creating "
-                                        "directory Classes\r\n\n");
-        QTest::newRow("Resources") << "Resources"
-                                   << QByteArray(
-                                          "Fatal: CourseModel::createFolderStructure(): Ops: failed to "
-                                          "create Resource folder\r\n\n");
-        QTest::newRow("DeletedCourses")
-            << "Resources/DeletedCourses"
-            << QByteArray("Fatal: CourseModel::createFolderStructure(): Ops: failed to "
-                          "create trash folder DeletedCourses\r\n\n");
-    }
+    void unwritableLayout_data() { TestFiles::addLayoutBlockerRows(); }
 
     void unwritableLayout()
     {
         QFETCH(QString, blocker);
-        QFETCH(QByteArray, stepEntry);
+        QFETCH(QByteArray, entry);
         const QString work = newWorkDir();
         QVERIFY(QDir(work).mkpath(QFileInfo(blocker).path()));
         QVERIFY(TestFiles::makeFile(work + QStringLiteral("/") + blocker));
@@ -270,7 +254,7 @@ private slots:
         const QByteArray final =
             "Fatal: CourseModel::CourseModel(): Ops: An error occurred in creating classes and "
             "trash folder. Exiting application!\r\n\n";
-        QVERIFY2(log.endsWith(stepEntry + final), log.constData());
+        QVERIFY2(log.endsWith(entry + final), log.constData());
         const QByteArray shown = app->readAllStandardError();
         QVERIFY(shown.contains("<b>Error writing to disk</b>"));
         QVERIFY(shown.contains("Unable to create course sub-folders."));

@@ -58,23 +58,7 @@ private slots:
     }
 
     // A regular file where a folder must go fails for root too.
-    void folderCannotBeCreated_data()
-    {
-        QTest::addColumn<QString>("blocker");
-        QTest::addColumn<QByteArray>("entry");
-        QTest::newRow("Classes") << "Classes"
-                                 << QByteArray(
-                                        "Fatal: CourseModel::createFolderStructure(): Ops: Error creating "
-                                        "directory Classes\r\n\n");
-        QTest::newRow("Resources") << "Resources"
-                                   << QByteArray(
-                                          "Fatal: CourseModel::createFolderStructure(): Ops: failed to "
-                                          "create Resource folder\r\n\n");
-        QTest::newRow("DeletedCourses")
-            << "Resources/DeletedCourses"
-            << QByteArray("Fatal: CourseModel::createFolderStructure(): Ops: failed to "
-                          "create trash folder DeletedCourses\r\n\n");
-    }
+    void folderCannotBeCreated_data() { TestFiles::addLayoutBlockerRows(); }
 
     void folderCannotBeCreated()
     {

@@ -31,45 +31,17 @@ inline void addLinkRows()
     QTest::newRow("serial") << G24Link::Serial;
 }
 
-class G24Fixture
+class G24Fixture : public StationFixtureBase<EmulatedG24Station>
 {
 public:
     explicit G24Fixture(G24Link link, const ballotix_timing &timing = fastTiming())
+        : StationFixtureBase(timing)
     {
-        ballotix_timing_set(&timing);
         device = plugG24(emulator, link);
     }
-    ~G24Fixture()
-    {
-        close();
-        ballotix_timing_set(nullptr);
-    }
 
-    ballotix_status open()
-    {
-        const ballotix_open_desc d = g24Desc(device->link(), device->path());
-        return ballotix_station_open(&d, EventRecorder::callback, &events, &station);
-    }
-
-    // Opens and forgets the opening's requests.
-    bool openClean()
-    {
-        const ballotix_status st = open();
-        device->clearWireLog();
-        return st.code == 1 && station;
-    }
-
-    void close()
-    {
-        if (station)
-            ballotix_station_close(station);
-        station = nullptr;
-    }
-
-    StationEmulator emulator;
-    std::shared_ptr<EmulatedG24Station> device;
-    EventRecorder events;
-    ballotix_station *station = nullptr;
+protected:
+    ballotix_open_desc describe() const override { return g24Desc(device->link(), device->path()); }
 };
 
 // The contents of the host's request frames, one hex text each.

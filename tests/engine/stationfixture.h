@@ -125,15 +125,15 @@ private:
     QTemporaryDir dir_;
 };
 
-class StationFixture
+// A station library handle opened on one emulated station, with the events it
+// delivers collected. Device is the emulated station's type; the derived
+// fixture plugs it and says how to describe it to the library.
+template <class Device>
+class StationFixtureBase
 {
 public:
-    explicit StationFixture(const ballotix_timing &timing = fastTiming())
-    {
-        ballotix_timing_set(&timing);
-        device = emulator.plug();
-    }
-    ~StationFixture()
+    explicit StationFixtureBase(const ballotix_timing &timing) { ballotix_timing_set(&timing); }
+    virtual ~StationFixtureBase()
     {
         close();
         ballotix_timing_set(nullptr);
@@ -141,11 +141,11 @@ public:
 
     ballotix_status open()
     {
-        const ballotix_open_desc d = openDesc(device->path());
+        const ballotix_open_desc d = describe();
         return ballotix_station_open(&d, EventRecorder::callback, &events, &station);
     }
 
-    // Opens and forgets the opening's commands.
+    // Opens and forgets the opening's requests.
     bool openClean()
     {
         const ballotix_status st = open();
@@ -161,9 +161,25 @@ public:
     }
 
     StationEmulator emulator;
-    std::shared_ptr<EmulatedStation> device;
+    std::shared_ptr<Device> device;
     EventRecorder events;
     ballotix_station *station = nullptr;
+
+protected:
+    virtual ballotix_open_desc describe() const = 0;
+};
+
+class StationFixture : public StationFixtureBase<EmulatedStation>
+{
+public:
+    explicit StationFixture(const ballotix_timing &timing = fastTiming())
+        : StationFixtureBase(timing)
+    {
+        device = emulator.plug();
+    }
+
+protected:
+    ballotix_open_desc describe() const override { return openDesc(device->path()); }
 };
 
 inline QString errName(uint32_t err)
