@@ -5,4 +5,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
 "$top/tools/deps.sh"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} >/dev/null
+# Let moc rescan every target: a Q_OBJECT header added to a globbed folder is
+# otherwise missed by an existing build folder (the rescan is cached and cheap).
+find "$build" -path '*_autogen/timestamp' -delete
 cmake --build "$build" -j "$(nproc)"
