@@ -146,6 +146,14 @@ private:
     QEventLoop *loop = nullptr;
 };
 
+// Starts the source's connection loop and waits until the station is open.
+inline bool runUntilOpen(EngineRig &rig, int timeoutMs = 10000)
+{
+    QueuedCounter open(&rig.bridge, &BaseManagementQtSignals::baseIsOpenSignal);
+    rig.source->run();
+    return open.wait(timeoutMs);
+}
+
 inline RemoteId studentRemote(int n)
 {
     return {0x40, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n & 0xFF)};

@@ -114,9 +114,7 @@ void TestVotingEngine::plugUnplugReplugReappliesTheSettings()
 void TestVotingEngine::manyRemotesVoteThroughTheSource()
 {
     EngineRig rig;
-    QueuedCounter open(&rig.bridge, &BaseManagementQtSignals::baseIsOpenSignal);
-    rig.source->run();
-    QVERIFY(open.wait(10000));
+    QVERIFY(runUntilOpen(rig));
 
     std::unique_ptr<VoteSession> session = rig.makeSession(IVoteConstants::MC);
     QVERIFY(rig.source->startVotes(session.get(), 0, nullptr));
@@ -196,9 +194,7 @@ void TestVotingEngine::instructorKeysBecomeCommands()
 
     EngineRig rig;
     BaseSignalLog log(&rig.bridge);
-    QueuedCounter open(&rig.bridge, &BaseManagementQtSignals::baseIsOpenSignal);
-    rig.source->run();
-    QVERIFY(open.wait(10000));
+    QVERIFY(runUntilOpen(rig));
     std::unique_ptr<VoteSession> session = rig.makeSession(IVoteConstants::MC);
     QVERIFY(rig.source->startVotes(session.get(), 0, nullptr));
     log.names.clear();
@@ -233,9 +229,7 @@ void TestVotingEngine::frequencyCheck()
 
     EngineRig rig;
     BaseSignalLog log(&rig.bridge);
-    QueuedCounter open(&rig.bridge, &BaseManagementQtSignals::baseIsOpenSignal);
-    rig.source->run();
-    QVERIFY(open.wait(10000));
+    QVERIFY(runUntilOpen(rig));
     rig.device->setTimeScale(0.02);
     rig.device->setFrequencyOccupied(occupied);
     if (occupied) // another station's remotes are heard during the check
@@ -250,9 +244,7 @@ void TestVotingEngine::frequencyCheck()
 void TestVotingEngine::frequenciesWithoutCheckAreFreeAtOnce()
 {
     EngineRig rig;
-    QueuedCounter open(&rig.bridge, &BaseManagementQtSignals::baseIsOpenSignal);
-    rig.source->run();
-    QVERIFY(open.wait(10000));
+    QVERIFY(runUntilOpen(rig));
     QueuedCounter free(&rig.bridge, &BaseManagementQtSignals::frequenciesAreFreeSignal);
     rig.source->soundFrequencies(3, 'B', 'C', false, false);
     QCOMPARE(free.count(), 1); // emitted on this thread, before the call returns
@@ -262,9 +254,7 @@ void TestVotingEngine::frequenciesWithoutCheckAreFreeAtOnce()
 void TestVotingEngine::startVotesAnswersWhatTheStationDid()
 {
     EngineRig rig;
-    QueuedCounter open(&rig.bridge, &BaseManagementQtSignals::baseIsOpenSignal);
-    rig.source->run();
-    QVERIFY(open.wait(10000));
+    QVERIFY(runUntilOpen(rig));
     std::unique_ptr<VoteSession> session = rig.makeSession(IVoteConstants::MC);
 
     rig.device->setAnswer(0x11, Answer::Refuse, 1);
@@ -311,9 +301,7 @@ void TestVotingEngine::aStationThatCannotBeOpenedBacksOff()
 void TestVotingEngine::sessionsDeletedAfterReInitWhileVotesFlow()
 {
     EngineRig rig;
-    QueuedCounter open(&rig.bridge, &BaseManagementQtSignals::baseIsOpenSignal);
-    rig.source->run();
-    QVERIFY(open.wait(10000));
+    QVERIFY(runUntilOpen(rig));
     QueuedCounter received(&rig.voteEvents, &VoteEventsQtSignals::voteAnswerReceivedSignal);
     for (int n = 0; n < 300; ++n) {
         const uint8_t seq = uint8_t(n + 1);
@@ -337,9 +325,7 @@ void TestVotingEngine::sessionsDeletedAfterReInitWhileVotesFlow()
 void TestVotingEngine::shutDownWhileVotesFlow()
 {
     EngineRig rig;
-    QueuedCounter open(&rig.bridge, &BaseManagementQtSignals::baseIsOpenSignal);
-    rig.source->run();
-    QVERIFY(open.wait(10000));
+    QVERIFY(runUntilOpen(rig));
     std::unique_ptr<VoteSession> session = rig.makeSession(IVoteConstants::MC);
     QVERIFY(rig.source->startVotes(session.get(), 0, nullptr));
 
