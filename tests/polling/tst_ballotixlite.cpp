@@ -57,7 +57,49 @@ private slots:
     void propertiesRepolishTheBackground();
     void styleFollowsTheSizeSetting();
     void escapeDoesNotClose();
+    void aSheetSwitchedWhileHiddenShows_data();
+    void aSheetSwitchedWhileHiddenShows();
 };
+
+void TestBallotixLite::aSheetSwitchedWhileHiddenShows_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::newRow("small") << "small";
+    QTest::newRow("self-paced") << "self-paced";
+}
+
+void TestBallotixLite::aSheetSwitchedWhileHiddenShows()
+{
+    QFETCH(QString, sheet);
+    auto apply = [&sheet](BallotixLite &toolbar) {
+        if (sheet == QLatin1String("small"))
+            toolbar.switchSmallStyle();
+        else
+            toolbar.switchSppNormalStyle();
+    };
+    auto display = [](BallotixLite &toolbar) {
+        toolbar.setWidgetLayout(0);
+        toolbar.show();
+        return QTest::qWaitForWindowExposed(&toolbar);
+    };
+
+    // As the settings dialog or the Controller switch it while the start
+    // window is shown and the toolbar hidden.
+    ToolbarRig hidden;
+    apply(*hidden.toolbar);
+    QVERIFY(display(*hidden.toolbar));
+    const QImage got = hidden.toolbar->voteControl()->chartButton()->grab().toImage();
+    hidden.toolbar->hide();
+
+    ToolbarRig shown;
+    QVERIFY(display(*shown.toolbar));
+    const QImage before = shown.toolbar->voteControl()->chartButton()->grab().toImage();
+    apply(*shown.toolbar);
+    const QImage expected = shown.toolbar->voteControl()->chartButton()->grab().toImage();
+    shown.toolbar->hide();
+    QVERIFY(expected != before);
+    QCOMPARE(got, expected);
+}
 
 void TestBallotixLite::layoutModes_data()
 {
@@ -545,8 +587,12 @@ void TestBallotixLite::styleFollowsTheSizeSetting()
     QCOMPARE(toolbar.getLeftBar()->size(), QSize(40, 48));
     QCOMPARE(toolbar.voteControl()->size(), QSize(174, 48));
 
+    QToolButton *chart = toolbar.voteControl()->chartButton();
+    const QImage resultsChart = chart->grab().toImage();
     toolbar.switchSppNormalStyle();
     QCOMPARE(toolbar.styleSheetText(), rig.style.getSppToolbarStyleSheet());
+    // Self-paced polling shows the progress table on the chart button.
+    QVERIFY(chart->grab().toImage() != resultsChart);
     toolbar.switchNoneSppNormalStyle();
     QCOMPARE(toolbar.styleSheetText(), rig.style.getToolbarStyleSheet());
     toolbar.switchSmallStyle();

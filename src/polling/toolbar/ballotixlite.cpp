@@ -517,6 +517,9 @@ void BallotixLite::applyStyleSheet(const QString &text, bool always)
 {
     if (!always && text == m_styleSheet)
         return;
+    // Children polished early (a layout asks their size hints) are given a
+    // new sheet only once the window itself is polished.
+    ensurePolished();
     setStyleSheet(QString());
     setStyleSheet(text);
     m_styleSheet = text;
