@@ -57,6 +57,7 @@ private slots:
     void propertiesRepolishTheBackground();
     void styleFollowsTheSizeSetting();
     void escapeDoesNotClose();
+    void aDragDuringPollingIsWhereItReturns();
     void aSheetSwitchedWhileHiddenShows_data();
     void aSheetSwitchedWhileHiddenShows();
 };
@@ -567,6 +568,17 @@ void TestBallotixLite::propertiesRepolishTheBackground()
     const QImage folded = toolbar.grab().toImage();
     QVERIFY(folded.pixelColor(strip).alpha() > 0);
 
+    // The start/stop button shows the stop face while polling.
+    toolbar.setProperty("minimized", false);
+    QToolButton *trigger = toolbar.voteControl()->triggerButton();
+    const QImage start = trigger->grab().toImage();
+    toolbar.setWidgetLayout(4);
+    QVERIFY(trigger->grab().toImage() != start);
+    toolbar.setWidgetLayout(5);
+    toolbar.setWidgetLayout(0);
+    QCOMPARE(trigger->grab().toImage(), start);
+    toolbar.setProperty("minimized", true);
+
     // The minimize button shows the maximize face while checked.
     QToolButton *button = toolbar.getLeftBar()->minimizeButton();
     const QImage maximize = button->grab().toImage();
@@ -614,6 +626,37 @@ void TestBallotixLite::escapeDoesNotClose()
     QVERIFY(rig.toolbar->isVisible());
     QCOMPARE(rejected.count(), 0);
     rig.toolbar->hide();
+}
+
+void TestBallotixLite::aDragDuringPollingIsWhereItReturns()
+{
+    ToolbarRig rig;
+    BallotixLite &toolbar = *rig.toolbar;
+    rig.timer.start();
+    toolbar.setWidgetLayout(0);
+    const QPoint start = primaryGeometry().topLeft() + QPoint(300, 300);
+    toolbar.move(start);
+    toolbar.setWidgetLayout(4);
+
+    // Press, move with the button held, release: the toolbar follows.
+    const QPoint grip(10, 10);
+    auto send = [&](QEvent::Type type, const QPoint &global, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, grip, global, Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&toolbar, &event);
+    };
+    send(QEvent::MouseButtonPress, start + grip, Qt::LeftButton);
+    send(QEvent::MouseMove, start + grip + QPoint(120, 80), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, start + grip + QPoint(120, 80), Qt::NoButton);
+    const QPoint dragged = start + QPoint(120, 80);
+    QCOMPARE(toolbar.pos(), dragged);
+    QCOMPARE(toolbar.rememberedPosition(), dragged);
+    // A move without a button held does not drag.
+    send(QEvent::MouseMove, start, Qt::NoButton);
+    QCOMPARE(toolbar.pos(), dragged);
+
+    toolbar.setWidgetLayout(5);
+    toolbar.setWidgetLayout(0);
+    QCOMPARE(toolbar.pos(), dragged);
 }
 
 QTEST_MAIN(TestBallotixLite)
