@@ -1,4 +1,4 @@
-#include "cloudui/registration/instructorregistration.h"
+#include "cloudui/instructorregistration.h"
 
 #include "core/ballotixsettings.h"
 #include "core/buildswitches.h"
@@ -10,7 +10,7 @@ InstructorRegistration::InstructorRegistration(BallotixNimbManager *nimbManager,
       variables(variables)
 {
     if (settings)
-        settings->instructorRegistration = this;
+        settings->setInstructorRegistration(this, this);
 }
 
 void InstructorRegistration::onCourseListChanged(QString courseName)

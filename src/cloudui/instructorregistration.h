@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/iinstructorregistration.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -10,7 +12,7 @@ class Controller;
 
 // The voluntary instructor registration. So far the record the settings model
 // forwards and the two hooks it calls; the dialog itself grows here.
-class InstructorRegistration : public QDialog
+class InstructorRegistration : public QDialog, public IInstructorRegistration
 {
     Q_OBJECT
 public:
@@ -19,18 +21,9 @@ public:
                            BallotixSettings *settings, BallotixVariables *variables,
                            QWidget *parent = nullptr);
 
-    QString applicationId;
-    QString userId;
-    QString institutionId;
-    QString os;
-    QString osVersion;
-    QString productVersion;
-
 public slots:
-    // The name is not used: any change of the course list refreshes the record.
-    void onCourseListChanged(QString courseName);
-    // Nothing happens while the instructor-registration switch is off.
-    void updateCourseAndLmsLists(bool send);
+    void onCourseListChanged(QString courseName) override;
+    void updateCourseAndLmsLists(bool send) override;
 
 private:
     BallotixNimbManager *nimbManager = nullptr;

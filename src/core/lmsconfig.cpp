@@ -1,4 +1,4 @@
-#include "lms/config/lmsconfig.h"
+#include "core/lmsconfig.h"
 
 #include <QDomDocument>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "lms/config/lmsmanagement.h"
+#include "core/lmsmanagement.h"
 
 #include <QLoggingCategory>
 

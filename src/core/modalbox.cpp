@@ -1,4 +1,4 @@
-#include "polling/base/modalbox.h"
+#include "core/modalbox.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -1,6 +1,6 @@
-#include "polling/base/showdiskwritefailure.h"
+#include "core/showdiskwritefailure.h"
 
-#include "polling/base/modalbox.h"
+#include "core/modalbox.h"
 
 #include <QMessageBox>
 

@@ -4,13 +4,13 @@
 // working folder of the test's own.
 #pragma once
 
-#include "engine/deviceidhid.h"
-#include "engine/hidhidapi.h"
-#include "engine/protocolballotix.h"
-#include "engine/settingsapi.h"
-#include "engine/sleeperboost.h"
-#include "engine/specificationcollectionballotix1479f03rev7.h"
-#include "engine/writerbaseloop.h"
+#include "engine/device/deviceidhid.h"
+#include "engine/device/hidhidapi.h"
+#include "engine/device/protocolballotix.h"
+#include "engine/device/settingsapi.h"
+#include "engine/device/sleeperboost.h"
+#include "engine/device/specificationcollectionballotix1479f03rev7.h"
+#include "engine/device/writerbaseloop.h"
 #include "stationfixture.h"
 #include "support/testfiles.h"
 

@@ -1,6 +1,6 @@
-#include "engine/basemanagementeventsqt.h"
-#include "engine/voteeventsqt.h"
-#include "engine/votesession.h"
+#include "engine/qt/basemanagementeventsqt.h"
+#include "engine/qt/voteeventsqt.h"
+#include "engine/vote/votesession.h"
 #include "votetestsupport.h"
 
 #include <QMetaMethod>

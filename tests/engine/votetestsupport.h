@@ -2,9 +2,9 @@
 
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
-#include "engine/ivoteevents.h"
-#include "engine/voteelement.h"
-#include "sessions/stack/ivotesessionstack.h"
+#include "engine/vote/ivoteevents.h"
+#include "engine/vote/ivotesessionstack.h"
+#include "engine/vote/voteelement.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,14 +1,14 @@
 // The base LCD texts: what one tick sends for each kind of question, through
 // the Controller and the base-station vote source to the voting API.
-#include "engine/ballotixhid.h"
-#include "engine/basemanagementeventsqt.h"
-#include "engine/iballotixapi.h"
-#include "engine/lcd/lcdscreenmessage.h"
-#include "engine/totalanswers.h"
-#include "engine/votesession.h"
+#include "engine/qt/ballotixhid.h"
+#include "engine/qt/basemanagementeventsqt.h"
+#include "engine/reports/iballotixapi.h"
+#include "engine/vote/totalanswers.h"
+#include "engine/vote/votesession.h"
+#include "engine/votetestsupport.h"
 #include "polling/controller/controller.h"
+#include "polling/lcd/lcdscreenmessage.h"
 #include "polling/votetimer/votetimer.h"
-#include "votetestsupport.h"
 
 #include <QtTest>
 

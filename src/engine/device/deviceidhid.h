@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ideviceid.h"
+#include "engine/device/ideviceid.h"
 
 #include <cstdint>
 

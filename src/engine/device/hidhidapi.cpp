@@ -1,4 +1,4 @@
-#include "engine/hidhidapi.h"
+#include "engine/device/hidhidapi.h"
 
 #include "core/clsglobalsettingsxml.h"
 #include "core/logs.h"

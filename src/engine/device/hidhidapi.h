@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/deviceidhid.h"
-#include "engine/ihid.h"
+#include "engine/device/deviceidhid.h"
+#include "engine/device/ihid.h"
 
 #include <atomic>
 #include <condition_variable>

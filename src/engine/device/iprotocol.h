@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/ivoteconstants.h"
 #include "engine/station/ballotixstation.h"
+#include "engine/vote/ivoteconstants.h"
 
 #include <string>
 

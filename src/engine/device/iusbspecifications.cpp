@@ -1,8 +1,8 @@
-#include "engine/iusbspecifications.h"
+#include "engine/device/iusbspecifications.h"
 
 #include "core/logs.h"
-#include "engine/ihid.h"
-#include "engine/writerbaseloop.h"
+#include "engine/device/ihid.h"
+#include "engine/device/writerbaseloop.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,12 +1,12 @@
-#include "engine/protocolballotix.h"
+#include "engine/device/protocolballotix.h"
 
 #include "core/logs.h"
-#include "engine/ihid.h"
-#include "engine/isettingsapi.h"
-#include "engine/isleeper.h"
-#include "engine/ispecificationcollection.h"
-#include "engine/iusbspecifications.h"
-#include "engine/usbclickerexception.h"
+#include "engine/device/ihid.h"
+#include "engine/device/isettingsapi.h"
+#include "engine/device/isleeper.h"
+#include "engine/device/ispecificationcollection.h"
+#include "engine/device/iusbspecifications.h"
+#include "engine/device/usbclickerexception.h"
 
 #include <QDate>
 #include <QTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/iprotocol.h"
+#include "engine/device/iprotocol.h"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "engine/settingsapi.h"
+#include "engine/device/settingsapi.h"
 
 #include "core/ballotixsettings.h"
 #include "core/logs.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/isettingsapi.h"
+#include "engine/device/isettingsapi.h"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "engine/sleeperboost.h"
+#include "engine/device/sleeperboost.h"
 
 #include "core/clsglobalsettingsxml.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/isleeper.h"
+#include "engine/device/isleeper.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "engine/specificationcollectionballotix1479f03rev7.h"
+#include "engine/device/specificationcollectionballotix1479f03rev7.h"
 
 #include "core/logs.h"
 

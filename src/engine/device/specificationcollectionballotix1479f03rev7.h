@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/ispecificationcollection.h"
-#include "engine/iusbspecifications.h"
+#include "engine/device/ispecificationcollection.h"
+#include "engine/device/iusbspecifications.h"
 
 #include <map>
 #include <string>

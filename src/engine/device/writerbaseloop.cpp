@@ -1,9 +1,9 @@
-#include "engine/writerbaseloop.h"
+#include "engine/device/writerbaseloop.h"
 
 #include "core/logs.h"
-#include "engine/ihid.h"
-#include "engine/isleeper.h"
-#include "engine/iusbspecifications.h"
+#include "engine/device/ihid.h"
+#include "engine/device/isleeper.h"
+#include "engine/device/iusbspecifications.h"
 
 #include <algorithm>
 #include <boost/thread/lock_types.hpp>

@@ -1,8 +1,8 @@
-#include "engine/ballotixhid.h"
+#include "engine/qt/ballotixhid.h"
 
-#include "engine/basemanagement.h"
-#include "engine/iballotixapi.h"
-#include "polling/webservercourse/webservercourse.h"
+#include "engine/reports/basemanagement.h"
+#include "engine/reports/iballotixapi.h"
+#include "engine/vote/webservercourse.h"
 
 BallotixHID::BallotixHID(IBallotixAPI *api, BaseManagementEventsQt *bridge, IBaseManagementEvents *events,
                          QSplashScreen *splash, QObject *parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ballotixinterface.h"
+#include "engine/qt/ballotixinterface.h"
 
 class IBallotixAPI;
 class IBaseManagement;

@@ -1,4 +1,4 @@
-#include "engine/ballotixidvalidator.h"
+#include "engine/qt/ballotixidvalidator.h"
 
 #include "core/logs.h"
 

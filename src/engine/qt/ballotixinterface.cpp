@@ -1,4 +1,4 @@
-#include "engine/ballotixinterface.h"
+#include "engine/qt/ballotixinterface.h"
 
 BallotixInterface::BallotixInterface(int baseType, BaseManagementEventsQt *bridge, QObject *parent)
     : QObject(parent), baseType(baseType), baseManagementEventsQt(bridge)

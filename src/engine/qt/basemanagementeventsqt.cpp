@@ -1,4 +1,4 @@
-#include "engine/basemanagementeventsqt.h"
+#include "engine/qt/basemanagementeventsqt.h"
 
 #include "core/logs.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ibasemanagementevents.h"
+#include "engine/reports/ibasemanagementevents.h"
 
 #include <QObject>
 

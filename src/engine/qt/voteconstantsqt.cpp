@@ -1,4 +1,4 @@
-#include "engine/voteconstantsqt.h"
+#include "engine/qt/voteconstantsqt.h"
 
 #include <QCoreApplication>
 

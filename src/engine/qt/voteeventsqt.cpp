@@ -1,4 +1,4 @@
-#include "engine/voteeventsqt.h"
+#include "engine/qt/voteeventsqt.h"
 
 VoteEventsQt::VoteEventsQt() : VoteEventsQtSignals(nullptr) {}
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ivoteevents.h"
+#include "engine/vote/ivoteevents.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/iballotixapi.h"
+#include "engine/reports/iballotixapi.h"
 
 #include <boost/thread/thread.hpp>
 #include <memory>

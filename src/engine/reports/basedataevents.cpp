@@ -1,4 +1,4 @@
-#include "engine/basedataevents.h"
+#include "engine/reports/basedataevents.h"
 
 void BaseDataEvents::notifyNewData()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ibasedataevents.h"
+#include "engine/reports/ibasedataevents.h"
 
 class BaseDataEvents : public IBaseDataEvents
 {

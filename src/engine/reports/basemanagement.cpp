@@ -1,7 +1,7 @@
-#include "engine/basemanagement.h"
+#include "engine/reports/basemanagement.h"
 
 #include "core/logs.h"
-#include "engine/ibasemanagementevents.h"
+#include "engine/reports/ibasemanagementevents.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ibasemanagement.h"
+#include "engine/reports/ibasemanagement.h"
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 

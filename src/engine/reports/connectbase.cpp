@@ -1,10 +1,10 @@
-#include "engine/connectbase.h"
+#include "engine/reports/connectbase.h"
 
 #include "core/logs.h"
-#include "engine/ibasemanagement.h"
-#include "engine/iinputreportsparser.h"
-#include "engine/iprotocol.h"
-#include "engine/sleeperboost.h"
+#include "engine/device/iprotocol.h"
+#include "engine/device/sleeperboost.h"
+#include "engine/reports/ibasemanagement.h"
+#include "engine/reports/iinputreportsparser.h"
 
 #include <algorithm>
 #include <stdexcept>

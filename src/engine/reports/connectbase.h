@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/iconnectbase.h"
+#include "engine/reports/iconnectbase.h"
 
 #include <atomic>
 #include <memory>

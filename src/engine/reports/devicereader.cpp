@@ -1,11 +1,11 @@
-#include "engine/devicereader.h"
+#include "engine/reports/devicereader.h"
 
 #include "core/logs.h"
-#include "engine/ibasedataevents.h"
-#include "engine/ibasemanagement.h"
-#include "engine/iprotocol.h"
-#include "engine/irawdata.h"
-#include "engine/rawdataelement.h"
+#include "engine/device/iprotocol.h"
+#include "engine/reports/ibasedataevents.h"
+#include "engine/reports/ibasemanagement.h"
+#include "engine/reports/irawdata.h"
+#include "engine/reports/rawdataelement.h"
 
 #include <boost/thread/thread.hpp>
 #include <cstring>

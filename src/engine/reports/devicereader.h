@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/idevicereader.h"
+#include "engine/reports/idevicereader.h"
 
 class BallotixSettings;
 class IBaseDataEvents;

@@ -1,4 +1,4 @@
-#include "engine/eventloop.h"
+#include "engine/reports/eventloop.h"
 
 #include "core/logs.h"
 

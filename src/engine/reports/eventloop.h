@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ieventloop.h"
+#include "engine/reports/ieventloop.h"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <memory>

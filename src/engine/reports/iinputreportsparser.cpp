@@ -1,6 +1,6 @@
-#include "engine/iinputreportsparser.h"
+#include "engine/reports/iinputreportsparser.h"
 
-#include "engine/isettingsapi.h"
+#include "engine/device/isettingsapi.h"
 
 IInputReportsParser::IInputReportsParser(IEventLoop *eventLoop, IRawData *rawData,
                                          IBaseDataEvents *baseDataEvents, IBaseManagement *baseManagement,

@@ -1,15 +1,15 @@
-#include "engine/inputreportsparser.h"
+#include "engine/reports/inputreportsparser.h"
 
 #include "core/clsglobalsettingsxml.h"
 #include "core/logs.h"
-#include "engine/ibasedataevents.h"
-#include "engine/ibasemanagement.h"
-#include "engine/irawdata.h"
-#include "engine/irawdataelement.h"
-#include "engine/isettingsapi.h"
-#include "engine/ivotesessionmutators.h"
-#include "engine/voteelement.h"
-#include "remotes/capture/capturebasecodesession.h"
+#include "engine/device/isettingsapi.h"
+#include "engine/reports/ibasedataevents.h"
+#include "engine/reports/ibasemanagement.h"
+#include "engine/reports/irawdata.h"
+#include "engine/reports/irawdataelement.h"
+#include "engine/vote/capturebasecodesession.h"
+#include "engine/vote/ivotesessionmutators.h"
+#include "engine/vote/voteelement.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/iinputreportsparser.h"
+#include "engine/reports/iinputreportsparser.h"
 
 #include <string>
 

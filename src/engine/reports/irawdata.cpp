@@ -1,4 +1,4 @@
-#include "engine/irawdata.h"
+#include "engine/reports/irawdata.h"
 
 IRawData::~IRawData()
 {

@@ -1,4 +1,4 @@
-#include "engine/rawdataelement.h"
+#include "engine/reports/rawdataelement.h"
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 

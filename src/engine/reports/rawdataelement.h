@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/irawdataelement.h"
+#include "engine/reports/irawdataelement.h"
 
 #include <mutex>
 #include <vector>

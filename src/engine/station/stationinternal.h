@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/station/ballotixstation.h"
-#include "engine/station/fgparse.h"
+#include "engine/station/fg/fgparse.h"
 
 #include <pthread.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/ivoteelement.h"
-#include "engine/ivoteevents.h"
-#include "engine/votesession.h"
+#include "engine/vote/ivoteelement.h"
+#include "engine/vote/ivoteevents.h"
+#include "engine/vote/votesession.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "polling/answers/doubletofixedtext.h"
+#include "engine/vote/doubletofixedtext.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "shell/fromstring/fromstring.h"
+#include "engine/vote/fromstring.h"
 
 bool FromString::isSpecialAnswerCode(const QString &text)
 {

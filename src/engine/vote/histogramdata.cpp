@@ -1,8 +1,8 @@
-#include "charts/histogram/histogramdata.h"
+#include "engine/vote/histogramdata.h"
 
 #include "core/ballotixsettings.h"
 #include "core/logs.h"
-#include "polling/answers/richqclickeranswer.h"
+#include "engine/vote/richqclickeranswer.h"
 
 #include <boost/accumulators/accumulators.hpp>
 #include <boost/accumulators/statistics/count.hpp>

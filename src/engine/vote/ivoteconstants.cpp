@@ -1,4 +1,4 @@
-#include "engine/ivoteconstants.h"
+#include "engine/vote/ivoteconstants.h"
 
 #include "core/logs.h"
 

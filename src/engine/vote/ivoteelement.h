@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ivoteconstants.h"
+#include "engine/vote/ivoteconstants.h"
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <string>

@@ -1,9 +1,9 @@
-#include "engine/ivotesession.h"
+#include "engine/vote/ivotesession.h"
 
 #include "core/ballotixsettings.h"
 #include "core/logs.h"
-#include "engine/ivoteelement.h"
-#include "engine/ivoteevents.h"
+#include "engine/vote/ivoteelement.h"
+#include "engine/vote/ivoteevents.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <iostream>
@@ -11,7 +11,7 @@
 IVoteSession::IVoteSession(unsigned int id, IVoteConstants::VoteMode voteMode, bool anonymous,
                            bool demographics, unsigned int questionNumber, IVoteEvents *events,
                            BallotixSettings *settings, IVoteSessionStack *stack, int numOfQuestions,
-                           int quizID, SppProgress *sppProgress)
+                           int quizID, ISppProgress *sppProgress)
     : IVoteSessionMutators(id, voteMode, numOfQuestions, quizID, sppProgress), stack(stack), events(events),
       settings(settings), anonymous(anonymous), demographics(demographics), questionNumber(questionNumber)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ivotesessionmutators.h"
+#include "engine/vote/ivotesessionmutators.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -35,7 +35,7 @@ class IVoteSession : public IVoteSessionMutators
 public:
     IVoteSession(unsigned int id, IVoteConstants::VoteMode voteMode, bool anonymous, bool demographics,
                  unsigned int questionNumber, IVoteEvents *events, BallotixSettings *settings,
-                 IVoteSessionStack *stack, int numOfQuestions, int quizID, SppProgress *sppProgress);
+                 IVoteSessionStack *stack, int numOfQuestions, int quizID, ISppProgress *sppProgress);
     IVoteSession(const IVoteSession &) = delete;
     IVoteSession &operator=(const IVoteSession &) = delete;
     ~IVoteSession() override;

@@ -1,9 +1,9 @@
-#include "engine/ivotesessionmutators.h"
+#include "engine/vote/ivotesessionmutators.h"
 
 IVoteSessionMutators::IVoteSessionMutators() = default;
 
 IVoteSessionMutators::IVoteSessionMutators(unsigned int id, IVoteConstants::VoteMode voteMode,
-                                           int numOfQuestions, int quizID, SppProgress *sppProgress)
+                                           int numOfQuestions, int quizID, ISppProgress *sppProgress)
     : voteSessionID(id), voteMode(voteMode), numOfQuestions(numOfQuestions), quizID(quizID),
       sppProgress(sppProgress)
 {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "engine/ivoteconstants.h"
+#include "engine/vote/ivoteconstants.h"
 
 #include <atomic>
 
 class IVoteElement;
-class SppProgress;
+class ISppProgress;
 
 // The part of a vote session the engine's exported interface sees.
 class IVoteSessionMutators
@@ -15,7 +15,7 @@ public:
 
     IVoteSessionMutators();
     IVoteSessionMutators(unsigned int id, IVoteConstants::VoteMode voteMode, int numOfQuestions, int quizID,
-                         SppProgress *sppProgress);
+                         ISppProgress *sppProgress);
     IVoteSessionMutators(const IVoteSessionMutators &other);
     IVoteSessionMutators &operator=(const IVoteSessionMutators &other);
     virtual ~IVoteSessionMutators();
@@ -37,7 +37,7 @@ protected:
     IVoteConstants::VoteMode voteMode = IVoteConstants::MC;
     int numOfQuestions = 0;
     int quizID = 0;
-    SppProgress *sppProgress = nullptr;
+    ISppProgress *sppProgress = nullptr;
     bool voteLost = false;
     bool reportLost = false;
     // Written on the GUI thread, read on the vote sources' threads.

@@ -1,4 +1,4 @@
-#include "sessions/stack/ivotesessionstack.h"
+#include "engine/vote/ivotesessionstack.h"
 
 IVoteSessionStack::~IVoteSessionStack() = default;
 

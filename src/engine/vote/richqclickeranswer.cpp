@@ -1,4 +1,4 @@
-#include "polling/answers/richqclickeranswer.h"
+#include "engine/vote/richqclickeranswer.h"
 
 #include <utility>
 

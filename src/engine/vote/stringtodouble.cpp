@@ -1,4 +1,4 @@
-#include "polling/answers/stringtodouble.h"
+#include "engine/vote/stringtodouble.h"
 
 #include <QStringView>
 

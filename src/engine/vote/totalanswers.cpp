@@ -1,14 +1,14 @@
-#include "engine/totalanswers.h"
+#include "engine/vote/totalanswers.h"
 
-#include "charts/histogram/histogramdata.h"
 #include "core/ballotixsettings.h"
 #include "core/logs.h"
-#include "demographics/spp/sppprogress.h"
-#include "engine/ivoteelement.h"
-#include "engine/ivotesession.h"
-#include "polling/answers/doubletofixedtext.h"
-#include "polling/answers/stringtodouble.h"
-#include "shell/fromstring/fromstring.h"
+#include "engine/vote/doubletofixedtext.h"
+#include "engine/vote/fromstring.h"
+#include "engine/vote/histogramdata.h"
+#include "engine/vote/isppprogress.h"
+#include "engine/vote/ivoteelement.h"
+#include "engine/vote/ivotesession.h"
+#include "engine/vote/stringtodouble.h"
 
 #include <cmath>
 #include <mutex>
@@ -92,7 +92,7 @@ TotalAnswers::~TotalAnswers()
     sppRemoteAnswers.clear();
 }
 
-void TotalAnswers::storeSppProgress(SppProgress *spp)
+void TotalAnswers::storeSppProgress(ISppProgress *spp)
 {
     if (sppProgress.load(std::memory_order_relaxed) != spp)
         sppProgress.store(spp, std::memory_order_release);
@@ -170,14 +170,14 @@ QString TotalAnswers::countedText(IVoteConstants::VoteMode mode, bool ok, double
     }
 }
 
-void TotalAnswers::addAnswer(IVoteElement *vote, int numOfQuestions, int quizID, SppProgress *spp)
+void TotalAnswers::addAnswer(IVoteElement *vote, int numOfQuestions, int quizID, ISppProgress *spp)
 {
     addVoteAnswer(vote, QString::fromStdString(vote->getClickerID()),
                   QString::fromStdString(vote->getAnswer()), numOfQuestions, quizID, spp);
 }
 
 void TotalAnswers::addVoteAnswer(IVoteElement *vote, const QString &clickerID, const QString &raw,
-                                 int numOfQuestions, int quizID, SppProgress *spp)
+                                 int numOfQuestions, int quizID, ISppProgress *spp)
 {
     Q_UNUSED(quizID)
     storeSppProgress(spp);
@@ -261,7 +261,7 @@ void TotalAnswers::addVoteAnswer(IVoteElement *vote, const QString &clickerID, c
 }
 
 void TotalAnswers::addAnswer(const QString &clickerID, const QString &answer, int questionNum,
-                             int numOfQuestions, int quizID, SppProgress *spp)
+                             int numOfQuestions, int quizID, ISppProgress *spp)
 {
     Q_UNUSED(quizID)
     storeSppProgress(spp);
@@ -401,7 +401,7 @@ void TotalAnswers::removeUnlocked(const QString &clickerID, const QString &answe
 }
 
 void TotalAnswers::changePrecision(const int &precision, int questionNum, int numOfQuestions, int quizID,
-                                   SppProgress *spp)
+                                   ISppProgress *spp)
 {
     Q_UNUSED(quizID)
     storeSppProgress(spp);
@@ -572,7 +572,7 @@ bool TotalAnswers::getSppQuestionRecord(const QString &clickerID, SppRecord &out
 
 QString TotalAnswers::getSppAverageCompletion()
 {
-    SppProgress *spp = sppProgress.load();
+    ISppProgress *spp = sppProgress.load();
     return spp ? spp->getAverageCompletion() : QString();
 }
 

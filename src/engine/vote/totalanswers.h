@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/ivoteconstants.h"
-#include "polling/answers/richqclickeranswer.h"
+#include "engine/vote/ivoteconstants.h"
+#include "engine/vote/richqclickeranswer.h"
 
 #include <QHash>
 #include <QMap>
@@ -16,7 +16,7 @@ class BallotixSettings;
 class HistogramData;
 class IVoteElement;
 class IVoteSession;
-class SppProgress;
+class ISppProgress;
 
 // One remote's standing in a self-paced run.
 struct SppRecord
@@ -69,18 +69,18 @@ public:
     void prepareMultipleChoice();
     // One received vote: withdraws the remote's previous answer, counts the
     // new one and reports the verdict to the session.
-    void addAnswer(IVoteElement *vote, int numOfQuestions, int quizID, SppProgress *spp);
+    void addAnswer(IVoteElement *vote, int numOfQuestions, int quizID, ISppProgress *spp);
     // The same with the vote's remote ID and answer already converted (the
     // session's path, which has converted them to judge the vote).
     void addVoteAnswer(IVoteElement *vote, const QString &clickerID, const QString &raw, int numOfQuestions,
-                       int quizID, SppProgress *spp);
+                       int quizID, ISppProgress *spp);
     // Counts one counted text.
     void addAnswer(const QString &clickerID, const QString &answer, int questionNum, int numOfQuestions,
-                   int quizID, SppProgress *spp);
+                   int quizID, ISppProgress *spp);
     void removeAnswer(const QString &clickerID, const QString &answer, const bool &removeIfEmpty,
                       int questionNum, int numOfQuestions);
     void changePrecision(const int &precision, int questionNum, int numOfQuestions, int quizID,
-                         SppProgress *spp);
+                         ISppProgress *spp);
     void setPrecision(int precision);
     int getPrecision();
     QString studentInputToShowableAnswer(const double &value, const QString &text);
@@ -112,7 +112,7 @@ public:
     QMap<QString, QMap<int, double>> getSppScores();
 
 private:
-    void storeSppProgress(SppProgress *spp);
+    void storeSppProgress(ISppProgress *spp);
     bool isHistogram() const;
     bool onlyRegisteredShown() const;
     QString showableUnlocked(double value, const QString &text) const;
@@ -131,7 +131,7 @@ private:
     QMap<QString, QMap<int, QString>> sppAnswers;
     QMap<QString, QMap<int, double>> sppScores;
     QMap<QString, SppRecord> sppRecords;
-    std::atomic<SppProgress *> sppProgress{nullptr};
+    std::atomic<ISppProgress *> sppProgress{nullptr};
     int totalVotes = 0;
     QMap<int, int> questionVotes;
     int registeredTotalVotes = 0;

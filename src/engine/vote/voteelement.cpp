@@ -1,4 +1,4 @@
-#include "engine/voteelement.h"
+#include "engine/vote/voteelement.h"
 
 #include "core/logs.h"
 

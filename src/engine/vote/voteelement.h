@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ivoteelement.h"
+#include "engine/vote/ivoteelement.h"
 
 class VoteElement : public IVoteElement
 {

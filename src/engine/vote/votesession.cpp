@@ -1,11 +1,11 @@
-#include "engine/votesession.h"
+#include "engine/vote/votesession.h"
 
 #include "core/clsglobalsettingsxml.h"
 #include "core/logs.h"
-#include "engine/ivoteelement.h"
-#include "engine/ivoteevents.h"
-#include "engine/totalanswers.h"
-#include "sessions/stack/ivotesessionstack.h"
+#include "engine/vote/ivoteelement.h"
+#include "engine/vote/ivoteevents.h"
+#include "engine/vote/ivotesessionstack.h"
+#include "engine/vote/totalanswers.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ QString toQString(const std::string &text)
 VoteSession::VoteSession(unsigned int id, IVoteConstants::VoteMode voteMode, bool anonymous,
                          bool demographics, unsigned int questionNumber, IVoteEvents *events,
                          BallotixSettings *settings, IVoteSessionStack *stack, int numOfQuestions, int quizID,
-                         SppProgress *sppProgress)
+                         ISppProgress *sppProgress)
     : IVoteSession(id, voteMode, anonymous, demographics, questionNumber, events, settings, stack,
                    numOfQuestions, quizID, sppProgress),
       totalAnswers(new TotalAnswers(this, settings))

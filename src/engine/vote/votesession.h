@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ivotesession.h"
+#include "engine/vote/ivotesession.h"
 
 #include <QSet>
 
@@ -12,7 +12,7 @@ public:
     VoteSession(unsigned int id, IVoteConstants::VoteMode voteMode, bool anonymous, bool demographics,
                 unsigned int questionNumber, IVoteEvents *events, BallotixSettings *settings,
                 IVoteSessionStack *stack, int numOfQuestions = 0, int quizID = 0,
-                SppProgress *sppProgress = nullptr);
+                ISppProgress *sppProgress = nullptr);
     ~VoteSession() override;
 
     void addVote(IVoteElement *vote) override;

@@ -1,3 +1,3 @@
-#include "polling/webservercourse/webservercourse.h"
+#include "engine/vote/webservercourse.h"
 
 WebServerCourse::WebServerCourse() = default;

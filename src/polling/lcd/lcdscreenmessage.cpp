@@ -1,12 +1,12 @@
-#include "engine/lcd/lcdscreenmessage.h"
+#include "polling/lcd/lcdscreenmessage.h"
 
 #include "core/ballotixsettings.h"
 #include "core/logs.h"
-#include "engine/ivotesession.h"
-#include "engine/totalanswers.h"
+#include "engine/vote/ivotesession.h"
+#include "engine/vote/ivotesessionstack.h"
+#include "engine/vote/totalanswers.h"
 #include "polling/controller/controller.h"
 #include "polling/votetimer/votetimer.h"
-#include "sessions/stack/ivotesessionstack.h"
 
 #include <QTimer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/ivoteconstants.h"
-#include "engine/lcd/ilcdscreenmessage.h"
+#include "engine/vote/ivoteconstants.h"
+#include "polling/lcd/ilcdscreenmessage.h"
 
 #include <QMap>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "engine/station/fgparse.h"
+#include "engine/station/fg/fgparse.h"
 
 #include "engine/station/scopedlock.h"
 #include "platform/station_tick.h"

@@ -1,5 +1,5 @@
 // What the library's operations do on the first-generation station.
-#include "engine/station/fgtransport.h"
+#include "engine/station/fg/fgtransport.h"
 #include "engine/station/stationinternal.h"
 #include "engine/station/transportcodes.h"
 

@@ -1,4 +1,4 @@
-#include "engine/station/fgtransport.h"
+#include "engine/station/fg/fgtransport.h"
 
 #include "engine/station/stationtiming.h"
 #include "engine/station/transportcodes.h"

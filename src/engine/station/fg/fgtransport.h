@@ -3,7 +3,7 @@
 // transport code (transportcodes.h).
 #pragma once
 
-#include "engine/station/fgparse.h"
+#include "engine/station/fg/fgparse.h"
 #include "engine/station/link.h"
 
 #include <cstdint>

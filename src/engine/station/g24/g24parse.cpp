@@ -1,4 +1,4 @@
-#include "engine/station/g24parse.h"
+#include "engine/station/g24/g24parse.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 // here reads past the bytes given.
 #pragma once
 
-#include "engine/station/fgparse.h"
+#include "engine/station/fg/fgparse.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // What the library's operations do on the 2.4 GHz station, over either link.
-#include "engine/station/g24transport.h"
+#include "engine/station/g24/g24transport.h"
 #include "engine/station/stationinternal.h"
 #include "engine/station/transportcodes.h"
 

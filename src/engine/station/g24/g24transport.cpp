@@ -1,6 +1,6 @@
-#include "engine/station/g24transport.h"
+#include "engine/station/g24/g24transport.h"
 
-#include "engine/station/g24parse.h"
+#include "engine/station/g24/g24parse.h"
 #include "engine/station/stationtiming.h"
 #include "engine/station/transportcodes.h"
 
