@@ -227,7 +227,7 @@ private slots:
     void initTestCase()
     {
         folder = std::make_unique<EngineTestFolder>();
-        QVERIFY(folder->dir.isValid());
+        QVERIFY(folder->folder.isValid());
         folder->settings->setResultsNum(true);
         folder->settings->setAlphaSig(16);
     }

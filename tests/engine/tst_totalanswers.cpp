@@ -56,7 +56,7 @@ private slots:
     void initTestCase()
     {
         folder = std::make_unique<EngineTestFolder>();
-        QVERIFY(folder->dir.isValid());
+        QVERIFY(folder->folder.isValid());
     }
 
     void init()

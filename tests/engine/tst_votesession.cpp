@@ -59,7 +59,7 @@ private slots:
     {
         qRegisterMetaType<IVoteSessionMutators::VoteStatus>();
         folder = std::make_unique<EngineTestFolder>();
-        QVERIFY(folder->dir.isValid());
+        QVERIFY(folder->folder.isValid());
     }
 
     void voteElementKeepsItsValues_data()
