@@ -35,10 +35,7 @@ void destroy(void *t)
 uint32_t open(void *t, const ballotix_open_desc *desc, bx_event_relay relay, void *arg)
 {
     char path[BX_HID_PATH_LIMIT];
-    strncpy(path, desc->path, sizeof path - 1);
-    path[sizeof path - 1] = '\0';
-    // An empty path asks for the first station attached.
-    return fg_open(static_cast<fg_transport *>(t), path[0] ? path : nullptr, relay, arg);
+    return fg_open(static_cast<fg_transport *>(t), bx_hid_open_path(desc, path), relay, arg);
 }
 
 void close(void *t)

@@ -82,10 +82,7 @@ uint32_t open(void *transport, const ballotix_open_desc *desc, bx_event_relay re
         return g24_open(t, path, relay, arg);
     }
     char path[BX_HID_PATH_LIMIT];
-    strncpy(path, desc->path, sizeof path - 1);
-    path[sizeof path - 1] = '\0';
-    // An empty path asks for the first station attached.
-    return g24_open(t, path[0] ? path : nullptr, relay, arg);
+    return g24_open(t, bx_hid_open_path(desc, path), relay, arg);
 }
 
 void close(void *t)
