@@ -8,8 +8,8 @@
 
 // The vote session current while a remote's ID is captured from the base
 // station: every key press goes on to the capture as (answer, remote ID); no
-// vote is kept or counted. Defined wholly here, so the voting engine can tell
-// it apart at run time without linking this subsystem.
+// vote is kept or counted. The report parser tells it apart at run time; the
+// remote-ID capture above the engine creates it.
 class CaptureBaseCodeSession : public VoteSession
 {
 public:
