@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ivoteconstants.h"
+#include "engine/vote/ivoteconstants.h"
 
 // The running question's parameters, shared by the Controller, the toolbar
 // and the states. The toolbar writes the question type and the anonymous

@@ -2,10 +2,9 @@
 
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
+#include "support/workingfolder.h"
 
 #include <QDir>
-#include <QLoggingCategory>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -16,15 +15,12 @@ class PollingTestFolder
 public:
     PollingTestFolder()
     {
-        QLoggingCategory::setFilterRules(QStringLiteral("bx7Category.debug=false"));
-        QDir::setCurrent(dir.path());
         QDir().mkpath(QStringLiteral("Resources"));
         variables = std::make_unique<BallotixVariables>();
         settings = std::make_unique<BallotixSettings>(variables.get());
     }
-    ~PollingTestFolder() { QDir::setCurrent(QDir::tempPath()); }
 
-    QTemporaryDir dir;
+    WorkingFolder folder;
     std::unique_ptr<BallotixVariables> variables;
     std::unique_ptr<BallotixSettings> settings;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/basemanagementeventsqt.h"
-#include "engine/voteeventsqt.h"
+#include "engine/qt/basemanagementeventsqt.h"
+#include "engine/qt/voteeventsqt.h"
 #include "engine/votetestsupport.h"
 #include "polling/actionlist.h"
 #include "polling/demographicsquestion.h"

@@ -1,5 +1,5 @@
-#include "engine/totalanswers.h"
-#include "engine/votesession.h"
+#include "engine/vote/totalanswers.h"
+#include "engine/vote/votesession.h"
 #include "polling/toolbar/leftbar.h"
 #include "polling/toolbar/pollingvotestatewidget.h"
 #include "polling/toolbar/screenplacement.h"

@@ -2,9 +2,10 @@
 
 #include "core/ballotixsettings.h"
 #include "core/logs.h"
-#include "engine/ivotesession.h"
-#include "engine/totalanswers.h"
-#include "engine/voteeventsqt.h"
+#include "engine/qt/voteeventsqt.h"
+#include "engine/vote/ivotesession.h"
+#include "engine/vote/ivotesessionstack.h"
+#include "engine/vote/totalanswers.h"
 #include "platform/window_nofocus.h"
 #include "polling/actionlist.h"
 #include "polling/sessionsparameters.h"
@@ -16,7 +17,6 @@
 #include "polling/toolbar/statuswidget.h"
 #include "polling/toolbar/votecontrolwidget.h"
 #include "polling/votetimer/votetimer.h"
-#include "sessions/stack/ivotesessionstack.h"
 
 #include <QAction>
 #include <QActionGroup>

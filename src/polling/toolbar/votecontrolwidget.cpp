@@ -2,8 +2,8 @@
 
 #include "core/ballotixsettings.h"
 #include "core/logs.h"
-#include "engine/basemanagementeventsqt.h"
-#include "engine/voteconstantsqt.h"
+#include "engine/qt/basemanagementeventsqt.h"
+#include "engine/qt/voteconstantsqt.h"
 #include "polling/actionlist.h"
 #include "polling/sessionsparameters.h"
 

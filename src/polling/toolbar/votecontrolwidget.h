@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ivoteconstants.h"
+#include "engine/vote/ivoteconstants.h"
 
 #include <QMap>
 #include <QString>
