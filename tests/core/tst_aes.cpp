@@ -88,6 +88,11 @@ private slots:
         QTest::newRow("truncated block") << testKey << good.left(30);
         QTest::newRow("odd digit count") << testKey << good.left(31);
         QTest::newRow("not hexadecimal") << testKey << QString(good).replace(4, 2, QStringLiteral("zz"));
+        // Of a valid length, and the hexadecimal digits in it alone would
+        // decrypt: only the check of every character refuses it.
+        QTest::newRow("not hexadecimal, two blocks long") << testKey << good + QString(32, QLatin1Char('g'));
+        QTest::newRow("hexadecimal with spaces, two blocks long")
+            << testKey << QStringLiteral(" ").repeated(32) + good;
         QTest::newRow("empty text") << testKey << QString();
         QTest::newRow("empty key") << QString() << good;
         QTest::newRow("key shorter than 32 bytes") << testKey.left(31) << good;
