@@ -94,7 +94,10 @@ private slots:
                                    QStringLiteral("Resources/seedDemographics.sqlite"),
                                    QStringLiteral("QuickStartGuide.pdf"), QStringLiteral("UserGuide.pdf"),
                                    QStringLiteral("SchoolCryptKeys.csv")};
-        const QByteArray keyTable = "\"1\",\"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0\"\r\n";
+        QByteArray keyTable;
+        for (int id = 1; id <= 20; ++id)
+            keyTable += "\"" + QByteArray::number(id) + "\",\"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1" +
+                        QByteArray::number(id + 10) + "\"\r\n";
         for (const QString &file : files)
             QVERIFY(TestFiles::makeFile(dir.filePath(file),
                                         file.endsWith(QLatin1String(".csv")) ? keyTable : "ours\n"));
@@ -280,6 +283,33 @@ private slots:
                     .contains("Fatal: main(): QCA provides no aes256-cbc-pkcs7\r\n\n"));
         QVERIFY(!QDir(work).exists(QStringLiteral("Classes")));
         QVERIFY(!QDir(work).exists(QStringLiteral("SchoolCryptKeys.csv")));
+    }
+
+    // A key table that is not whole would leave every encrypted value under
+    // an empty key: the start stops, and the file stays as it was.
+    void unusableKeyTableStopsTheStart_data()
+    {
+        QTest::addColumn<QByteArray>("table");
+        QTest::newRow("zero bytes") << QByteArray();
+        QTest::newRow("one key") << QByteArray("\"1\",\"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0\"\r\n");
+    }
+
+    void unusableKeyTableStopsTheStart()
+    {
+        QFETCH(QByteArray, table);
+        const QString work = newWorkDir();
+        const QString path = work + QStringLiteral("/SchoolCryptKeys.csv");
+        QVERIFY(TestFiles::makeFile(path, table));
+        QProcess *app = start(work);
+        QVERIFY(app->waitForFinished(startTimeoutMs));
+        QCOMPARE(app->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app->exitCode(), 252); // -4
+        QVERIFY(app->readAllStandardError().contains(
+            "The encryption key table \"SchoolCryptKeys.csv\" cannot be used"));
+        const QByteArray log = TestFiles::readAll(work + QStringLiteral("/errorlog.txt"));
+        QVERIFY2(log.contains("Critical: SchoolCryptKey::loadKeyTable(): "), log.constData());
+        QVERIFY(!QDir(work).exists(QStringLiteral("Classes")));
+        QCOMPARE(TestFiles::readAll(path), table);
     }
 
 private:

@@ -14,6 +14,23 @@ namespace {
 const QString testKey = QStringLiteral("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
 const QString otherKey = QStringLiteral("a1b2c3d4-e5f6-4788-99aa-bbccddeeff00");
 
+// A whole table: ids 1 to 20, testKey under "1" and otherKey under "20" unless
+// given, the others filled in.
+QByteArray keyTable(const QMap<int, QByteArray> &given = {})
+{
+    QByteArray content;
+    for (int id = 1; id <= 20; ++id) {
+        QByteArray key = id == 1 ? testKey.toLatin1() : id == 20 ? otherKey.toLatin1() : QByteArray();
+        if (key.isEmpty())
+            key = QByteArray("00000000-0000-4000-8000-0000000000") +
+                  QByteArray::number(id).rightJustified(2, '0');
+        key = given.value(id, key);
+        if (!key.isNull())
+            content += "\"" + QByteArray::number(id) + "\",\"" + key + "\"\r\n";
+    }
+    return content;
+}
+
 } // namespace
 
 class TestAes : public QObject
@@ -137,8 +154,7 @@ private slots:
         QFETCH(QString, expected);
         QFETCH(bool, found);
         const QString path = m_dir.filePath(QStringLiteral("keys.csv"));
-        QVERIFY(TestFiles::makeFile(path, "\"1\",\"" + testKey.toLatin1() + "\"\r\n\"20\",\"" +
-                                              otherKey.toLatin1() + "\"\r\n"));
+        QVERIFY(TestFiles::makeFile(path, keyTable()));
         QVERIFY(SchoolCryptKey::loadKeyTable(path));
         SchoolCryptKey keys;
         bool ok = !found;
@@ -188,7 +204,7 @@ private slots:
     void readableTableIsTightened()
     {
         const QString path = m_dir.filePath(QStringLiteral("open.csv"));
-        QVERIFY(TestFiles::makeFile(path, "\"2\",\"" + testKey.toLatin1() + "\"\r\n"));
+        QVERIFY(TestFiles::makeFile(path, keyTable({{2, testKey.toLatin1()}})));
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                 QFileDevice::ReadOther));
         QVERIFY(SchoolCryptKey::loadKeyTable(path));
@@ -204,6 +220,17 @@ private slots:
         QTest::newRow("missing quotes") << QByteArray("1,0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0\r\n");
         QTest::newRow("repeated id") << QByteArray("\"1\",\"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0\"\r\n"
                                                    "\"1\",\"a1b2c3d4-e5f6-4788-99aa-bbccddeeff00\"\r\n");
+        // A table is its 20 keys: an empty or cut file must not load as a
+        // table without keys.
+        QTest::newRow("zero bytes") << QByteArray();
+        QTest::newRow("blank lines only") << QByteArray("\r\n\r\n");
+        QTest::newRow("19 keys") << keyTable({{7, QByteArray()}});
+        QTest::newRow("id 21 in place of 7")
+            << keyTable({{7, QByteArray()}}) + "\"21\",\"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0\"\r\n";
+        QTest::newRow("id 07 in place of 7")
+            << keyTable({{7, QByteArray()}}) + "\"07\",\"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0\"\r\n";
+        QTest::newRow("20 keys and one more")
+            << keyTable() + "\"21\",\"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0\"\r\n";
     }
 
     void malformedTableIsRefused()
