@@ -31,6 +31,27 @@ QByteArray keyTable(const QMap<int, QByteArray> &given = {})
     return content;
 }
 
+// The messages the program logs while one is alive.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        captured().clear();
+        previous = qInstallMessageHandler(&LogCapture::handle);
+    }
+    ~LogCapture() { qInstallMessageHandler(previous); }
+    static QStringList &captured()
+    {
+        static QStringList lines;
+        return lines;
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &msg) { captured() << msg; }
+    QtMessageHandler previous = nullptr;
+};
+
 } // namespace
 
 class TestAes : public QObject
@@ -250,6 +271,19 @@ private slots:
         // The refused table's key texts never reach the log.
         QVERIFY(!log.contains("0f1e2d3c"));
         QVERIFY(!log.contains("a1b2c3d4"));
+    }
+
+    // The key table is shared with other installations: whoever has it can
+    // read back any cipher text the debug log holds.
+    void cipherTextsStayOutOfTheLog()
+    {
+        const QString hex = QStringLiteral("4f6821ce5a4126d6448111a23238e9d0");
+        LogCapture capture;
+        Encryption encryption;
+        QCOMPARE(encryption.aes256CBCEncode(testKey, QStringLiteral("1A2B3C4D")), hex);
+        const QString all = LogCapture::captured().join(QLatin1Char('\n'));
+        QVERIFY2(!all.contains(hex.left(8)), qPrintable(all));
+        QVERIFY2(all.contains(QLatin1String("32")), qPrintable(all));
     }
 
 private:
