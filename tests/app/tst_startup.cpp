@@ -27,8 +27,8 @@ class TestStartup : public QObject
 private slots:
     void init()
     {
-        // Instances are told apart by the temporary folder the program sees,
-        // so these tests never meet another run's instance.
+        // Instances are told apart by the runtime and temporary folders the
+        // program sees, so these tests never meet another run's instance.
         m_instanceDir.reset(new QTemporaryDir);
         QVERIFY(m_instanceDir->isValid());
     }
@@ -328,6 +328,7 @@ private:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("BALLOTIX_NONINTERACTIVE"), QStringLiteral("1"));
         env.insert(QStringLiteral("TMPDIR"), m_instanceDir->path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_instanceDir->path());
         env.insert(extra);
         process->setProcessEnvironment(env);
         process->setWorkingDirectory(work);
