@@ -3,12 +3,18 @@
 #include "engine/connectbase.h"
 #include "engine/totalanswers.h"
 #include "enginerig.h"
+#include "support/testfiles.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <set>
 
 namespace {
@@ -55,6 +61,37 @@ private:
     }
 };
 
+// Holds the first announced vote until let go; std waits are no
+// interruption points of the engine's threads.
+class BlockingVoteEvents : public CountingVoteEvents
+{
+public:
+    void voteAnswerReceived(QString, bool, int) override
+    {
+        std::unique_lock<std::mutex> guard(mutex);
+        held = true;
+        changed.notify_all();
+        changed.wait(guard, [this] { return released; });
+    }
+    bool waitUntilHeld()
+    {
+        std::unique_lock<std::mutex> guard(mutex);
+        return changed.wait_for(guard, std::chrono::seconds(10), [this] { return held; });
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        released = true;
+        changed.notify_all();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    bool released = false;
+};
+
 } // namespace
 
 class TestVotingEngine : public QObject
@@ -73,6 +110,7 @@ private slots:
     void aStationThatCannotBeOpenedBacksOff();
     void sessionsDeletedAfterReInitWhileVotesFlow();
     void shutDownWhileVotesFlow();
+    void aStuckThreadDoesNotHoldTheShutDown();
     void aProgramRunningTheEngineExitsCleanly();
 };
 
@@ -337,11 +375,50 @@ void TestVotingEngine::shutDownWhileVotesFlow()
     }
     QTRY_VERIFY(received.count() >= 5);
 
-    QElapsedTimer timer;
-    timer.start();
+    // Stopped means joined: not one engine thread is left when stop()
+    // returns (a detached thread could still be running).
+    QVERIFY(rig.api->threadsRunning() >= 5);
+    rig.api->stop();
+    QCOMPARE(rig.api->threadsRunning(), 0);
+    QVERIFY(!rig.api->isRunning());
     rig.shutDown();
-    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(!rig.device->state().voting); // the station saw the stop
+    QCOMPARE(rig.device->openHandles(), 0);
+}
+
+void TestVotingEngine::aStuckThreadDoesNotHoldTheShutDown()
+{
+    EngineRig rig;
+    QVERIFY(runUntilOpen(rig));
+    // The parser thread is held inside the vote announcement, where no
+    // interruption point is: it cannot end until the test lets it go.
+    BlockingVoteEvents blocking;
+    VoteSession session(1, IVoteConstants::MC, false, false, 1, &blocking, rig.settings.get(), &rig.stack);
+    session.setVoteStatus(IVoteSessionMutators::Running);
+    QVERIFY(rig.source->startVotes(&session, 0, nullptr));
+    rig.device->send(VoteReport(1).choice(studentRemote(1), 'A', 1).bytes(), 0);
+    // Whatever happens below, nothing is left waiting on the objects of
+    // this test when they go.
+    const auto letGo = qScopeGuard([&] {
+        blocking.release();
+        rig.shutDown();
+    });
+    QVERIFY(blocking.waitUntilHeld());
+
+    rig.api->setStopTimeout(std::chrono::milliseconds(1000));
+    rig.api->stop();
+    QVERIFY(!rig.api->isRunning());
+    QVERIFY(rig.api->threadsRunning() >= 1);
+    const QByteArray log = TestFiles::readAll(rig.folder.filePath(QStringLiteral("errorlog.txt")));
+    QVERIFY2(log.contains("Critical: BallotixAPI::stop(): the input-report parser thread did not end within "
+                          "1000 ms; the shut-down goes on without it\r\n\n"),
+             log.constData());
+
+    // Let go, it reaches its interruption point and ends; the engine then
+    // closes down as usual.
+    blocking.release();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.api->threadsRunning(), 0, 10000);
+    rig.shutDown();
     QCOMPARE(rig.device->openHandles(), 0);
 }
 
