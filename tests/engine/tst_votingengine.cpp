@@ -1,5 +1,6 @@
 // The voting engine end to end: emulator -> station library -> device layer
 // -> reader -> queue -> parser -> vote session -> Qt signal on the GUI thread.
+#include "engine/basemanagement.h"
 #include "engine/connectbase.h"
 #include "engine/totalanswers.h"
 #include "enginerig.h"
@@ -209,7 +210,7 @@ void TestVotingEngine::manyRemotesVoteThroughTheSource()
 void TestVotingEngine::instructorKeysBecomeCommands_data()
 {
     QTest::addColumn<QString>("keys");        // one key per character
-    QTest::addColumn<QList<int>>("delaysMs"); // when each is sent, from the first
+    QTest::addColumn<QList<int>>("delaysMs"); // when each is pressed, from the first, on the engine's clock
     QTest::addColumn<QStringList>("commands");
 
     QTest::newRow("each letter its command")
@@ -231,6 +232,13 @@ void TestVotingEngine::instructorKeysBecomeCommands()
     QFETCH(QStringList, commands);
 
     EngineRig rig;
+    // The repeat window is judged on a clock the test sets for each key, so
+    // a loaded machine's delays cannot move a key across it.
+    std::atomic<int> pressedAtMs{0};
+    const boost::posix_time::ptime start = boost::posix_time::time_from_string("2026-01-01 10:00:00.000");
+    static_cast<BaseManagement *>(rig.api->getBaseManagement())->setClock([&pressedAtMs, start] {
+        return start + boost::posix_time::milliseconds(pressedAtMs.load());
+    });
     BaseSignalLog log(&rig.bridge);
     QVERIFY(runUntilOpen(rig));
     std::unique_ptr<VoteSession> session = rig.makeSession(IVoteConstants::MC);
@@ -240,11 +248,12 @@ void TestVotingEngine::instructorKeysBecomeCommands()
     uint8_t seq = 0;
     for (int i = 0; i < keys.size(); ++i) {
         ++seq;
+        pressedAtMs = delaysMs.at(i);
         rig.device->send(
-            VoteReport(seq).choice(EngineRig::instructorRemote(), keys.at(i).toLatin1(), seq).bytes(),
-            delaysMs.at(i));
+            VoteReport(seq).choice(EngineRig::instructorRemote(), keys.at(i).toLatin1(), seq).bytes(), 0);
+        // One key at a time: the next is pressed once this one was judged.
+        QTRY_COMPARE_WITH_TIMEOUT(log.count("received"), i + 1, 5000);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(log.count("received"), keys.size(), 5000);
     QTRY_COMPARE(log.without("received"), commands);
     // The instructor's keys never become votes.
     QCOMPARE(session->getTotalAnswers()->getTotalVotes(), 0);
