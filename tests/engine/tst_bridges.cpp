@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -25,11 +26,12 @@ void captureMessages(QtMsgType, const QMessageLogContext &context, const QString
 }
 
 // Runs the call on a thread of its own and waits for it to end.
+// A plain thread joined by the standard library: the join is visible to
+// ThreadSanitizer, unlike QThread::wait inside the uninstrumented Qt.
 void runOnWorker(const std::function<void()> &call)
 {
-    std::unique_ptr<QThread> worker(QThread::create(call));
-    worker->start();
-    QVERIFY(worker->wait(10000));
+    std::thread worker(call);
+    worker.join();
 }
 
 } // namespace
