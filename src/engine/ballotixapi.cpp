@@ -241,9 +241,9 @@ bool BallotixAPI::stopCaptureBaseCode()
     return true;
 }
 
-void BallotixAPI::printToScreenDevice(const std::string &text, const int &line)
+bool BallotixAPI::printToScreenDevice(const std::string &text, const int &line)
 {
-    protocol->PrintToScreenDevice(text, static_cast<unsigned short>(line));
+    return protocol->PrintToScreenDevice(text, static_cast<unsigned short>(line));
 }
 
 bool BallotixAPI::setInstructorRemoteId(std::string remoteId)

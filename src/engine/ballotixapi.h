@@ -52,7 +52,7 @@ public:
     bool stopVotes(IVoteSessionMutators *session, const int &index) override;
     bool startCaptureBaseCode(IVoteSessionMutators *session, const int &index) override;
     bool stopCaptureBaseCode() override;
-    void printToScreenDevice(const std::string &text, const int &line) override;
+    bool printToScreenDevice(const std::string &text, const int &line) override;
     bool setInstructorRemoteId(std::string remoteId) override;
     bool setWelcomeMessage(std::string text) override;
     bool changeFrequencies(unsigned char frequency1, unsigned char frequency2,

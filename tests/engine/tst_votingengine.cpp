@@ -112,6 +112,7 @@ private slots:
     void sessionsDeletedAfterReInitWhileVotesFlow();
     void shutDownWhileVotesFlow();
     void aStuckThreadDoesNotHoldTheShutDown();
+    void lcdTextTellsWhetherTheStationShowedIt();
     void aProgramRunningTheEngineExitsCleanly();
 };
 
@@ -429,6 +430,18 @@ void TestVotingEngine::aStuckThreadDoesNotHoldTheShutDown()
     QTRY_COMPARE_WITH_TIMEOUT(rig.api->threadsRunning(), 0, 10000);
     rig.shutDown();
     QCOMPARE(rig.device->openHandles(), 0);
+}
+
+void TestVotingEngine::lcdTextTellsWhetherTheStationShowedIt()
+{
+    EngineRig rig;
+    QVERIFY(runUntilOpen(rig));
+    QVERIFY(rig.source->printToScreenDevice(QStringLiteral("Votes: 12"), 1));
+    rig.device->setWriteFailure(true);
+    QVERIFY(!rig.source->printToScreenDevice(QStringLiteral("Votes: 13"), 1));
+    rig.device->setWriteFailure(false);
+    QVERIFY(rig.source->printToScreenDevice(QStringLiteral("Votes: 14"), 2));
+    rig.shutDown();
 }
 
 void TestVotingEngine::aProgramRunningTheEngineExitsCleanly()
