@@ -357,17 +357,15 @@ void TestVotingEngine::sessionsDeletedAfterReInitWhileVotesFlow()
     }
     // Each session is deleted as soon as reInit returns, while the parser
     // keeps adding votes: none may reach a deleted session.
-    int sessions = 0;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 400) {
-        std::unique_ptr<VoteSession> session = rig.makeSession(IVoteConstants::MC, unsigned(++sessions));
+    // Until votes have reached the sessions, not for a span of time: a
+    // loaded machine makes fewer sessions in the same time.
+    for (unsigned sessions = 1; (received.count() == 0 || sessions <= 20) && sessions < 1000000; ++sessions) {
+        std::unique_ptr<VoteSession> session = rig.makeSession(IVoteConstants::MC, sessions);
         rig.api->startCaptureBaseCode(session.get(), 0); // current, nothing sent
         QCoreApplication::processEvents();
         rig.source->reInit();
     }
-    QVERIFY(sessions > 10);
-    QVERIFY(received.count() > 0 || received.wait(2000));
+    QVERIFY(received.count() > 0);
 }
 
 void TestVotingEngine::shutDownWhileVotesFlow()
