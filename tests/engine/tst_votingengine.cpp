@@ -1,8 +1,8 @@
 // The voting engine end to end: emulator -> station library -> device layer
 // -> reader -> queue -> parser -> vote session -> Qt signal on the GUI thread.
-#include "engine/basemanagement.h"
-#include "engine/connectbase.h"
-#include "engine/totalanswers.h"
+#include "engine/reports/basemanagement.h"
+#include "engine/reports/connectbase.h"
+#include "engine/vote/totalanswers.h"
 #include "enginerig.h"
 #include "support/testfiles.h"
 
