@@ -139,7 +139,9 @@ void TestVotingEngine::plugUnplugReplugReappliesTheSettings()
     rig.emulator.replug(rig.device);
     QTRY_COMPARE_WITH_TIMEOUT(log.count("open"), 2, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(applied(), 5000);
-    const QStringList tail = log.names.mid(log.names.lastIndexOf("disconnected"));
+    // From the unplug's first notice: under load a second notice of the same
+    // unplug can arrive after the reopening has begun.
+    const QStringList tail = log.names.mid(log.names.indexOf("disconnected"));
     QCOMPARE(tail.count("opening"), 1);
     QCOMPARE(tail.last(), QStringLiteral("open"));
     // The reopening sent them again: room code, instructor remote, login and
