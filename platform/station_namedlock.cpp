@@ -82,9 +82,19 @@ bx_named_lock *bx_named_lock_open(const char *name)
 
     // The file is left in place when released: removing it would let two
     // processes lock two different files of the same name.
+    // Never through a symlink, and only a plain file of our own: a file
+    // someone else planted there could be held by them or point elsewhere.
     const int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return nullptr;
+    struct stat st
+    {
+    };
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
+        ((st.st_mode & 0777) != 0600 && fchmod(fd, 0600) != 0)) {
+        close(fd);
+        return nullptr;
+    }
     auto *lock = new (std::nothrow) bx_named_lock{fd, false};
     if (!lock)
         close(fd);

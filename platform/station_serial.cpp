@@ -100,7 +100,11 @@ bool modemLine(bx_serial_port *port, int line, bool on)
     if (!port)
         return false;
     int bits = line;
-    return ioctl(port->fd, on ? TIOCMBIS : TIOCMBIC, &bits) == 0;
+    if (ioctl(port->fd, on ? TIOCMBIS : TIOCMBIC, &bits) == 0)
+        return true;
+    // Only a device that is gone fails: a port without modem lines (a
+    // pseudo-terminal answers ENOTTY) is used as it is.
+    return !(errno == EIO || errno == ENXIO || errno == ENODEV || errno == EBADF);
 }
 
 bool readText(const std::string &file, std::string *out)

@@ -34,6 +34,8 @@ void bx_serial_close(bx_serial_port *port);
 bool bx_serial_get_settings(bx_serial_port *port, bx_serial_settings *out);
 // Applies the fields over `native`; raw mode is only ever switched on.
 bool bx_serial_set_settings(bx_serial_port *port, const bx_serial_settings *in);
+// False only when the device is gone (EIO, ENXIO, ENODEV, a hang-up); a port
+// without modem lines takes the call without effect.
 bool bx_serial_set_dtr(bx_serial_port *port, bool on);
 bool bx_serial_set_rts(bx_serial_port *port, bool on);
 // Linux sizes a tty's buffers itself: accepted without effect.

@@ -32,6 +32,8 @@ namespace {
 
 // Exit code when the AES cipher the stored data needs is missing.
 constexpr int exitCipherMissing = -3;
+// Exit code when the AES key table cannot be read or is not whole.
+constexpr int exitKeyTableRefused = -4;
 
 QString geometryText(const QRect &r)
 {
@@ -265,7 +267,24 @@ int main(int argc, char *argv[])
         ModalBox::exec(&box);
         return exitCipherMissing;
     }
-    SchoolCryptKey::loadKeyTable(SchoolCryptKey::defaultKeyTablePath());
+    // Without its keys every encrypted value would be written under an empty
+    // key, and the stored ones could not be read: the start stops here. The
+    // error log already has the Critical entry with the reason.
+    QString keyTableError;
+    if (!SchoolCryptKey::loadKeyTable(SchoolCryptKey::defaultKeyTablePath(), &keyTableError)) {
+        const QString text =
+            QCoreApplication::translate("main",
+                                        "The encryption key table \"%1\" cannot be used: %2. \nBallotix must "
+                                        "now close.")
+                .arg(SchoolCryptKey::defaultKeyTablePath(), keyTableError);
+        QMessageBox neverShown;
+        splash->finish(&neverShown);
+        QMessageBox box(QMessageBox::Critical,
+                        QCoreApplication::translate("main", "Encryption keys unusable"), text,
+                        QMessageBox::Ok);
+        ModalBox::exec(&box);
+        return exitKeyTableRefused;
+    }
 
     assembleObjects(&app, variables, splash, actionList, updater, updaterGUI, updateInstalled);
 

@@ -1,6 +1,6 @@
 #include "core/ballotixoptions.h"
 
-#include <QFile>
+#include <QSaveFile>
 #include <QTextStream>
 
 namespace {
@@ -15,8 +15,10 @@ BallotixOptions::BallotixOptions(QObject *parent) : QObject(parent)
 bool BallotixOptions::setSelectedClass(const QString &folderPrefix, const QString &courseName)
 {
     optionMap[selectedClassKey] = courseName;
-    QFile file(folderPrefix + QStringLiteral("Classes/") + fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written aside and renamed into place: a full disk or a crash never
+    // leaves the file empty or cut.
+    QSaveFile file(folderPrefix + QStringLiteral("Classes/") + fileName);
+    if (!file.open(QIODevice::WriteOnly))
         return false;
     if (!courseName.isEmpty()) {
         QString text;
@@ -24,11 +26,14 @@ bool BallotixOptions::setSelectedClass(const QString &folderPrefix, const QStrin
         // Shared with other installations: CR LF line ends, UTF-8.
         text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
         const QByteArray bytes = text.toUtf8();
-        if (file.write(bytes) != bytes.size())
+        // commit() does not see a short write of the buffer's last flush:
+        // flush here, where the failure is reported.
+        if (file.write(bytes) != bytes.size() || !file.flush()) {
+            file.cancelWriting();
             return false;
+        }
     }
-    file.close();
-    return true;
+    return file.commit();
 }
 
 QString BallotixOptions::exportCSVText(QString &out) const

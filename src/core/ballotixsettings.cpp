@@ -13,6 +13,7 @@
 #include <QDomDocument>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextCodec>
 
@@ -53,12 +54,13 @@ const SettingSpec settingSpecs[] = {
     {BallotixSettings::basealpha, "basealpha", "(num|perc)", false},
     {BallotixSettings::BaseAlpha2, "BaseAlpha2", "[0-2]", false},
     {BallotixSettings::BaseAlpha1, "BaseAlpha1", "[0-4]", false},
-    {BallotixSettings::CommandBarTop, "CommandBarTop", "\\d+", false},
-    {BallotixSettings::CommandBarLeft, "CommandBarLeft", "\\d+", false},
+    // Positions are negative on a monitor left of or above the main one.
+    {BallotixSettings::CommandBarTop, "CommandBarTop", "-?\\d+", false},
+    {BallotixSettings::CommandBarLeft, "CommandBarLeft", "-?\\d+", false},
     {BallotixSettings::GraphWidth, "GraphWidth", "\\d+", false},
     {BallotixSettings::GraphHeight, "GraphHeight", "\\d+", false},
-    {BallotixSettings::GraphTop, "GraphTop", "\\d+", false},
-    {BallotixSettings::GraphLeft, "GraphLeft", "\\d+", false},
+    {BallotixSettings::GraphTop, "GraphTop", "-?\\d+", false},
+    {BallotixSettings::GraphLeft, "GraphLeft", "-?\\d+", false},
     {BallotixSettings::WelcomeMessage, "WelcomeMessage", "[0-9A-Z \\+=\\?_-]{0,8}", false},
     {BallotixSettings::ResultsNum, "ResultsNum", "(distributed|categorized)", true},
     {BallotixSettings::NumSig, "NumSig", "[0-7]", false},
@@ -178,9 +180,12 @@ QString csvLine(const QString &key, const QString &value)
 }
 
 // Settings files are UTF-8; files of older installations in the Windows 8-bit
-// encoding still read correctly.
+// encoding, and files an editor saved as UTF-16 or UTF-8 with a byte-order
+// mark, still read correctly.
 QString decodeSettingsText(const QByteArray &bytes)
 {
+    if (QTextCodec *marked = QTextCodec::codecForUtfText(bytes, nullptr))
+        return marked->toUnicode(bytes);
     QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
     QTextCodec::ConverterState state;
     const QString text = utf8->toUnicode(bytes.constData(), bytes.size(), &state);
@@ -194,17 +199,34 @@ QString decodeSettingsText(const QByteArray &bytes)
 QStringList readSettingsLines(QFile &file)
 {
     const QString text = decodeSettingsText(file.readAll());
-    QStringList lines = text.split(QLatin1Char('\n'));
+    // CR LF, LF and CR alone (CR CR LF yields an empty line, skipped like any).
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = text.split(lineEnd);
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
-    for (QString &line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    }
     return lines;
 }
 
 enum class LineResult { NotMatched, UnknownKey, Invalid, Valid };
+
+// Logged settings texts may hold a URL (the web code): without its user info,
+// query and fragment, which can carry credentials or tokens.
+QString withoutUrlSecrets(const QString &text)
+{
+    static const QRegularExpression url(
+        QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://)(?:[^/?#@\\s\"]*@)?([^?#\\s\"]*)(?:[?#][^\\s\"]*)?"));
+    QString out = text;
+    return out.replace(url, QStringLiteral("\\1\\2"));
+}
+
+QMap<int, QVariant> withoutUrlSecrets(QMap<int, QVariant> values)
+{
+    for (QVariant &value : values) {
+        if (value.type() == QVariant::String)
+            value = withoutUrlSecrets(value.toString());
+    }
+    return values;
+}
 
 bool isOptionalText(int id)
 {
@@ -353,7 +375,7 @@ void BallotixSettings::registerSetting(const int &id, const QString &key, const 
 
 bool BallotixSettings::validate(const int id, const QString &text)
 {
-    BXDEBUG << "validate" << id << text;
+    BXDEBUG << "validate" << id << withoutUrlSecrets(text);
     const auto it = validators.constFind(id);
     if (it == validators.constEnd())
         return false;
@@ -370,7 +392,7 @@ void BallotixSettings::inspect()
     BXDEBUG << "#### PUBLIC ####";
     BXDEBUG << publicSettings.keys();
     for (auto it = publicSettings.constBegin(); it != publicSettings.constEnd(); ++it)
-        BXDEBUG << it.key() + QStringLiteral(": ") + it.value();
+        BXDEBUG << it.key() + QStringLiteral(": ") + withoutUrlSecrets(it.value());
     BXDEBUG << "#### PRIVATE ####";
     BXDEBUG << privateSettings.keys();
     for (auto it = privateSettings.constBegin(); it != privateSettings.constEnd(); ++it)
@@ -1062,7 +1084,7 @@ void BallotixSettings::setIgnoreRegSslError(bool value)
 
 QString BallotixSettings::getSelectedCourseMapForLms() const
 {
-    BXDEBUG << storeSettings2;
+    BXDEBUG << withoutUrlSecrets(storeSettings2);
     const QString map = valueText(LmsSelectedCourse).trimmed();
     BXDEBUG << map;
     return map;
@@ -1075,7 +1097,7 @@ void BallotixSettings::setSelectedCourseMapForLms(QString map)
 
 QString BallotixSettings::getSelectedSectionMapForLms() const
 {
-    BXDEBUG << storeSettings2;
+    BXDEBUG << withoutUrlSecrets(storeSettings2);
     const QString map = valueText(LmsSelectedSection).trimmed();
     BXDEBUG << map;
     return map;
@@ -1286,7 +1308,7 @@ QString BallotixSettings::exportCSVconfigFile()
     QString out = exportLines(settingTexts);
     for (auto it = publicSettings.constBegin(); it != publicSettings.constEnd(); ++it)
         out += csvLine(it.key(), it.value());
-    BXDEBUG << out;
+    BXDEBUG << withoutUrlSecrets(out);
     return out;
 }
 
@@ -1303,7 +1325,9 @@ bool BallotixSettings::writeTextFile(const QString &path, const QString &text) c
         return false;
     QByteArray bytes = text.toUtf8();
     bytes.replace("\n", "\r\n");
-    if (file.write(bytes) != bytes.size()) {
+    // commit() does not see a short write of the buffer's last flush (a full
+    // disk): flush here, where the failure is reported.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }
@@ -1337,7 +1361,7 @@ namespace {
 LineResult parseSettingsLine(BallotixSettings *settings, const QString &line, int &id, QString &key,
                              QString &value)
 {
-    BXDEBUG << line;
+    BXDEBUG << withoutUrlSecrets(line);
     static const QRegExp lineForm(QStringLiteral("\"\\w+\",\"?.+\"?"));
     QRegExp form = lineForm;
     if (!form.exactMatch(line)) {
@@ -1583,27 +1607,60 @@ void BallotixSettings::applyCourseValue(int id, const QString &value)
     }
 }
 
+namespace {
+
+void moveUnreadFileAside(const QString &path)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString aside = QStringLiteral("%1.unread-%2").arg(path, stamp);
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = QStringLiteral("%1.unread-%2-%3").arg(path, stamp).arg(n);
+    if (QFile::rename(path, aside)) {
+        writeErrorLog(QtWarningMsg,
+                      QStringLiteral("BallotixSettings::loadConfig(): no line of %1 could be read; the file "
+                                     "was moved to %2 and the course uses default settings")
+                          .arg(path, aside));
+        BXWARNING << "no line of" << path << "could be read; moved to" << aside;
+    } else {
+        writeErrorLog(QtCriticalMsg,
+                      QStringLiteral("BallotixSettings::loadConfig(): no line of %1 could be read, and it "
+                                     "could not be moved aside")
+                          .arg(path));
+        BXCRITICAL << "no line of" << path << "could be read, and it could not be moved aside";
+    }
+}
+
+} // namespace
+
 bool BallotixSettings::loadConfig(QFile &file)
 {
     if (!file.open(QIODevice::ReadOnly))
         return false;
+    const bool empty = file.size() == 0;
     const QStringList lines = readSettingsLines(file);
+    int loaded = 0;
     for (const QString &line : lines) {
         int id = -1;
         QString key;
         QString value;
         const LineResult result = parseSettingsLine(this, line, id, key, value);
         if (result == LineResult::UnknownKey) {
+            ++loaded;
             if (key != courseNameEntry && key != sessionNameEntry)
                 publicSettings.insert(key, value);
             continue;
         }
         if (result != LineResult::Valid)
             continue;
+        ++loaded;
         applyCourseValue(id, value);
     }
     BXDEBUG << "END PARSING CONFIG.CSV FILE";
     file.close();
+    // The next save would replace what the instructor wrote with defaults:
+    // keep the file under a dated name beside it first.
+    if (loaded == 0 && !empty)
+        moveUnreadFileAside(file.fileName());
     emitSettingsUpdated(true, false);
     return true;
 }

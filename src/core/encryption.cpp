@@ -18,7 +18,9 @@ QString Encryption::aes256CBCEncode(const QString &keyText, const QString &plain
         return result;
     }
     result = QString::fromLatin1(output.toHex());
-    BXDEBUG << result;
+    // Its length only: anyone holding the shared key table could read the
+    // text back from a log.
+    BXDEBUG << "cipher text of" << result.size() << "hexadecimal digits";
 
     // Round trip as a check; it does not change the result.
     bool decoded = cipher.setup(QCA::Decode, keyText);

@@ -11,6 +11,8 @@
 #include <QTemporaryFile>
 #include <QUuid>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int keyCount = 20;
@@ -53,7 +55,9 @@ bool createKeyTable(const QString &path, QString *error)
     QByteArray content;
     for (int id = 1; id <= keyCount; ++id)
         content += "\"" + QByteArray::number(id) + "\",\"" + randomKeyText().toLatin1() + "\"\r\n";
-    if (file.write(content) != content.size() || !file.flush()) {
+    // On disk before the rename: a crash right after it must not leave an
+    // empty table in place of the keys the next data is encrypted with.
+    if (file.write(content) != content.size() || !file.flush() || ::fsync(file.handle()) != 0) {
         *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
         return false;
     }
@@ -107,7 +111,21 @@ bool readKeyTable(const QString &path, QMap<QString, QString> *keys, QString *er
                 QStringLiteral("%1 line %2 repeats id %3").arg(path).arg(lineNumber).arg(match.captured(1));
             return false;
         }
+        if (match.captured(1).size() > 2 || match.captured(1).toInt() > keyCount) {
+            *error = QStringLiteral("%1 line %2 has id %3, not one of 1 to %4")
+                         .arg(path)
+                         .arg(lineNumber)
+                         .arg(match.captured(1))
+                         .arg(keyCount);
+            return false;
+        }
         keys->insert(match.captured(1), match.captured(2));
+    }
+    // An empty or cut file would otherwise load as a table without keys and
+    // leave every later encryption with an empty key.
+    if (keys->size() != keyCount) {
+        *error = QStringLiteral("%1 holds %2 of its %3 keys").arg(path).arg(keys->size()).arg(keyCount);
+        return false;
     }
     return true;
 }

@@ -22,7 +22,8 @@ public:
     // The table's file name, relative to the working folder.
     static QString defaultKeyTablePath();
     // Fills the process-wide table from path, creating the file with 20 random
-    // key texts when it does not exist. On failure the table stays empty (every
+    // key texts when it does not exist. A file without exactly the ids 1 to 20
+    // is refused like a malformed one. On failure the table stays empty (every
     // id is unknown), the error log gets a Critical entry and error says why.
     // The first getKey of a run loads defaultKeyTablePath() when this was not
     // called before.

@@ -5,9 +5,11 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,15 +48,34 @@ void SingleInstance::release()
     lockFd = -1;
 }
 
+QString SingleInstance::lockFilePath() const
+{
+    // The user's own runtime folder (private to them; Qt checks its owner
+    // and mode and falls back to a private folder of its own), so that no
+    // other user's instance or planted file can block or redirect the start.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        return QString();
+    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return folder + QStringLiteral("/ballotix-instance-") + QLatin1String(hash) + QStringLiteral(".lock");
+}
+
 SingleInstance::Result SingleInstance::acquire()
 {
-    segment.setKey(key);
+    // One instance per user: the segment's name carries the user too, as the
+    // segments of different users' sessions are apart elsewhere.
+    segment.setKey(key + QStringLiteral("-uid") + QString::number(::geteuid()));
 
-    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex();
-    const QByteArray lockPath = QFile::encodeName(QDir::tempPath() + QStringLiteral("/ballotix-instance-") +
-                                                  QLatin1String(hash) + QStringLiteral(".lock"));
-    if (lockFd < 0)
-        lockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const QByteArray lockPath = QFile::encodeName(lockFilePath());
+    if (lockFd < 0 && !lockPath.isEmpty()) {
+        lockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        struct stat st = {};
+        if (lockFd >= 0 && (::fstat(lockFd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())) {
+            ::close(lockFd);
+            lockFd = -1;
+            errno = EPERM;
+        }
+    }
     if (lockFd < 0) {
         // Without a lock file only the segment decides, as it would elsewhere.
         BXWARNING << "single-instance lock file" << lockPath << "cannot be opened:" << std::strerror(errno);

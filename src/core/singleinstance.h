@@ -3,10 +3,11 @@
 #include <QSharedMemory>
 #include <QString>
 
-// The one-instance rule: a one-byte shared-memory segment keyed by the version
-// text. On Linux such a segment outlives a crashed (killed) owner, so it is
-// paired with an flock()ed lock file in the temporary folder: the kernel drops
-// the lock when its process dies, and a segment whose lock is free is stale.
+// The one-instance rule, per user: a one-byte shared-memory segment keyed by
+// the version text and the user. On Linux such a segment outlives a crashed
+// (killed) owner, so it is paired with an flock()ed lock file in the user's
+// runtime folder: the kernel drops the lock when its process dies, and a
+// segment whose lock is free is stale.
 class SingleInstance
 {
 public:
@@ -25,6 +26,8 @@ public:
     // Detaches the segment and drops the lock; the destructor does the same.
     void release();
     QString errorString() const { return error; }
+    // Where the lock file is kept: empty when the user has no runtime folder.
+    QString lockFilePath() const;
 
 private:
     Result acquireSegment();

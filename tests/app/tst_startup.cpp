@@ -27,8 +27,8 @@ class TestStartup : public QObject
 private slots:
     void init()
     {
-        // Instances are told apart by the temporary folder the program sees,
-        // so these tests never meet another run's instance.
+        // Instances are told apart by the runtime and temporary folders the
+        // program sees, so these tests never meet another run's instance.
         m_instanceDir.reset(new QTemporaryDir);
         QVERIFY(m_instanceDir->isValid());
     }
@@ -94,7 +94,10 @@ private slots:
                                    QStringLiteral("Resources/seedDemographics.sqlite"),
                                    QStringLiteral("QuickStartGuide.pdf"), QStringLiteral("UserGuide.pdf"),
                                    QStringLiteral("SchoolCryptKeys.csv")};
-        const QByteArray keyTable = "\"1\",\"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0\"\r\n";
+        QByteArray keyTable;
+        for (int id = 1; id <= 20; ++id)
+            keyTable += "\"" + QByteArray::number(id) + "\",\"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1" +
+                        QByteArray::number(id + 10) + "\"\r\n";
         for (const QString &file : files)
             QVERIFY(TestFiles::makeFile(dir.filePath(file),
                                         file.endsWith(QLatin1String(".csv")) ? keyTable : "ours\n"));
@@ -282,6 +285,33 @@ private slots:
         QVERIFY(!QDir(work).exists(QStringLiteral("SchoolCryptKeys.csv")));
     }
 
+    // A key table that is not whole would leave every encrypted value under
+    // an empty key: the start stops, and the file stays as it was.
+    void unusableKeyTableStopsTheStart_data()
+    {
+        QTest::addColumn<QByteArray>("table");
+        QTest::newRow("zero bytes") << QByteArray();
+        QTest::newRow("one key") << QByteArray("\"1\",\"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0\"\r\n");
+    }
+
+    void unusableKeyTableStopsTheStart()
+    {
+        QFETCH(QByteArray, table);
+        const QString work = newWorkDir();
+        const QString path = work + QStringLiteral("/SchoolCryptKeys.csv");
+        QVERIFY(TestFiles::makeFile(path, table));
+        QProcess *app = start(work);
+        QVERIFY(app->waitForFinished(startTimeoutMs));
+        QCOMPARE(app->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app->exitCode(), 252); // -4
+        QVERIFY(app->readAllStandardError().contains(
+            "The encryption key table \"SchoolCryptKeys.csv\" cannot be used"));
+        const QByteArray log = TestFiles::readAll(work + QStringLiteral("/errorlog.txt"));
+        QVERIFY2(log.contains("Critical: SchoolCryptKey::loadKeyTable(): "), log.constData());
+        QVERIFY(!QDir(work).exists(QStringLiteral("Classes")));
+        QCOMPARE(TestFiles::readAll(path), table);
+    }
+
 private:
     QString newWorkDir()
     {
@@ -298,6 +328,7 @@ private:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("BALLOTIX_NONINTERACTIVE"), QStringLiteral("1"));
         env.insert(QStringLiteral("TMPDIR"), m_instanceDir->path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_instanceDir->path());
         env.insert(extra);
         process->setProcessEnvironment(env);
         process->setWorkingDirectory(work);

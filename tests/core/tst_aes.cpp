@@ -14,6 +14,44 @@ namespace {
 const QString testKey = QStringLiteral("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
 const QString otherKey = QStringLiteral("a1b2c3d4-e5f6-4788-99aa-bbccddeeff00");
 
+// A whole table: ids 1 to 20, testKey under "1" and otherKey under "20" unless
+// given, the others filled in.
+QByteArray keyTable(const QMap<int, QByteArray> &given = {})
+{
+    QByteArray content;
+    for (int id = 1; id <= 20; ++id) {
+        QByteArray key = id == 1 ? testKey.toLatin1() : id == 20 ? otherKey.toLatin1() : QByteArray();
+        if (key.isEmpty())
+            key = QByteArray("00000000-0000-4000-8000-0000000000") +
+                  QByteArray::number(id).rightJustified(2, '0');
+        key = given.value(id, key);
+        if (!key.isNull())
+            content += "\"" + QByteArray::number(id) + "\",\"" + key + "\"\r\n";
+    }
+    return content;
+}
+
+// The messages the program logs while one is alive.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        captured().clear();
+        previous = qInstallMessageHandler(&LogCapture::handle);
+    }
+    ~LogCapture() { qInstallMessageHandler(previous); }
+    static QStringList &captured()
+    {
+        static QStringList lines;
+        return lines;
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &msg) { captured() << msg; }
+    QtMessageHandler previous = nullptr;
+};
+
 } // namespace
 
 class TestAes : public QObject
@@ -88,6 +126,11 @@ private slots:
         QTest::newRow("truncated block") << testKey << good.left(30);
         QTest::newRow("odd digit count") << testKey << good.left(31);
         QTest::newRow("not hexadecimal") << testKey << QString(good).replace(4, 2, QStringLiteral("zz"));
+        // Of a valid length, and the hexadecimal digits in it alone would
+        // decrypt: only the check of every character refuses it.
+        QTest::newRow("not hexadecimal, two blocks long") << testKey << good + QString(32, QLatin1Char('g'));
+        QTest::newRow("hexadecimal with spaces, two blocks long")
+            << testKey << QStringLiteral(" ").repeated(32) + good;
         QTest::newRow("empty text") << testKey << QString();
         QTest::newRow("empty key") << QString() << good;
         QTest::newRow("key shorter than 32 bytes") << testKey.left(31) << good;
@@ -132,8 +175,7 @@ private slots:
         QFETCH(QString, expected);
         QFETCH(bool, found);
         const QString path = m_dir.filePath(QStringLiteral("keys.csv"));
-        QVERIFY(TestFiles::makeFile(path, "\"1\",\"" + testKey.toLatin1() + "\"\r\n\"20\",\"" +
-                                              otherKey.toLatin1() + "\"\r\n"));
+        QVERIFY(TestFiles::makeFile(path, keyTable()));
         QVERIFY(SchoolCryptKey::loadKeyTable(path));
         SchoolCryptKey keys;
         bool ok = !found;
@@ -183,7 +225,7 @@ private slots:
     void readableTableIsTightened()
     {
         const QString path = m_dir.filePath(QStringLiteral("open.csv"));
-        QVERIFY(TestFiles::makeFile(path, "\"2\",\"" + testKey.toLatin1() + "\"\r\n"));
+        QVERIFY(TestFiles::makeFile(path, keyTable({{2, testKey.toLatin1()}})));
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                 QFileDevice::ReadOther));
         QVERIFY(SchoolCryptKey::loadKeyTable(path));
@@ -199,6 +241,17 @@ private slots:
         QTest::newRow("missing quotes") << QByteArray("1,0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0\r\n");
         QTest::newRow("repeated id") << QByteArray("\"1\",\"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0\"\r\n"
                                                    "\"1\",\"a1b2c3d4-e5f6-4788-99aa-bbccddeeff00\"\r\n");
+        // A table is its 20 keys: an empty or cut file must not load as a
+        // table without keys.
+        QTest::newRow("zero bytes") << QByteArray();
+        QTest::newRow("blank lines only") << QByteArray("\r\n\r\n");
+        QTest::newRow("19 keys") << keyTable({{7, QByteArray()}});
+        QTest::newRow("id 21 in place of 7")
+            << keyTable({{7, QByteArray()}}) + "\"21\",\"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0\"\r\n";
+        QTest::newRow("id 07 in place of 7")
+            << keyTable({{7, QByteArray()}}) + "\"07\",\"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0\"\r\n";
+        QTest::newRow("20 keys and one more")
+            << keyTable() + "\"21\",\"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0\"\r\n";
     }
 
     void malformedTableIsRefused()
@@ -218,6 +271,19 @@ private slots:
         // The refused table's key texts never reach the log.
         QVERIFY(!log.contains("0f1e2d3c"));
         QVERIFY(!log.contains("a1b2c3d4"));
+    }
+
+    // The key table is shared with other installations: whoever has it can
+    // read back any cipher text the debug log holds.
+    void cipherTextsStayOutOfTheLog()
+    {
+        const QString hex = QStringLiteral("4f6821ce5a4126d6448111a23238e9d0");
+        LogCapture capture;
+        Encryption encryption;
+        QCOMPARE(encryption.aes256CBCEncode(testKey, QStringLiteral("1A2B3C4D")), hex);
+        const QString all = LogCapture::captured().join(QLatin1Char('\n'));
+        QVERIFY2(!all.contains(hex.left(8)), qPrintable(all));
+        QVERIFY2(all.contains(QLatin1String("32")), qPrintable(all));
     }
 
 private:

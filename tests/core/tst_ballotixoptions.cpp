@@ -5,6 +5,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 class TestBallotixOptions : public QObject
 {
     Q_OBJECT
@@ -56,6 +60,38 @@ private slots:
         // The map still holds the new course.
         QString text;
         QCOMPARE(options.exportCSVText(text), QStringLiteral("\"SelectedClass\",\"Math\"\n"));
+    }
+
+    // A write that fails half-way (here: a file size limit standing in for a
+    // full disk) must leave the previous file whole, not truncated.
+    void failedWriteKeepsThePreviousFile()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("Classes/Options.csv"));
+        const QByteArray previous = "\"SelectedClass\",\"Math\"\r\n";
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(old.write(previous), qint64(previous.size()));
+        }
+        BallotixOptions options;
+        {
+            struct rlimit saved = {};
+            QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+            const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit small = saved;
+            small.rlim_cur = 16;
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+            const bool written = options.setSelectedClass(m_dir.path() + QStringLiteral("/"),
+                                                          QStringLiteral("A much longer course name"));
+            setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, oldHandler);
+            QVERIFY(!written);
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), previous);
+        QCOMPARE(QDir(m_dir.filePath(QStringLiteral("Classes"))).entryList(QDir::Files),
+                 QStringList{QStringLiteral("Options.csv")});
     }
 
 private:

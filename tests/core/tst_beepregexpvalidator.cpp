@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegExp>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
@@ -102,21 +103,32 @@ private slots:
         QCOMPARE(validator.validate(a, pa), plain.validate(b, pb));
     }
 
-    void marksClearTwoSecondsAfterLastRefusal()
+    // The marks go when the 2 s restore timer fires, not before; asserted by
+    // order (still red until its time-out, clear after it), not by the clock.
+    void marksClearWhenTheRestoreTimerFires()
     {
         QLineEdit edit;
         QLabel label;
         auto *validator = new BeepRegExpValidator(eightCharacterField(), &edit, &label, false);
         edit.setValidator(validator);
+        auto *timer = validator->findChild<QTimer *>();
+        QVERIFY(timer);
+        QSignalSpy fired(timer, &QTimer::timeout);
         QTest::keyClicks(&edit, QStringLiteral("ok!"));
         QCOMPARE(edit.styleSheet(), red);
-        QElapsedTimer sinceRefusal;
-        sinceRefusal.start();
-        QTRY_COMPARE_WITH_TIMEOUT(edit.styleSheet(), QString(), 5000);
-        QVERIFY(sinceRefusal.elapsed() >= 1900);
+        QVERIFY(timer->isActive());
+        QVERIFY(timer->isSingleShot());
+        QCOMPARE(timer->interval(), 2000);
+        QCOMPARE(fired.count(), 0);
+        QVERIFY(fired.wait(10000));
+        QCOMPARE(fired.count(), 1);
+        QCOMPARE(edit.styleSheet(), QString());
         QCOMPARE(label.styleSheet(), QStringLiteral("color: black"));
+        QVERIFY(!timer->isActive());
     }
 
+    // Every refusal starts the timer over: refusals in a row give one
+    // time-out, after the last; a stopped timer is started again.
     void refusalRestartsTheTimer()
     {
         QLineEdit edit;
@@ -125,17 +137,20 @@ private slots:
         auto *timer = validator->findChild<QTimer *>();
         QVERIFY(timer);
         QVERIFY(timer->isSingleShot());
+        QSignalSpy fired(timer, &QTimer::timeout);
         QTest::keyClick(&edit, '!');
         QCOMPARE(timer->interval(), 2000);
-        // Half-way through, a second refusal starts the 2 s over.
-        QTRY_VERIFY_WITH_TIMEOUT(timer->remainingTime() < 1000, 3000);
+        timer->stop();
         QTest::keyClick(&edit, '!');
-        QElapsedTimer sinceLast;
-        sinceLast.start();
-        QVERIFY(timer->remainingTime() > 1700);
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 2000);
+        QTest::keyClick(&edit, '!');
         QCOMPARE(edit.styleSheet(), red);
-        QTRY_COMPARE_WITH_TIMEOUT(edit.styleSheet(), QString(), 5000);
-        QVERIFY(sinceLast.elapsed() >= 1800);
+        QVERIFY(fired.wait(10000));
+        QCOMPARE(edit.styleSheet(), QString());
+        // Nothing left running: no second time-out follows the first.
+        QVERIFY(!timer->isActive());
+        QCOMPARE(fired.count(), 1);
     }
 
     void restoreSlotRevalidates()

@@ -10,10 +10,14 @@
 #include <QDateTime>
 #include <QFile>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -49,6 +53,43 @@ void checkAll(BallotixSettings &settings, const Expectations &expectations)
         }
     }
 }
+
+// Text as UTF-16 with its byte-order mark, as an editor saves it.
+QByteArray utf16(const QString &text, bool littleEndian)
+{
+    QByteArray bytes = littleEndian ? QByteArray("\xff\xfe") : QByteArray("\xfe\xff");
+    for (const QChar c : text) {
+        const char low = char(c.unicode() & 0xff), high = char(c.unicode() >> 8);
+        bytes.append(littleEndian ? low : high).append(littleEndian ? high : low);
+    }
+    return bytes;
+}
+
+// The messages logged while one is alive, debug lines of the program included.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        captured().clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("bx7Category.debug=true"));
+        previous = qInstallMessageHandler(&LogCapture::handle);
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(previous);
+        SettingsFolder::quietDebugLog();
+    }
+    static QStringList &captured()
+    {
+        static QStringList lines;
+        return lines;
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &msg) { captured() << msg; }
+    QtMessageHandler previous = nullptr;
+};
 
 } // namespace
 
@@ -314,6 +355,10 @@ private slots:
         QTest::newRow("welcome") << 27 << QStringLiteral("HI +=?_-") << true;
         QTest::newRow("welcome lower") << 27 << QStringLiteral("hi") << false;
         QTest::newRow("number signed") << 7 << QStringLiteral("-1.5") << true;
+        QTest::newRow("toolbar top negative") << 21 << QStringLiteral("-5") << true;
+        QTest::newRow("graph left negative") << 26 << QStringLiteral("-1900") << true;
+        QTest::newRow("toolbar left lone minus") << 22 << QStringLiteral("-") << false;
+        QTest::newRow("graph width negative") << 23 << QStringLiteral("-5") << false;
         QTest::newRow("number trailing point") << 8 << QStringLiteral("1.") << false;
         QTest::newRow("cms exact") << 33 << QStringLiteral("BB80") << true;
         QTest::newRow("cms lower") << 33 << QStringLiteral("canvas") << false;
@@ -368,6 +413,12 @@ private slots:
         ROW("24 GraphHeight", setGraphHeight(500), getSettingText(24), QStringLiteral("500"));
         ROW("25 GraphTop", setGraphTop(12), getSettingText(25), QStringLiteral("12"));
         ROW("26 GraphLeft", setGraphLeft(34), getSettingText(26), QStringLiteral("34"));
+        // A window on a monitor left of or above the main one has negative
+        // positions; they must survive a save like any other.
+        ROW("21 CommandBarTop negative", setCommandBarTop(-40), getCommandBarTop(), -40);
+        ROW("22 CommandBarLeft negative", setCommandBarLeft(-1280), getCommandBarLeft(), -1280);
+        ROW("25 GraphTop negative", setGraphTop(-12), getSettingText(25), QStringLiteral("-12"));
+        ROW("26 GraphLeft negative", setGraphLeft(-1900), getSettingText(26), QStringLiteral("-1900"));
         ROW("27 WelcomeMessage", setWelcomeMessage(QStringLiteral("HI CLASS")), getWelcomeMessage(),
             QStringLiteral("HI CLASS"));
         ROW("28 ResultsNum", setResultsNum(false), getResultsNum(), false);
@@ -526,11 +577,25 @@ private slots:
             << Expectations{
                    {"fw", [](BallotixSettings &s) { return QVariant(s.getBaseFirmwareVersion()); }, 0u}};
         QTest::newRow("invalid value keeps setting")
-            << QByteArray("\"Frequency1\",\"E\"\n\"CommandBarTop\",\"-5\"\n")
+            << QByteArray("\"Frequency1\",\"E\"\n\"CommandBarTop\",\"5px\"\n")
             << Expectations{{"freq", textOf(3), "A"}, {"top", textOf(21), "100"}};
         QTest::newRow("empty optional texts are unset")
             << QByteArray("\"InstructorRemote\",\"\"\n\"WebCode\",\"\"\n\"Language\",\"\"\n")
             << Expectations{{"remote", textOf(2), ""}, {"web", textOf(34), ""}, {"language", textOf(45), ""}};
+        // Line ends and encodings editors write: every line must load.
+        const QByteArray twoLines = "\"NumSig\",\"3\"\"\"WebCode\",\"w3b\"\"";
+        const Expectations both{{"NumSig", textOf(29), "3"}, {"WebCode", textOf(34), "w3b"}};
+        QTest::newRow("CR line ends") << QByteArray(twoLines).replace("\"\"", "\"\r") << both;
+        QTest::newRow("CR CR LF line ends") << QByteArray(twoLines).replace("\"\"", "\"\r\r\n") << both;
+        QTest::newRow("no final line end") << QByteArray("\"NumSig\",\"3\"\n\"WebCode\",\"w3b\"") << both;
+        QTest::newRow("UTF-8 with byte-order mark")
+            << QByteArray("\xef\xbb\xbf") + QByteArray(twoLines).replace("\"\"", "\"\r\n") << both;
+        QTest::newRow("UTF-16 LE with byte-order mark")
+            << utf16(QString::fromLatin1(QByteArray(twoLines).replace("\"\"", "\"\r\n")), true) << both;
+        QTest::newRow("UTF-16 BE with byte-order mark, accents")
+            << utf16(QStringLiteral("\"WebCode\",\"caf\u00e9\"\r\n\"NumSig\",\"3\"\r\n"), false)
+            << Expectations{{"WebCode", textOf(34), QStringLiteral("caf\u00e9")},
+                            {"NumSig", textOf(29), "3"}};
         QTest::newRow("windows-1252 file")
             << QByteArray("\"WebCode\",\"caf\xe9\"\n")
             << Expectations{{"WebCode", textOf(34), QStringLiteral("caf\u00e9")}};
@@ -550,6 +615,73 @@ private slots:
         QFile file(course + QStringLiteral("/SessionData/config.csv"));
         QVERIFY(settings->loadConfig(file));
         checkAll(*settings, expected);
+    }
+
+    // A course file of which no line can be read is kept under a dated name
+    // before the next save writes defaults over it; an empty one is not.
+    void unreadCourseFileIsMovedAside_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("movedAside");
+        QTest::newRow("nothing readable") << QByteArray("NumSig;3\nTimer 01:35\n") << true;
+        QTest::newRow("binary") << QByteArray("\x00\x01\x02\xff\x00", 5) << true;
+        QTest::newRow("only invalid values") << QByteArray("\"NumSig\",\"99\"\r\n") << true;
+        QTest::newRow("empty") << QByteArray("") << false;
+        QTest::newRow("one readable line") << QByteArray("NumSig;3\n\"NumSig\",\"3\"\n") << false;
+    }
+
+    void unreadCourseFileIsMovedAside()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, movedAside);
+        const QString course = makeCourse(QStringLiteral("unread"), content);
+        const QDir sessionData(course + QStringLiteral("/SessionData"));
+        {
+            auto settings = newModel();
+            QVERIFY(settings->setCurrentCoursePath(course));
+            QVERIFY(settings->saveToDisk());
+        }
+        const QStringList aside =
+            sessionData.entryList({QStringLiteral("config.csv.unread-*")}, QDir::Files, QDir::Name);
+        const QByteArray log = readFile(folder.path() + QStringLiteral("/errorlog.txt"));
+        if (!movedAside) {
+            QVERIFY2(aside.isEmpty(), qPrintable(aside.join(QLatin1Char(' '))));
+            QVERIFY(!log.contains("could be read"));
+            return;
+        }
+        QCOMPARE(aside.size(), 1);
+        QVERIFY2(QRegularExpression(QStringLiteral("\\Aconfig\\.csv\\.unread-\\d{8}-\\d{6}\\z"))
+                     .match(aside.first())
+                     .hasMatch(),
+                 qPrintable(aside.first()));
+        QCOMPARE(readFile(sessionData.filePath(aside.first())), content);
+        QVERIFY(
+            readFile(sessionData.filePath(QStringLiteral("config.csv"))).contains("\"NumSig\",\"7\"\r\n"));
+        QVERIFY2(log.contains("Warning: BallotixSettings::loadConfig(): no line of "), log.constData());
+    }
+
+    // The web code may be a URL with credentials or a token: the debug log
+    // gets it without user info and query.
+    void webCodeUrlLoggedWithoutSecrets()
+    {
+        const QString course = makeCourse(QStringLiteral("weblog"));
+        LogCapture capture;
+        {
+            auto writer = newModel();
+            QVERIFY(writer->setCurrentCoursePath(course));
+            writer->setWebCode(QStringLiteral("https://jane:s3cret@reg.example.org/c/42?token=t0ken#frag"));
+            QVERIFY(writer->saveToDisk());
+        }
+        auto reader = newModel();
+        QVERIFY(reader->setCurrentCoursePath(course));
+        QCOMPARE(reader->getWebCode(),
+                 QStringLiteral("https://jane:s3cret@reg.example.org/c/42?token=t0ken#frag"));
+        reader->getSelectedCourseMapForLms();
+        reader->inspect();
+        const QString all = LogCapture::captured().join(QLatin1Char('\n'));
+        QVERIFY2(all.contains(QLatin1String("https://reg.example.org/c/42")), qPrintable(all));
+        for (const char *secret : {"jane", "s3cret", "t0ken", "frag"})
+            QVERIFY2(!all.contains(QLatin1String(secret)), secret);
     }
 
     void unknownKeysKeptInOrder()
@@ -719,6 +851,30 @@ private slots:
         QDir().mkpath(QStringLiteral("NoSessionData"));
         QVERIFY(settings->setCurrentCoursePath(QStringLiteral("NoSessionData")));
         QVERIFY(!settings->saveToDisk());
+    }
+
+    // A save cut short by a full disk (a file size limit stands in for it)
+    // fails and leaves the previous file whole.
+    void cutSaveKeepsThePreviousFile()
+    {
+        const QString course = makeCourse(QStringLiteral("full"), "\"NumSig\",\"3\"\r\n");
+        const QString path = course + QStringLiteral("/SessionData/config.csv");
+        auto settings = newModel();
+        QVERIFY(settings->setCurrentCoursePath(course));
+        settings->setNumSig(5);
+        struct rlimit saved = {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 64;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool written = settings->saveToDisk();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(!written);
+        QCOMPARE(readFile(path), QByteArray("\"NumSig\",\"3\"\r\n"));
+        QCOMPARE(QDir(course + QStringLiteral("/SessionData")).entryList(QDir::Files),
+                 QStringList{QStringLiteral("config.csv")});
     }
 
     void coursesSettings()

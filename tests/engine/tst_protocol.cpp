@@ -39,6 +39,8 @@ private slots:
     void tableOperations();
     void tableOperationsNeedTheOpenStation_data();
     void tableOperationsNeedTheOpenStation();
+    void tableOperationsTellARefusedWrite_data();
+    void tableOperationsTellARefusedWrite();
     void serialStationGetsNoTableCommands_data();
     void serialStationGetsNoTableCommands();
     void welcomeMessage();
@@ -474,6 +476,34 @@ void TestProtocol::tableOperations()
     QCOMPARE(writes.size(), size_t(1));
     QCOMPARE(hex(writes[0].bytes), hex(report));
     QVERIFY(writes[0].at - start >= milliseconds(pauseBefore));
+}
+
+void TestProtocol::tableOperationsTellARefusedWrite_data()
+{
+    addTableOperations();
+}
+
+// The writer's thread writes the report, and the sender learns whether the
+// station took it; the error log tells it too.
+void TestProtocol::tableOperationsTellARefusedWrite()
+{
+    QFETCH(ProtocolCall, call);
+    QFETCH(std::vector<uint8_t>, report);
+    EngineDeviceFixture f;
+    QVERIFY(f.openStation());
+    f.device()->setWriteFailure(true);
+    QVERIFY(!call(f.protocol));
+    QCOMPARE(f.writer.getFailedWrites(), uint64_t(1));
+    QVERIFY(f.device()->wireLog().empty());
+    const QString entry =
+        QStringLiteral("Warning: WriterBaseLoop::executeCommand(): writing the output report of "
+                       "command 1/%1 to the station failed\r\n\n")
+            .arg(int(report[2]));
+    QVERIFY2(f.folder.errorLog().contains(entry), qPrintable(f.folder.errorLog()));
+
+    f.device()->setWriteFailure(false);
+    QVERIFY(call(f.protocol));
+    QCOMPARE(f.writer.getWrittenReports(), uint64_t(1));
 }
 
 void TestProtocol::tableOperationsNeedTheOpenStation_data()

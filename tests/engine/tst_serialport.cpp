@@ -30,7 +30,7 @@ private slots:
     void init();
     void cleanup();
 
-    void ptyRefusesThePresenceTest();
+    void aHungUpPortEndsTheLink();
     void stationOverAPseudoTerminal();
 
     void sysfsLookup_data();
@@ -44,28 +44,6 @@ private:
 };
 
 namespace {
-
-// A pty has no modem lines: raising DTR or dropping RTS fails on it, so
-// these two are the only calls not of the real table.
-std::atomic<int> dtrRaised{0};
-bool stubDtr(bx_serial_port *, bool on)
-{
-    if (on)
-        ++dtrRaised;
-    return true;
-}
-bool stubRts(bx_serial_port *, bool)
-{
-    return true;
-}
-
-ballotix_serial_backend ptyBackend()
-{
-    ballotix_serial_backend b = *ballotix_serial_backend_termios();
-    b.set_dtr = stubDtr;
-    b.set_rts = stubRts;
-    return b;
-}
 
 // The station's side on the pty's master: acknowledges every request frame
 // and keeps their contents.
@@ -162,7 +140,6 @@ void TestSerialPort::init()
     t.c_lflag |= ICANON | ECHO;
     t.c_oflag |= OPOST;
     QVERIFY(tcsetattr(slave_, TCSANOW, &t) == 0);
-    dtrRaised = 0;
 }
 
 void TestSerialPort::cleanup()
@@ -175,29 +152,36 @@ void TestSerialPort::cleanup()
         ::close(master_);
 }
 
-void TestSerialPort::ptyRefusesThePresenceTest()
+// The device side of the pty goes away: the port hangs up, and only that
+// ends the link (the pty's missing modem lines do not).
+void TestSerialPort::aHungUpPortEndsTheLink()
 {
-    // The real table: raising DTR fails, so the open fails and leaves the
-    // line as it was.
+    ballotix_timing t = fastTiming();
+    ballotix_timing_set(&t);
+    EventRecorder events;
     const ballotix_open_desc d = serialDesc(name_);
     ballotix_station *s = nullptr;
-    QCOMPARE(errName(ballotix_station_open(&d, nullptr, nullptr, &s).err),
-             QString("BALLOTIX_ERR_DEVICE_NOT_FOUND"));
-    QVERIFY(!s);
-    QCOMPARE(speedOf(slave_), speed_t(B9600));
-    QVERIFY(lineOf(slave_).c_lflag & ICANON);
-    // Nor is the port left locked.
-    bx_serial_port *port = bx_serial_open(name_.c_str());
-    QVERIFY(port);
-    bx_serial_close(port);
+    {
+        PtyStation station(master_);
+        QCOMPARE(errName(ballotix_station_open(&d, EventRecorder::callback, &events, &s).err),
+                 QString("BALLOTIX_ERR_NONE"));
+    }
+    QVERIFY(s);
+    QVERIFY(ballotix_station_is_connected(s));
+    ::close(master_);
+    master_ = -1;
+    QVERIFY(events.waitForCount(1));
+    QCOMPARE(describe(events.events().front()), QString("gone"));
+    QVERIFY(!ballotix_station_is_connected(s));
+    ballotix_station_close(s);
 }
 
 void TestSerialPort::stationOverAPseudoTerminal()
 {
+    // The real termios table, DTR and RTS included: a pty has no modem lines
+    // and answers ENOTTY, and the port is used as it is.
     ballotix_timing t = fastTiming();
     ballotix_timing_set(&t);
-    const ballotix_serial_backend table = ptyBackend();
-    ballotix_serial_backend_set(&table);
 
     PtyStation station(master_);
     EventRecorder events;
@@ -228,8 +212,11 @@ void TestSerialPort::stationOverAPseudoTerminal()
     QCOMPARE(write(master_, second, sizeof second), ssize_t(sizeof second));
     QVERIFY(events.waitForCount(1));
     QCOMPARE(describe(events.events().front()), QString("choice 123456/70 1"));
-    // The quiet line passes the presence test at every poll.
-    QTRY_VERIFY_WITH_TIMEOUT(dtrRaised.load() > 2, 5000);
+    // The quiet line passes the presence test at every poll: a request
+    // after several polls still finds the station there.
+    const ballotix_timing now = t;
+    for (int polls = 0; polls < 3; ++polls)
+        QVERIFY(!events.waitForCount(2, int(now.read_poll_ms) * 2));
     QVERIFY(ballotix_station_is_connected(s));
 
     const auto items = configItems({"welcome=PTY"});

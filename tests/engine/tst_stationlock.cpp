@@ -21,6 +21,9 @@ private slots:
     void lockFolder_data();
     void lockFolder();
     void sharedFallbackFolderIsRefused();
+    void lockFileIsPrivate();
+    void plantedLockFileIsRefused_data();
+    void plantedLockFileIsRefused();
 
 private:
     bool startHolder(QProcess &holder, const QString &path);
@@ -141,6 +144,84 @@ void TestStationLock::sharedFallbackFolderIsRefused()
     StationFixture f;
     QCOMPARE(errName(f.open().err), QString("BALLOTIX_ERR_DEVICE_IN_USE"));
     QCOMPARE(f.device->openHandles(), 0);
+}
+
+void TestStationLock::lockFileIsPrivate()
+{
+    // Whatever the umask, and a file of ours left wider by anything else.
+    const mode_t oldMask = umask(0);
+    const auto restore = qScopeGuard([oldMask] { umask(oldMask); });
+    const QString fresh = locks_->path() + "/ballotix_test_mode.lock";
+    bx_named_lock *a = bx_named_lock_open("ballotix_test_mode");
+    QVERIFY(a);
+    bx_named_lock_close(a);
+    struct stat st
+    {
+    };
+    QCOMPARE(lstat(QFile::encodeName(fresh).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), 0600);
+
+    QCOMPARE(chmod(QFile::encodeName(fresh).constData(), 0666), 0);
+    a = bx_named_lock_open("ballotix_test_mode");
+    QVERIFY(a);
+    QVERIFY(bx_named_lock_try_acquire(a));
+    bx_named_lock_close(a);
+    QCOMPARE(lstat(QFile::encodeName(fresh).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), 0600);
+}
+
+void TestStationLock::plantedLockFileIsRefused_data()
+{
+    QTest::addColumn<QString>("planted"); // what stands at the lock path
+    QTest::newRow("symlink to a missing file") << "symlink-missing";
+    QTest::newRow("symlink to a file") << "symlink-file";
+    QTest::newRow("another user's file") << "foreign-file";
+    QTest::newRow("a folder") << "folder";
+}
+
+void TestStationLock::plantedLockFileIsRefused()
+{
+    QFETCH(QString, planted);
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QByteArray name = "ballotix_test_planted_" + planted.toLatin1();
+    const QByteArray lockPath = QFile::encodeName(locks_->path()) + "/" + name + ".lock";
+    const QByteArray target = QFile::encodeName(elsewhere.path()) + "/target";
+    const auto cleanup = qScopeGuard([&] {
+        unlink(lockPath.constData());
+        rmdir(lockPath.constData());
+    });
+    if (planted == "symlink-missing") {
+        QCOMPARE(symlink(target.constData(), lockPath.constData()), 0);
+    } else if (planted == "symlink-file") {
+        QFile file(QFile::decodeName(target));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("theirs\n");
+        file.close();
+        QVERIFY(
+            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+        QCOMPARE(symlink(target.constData(), lockPath.constData()), 0);
+    } else if (planted == "foreign-file") {
+        QFile file(QFile::decodeName(lockPath));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        if (chown(lockPath.constData(), 65534, 65534) != 0)
+            QSKIP("handing a file to another user needs root");
+    } else {
+        QCOMPARE(mkdir(lockPath.constData(), 0700), 0);
+    }
+
+    bx_named_lock *lock = bx_named_lock_open(name.constData());
+    const auto closeLock = qScopeGuard([lock] { bx_named_lock_close(lock); });
+    QVERIFY(lock == nullptr);
+    if (planted == "symlink-missing")
+        QVERIFY(!QFileInfo::exists(QFile::decodeName(target)));
+    if (planted == "symlink-file") {
+        QFile file(QFile::decodeName(target));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("theirs\n"));
+        QVERIFY(file.permissions() & QFileDevice::ReadOther);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStationLock)

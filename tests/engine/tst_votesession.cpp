@@ -9,6 +9,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <thread>
 
 using Mode = IVoteConstants::VoteMode;
@@ -24,6 +26,47 @@ public:
     using VoteSession::VoteSession;
     int getElapsedSeconds() override { return seconds; }
     int seconds = 0;
+};
+
+// Holds the first vote that asks it inside the count (the tally asks the
+// stack whether the remote is registered before it counts the vote) until
+// the test lets it go, and tells when it holds one.
+class HoldingVoteSessionStack : public TestVoteSessionStack
+{
+public:
+    bool isRegistered(QString clickerID) override
+    {
+        std::unique_lock<std::mutex> guard(holdMutex);
+        if (!holding) {
+            holding = true;
+            changed.notify_all();
+            // Let go when the test says so; at most after a bound, so that a
+            // Finished which rightly waits for this vote is not waited on
+            // for ever.
+            changed.wait_for(guard, std::chrono::seconds(1), [this] { return released; });
+        }
+        guard.unlock();
+        return TestVoteSessionStack::isRegistered(clickerID);
+    }
+
+    bool waitUntilHolding()
+    {
+        std::unique_lock<std::mutex> guard(holdMutex);
+        return changed.wait_for(guard, std::chrono::seconds(30), [this] { return holding; });
+    }
+
+    void release()
+    {
+        std::lock_guard<std::mutex> guard(holdMutex);
+        released = true;
+        changed.notify_all();
+    }
+
+private:
+    std::mutex holdMutex;
+    std::condition_variable changed;
+    bool holding = false;
+    bool released = false;
 };
 
 class TestVoteSession : public QObject
@@ -638,6 +681,45 @@ private slots:
             sum += n;
         QCOMPARE(sum, total);
         QCOMPARE(history, votes); // every kept vote was counted
+    }
+
+    // A vote held inside the count while Finished is set: once setting
+    // Finished returns, the vote is counted whole or not at all, and nothing
+    // changes afterwards. The vote is let go as soon as Finished returns, so
+    // a Finished that does not wait finds it half-way.
+    void finishedWaitsForTheVoteBeingCounted()
+    {
+        HoldingVoteSessionStack holdingStack;
+        VoteSession session(7, IVoteConstants::MC, false, false, 1, &events, folder->settings.get(),
+                            &holdingStack, 0, 0, nullptr);
+        session.setVoteStatus(IVoteSessionMutators::Running);
+        std::thread voter(
+            [&] { session.addVote(makeVote(QStringLiteral("0A0B0C0D"), "B", IVoteConstants::MC)); });
+        QVERIFY(holdingStack.waitUntilHolding());
+
+        session.setVoteStatus(IVoteSessionMutators::Stopping);
+        session.setVoteStatus(IVoteSessionMutators::Finished);
+        const int votes = session.getVotes().size();
+        const int history = session.getVoteHistory().size();
+        const int counted = session.getTotalAnswers()->getTotalVotes();
+        const QMap<QString, IVoteElement *> accepted = session.getAcceptedVotes();
+        holdingStack.release();
+        voter.join();
+
+        // Counted before Finished returned, not after.
+        QCOMPARE(votes, 1);
+        QCOMPARE(history, 1);
+        QCOMPARE(counted, 1);
+        QCOMPARE(accepted.keys(), QStringList{QStringLiteral("0A0B0C0D")});
+        QCOMPARE(session.getVotes().size(), votes);
+        QCOMPARE(session.getVoteHistory().size(), history);
+        QCOMPARE(session.getTotalAnswers()->getTotalVotes(), counted);
+        QCOMPARE(session.getTotalAnswers()->getVisualizedDataSource(nullptr).value(QStringLiteral("B")), 1);
+
+        // And a vote arriving after Finished is refused whole.
+        session.addVote(makeVote(QStringLiteral("0E0E0E0E"), "C", IVoteConstants::MC));
+        QCOMPARE(session.getVotes().size(), 1);
+        QCOMPARE(session.getTotalAnswers()->getTotalVotes(), 1);
     }
 };
 

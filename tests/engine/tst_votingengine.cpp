@@ -1,14 +1,21 @@
 // The voting engine end to end: emulator -> station library -> device layer
 // -> reader -> queue -> parser -> vote session -> Qt signal on the GUI thread.
+#include "engine/reports/basemanagement.h"
 #include "engine/reports/connectbase.h"
 #include "engine/vote/totalanswers.h"
 #include "enginerig.h"
+#include "support/testfiles.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <set>
 
 namespace {
@@ -55,6 +62,37 @@ private:
     }
 };
 
+// Holds the first announced vote until let go; std waits are no
+// interruption points of the engine's threads.
+class BlockingVoteEvents : public CountingVoteEvents
+{
+public:
+    void voteAnswerReceived(QString, bool, int) override
+    {
+        std::unique_lock<std::mutex> guard(mutex);
+        held = true;
+        changed.notify_all();
+        changed.wait(guard, [this] { return released; });
+    }
+    bool waitUntilHeld()
+    {
+        std::unique_lock<std::mutex> guard(mutex);
+        return changed.wait_for(guard, std::chrono::seconds(10), [this] { return held; });
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        released = true;
+        changed.notify_all();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    bool released = false;
+};
+
 } // namespace
 
 class TestVotingEngine : public QObject
@@ -73,6 +111,8 @@ private slots:
     void aStationThatCannotBeOpenedBacksOff();
     void sessionsDeletedAfterReInitWhileVotesFlow();
     void shutDownWhileVotesFlow();
+    void aStuckThreadDoesNotHoldTheShutDown();
+    void lcdTextTellsWhetherTheStationShowedIt();
     void aProgramRunningTheEngineExitsCleanly();
 };
 
@@ -99,7 +139,9 @@ void TestVotingEngine::plugUnplugReplugReappliesTheSettings()
     rig.emulator.replug(rig.device);
     QTRY_COMPARE_WITH_TIMEOUT(log.count("open"), 2, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(applied(), 5000);
-    const QStringList tail = log.names.mid(log.names.lastIndexOf("disconnected"));
+    // From the unplug's first notice: under load a second notice of the same
+    // unplug can arrive after the reopening has begun.
+    const QStringList tail = log.names.mid(log.names.indexOf("disconnected"));
     QCOMPARE(tail.count("opening"), 1);
     QCOMPARE(tail.last(), QStringLiteral("open"));
     // The reopening sent them again: room code, instructor remote, login and
@@ -171,7 +213,7 @@ void TestVotingEngine::manyRemotesVoteThroughTheSource()
 void TestVotingEngine::instructorKeysBecomeCommands_data()
 {
     QTest::addColumn<QString>("keys");        // one key per character
-    QTest::addColumn<QList<int>>("delaysMs"); // when each is sent, from the first
+    QTest::addColumn<QList<int>>("delaysMs"); // when each is pressed, from the first, on the engine's clock
     QTest::addColumn<QStringList>("commands");
 
     QTest::newRow("each letter its command")
@@ -193,6 +235,13 @@ void TestVotingEngine::instructorKeysBecomeCommands()
     QFETCH(QStringList, commands);
 
     EngineRig rig;
+    // The repeat window is judged on a clock the test sets for each key, so
+    // a loaded machine's delays cannot move a key across it.
+    std::atomic<int> pressedAtMs{0};
+    const boost::posix_time::ptime start = boost::posix_time::time_from_string("2026-01-01 10:00:00.000");
+    static_cast<BaseManagement *>(rig.api->getBaseManagement())->setClock([&pressedAtMs, start] {
+        return start + boost::posix_time::milliseconds(pressedAtMs.load());
+    });
     BaseSignalLog log(&rig.bridge);
     QVERIFY(runUntilOpen(rig));
     std::unique_ptr<VoteSession> session = rig.makeSession(IVoteConstants::MC);
@@ -202,11 +251,12 @@ void TestVotingEngine::instructorKeysBecomeCommands()
     uint8_t seq = 0;
     for (int i = 0; i < keys.size(); ++i) {
         ++seq;
+        pressedAtMs = delaysMs.at(i);
         rig.device->send(
-            VoteReport(seq).choice(EngineRig::instructorRemote(), keys.at(i).toLatin1(), seq).bytes(),
-            delaysMs.at(i));
+            VoteReport(seq).choice(EngineRig::instructorRemote(), keys.at(i).toLatin1(), seq).bytes(), 0);
+        // One key at a time: the next is pressed once this one was judged.
+        QTRY_COMPARE_WITH_TIMEOUT(log.count("received"), i + 1, 5000);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(log.count("received"), keys.size(), 5000);
     QTRY_COMPARE(log.without("received"), commands);
     // The instructor's keys never become votes.
     QCOMPARE(session->getTotalAnswers()->getTotalVotes(), 0);
@@ -309,17 +359,15 @@ void TestVotingEngine::sessionsDeletedAfterReInitWhileVotesFlow()
     }
     // Each session is deleted as soon as reInit returns, while the parser
     // keeps adding votes: none may reach a deleted session.
-    int sessions = 0;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 400) {
-        std::unique_ptr<VoteSession> session = rig.makeSession(IVoteConstants::MC, unsigned(++sessions));
+    // Until votes have reached the sessions, not for a span of time: a
+    // loaded machine makes fewer sessions in the same time.
+    for (unsigned sessions = 1; (received.count() == 0 || sessions <= 20) && sessions < 1000000; ++sessions) {
+        std::unique_ptr<VoteSession> session = rig.makeSession(IVoteConstants::MC, sessions);
         rig.api->startCaptureBaseCode(session.get(), 0); // current, nothing sent
         QCoreApplication::processEvents();
         rig.source->reInit();
     }
-    QVERIFY(sessions > 10);
-    QVERIFY(received.count() > 0 || received.wait(2000));
+    QVERIFY(received.count() > 0);
 }
 
 void TestVotingEngine::shutDownWhileVotesFlow()
@@ -337,12 +385,63 @@ void TestVotingEngine::shutDownWhileVotesFlow()
     }
     QTRY_VERIFY(received.count() >= 5);
 
-    QElapsedTimer timer;
-    timer.start();
+    // Stopped means joined: not one engine thread is left when stop()
+    // returns (a detached thread could still be running).
+    QVERIFY(rig.api->threadsRunning() >= 5);
+    rig.api->stop();
+    QCOMPARE(rig.api->threadsRunning(), 0);
+    QVERIFY(!rig.api->isRunning());
     rig.shutDown();
-    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(!rig.device->state().voting); // the station saw the stop
     QCOMPARE(rig.device->openHandles(), 0);
+}
+
+void TestVotingEngine::aStuckThreadDoesNotHoldTheShutDown()
+{
+    EngineRig rig;
+    QVERIFY(runUntilOpen(rig));
+    // The parser thread is held inside the vote announcement, where no
+    // interruption point is: it cannot end until the test lets it go.
+    BlockingVoteEvents blocking;
+    VoteSession session(1, IVoteConstants::MC, false, false, 1, &blocking, rig.settings.get(), &rig.stack);
+    session.setVoteStatus(IVoteSessionMutators::Running);
+    QVERIFY(rig.source->startVotes(&session, 0, nullptr));
+    rig.device->send(VoteReport(1).choice(studentRemote(1), 'A', 1).bytes(), 0);
+    // Whatever happens below, nothing is left waiting on the objects of
+    // this test when they go.
+    const auto letGo = qScopeGuard([&] {
+        blocking.release();
+        rig.shutDown();
+    });
+    QVERIFY(blocking.waitUntilHeld());
+
+    rig.api->setStopTimeout(std::chrono::milliseconds(1000));
+    rig.api->stop();
+    QVERIFY(!rig.api->isRunning());
+    QVERIFY(rig.api->threadsRunning() >= 1);
+    const QByteArray log = TestFiles::readAll(rig.folder.filePath(QStringLiteral("errorlog.txt")));
+    QVERIFY2(log.contains("Critical: BallotixAPI::stop(): the input-report parser thread did not end within "
+                          "1000 ms; the shut-down goes on without it\r\n\n"),
+             log.constData());
+
+    // Let go, it reaches its interruption point and ends; the engine then
+    // closes down as usual.
+    blocking.release();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.api->threadsRunning(), 0, 10000);
+    rig.shutDown();
+    QCOMPARE(rig.device->openHandles(), 0);
+}
+
+void TestVotingEngine::lcdTextTellsWhetherTheStationShowedIt()
+{
+    EngineRig rig;
+    QVERIFY(runUntilOpen(rig));
+    QVERIFY(rig.source->printToScreenDevice(QStringLiteral("Votes: 12"), 1));
+    rig.device->setWriteFailure(true);
+    QVERIFY(!rig.source->printToScreenDevice(QStringLiteral("Votes: 13"), 1));
+    rig.device->setWriteFailure(false);
+    QVERIFY(rig.source->printToScreenDevice(QStringLiteral("Votes: 14"), 2));
+    rig.shutDown();
 }
 
 void TestVotingEngine::aProgramRunningTheEngineExitsCleanly()

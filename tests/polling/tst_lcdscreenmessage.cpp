@@ -28,9 +28,10 @@ public:
     bool stopVotes(IVoteSessionMutators *, const int &) override { return true; }
     bool startCaptureBaseCode(IVoteSessionMutators *, const int &) override { return true; }
     bool stopCaptureBaseCode() override { return true; }
-    void printToScreenDevice(const std::string &text, const int &line) override
+    bool printToScreenDevice(const std::string &text, const int &line) override
     {
         lines << QStringLiteral("%1:%2").arg(line).arg(QString::fromStdString(text));
+        return true;
     }
     bool setInstructorRemoteId(std::string) override { return true; }
     bool setWelcomeMessage(std::string) override { return true; }

@@ -58,7 +58,9 @@ bool IUSBSpecifications::writeReport(const unsigned char *report)
 
 bool IUSBSpecifications::queueReport(const unsigned char *report)
 {
-    return writer && writer->addCommand(report);
+    // The sender learns whether the station took the report; bounded, as the
+    // writer paces the reports queued before it.
+    return writer && writer->writeCommand(report, std::chrono::milliseconds(5000));
 }
 
 std::string dumpBuffer(const unsigned char *report, const std::string &title)

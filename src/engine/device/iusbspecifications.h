@@ -23,7 +23,8 @@ public:
     IUSBSpecifications(const IUSBSpecifications &) = default;
     IUSBSpecifications &operator=(const IUSBSpecifications &) = default;
 
-    // True once the report is queued; says nothing of the station's answer.
+    // True once the writer has written the report to the station (within a
+    // bound); says nothing of the station's answer.
     virtual bool send(const unsigned char *payload, uint8_t length);
     virtual bool sendWithoutPayload();
     virtual bool isValidLength(const unsigned char *payload, uint8_t length);

@@ -29,16 +29,37 @@ WriterBaseLoop::~WriterBaseLoop() = default;
 
 bool WriterBaseLoop::addCommand(const unsigned char *report)
 {
+    return enqueue(report, nullptr);
+}
+
+bool WriterBaseLoop::enqueue(const unsigned char *report, std::shared_ptr<std::promise<bool>> written)
+{
     std::unique_ptr<unsigned char[]> copy(new unsigned char[bufferSize(reportSize)]());
     if (report)
         memcpy(copy.get(), report, reportSize);
     {
         boost::lock_guard<boost::mutex> lock(mutex);
-        queue.push_back(std::move(copy));
+        queue.push_back(Pending{std::move(copy), std::move(written)});
         ++addedReports;
     }
     condition.notify_one();
     return true;
+}
+
+bool WriterBaseLoop::writeCommand(const unsigned char *report, std::chrono::milliseconds timeout)
+{
+    auto written = std::make_shared<std::promise<bool>>();
+    std::future<bool> result = written->get_future();
+    enqueue(report, written);
+    if (result.wait_for(timeout) != std::future_status::ready) {
+        BXWARNING << "Writer: the output report was not written within" << qlonglong(timeout.count()) << "ms";
+        return false;
+    }
+    try {
+        return result.get();
+    } catch (const std::future_error &) {
+        return false; // freed unwritten with the writer
+    }
 }
 
 size_t WriterBaseLoop::queuedReports() const
@@ -65,16 +86,17 @@ bool WriterBaseLoop::executeCommand()
 {
     bool allWritten = true;
     for (;;) {
-        std::unique_ptr<unsigned char[]> report;
+        Pending pending;
         size_t queued;
         {
             boost::lock_guard<boost::mutex> lock(mutex);
             if (queue.empty())
                 break;
             queued = queue.size();
-            report = std::move(queue.front());
+            pending = std::move(queue.front());
             queue.pop_front();
         }
+        const std::unique_ptr<unsigned char[]> &report = pending.report;
         BXDEBUG << "Writer:"
                 << "Size of stack =" << queued;
         dumpBuffer(report.get(), " 0 Writer:");
@@ -91,7 +113,17 @@ bool WriterBaseLoop::executeCommand()
             ++failedWrites;
             allWritten = false;
             BXWARNING << "Writer: writing the output report failed";
+            // The debug log is optional: a station that refuses its commands
+            // must show in the error log.
+            writeErrorLog(
+                QtWarningMsg,
+                QStringLiteral("WriterBaseLoop::executeCommand(): writing the output report of command "
+                               "%1/%2 to the station failed")
+                    .arg(int(report[1]))
+                    .arg(int(report[2])));
         }
+        if (pending.written)
+            pending.written->set_value(written);
         BXDEBUG << "Writer: sent output report. Sleeping ...";
         sleeper->sleepShort();
         BXDEBUG << "Writer: Sleeping done.";

@@ -3,8 +3,10 @@
 #include <atomic>
 #include <boost/thread/condition_variable.hpp>
 #include <boost/thread/mutex.hpp>
+#include <chrono>
 #include <cstdint>
 #include <deque>
+#include <future>
 #include <memory>
 
 class IHID;
@@ -26,6 +28,9 @@ public:
     // Queues a copy of the report; the caller keeps its buffer. True once
     // queued: whether the write succeeds is known only later.
     bool addCommand(const unsigned char *report);
+    // Queues a copy and waits, at most `timeout`, until the writer thread
+    // has written it: true only when the station took the report.
+    bool writeCommand(const unsigned char *report, std::chrono::milliseconds timeout);
     // The writer thread's body. Never returns: it ends by thread interruption
     // (the waits and pauses are interruption points).
     void writerLoop();
@@ -43,7 +48,15 @@ private:
     const uint8_t reportSize;
     mutable boost::mutex mutex;
     boost::condition_variable condition;
-    std::deque<std::unique_ptr<unsigned char[]>> queue;
+    struct Pending
+    {
+        std::unique_ptr<unsigned char[]> report;
+        // Set once written or failed, for a sender that waits for it.
+        std::shared_ptr<std::promise<bool>> written;
+    };
+    bool enqueue(const unsigned char *report, std::shared_ptr<std::promise<bool>> written);
+
+    std::deque<Pending> queue;
     std::atomic<uint64_t> addedReports{0};
     std::atomic<uint64_t> writtenReports{0};
     std::atomic<uint64_t> failedWrites{0};

@@ -76,9 +76,9 @@ bool BallotixHID::stopCaptureBaseCode()
 
 void BallotixHID::closeSession(ErrResp &) {}
 
-void BallotixHID::printToScreenDevice(const QString &text, const int &line)
+bool BallotixHID::printToScreenDevice(const QString &text, const int &line)
 {
-    api->printToScreenDevice(text.toUtf8().toStdString(), line);
+    return api->printToScreenDevice(text.toUtf8().toStdString(), line);
 }
 
 bool BallotixHID::setInstructorRemoteId(std::string remoteId)

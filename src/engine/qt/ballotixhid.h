@@ -30,7 +30,7 @@ public:
     bool startCaptureBaseCode(IVoteSessionMutators *session, const int &sourceId) override;
     bool stopCaptureBaseCode() override;
     void closeSession(ErrResp &error) override;
-    void printToScreenDevice(const QString &text, const int &line) override;
+    bool printToScreenDevice(const QString &text, const int &line) override;
     bool setInstructorRemoteId(std::string remoteId) override;
     bool setWelcomeMessage(std::string text) override;
     bool changeFrequencies(unsigned char frequency1, unsigned char frequency2, std::string text) override;

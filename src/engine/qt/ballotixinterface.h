@@ -46,7 +46,8 @@ public:
     virtual bool startCaptureBaseCode(IVoteSessionMutators *session, const int &sourceId) = 0;
     virtual bool stopCaptureBaseCode() = 0;
     virtual void closeSession(ErrResp &error) = 0;
-    virtual void printToScreenDevice(const QString &text, const int &line) = 0;
+    // True when the station showed the text.
+    virtual bool printToScreenDevice(const QString &text, const int &line) = 0;
     virtual bool setInstructorRemoteId(std::string remoteId) = 0;
     virtual bool setWelcomeMessage(std::string text) = 0;
     virtual bool changeFrequencies(unsigned char frequency1, unsigned char frequency2, std::string text) = 0;

@@ -53,6 +53,27 @@ BallotixAPI::BallotixAPI(IBaseManagementEvents *events, ISettingsAPI *settingsAP
 BallotixAPI::~BallotixAPI()
 {
     stop();
+    // A thread stop() left behind may have ended since; one that has not may
+    // still use every object below, so they stay as they are.
+    bool stuck = false;
+    for (std::unique_ptr<boost::thread> &thread : abandonedThreads) {
+        thread->interrupt();
+        if (thread->try_join_for(boost::chrono::milliseconds(0)))
+            thread.reset();
+        else
+            stuck = true;
+    }
+    if (stuck) {
+        writeErrorLog(QtCriticalMsg,
+                      QStringLiteral("BallotixAPI::~BallotixAPI(): engine threads still running; "
+                                     "the station and the engine are left to the process's end"));
+        BXCRITICAL << "engine threads still running at the engine's end: station and engine left in place";
+        for (std::unique_ptr<boost::thread> &thread : abandonedThreads) {
+            if (thread)
+                thread->detach();
+        }
+        return;
+    }
     // The threads are gone: nothing reads the station any more. A station
     // left polling would keep collecting votes nobody receives.
     if (baseManagement->isBaseOpen())
@@ -107,11 +128,27 @@ void BallotixAPI::run()
     std::lock_guard<std::mutex> lock(threadsMutex);
     if (eventLoopThread)
         return;
-    eventLoopThread = std::make_unique<boost::thread>([this] { launchEventLoop(); });
-    connectThread = std::make_unique<boost::thread>([this] { launchConnect(); });
-    deviceReaderThread = std::make_unique<boost::thread>([this] { launchDeviceReader(); });
-    inputReportParserThread = std::make_unique<boost::thread>([this] { launchInputReportParser(); });
-    writerThread = std::make_unique<boost::thread>([this] { launchWriterLoop(); });
+    eventLoopThread = startThread([this] { launchEventLoop(); });
+    connectThread = startThread([this] { launchConnect(); });
+    deviceReaderThread = startThread([this] { launchDeviceReader(); });
+    inputReportParserThread = startThread([this] { launchInputReportParser(); });
+    writerThread = startThread([this] { launchWriterLoop(); });
+}
+
+template <typename Body> std::unique_ptr<boost::thread> BallotixAPI::startThread(Body body)
+{
+    // Counted before the thread exists and until its body is left, however
+    // it is left (an interruption leaves it by exception).
+    struct Counted
+    {
+        std::atomic<int> &count;
+        ~Counted() { --count; }
+    };
+    ++runningThreads;
+    return std::make_unique<boost::thread>([this, body] {
+        Counted counted{runningThreads};
+        body();
+    });
 }
 
 bool BallotixAPI::isRunning() const
@@ -120,17 +157,30 @@ bool BallotixAPI::isRunning() const
     return eventLoopThread != nullptr;
 }
 
-void BallotixAPI::stopThread(std::unique_ptr<boost::thread> &thread)
+void BallotixAPI::stopThread(std::unique_ptr<boost::thread> &thread, const char *name)
 {
     if (!thread)
         return;
     // The station protocol catches every exception of an operation, the
     // interruption too: a thread inside one is interrupted again until it
-    // reaches an interruption point outside.
+    // reaches an interruption point outside; within a bound, so that a thread
+    // that never does cannot keep the program from exiting.
+    const auto deadline = std::chrono::steady_clock::now() + stopTimeout;
     for (;;) {
         thread->interrupt();
         if (thread->try_join_for(boost::chrono::milliseconds(20)))
             break;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            writeErrorLog(QtCriticalMsg,
+                          QStringLiteral("BallotixAPI::stop(): the %1 thread did not end within %2 ms; the "
+                                         "shut-down goes on without it")
+                              .arg(QLatin1String(name))
+                              .arg(qlonglong(stopTimeout.count())));
+            BXCRITICAL << "the" << name << "thread did not end within" << qlonglong(stopTimeout.count())
+                       << "ms";
+            abandonedThreads.push_back(std::move(thread));
+            return;
+        }
     }
     thread.reset();
 }
@@ -140,11 +190,11 @@ void BallotixAPI::stop()
     std::lock_guard<std::mutex> lock(threadsMutex);
     if (eventLoopThread)
         eventLoop->getIoService().stop();
-    stopThread(eventLoopThread);
-    stopThread(connectThread);
-    stopThread(deviceReaderThread);
-    stopThread(inputReportParserThread);
-    stopThread(writerThread);
+    stopThread(eventLoopThread, "timer event loop");
+    stopThread(connectThread, "connect");
+    stopThread(deviceReaderThread, "device reader");
+    stopThread(inputReportParserThread, "input-report parser");
+    stopThread(writerThread, "writer");
 }
 
 void BallotixAPI::reInit()
@@ -191,9 +241,9 @@ bool BallotixAPI::stopCaptureBaseCode()
     return true;
 }
 
-void BallotixAPI::printToScreenDevice(const std::string &text, const int &line)
+bool BallotixAPI::printToScreenDevice(const std::string &text, const int &line)
 {
-    protocol->PrintToScreenDevice(text, static_cast<unsigned short>(line));
+    return protocol->PrintToScreenDevice(text, static_cast<unsigned short>(line));
 }
 
 bool BallotixAPI::setInstructorRemoteId(std::string remoteId)

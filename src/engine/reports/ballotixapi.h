@@ -2,9 +2,12 @@
 
 #include "engine/reports/iballotixapi.h"
 
+#include <atomic>
 #include <boost/thread/thread.hpp>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class BallotixSettings;
 class DeviceIDHID;
@@ -27,7 +30,9 @@ class WriterBaseLoop;
 //
 // stop() and the destructor interrupt the threads and join them in start
 // order, then the destructor closes the station: no thread outlives the
-// objects it uses.
+// objects it uses. A thread that does not end within the stop time-out is
+// logged as Critical and left behind, so that the program can still exit;
+// the destructor then leaves the objects it may use in place.
 class BallotixAPI : public IBallotixAPI
 {
 public:
@@ -47,7 +52,7 @@ public:
     bool stopVotes(IVoteSessionMutators *session, const int &index) override;
     bool startCaptureBaseCode(IVoteSessionMutators *session, const int &index) override;
     bool stopCaptureBaseCode() override;
-    void printToScreenDevice(const std::string &text, const int &line) override;
+    bool printToScreenDevice(const std::string &text, const int &line) override;
     bool setInstructorRemoteId(std::string remoteId) override;
     bool setWelcomeMessage(std::string text) override;
     bool changeFrequencies(unsigned char frequency1, unsigned char frequency2,
@@ -58,6 +63,12 @@ public:
     unsigned int getBaseFirmwareVersion() override;
 
     bool isRunning() const;
+    // The engine threads that have not yet left their body: 0 once stop()
+    // has joined them all.
+    int threadsRunning() const { return runningThreads.load(); }
+    // How long stop() waits for each thread to end before it goes on without
+    // it (a thread that never reaches an interruption point).
+    void setStopTimeout(std::chrono::milliseconds timeout) { stopTimeout = timeout; }
     IInputReportsParser *getInputReportsParser() const { return inputReportsParser; }
     IBaseManagement *getBaseManagement() const { return baseManagement; }
     WriterBaseLoop *getWriter() const { return writer; }
@@ -68,7 +79,8 @@ private:
     void launchDeviceReader();
     void launchInputReportParser();
     void launchWriterLoop();
-    void stopThread(std::unique_ptr<boost::thread> &thread);
+    void stopThread(std::unique_ptr<boost::thread> &thread, const char *name);
+    template <typename Body> std::unique_ptr<boost::thread> startThread(Body body);
 
     IBaseManagementEvents *baseManagementEvents;
     ISettingsAPI *settingsAPI;
@@ -91,6 +103,11 @@ private:
     mutable std::mutex threadsMutex;
     std::unique_ptr<boost::thread> eventLoopThread, connectThread, deviceReaderThread,
         inputReportParserThread, writerThread;
+    // Threads stop() had to leave running; joined or left to the process's
+    // end by the destructor.
+    std::vector<std::unique_ptr<boost::thread>> abandonedThreads;
+    std::atomic<int> runningThreads{0};
+    std::chrono::milliseconds stopTimeout{10000};
 };
 
 // A new BallotixAPI on the two arguments and no settings model; the caller

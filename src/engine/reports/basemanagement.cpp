@@ -68,6 +68,8 @@ bool BaseManagement::isBaseOpen()
 
 boost::posix_time::ptime BaseManagement::currentTime() const
 {
+    if (clock)
+        return clock();
     return boost::posix_time::microsec_clock::local_time();
 }
 

@@ -3,6 +3,7 @@
 #include "engine/reports/ibasemanagement.h"
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <functional>
 
 // Base-open state with its two conditions, and the instructor remote's keys
 // turned into one command each, repeats of the same key within 250 ms
@@ -26,6 +27,10 @@ public:
 
     static constexpr int doubleClickWindowMs = 250;
 
+    // Replaces the clock of the repeat window (set before the engine's
+    // threads run): an end-to-end test presses keys at times of its own.
+    void setClock(std::function<boost::posix_time::ptime()> clock) { this->clock = std::move(clock); }
+
 protected:
     // Local time with microseconds; a test gives its own clock.
     virtual boost::posix_time::ptime currentTime() const;
@@ -37,4 +42,5 @@ private:
     boost::posix_time::ptime lastInstructorKeyTime{boost::posix_time::not_a_date_time};
     std::string lastInstructorAnswer;
     boost::condition_variable baseOpenedCondition;
+    std::function<boost::posix_time::ptime()> clock;
 };

@@ -23,7 +23,8 @@ public:
     virtual bool stopVotes(IVoteSessionMutators *session, const int &index) = 0;
     virtual bool startCaptureBaseCode(IVoteSessionMutators *session, const int &index) = 0;
     virtual bool stopCaptureBaseCode() = 0;
-    virtual void printToScreenDevice(const std::string &text, const int &line) = 0;
+    // True when the station showed the text.
+    virtual bool printToScreenDevice(const std::string &text, const int &line) = 0;
     virtual bool setInstructorRemoteId(std::string remoteId) = 0;
     virtual bool setWelcomeMessage(std::string text) = 0;
     virtual bool changeFrequencies(unsigned char frequency1, unsigned char frequency2,

@@ -20,10 +20,12 @@ void Controller::addBaseInterface(BallotixInterface *source)
     sourcesByType.insert(source->getBaseType(), source);
 }
 
-void Controller::printToScreenDevice(const QString &text, const int &line)
+bool Controller::printToScreenDevice(const QString &text, const int &line)
 {
+    bool shown = true;
     for (BallotixInterface *source : qAsConst(sources))
-        source->printToScreenDevice(text, line);
+        shown = source->printToScreenDevice(text, line) && shown;
+    return shown;
 }
 
 void Controller::openConnections()

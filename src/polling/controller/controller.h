@@ -24,8 +24,9 @@ public:
 
     // Gives the source the next source ID and files it by ID and base type.
     void addBaseInterface(BallotixInterface *source);
-    // To every registered source, in source-ID order.
-    void printToScreenDevice(const QString &text, const int &line);
+    // To every registered source, in source-ID order; true when every one
+    // showed the text.
+    bool printToScreenDevice(const QString &text, const int &line);
 
     QMap<int, BallotixInterface *> getSources() const { return sources; }
 
