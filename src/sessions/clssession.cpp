@@ -429,7 +429,7 @@ void clsSession::buildQuestionInfo()
         QHash<QString, QStringList> info;
         info.insert(QStringLiteral("isAnonymous"), {p.attribute(tagIsap).trimmed()});
         info.insert(QStringLiteral("StopTime"), {p.attribute(tagStp).trimmed()});
-        info.insert(QStringLiteral("Type"), {p.attribute(tagQType).trimmed()});
+        info.insert(QStringLiteral("Type"), {p.attribute(tagQType, QStringLiteral("MC")).trimmed()});
         info.insert(QStringLiteral("quuid"), {p.attribute(tagQuuid).trimmed()});
         info.insert(QStringLiteral("isSelfPaced"), {p.attribute(tagIsspp).trimmed()});
         info.insert(QStringLiteral("SigDigits"), {p.attribute(tagSig).trimmed()});

@@ -241,6 +241,8 @@ private slots:
                            "<respR respLS=\"paris\" respS=\"Paris\" respCP=\"3||2.00\"/>"
                            "<respR respLS=\"rome\" respS=\"ROME\" respCP=\"1\"/></respLs></p>")));
         clsSession session(1, path, course.path(), QStringLiteral("L1401030900.xml"));
+        // A question without a type is a choice question.
+        QCOMPARE(session.getQuestionType(1), QStringLiteral("MC"));
         QStringList order{"kept"};
         const auto first = session.getResponseDistribution(1, &order);
         QCOMPARE(first.keys(), (QStringList{"a", "b", "c"}));
