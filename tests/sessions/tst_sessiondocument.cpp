@@ -84,6 +84,10 @@ private slots:
         QVERIFY(!session.isQuestionDeleted(1));
         QCOMPARE(session.getQuestionCount(), 2);
         QCOMPARE(session.activeQuestionCount, 2);
+        // No points to be had: a share of nothing is 0, not a division by zero.
+        QCOMPARE(session.getTotalPointsPossible(), 0.0);
+        QCOMPARE(session.questionInfo[1]["Percentage"].value(0), QStringLiteral("0.00"));
+        QCOMPARE(session.questionInfo[1]["Average"].value(0), QStringLiteral("0.00"));
         QCOMPARE(session.getQuestionType(3), QStringLiteral("an"));
         QCOMPARE(session.getSigCharacters(1), 3);
         // Upper-cased, not trimmed: "an" is short answer and has no sig.
