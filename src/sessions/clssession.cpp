@@ -130,27 +130,45 @@ QString numericKey(const QString &text, uint figures)
     return clsSession::formatSignificant(value, int(figures));
 }
 
-// Whether an answer is one of the correct answers, with the question type's
-// rule: numbers by their value in the question's figures, text and choice
-// letters without regard to case.
-bool matchesCorrect(const QString &upperType, uint figures, const QString &answer, const QString &correct)
+// The correct answers of a question and the rule its type matches them by:
+// numbers by their value in the question's figures, text and choice letters
+// without regard to case. Any one of several correct answers counts.
+class CorrectAnswers
 {
-    const QString given = answer.trimmed();
-    const QStringList answers = correct.split(QLatin1Char('|'));
-    for (const QString &candidate : answers) {
-        const QString wanted = candidate.trimmed();
-        if (wanted.isEmpty())
-            continue;
-        if (upperType == QLatin1String("NU")) {
-            const QString a = numericKey(given, figures);
-            if (!a.isEmpty() && a == numericKey(wanted, figures))
-                return true;
-        } else if (given.compare(wanted, Qt::CaseInsensitive) == 0) {
-            return true;
+public:
+    CorrectAnswers(const QString &upperType, uint figures, const QString &correct)
+        : numeric(upperType == QLatin1String("NU")), figures(figures)
+    {
+        const QStringList parts = correct.split(QLatin1Char('|'));
+        for (const QString &part : parts) {
+            const QString wanted = part.trimmed();
+            if (wanted.isEmpty())
+                continue;
+            if (!numeric)
+                answers << wanted;
+            else if (const QString key = numericKey(wanted, figures); !key.isEmpty())
+                answers << key;
         }
     }
-    return false;
-}
+    bool matches(const QString &answer) const
+    {
+        if (numeric) {
+            const QString key = numericKey(answer, figures);
+            return !key.isEmpty() && answers.contains(key);
+        }
+        const QString given = answer.trimmed();
+        for (const QString &wanted : answers) {
+            if (given.compare(wanted, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    bool numeric;
+    uint figures;
+    QStringList answers;
+};
 
 bool readWholeFile(const QString &path, QByteArray *bytes, QString *error)
 {
@@ -224,6 +242,14 @@ QString clsSession::formatClickerIdShort(const QString &clickerId)
     while (first < id.size() && id.at(first) == QLatin1Char('0'))
         ++first;
     return QLatin1Char('#') + id.mid(first);
+}
+
+QString clsSession::longFormOf(const QString &clickerId) const
+{
+    auto it = longForms.constFind(clickerId);
+    if (it == longForms.cend())
+        it = longForms.insert(clickerId, formatClickerId(clickerId));
+    return it.value();
 }
 
 // ---- loading ---------------------------------------------------------------
@@ -311,8 +337,7 @@ bool clsSession::load(bool force)
     readStamp = xmlStamp;
     liveCopyStamp = liveStamp;
     auto racyStamp = [readNs](const FileStamp &stamp) {
-        return !stamp.exists || stamp.mtimeNs >= readNs - racyWindowNs ||
-               stamp.ctimeNs >= readNs - racyWindowNs;
+        return !stamp.exists || stamp.mtimeNs >= readNs - racyWindowNs;
     };
     racy = racyStamp(xmlStamp) || (!(valid && !fromLiveCopy) && racyStamp(liveStamp));
 
@@ -485,7 +510,7 @@ void clsSession::buildQuestionInfo()
 
         // Vote counts: a question with correct answers splits its answered
         // votes into right and wrong; any of several correct answers counts.
-        const uint figures = p.attribute(tagSig).trimmed().toUInt();
+        const CorrectAnswers correctAnswers(upperType, p.attribute(tagSig).trimmed().toUInt(), correct);
         int responseCount = 0;
         int correctCount = 0;
         int incorrectCount = 0;
@@ -497,7 +522,7 @@ void clsSession::buildQuestionInfo()
                 continue;
             if (correct.isEmpty())
                 ++responseCount;
-            else if (matchesCorrect(upperType, figures, answer, correct))
+            else if (correctAnswers.matches(answer))
                 ++correctCount;
             else
                 ++incorrectCount;
@@ -651,7 +676,7 @@ QHash<QString, QString> clsSession::getFinalAnswers(uint number) const
         if (isDemographic(p) || p.attribute(tagIdx, QStringLiteral("999999")) != wanted)
             continue;
         for (QDomElement v = p.firstChildElement(tagV); !v.isNull(); v = v.nextSiblingElement(tagV))
-            answers.insert(formatClickerId(v.attribute(tagId).toUpper()), v.attribute(tagAns));
+            answers.insert(longFormOf(v.attribute(tagId).toUpper()), v.attribute(tagAns));
     }
     return answers;
 }
@@ -970,17 +995,38 @@ void clsSession::computeScores()
     const bool sessionCap = performanceMaxPoints > 0;
     auto capped = [this, sessionCap](double x) { return sessionCap ? std::min(x, performanceMaxPoints) : x; };
 
-    auto recordVote = [this](int idx, const QDomElement &v) {
-        const QString id = v.attribute(tagId).trimmed();
-        if (id.isEmpty())
+    // Each remote's long form and answer table are looked up once, not at
+    // every one of its votes.
+    struct Remote
+    {
+        QString longId;
+        QMap<int, ClickerAnswer> *answers = nullptr;
+    };
+    QHash<QString, Remote> remoteCache;
+    auto remoteOf = [this, &remoteCache](const QString &idText) -> Remote & {
+        auto it = remoteCache.find(idText);
+        if (it == remoteCache.end()) {
+            Remote remote;
+            const QString id = idText.trimmed();
+            if (!id.isEmpty()) {
+                remote.longId = longFormOf(id);
+                votingClickers.insert(remote.longId, QString());
+            }
+            it = remoteCache.insert(idText, remote);
+        }
+        return it.value();
+    };
+    auto recordVote = [&remoteOf](QMap<QString, QStringList> &votes, const QString &idText,
+                                  const QDomElement &v) {
+        const Remote &remote = remoteOf(idText);
+        if (remote.longId.isEmpty())
             return;
-        const QString longId = formatClickerId(id);
-        votingClickers.insert(longId, QString());
         QStringList attributes;
+        attributes.reserve(9);
         for (const QString *name :
              {&tagAns, &tagFans, &tagId, &tagScr, &tagFanst, &tagAtt, &tagTm, &tagLto, &tagTscr})
             attributes << v.attribute(*name).trimmed();
-        questionVotes[idx].insert(longId, attributes);
+        votes.insert(remote.longId, attributes);
     };
 
     for (QDomElement p = root.firstChildElement(tagP); !p.isNull(); p = p.nextSiblingElement(tagP)) {
@@ -989,8 +1035,11 @@ void clsSession::computeScores()
         const int idx = p.attribute(tagIdx).trimmed().toInt();
         if (p.attribute(tagIsDel, QStringLiteral("N")).toUpper().trimmed() == flagYes) {
             deletedQuestions.insert(idx, true);
+            QMap<QString, QStringList> &votes = questionVotes[idx];
             for (QDomElement v = p.firstChildElement(tagV); !v.isNull(); v = v.nextSiblingElement(tagV))
-                recordVote(idx, v);
+                recordVote(votes, v.attribute(tagId), v);
+            if (votes.isEmpty())
+                questionVotes.remove(idx);
             continue;
         }
 
@@ -1015,16 +1064,25 @@ void clsSession::computeScores()
                     {numeric ? numericKey(key, figures) : key, responsePoints(item.attribute(tagRespCP))});
             }
         }
+        // Choice points once per question, by the answer the attribute names.
+        QHash<QString, double> choicePoints;
+        QString anonymousChoice;
+        if (!typed) {
+            const QDomNamedNodeMap attributes = p.attributes();
+            for (int i = 0; i < attributes.size(); ++i) {
+                const QDomAttr attribute = attributes.item(i).toAttr();
+                if (attribute.name().startsWith(QLatin1String("resp_")))
+                    choicePoints.insert(attribute.name().mid(5), responsePoints(attribute.value()));
+            }
+            anonymousChoice = firstChosenResponse(p).mid(5);
+        }
         auto pointsOf = [&](const QString &answer, bool anonymous) -> double {
             // Anonymous answers are tied to no choice: they earn the points for
             // answering at all, where the file gives them.
             if (anonymous && hasAnyPoints)
                 return questionAnyPoints;
-            if (!typed) {
-                const QString name =
-                    anonymous ? firstChosenResponse(p) : QStringLiteral("resp_") + answer.toLower().trimmed();
-                return p.hasAttribute(name) ? responsePoints(p.attribute(name)) : 0;
-            }
+            if (!typed)
+                return choicePoints.value(anonymous ? anonymousChoice : answer.toLower().trimmed(), 0);
             if (anonymous)
                 return typedResponses.isEmpty() ? 0 : typedResponses.first().second;
             const QString key = numeric ? numericKey(answer, figures) : answer.toLower().trimmed();
@@ -1039,19 +1097,24 @@ void clsSession::computeScores()
 
         double highest = 0;
         int answered = 0;
+        int votesSeen = 0;
+        double earnedSum = 0;
+        QMap<QString, QStringList> &votes = questionVotes[idx];
         for (QDomElement v = p.firstChildElement(tagV); !v.isNull(); v = v.nextSiblingElement(tagV)) {
-            recordVote(idx, v);
             const QString idText = v.attribute(tagId);
+            recordVote(votes, idText, v);
+            Remote &remote = remoteOf(idText);
             const QString answer = v.attribute(tagAns);
             const QString trimmedAnswer = answer.trimmed();
-            const bool isAnswered = !answer.toUpper().trimmed().isEmpty();
-            const bool anonymous = answer.toLower().trimmed() == anonymousAnswer;
+            const bool isAnswered = !trimmedAnswer.isEmpty();
+            const bool anonymous = trimmedAnswer.compare(anonymousAnswer, Qt::CaseInsensitive) == 0;
             double earned = 0;
             if (isAnswered) {
                 ++answered;
                 const QString lentTo = v.attribute(tagLto).trimmed();
                 if (!lentTo.isEmpty())
-                    loanedClickers.insert(formatClickerId(idText.trimmed()), lentTo);
+                    loanedClickers.insert(
+                        remote.longId.isEmpty() ? formatClickerId(QString()) : remote.longId, lentTo);
                 const double points = pointsOf(answer, anonymous);
                 highest = std::max(highest, points);
                 earned = capped(points);
@@ -1083,9 +1146,17 @@ void clsSession::computeScores()
             record.correctAnswer = cans;
             if (numeric && isAnswered)
                 record.formattedAnswer = numericKey(trimmedAnswer, figures);
-            clickerAnswers[idText].insert(idx, record);
+            if (!remote.answers)
+                remote.answers = &clickerAnswers[idText];
+            remote.answers->insert(idx, record);
+            ++votesSeen;
+            earnedSum += earned;
+        }
+        if (votes.isEmpty())
+            questionVotes.remove(idx);
+        if (votesSeen > 0) {
             answeredCounts.insert(idx, answered);
-            questionPerfPoints[idx] += earned;
+            questionPerfPoints[idx] += earnedSum;
         }
 
         // Points for answering at all, kept across questions.

@@ -168,6 +168,8 @@ private:
     void ensureQuestionInfo();
     void buildQuestionInfo();
     QString fileStem() const;
+    // formatClickerId, remembered: the same IDs recur on every question.
+    QString longFormOf(const QString &clickerId) const;
     QString imageFolder() const;
 
     struct FileStamp
@@ -188,6 +190,7 @@ private:
 
     FileStamp readStamp;
     FileStamp liveCopyStamp;
+    mutable QHash<QString, QString> longForms;
     QByteArray xmlFingerprint;
     QByteArray liveFingerprint;
     bool everRead = false;
