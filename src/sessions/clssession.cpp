@@ -1,5 +1,232 @@
 #include "sessions/clssession.h"
 
+#include "core/logs.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTime>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Names of the session file format.
+const QString tagP = QStringLiteral("p");
+const QString tagV = QStringLiteral("v");
+const QString tagSsn = QStringLiteral("ssn");
+const QString tagQn = QStringLiteral("qn");
+const QString tagQuuid = QStringLiteral("quuid");
+const QString tagStrt = QStringLiteral("strt");
+const QString tagStp = QStringLiteral("stp");
+const QString tagIsspp = QStringLiteral("isspp");
+const QString tagIsap = QStringLiteral("isap");
+const QString tagQType = QStringLiteral("qType");
+const QString tagSig = QStringLiteral("sig");
+const QString tagIdx = QStringLiteral("idx");
+const QString tagCans = QStringLiteral("cans");
+const QString tagAns = QStringLiteral("ans");
+const QString tagFans = QStringLiteral("fans");
+const QString tagId = QStringLiteral("id");
+const QString tagScr = QStringLiteral("scr");
+const QString tagFanst = QStringLiteral("fanst");
+const QString tagAtt = QStringLiteral("att");
+const QString tagTm = QStringLiteral("tm");
+const QString tagLto = QStringLiteral("lto");
+const QString tagPart = QStringLiteral("part");
+const QString tagPerf = QStringLiteral("perf");
+const QString tagMinrep = QStringLiteral("minrep");
+const QString tagSsnn = QStringLiteral("ssnn");
+const QString tagAnspt = QStringLiteral("anspt");
+const QString tagAnypt = QStringLiteral("anypt");
+const QString tagTscr = QStringLiteral("tscr");
+const QString tagIsDel = QStringLiteral("isDel");
+const QString tagMinPartS = QStringLiteral("MinPart_S");
+const QString tagSpp = QStringLiteral("spp");
+const QString tagCdts = QStringLiteral("cdts");
+const QString tagSuuid = QStringLiteral("suuid");
+const QString tagRespR = QStringLiteral("respR");
+const QString tagRespLS = QStringLiteral("respLS");
+const QString tagRespCP = QStringLiteral("respCP");
+const QString tagRespS = QStringLiteral("respS");
+const QString flagYes = QStringLiteral("Y");
+const QString valueSeparator = QStringLiteral("||");
+const QString anonymousAnswer = QStringLiteral("%ap%");
+const QString demographicMark = QStringLiteral("Demographics Question");
+
+// A file rewritten in place within this long after we read it may keep its
+// time stamp (coarse file-system clocks), so such a read is not trusted.
+constexpr qint64 racyWindowNs = 2000000000LL;
+
+const QLocale &fileLocale()
+{
+    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    return locale;
+}
+
+double toNumber(const QString &text)
+{
+    bool ok = false;
+    const double value = fileLocale().toDouble(text.trimmed(), &ok);
+    return ok ? value : 0;
+}
+
+// A typed numeric answer is accepted only as a finite number.
+bool toFiniteNumber(const QString &text, double *value)
+{
+    bool ok = false;
+    *value = fileLocale().toDouble(text.trimmed(), &ok);
+    return ok && std::isfinite(*value);
+}
+
+QString twoDecimals(double value)
+{
+    return fileLocale().toString(value, 'f', 2);
+}
+
+bool isDemographic(const QDomElement &question)
+{
+    return question.attribute(tagQn).trimmed().contains(demographicMark);
+}
+
+QString questionType(const QDomElement &question)
+{
+    const QString type = question.attribute(tagQType).trimmed().toUpper();
+    return type.isEmpty() ? QStringLiteral("MC") : type;
+}
+
+bool isTypedType(const QString &upperType)
+{
+    return upperType == QLatin1String("LA") || upperType == QLatin1String("AN") ||
+           upperType == QLatin1String("NU") || upperType == QLatin1String("AN_QUIZ");
+}
+
+// Count and points of a response value; old files separate them with ",".
+QStringList splitResponseValue(const QString &value)
+{
+    return value.contains(valueSeparator) ? value.split(valueSeparator) : value.split(QLatin1Char(','));
+}
+
+double responsePoints(const QString &value)
+{
+    const QStringList parts = splitResponseValue(value);
+    return parts.size() < 2 ? 0 : toNumber(parts.at(1));
+}
+
+// A numeric answer in the question's figures; empty when it is no finite number.
+QString numericKey(const QString &text, uint figures)
+{
+    double value = 0;
+    if (!toFiniteNumber(text, &value))
+        return QString();
+    return clsSession::formatSignificant(value, int(figures));
+}
+
+// The correct answers of a question and the rule its type matches them by:
+// numbers by their value in the question's figures, text and choice letters
+// without regard to case. Any one of several correct answers counts.
+class CorrectAnswers
+{
+public:
+    CorrectAnswers(const QString &upperType, uint figures, const QString &correct)
+        : numeric(upperType == QLatin1String("NU")), figures(figures)
+    {
+        const QStringList parts = correct.split(QLatin1Char('|'));
+        for (const QString &part : parts) {
+            const QString wanted = part.trimmed();
+            if (wanted.isEmpty())
+                continue;
+            if (!numeric)
+                answers << wanted;
+            else if (const QString key = numericKey(wanted, figures); !key.isEmpty())
+                answers << key;
+        }
+    }
+    bool matches(const QString &answer) const
+    {
+        if (numeric) {
+            const QString key = numericKey(answer, figures);
+            return !key.isEmpty() && answers.contains(key);
+        }
+        const QString given = answer.trimmed();
+        for (const QString &wanted : answers) {
+            if (given.compare(wanted, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    bool numeric;
+    uint figures;
+    QStringList answers;
+};
+
+bool readWholeFile(const QString &path, QByteArray *bytes, QString *error)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        *error = path.isEmpty() ? QStringLiteral("no file") : file.errorString();
+        bytes->clear();
+        return false;
+    }
+    *bytes = file.readAll();
+    return true;
+}
+
+QByteArray fingerprint(bool read, const QByteArray &bytes)
+{
+    return read ? QCryptographicHash::hash(bytes, QCryptographicHash::Sha1) : QByteArray();
+}
+
+bool parseSessionText(const QByteArray &bytes, QDomDocument *document, QString *error)
+{
+    QString message;
+    int line = 0;
+    int column = 0;
+    QDomDocument parsed;
+    if (!parsed.setContent(bytes, &message, &line, &column)) {
+        *error = QStringLiteral("%1 (line %2, column %3)").arg(message).arg(line).arg(column);
+        return false;
+    }
+    if (parsed.documentElement().tagName() != tagSsn) {
+        *error = QStringLiteral("no session element");
+        return false;
+    }
+    *document = parsed;
+    return true;
+}
+
+QString liveCopyOf(const QString &path)
+{
+    if (!path.endsWith(QLatin1String(".xml")))
+        return QString();
+    return path.left(path.size() - 4) + QLatin1String(".xraw");
+}
+
+} // namespace
+
+clsSession::clsSession(uint number, const QString &path, const QString &courseFolder, const QString &fileName,
+                       QObject *parent)
+    : QObject(parent), filePath(path), courseFolder(courseFolder), fileName(fileName)
+{
+    reset();
+    sessionName = QStringLiteral("Session ") + QString::number(number);
+    readFile();
+    root = document.documentElement();
+    computeScores();
+}
+
+clsSession::~clsSession() = default;
+
 QString clsSession::formatClickerId(const QString &clickerId)
 {
     QString id = clickerId;
@@ -15,4 +242,1100 @@ QString clsSession::formatClickerIdShort(const QString &clickerId)
     while (first < id.size() && id.at(first) == QLatin1Char('0'))
         ++first;
     return QLatin1Char('#') + id.mid(first);
+}
+
+QString clsSession::longFormOf(const QString &clickerId) const
+{
+    auto it = longForms.constFind(clickerId);
+    if (it == longForms.cend())
+        it = longForms.insert(clickerId, formatClickerId(clickerId));
+    return it.value();
+}
+
+// ---- loading ---------------------------------------------------------------
+
+clsSession::FileStamp clsSession::stampOf(const QString &path)
+{
+    FileStamp stamp;
+    if (path.isEmpty())
+        return stamp;
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.size = qint64(info.st_size);
+    stamp.inode = qint64(info.st_ino);
+    stamp.mtimeNs = qint64(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+    stamp.ctimeNs = qint64(info.st_ctim.tv_sec) * 1000000000LL + info.st_ctim.tv_nsec;
+    return stamp;
+}
+
+void clsSession::reset()
+{
+    studentScores.clear();
+    questionInfo.clear();
+    questionVotes.clear();
+    responseDistribution.clear();
+    questionOrder.clear();
+    loanedClickers.clear();
+    loansByBorrower.clear();
+    votingClickers.clear();
+    answeredCounts.clear();
+    clickerAnswers.clear();
+    questionPerfPoints.clear();
+    questionInfoCurrent = false;
+
+    participationPoints = 0;
+    performancePointsPossible = 0;
+    correctAnswerPoints = 0;
+    averageTotal = 0;
+    averagePerformance = 0;
+    averageParticipation = 0;
+    performanceMaxPoints = 0;
+    minReply = 0;
+    sumTotal = 0;
+    sumPerformance = 0;
+    sumParticipation = 0;
+    performancePercentage = 0;
+    participationPercentage = 0;
+    sumPartPoints = 0;
+    sumPerfPoints = 0;
+    anyPoints = 0;
+
+    dateShort.clear();
+    startTime.clear();
+}
+
+void clsSession::readFile()
+{
+    load(true);
+}
+
+bool clsSession::load(bool force)
+{
+    // Stamped before reading: a write that lands during the read changes the
+    // stamp and is read at the next access.
+    const QString liveCopy = liveCopyOf(filePath);
+    const FileStamp xmlStamp = stampOf(filePath);
+    const FileStamp liveStamp = stampOf(liveCopy);
+    const qint64 readNs = QDateTime::currentMSecsSinceEpoch() * 1000000LL;
+
+    QByteArray xmlBytes;
+    QString xmlError;
+    const QByteArray xmlPrint = fingerprint(readWholeFile(filePath, &xmlBytes, &xmlError), xmlBytes);
+    // The live copy matters only while the session file itself is unusable.
+    const bool dependsOnLiveCopy = everRead && !(valid && !fromLiveCopy) && xmlPrint == xmlFingerprint;
+    QByteArray liveBytes;
+    QString liveError;
+    bool liveRead = false;
+    QByteArray livePrint;
+    if (dependsOnLiveCopy) {
+        liveRead = readWholeFile(liveCopy, &liveBytes, &liveError);
+        livePrint = fingerprint(liveRead, liveBytes);
+    }
+
+    readStamp = xmlStamp;
+    liveCopyStamp = liveStamp;
+    auto racyStamp = [readNs](const FileStamp &stamp) {
+        return !stamp.exists || stamp.mtimeNs >= readNs - racyWindowNs;
+    };
+    racy = racyStamp(xmlStamp) || (!(valid && !fromLiveCopy) && racyStamp(liveStamp));
+
+    // Same content as last read: the document stands (a touch, or a rewrite
+    // with identical text).
+    if (!force && everRead && xmlPrint == xmlFingerprint &&
+        (!dependsOnLiveCopy || livePrint == liveFingerprint))
+        return false;
+
+    QDomDocument parsed;
+    const QString previousProblem = loadProblem;
+    bool parsedXml = !xmlPrint.isEmpty() && parseSessionText(xmlBytes, &parsed, &xmlError);
+    valid = parsedXml;
+    fromLiveCopy = false;
+    loadProblem.clear();
+    if (!parsedXml) {
+        if (!dependsOnLiveCopy) {
+            liveRead = readWholeFile(liveCopy, &liveBytes, &liveError);
+            livePrint = fingerprint(liveRead, liveBytes);
+        }
+        if (liveRead && parseSessionText(liveBytes, &parsed, &liveError)) {
+            valid = true;
+            fromLiveCopy = true;
+            loadProblem =
+                QCoreApplication::translate("clsSession",
+                                            "The session file %1 is damaged (%2). The copy kept at "
+                                            "its previous save, %3, is shown instead.")
+                    .arg(QDir::toNativeSeparators(filePath), xmlError, QDir::toNativeSeparators(liveCopy));
+        } else {
+            parsed = QDomDocument();
+            loadProblem =
+                QCoreApplication::translate("clsSession", "The session file %1 cannot be read (%2).")
+                    .arg(QDir::toNativeSeparators(filePath), xmlError);
+        }
+        // Told once per problem, not at every access.
+        if (loadProblem != previousProblem) {
+            if (fromLiveCopy)
+                BXWARNING << "clsSession: session file" << filePath << "does not parse:" << xmlError
+                          << "- reading" << liveCopy;
+            else
+                BXWARNING << "clsSession: session file" << filePath
+                          << "is not a valid session document:" << xmlError;
+        }
+    }
+    xmlFingerprint = xmlPrint;
+    liveFingerprint = livePrint;
+    document = parsed;
+    root = document.documentElement();
+    everRead = true;
+    questionInfoCurrent = false;
+    racy = racyStamp(xmlStamp) || (fromLiveCopy && racyStamp(liveStamp));
+    return true;
+}
+
+bool clsSession::refresh()
+{
+    const bool stampsHold = stampOf(filePath) == readStamp &&
+                            (valid && !fromLiveCopy ? true : stampOf(liveCopyOf(filePath)) == liveCopyStamp);
+    if (everRead && !racy && stampsHold)
+        return false;
+    return load(false);
+}
+
+void clsSession::ensureQuestionInfo()
+{
+    refresh();
+    if (!questionInfoCurrent)
+        buildQuestionInfo();
+}
+
+QString clsSession::fileStem() const
+{
+    QString name = QFileInfo(filePath).fileName();
+    if (name.endsWith(QLatin1String(".xml")))
+        name.chop(4);
+    return name;
+}
+
+QString clsSession::imageFolder() const
+{
+    // Screenshots live in the course folder's "Images"; a course without a
+    // given folder is the one above the session file's folder.
+    QString course = courseFolder.trimmed();
+    if (course.isEmpty())
+        course = QFileInfo(QFileInfo(filePath).absolutePath()).absolutePath();
+    return QDir(course).absoluteFilePath(QStringLiteral("Images"));
+}
+
+void clsSession::parseQuestionInfo()
+{
+    refresh();
+    buildQuestionInfo();
+}
+
+void clsSession::buildQuestionInfo()
+{
+    responseDistribution.clear();
+    questionOrder.clear();
+    questionInfo.clear();
+    activeQuestionCount = 0;
+    root = document.documentElement();
+
+    const QString stem = fileStem();
+    const QString images = imageFolder();
+    int number = 0;
+    for (QDomElement p = root.firstChildElement(tagP); !p.isNull(); p = p.nextSiblingElement(tagP)) {
+        if (isDemographic(p))
+            continue;
+        const QString upperType = questionType(p);
+        const QString idxText = p.attribute(tagIdx).trimmed();
+        const QString cans = p.attribute(tagCans).trimmed();
+        const QString correct = upperType == QLatin1String("MC") ? toChoiceLetter(cans) : cans;
+
+        QHash<QString, QStringList> info;
+        info.insert(QStringLiteral("isAnonymous"), {p.attribute(tagIsap).trimmed()});
+        info.insert(QStringLiteral("StopTime"), {p.attribute(tagStp).trimmed()});
+        info.insert(QStringLiteral("Type"), {p.attribute(tagQType, QStringLiteral("MC")).trimmed()});
+        info.insert(QStringLiteral("quuid"), {p.attribute(tagQuuid).trimmed()});
+        info.insert(QStringLiteral("isSelfPaced"), {p.attribute(tagIsspp).trimmed()});
+        info.insert(QStringLiteral("SigDigits"), {p.attribute(tagSig).trimmed()});
+        info.insert(QStringLiteral("Name"), {p.attribute(tagQn).trimmed()});
+        info.insert(QStringLiteral("StartTime"), {p.attribute(tagStrt).trimmed()});
+        info.insert(QStringLiteral("isDeleted"),
+                    {p.attribute(tagIsDel, QStringLiteral("N")).trimmed().toUpper()});
+        const QString answerPoints = p.attribute(tagAnspt, QStringLiteral("0")).trimmed();
+        info.insert(QStringLiteral("CorrectAnswerPoints"), {answerPoints});
+        info.insert(QStringLiteral("CorrectAnswer"), {correct});
+        info.insert(QStringLiteral("chartImage"), {images + QLatin1Char('/') + stem + QLatin1String("_C") +
+                                                   idxText + QLatin1String(".jpg")});
+        info.insert(QStringLiteral("desktopImage"), {images + QLatin1Char('/') + stem + QLatin1String("_Q") +
+                                                     idxText + QLatin1String(".jpg")});
+
+        // Responses and their share of the question's votes.
+        QList<QPair<QString, QStringList>> responses;
+        if (isTypedType(upperType)) {
+            const QDomNodeList items = p.elementsByTagName(tagRespR);
+            for (int i = 0; i < items.size(); ++i) {
+                const QDomElement item = items.at(i).toElement();
+                responses.append({item.attribute(tagRespS), splitResponseValue(item.attribute(tagRespCP))});
+            }
+        } else {
+            const QDomNamedNodeMap attributes = p.attributes();
+            for (int i = 0; i < attributes.size(); ++i) {
+                const QDomAttr attribute = attributes.item(i).toAttr();
+                if (!attribute.name().startsWith(QLatin1String("resp")))
+                    continue;
+                QString answer = attribute.name();
+                answer.remove(QStringLiteral("resp_"));
+                responses.append({answer, splitResponseValue(attribute.value())});
+            }
+        }
+        double total = 0;
+        for (const auto &response : qAsConst(responses))
+            total += toNumber(response.second.value(0));
+        const int idx = idxText.toInt();
+        QHash<QString, QHash<QString, QString>> distribution;
+        for (const auto &response : qAsConst(responses)) {
+            const double count = toNumber(response.second.value(0));
+            QHash<QString, QString> entry;
+            entry.insert(QStringLiteral("VoteCount"), response.second.value(0).trimmed());
+            entry.insert(QStringLiteral("Percentage"), count > 0 && total > 0
+                                                           ? QString::number(count / total * 100, 'g', 6)
+                                                           : QStringLiteral("0.00"));
+            entry.insert(QStringLiteral("Points"),
+                         response.second.size() < 2 ? QStringLiteral("0") : response.second.at(1).trimmed());
+            distribution.insert(response.first, entry);
+        }
+        if (!distribution.isEmpty())
+            responseDistribution.insert(idx, distribution);
+
+        // Vote counts: a question with correct answers splits its answered
+        // votes into right and wrong; any of several correct answers counts.
+        const CorrectAnswers correctAnswers(upperType, p.attribute(tagSig).trimmed().toUInt(), correct);
+        int responseCount = 0;
+        int correctCount = 0;
+        int incorrectCount = 0;
+        int participants = 0;
+        for (QDomElement v = p.firstChildElement(tagV); !v.isNull(); v = v.nextSiblingElement(tagV)) {
+            ++participants;
+            const QString answer = v.attribute(tagAns).trimmed();
+            if (answer.isEmpty())
+                continue;
+            if (correct.isEmpty())
+                ++responseCount;
+            else if (correctAnswers.matches(answer))
+                ++correctCount;
+            else
+                ++incorrectCount;
+        }
+        const double average = participants * anyPoints;
+        const double percentage = totalPointsPossible > 0 ? average / totalPointsPossible * 100 : 0;
+        double possible = toNumber(p.attribute(tagAnypt));
+        if (!cans.isEmpty())
+            possible += toNumber(answerPoints);
+        info.insert(QStringLiteral("ResponseCount"), {QString::number(responseCount)});
+        info.insert(QStringLiteral("CorrectResponseCount"), {QString::number(correctCount)});
+        info.insert(QStringLiteral("InCorrectResponseCount"), {QString::number(incorrectCount)});
+        info.insert(QStringLiteral("TotalParticipants"), {QString::number(participants)});
+        info.insert(QStringLiteral("Average"), {twoDecimals(average)});
+        info.insert(QStringLiteral("Percentage"), {twoDecimals(percentage)});
+        info.insert(QStringLiteral("PointsPossible"), {twoDecimals(possible)});
+
+        questionInfo.insert(idx, info);
+        questionOrder.insert(++number, idx);
+    }
+    questionInfoCurrent = true;
+}
+
+bool clsSession::deleteFile()
+{
+    const QFileInfo info(filePath);
+    const QString deleted = info.absoluteDir().absoluteFilePath(QLatin1Char('x') + info.fileName());
+    // Without a file to rename, an earlier deleted copy is not thrown away.
+    if (!info.exists()) {
+        BXWARNING << "clsSession: no session file to delete at" << filePath;
+        return false;
+    }
+    if (QFile::exists(deleted))
+        QFile::remove(deleted);
+    // A rename that fails is reported: the caller would otherwise drop a
+    // session that is still on disk.
+    const bool renamed = QFile::rename(filePath, deleted);
+    if (!renamed)
+        BXWARNING << "clsSession: could not rename" << filePath << "to" << deleted;
+    return renamed;
+}
+
+// ---- question level --------------------------------------------------------
+
+int clsSession::findQuestion(int number) const
+{
+    return questionOrder.value(number, 0);
+}
+
+QString clsSession::getQuestionType(uint number)
+{
+    ensureQuestionInfo();
+    if (!questionOrder.contains(int(number)))
+        return QStringLiteral("MC");
+    return questionInfo.value(findQuestion(int(number))).value(QStringLiteral("Type")).value(0);
+}
+
+QString clsSession::getQuestionTypeAndAnonymity(uint number, bool *anonymous)
+{
+    const QString type = getQuestionType(number);
+    if (anonymous) {
+        const QString flag = questionOrder.contains(int(number))
+                                 ? questionInfo.value(findQuestion(int(number)))
+                                       .value(QStringLiteral("isAnonymous"))
+                                       .value(0)
+                                       .trimmed()
+                                       .toUpper()
+                                 : QString();
+        *anonymous = flag == flagYes;
+    }
+    return type;
+}
+
+QUuid clsSession::getQuestionUuid(uint number)
+{
+    ensureQuestionInfo();
+    if (!questionOrder.contains(int(number)))
+        return QUuid();
+    return QUuid(questionInfo.value(findQuestion(int(number))).value(QStringLiteral("quuid")).value(0));
+}
+
+QString clsSession::getChartImage(uint number)
+{
+    ensureQuestionInfo();
+    if (!questionOrder.contains(int(number)))
+        return QString();
+    return questionInfo.value(findQuestion(int(number))).value(QStringLiteral("chartImage")).value(0);
+}
+
+QString clsSession::getDesktopImage(uint number)
+{
+    ensureQuestionInfo();
+    if (!questionOrder.contains(int(number)))
+        return QString();
+    return questionInfo.value(findQuestion(int(number))).value(QStringLiteral("desktopImage")).value(0);
+}
+
+QStringList clsSession::getCorrectAnswers(uint number) const
+{
+    if (!questionOrder.contains(int(number)))
+        return QStringList();
+    return questionInfo.value(findQuestion(int(number)))
+        .value(QStringLiteral("CorrectAnswer"))
+        .value(0)
+        .trimmed()
+        .split(QLatin1Char('|'));
+}
+
+bool clsSession::isQuestionDeleted(uint number)
+{
+    ensureQuestionInfo();
+    if (!questionOrder.contains(int(number)))
+        return false;
+    return questionInfo.value(findQuestion(int(number))).value(QStringLiteral("isDeleted")).value(0) ==
+           flagYes;
+}
+
+int clsSession::getSigCharacters(uint number)
+{
+    refresh();
+    const uint wanted = uint(findQuestion(int(number)));
+    int result = 16;
+    for (QDomElement p = root.firstChildElement(tagP); !p.isNull(); p = p.nextSiblingElement(tagP)) {
+        if (isDemographic(p) || p.attribute(tagIdx, QStringLiteral("9999")).toUInt() != wanted)
+            continue;
+        const QString type = p.attribute(tagQType, QStringLiteral("MC")).toUpper();
+        if (type == QLatin1String("NU"))
+            result = p.attribute(tagSig, QStringLiteral("8")).toInt();
+        else if (type == QLatin1String("AN") || type == QLatin1String("AN_QUIZ"))
+            result = p.attribute(tagSig, QStringLiteral("16")).toInt();
+    }
+    return result;
+}
+
+int clsSession::getQuestionCount()
+{
+    int count = 0;
+    for (auto it = questionInfo.cbegin(); it != questionInfo.cend(); ++it) {
+        if (it.value().value(QStringLiteral("isDeleted")).value(0) != flagYes)
+            ++count;
+    }
+    activeQuestionCount = count;
+    return count;
+}
+
+QHash<QString, QString> clsSession::getFinalAnswers(uint number) const
+{
+    QHash<QString, QString> answers;
+    const QString wanted = QString::number(findQuestion(int(number)));
+    for (QDomElement p = root.firstChildElement(tagP); !p.isNull(); p = p.nextSiblingElement(tagP)) {
+        if (isDemographic(p) || p.attribute(tagIdx, QStringLiteral("999999")) != wanted)
+            continue;
+        for (QDomElement v = p.firstChildElement(tagV); !v.isNull(); v = v.nextSiblingElement(tagV))
+            answers.insert(longFormOf(v.attribute(tagId).toUpper()), v.attribute(tagAns));
+    }
+    return answers;
+}
+
+bool clsSession::getQuestionProperties(uint number, QStringList *values, QStringList *correctAnswers)
+{
+    values->clear();
+    correctAnswers->clear();
+    ensureQuestionInfo();
+    const bool known = questionOrder.contains(int(number));
+    const QHash<QString, QStringList> info =
+        known ? questionInfo.value(findQuestion(int(number))) : QHash<QString, QStringList>();
+    auto value = [&info](const char *key, const QString &fallback) {
+        const auto it = info.constFind(QLatin1String(key));
+        return it == info.cend() ? fallback : it.value().value(0);
+    };
+    const QString none;
+    *values << value("isSelfPaced", QStringLiteral("N")) << value("CorrectAnswerPoints", none) << none
+            << value("Name", none) << none << value("StopTime", none) << value("StartTime", none)
+            << value("SigDigits", none) << value("isAnonymous", QStringLiteral("N"))
+            << value("isDeleted", QStringLiteral("N")) << value("Type", QStringLiteral("MC"))
+            << value("quuid", none) << none;
+    if (known)
+        *correctAnswers << info.value(QStringLiteral("CorrectAnswer"));
+    return true;
+}
+
+QMap<QString, QMap<QString, double>> clsSession::getResponseDistribution(uint number,
+                                                                         QStringList *answerOrder)
+{
+    ensureQuestionInfo();
+    QMap<QString, QMap<QString, double>> result;
+    if (!questionOrder.contains(int(number)))
+        return result;
+    const auto entry = responseDistribution.constFind(findQuestion(int(number)));
+    if (entry == responseDistribution.cend())
+        return result;
+    for (auto it = entry->cbegin(); it != entry->cend(); ++it) {
+        QMap<QString, double> values;
+        for (const char *key : {"Percentage", "VoteCount", "Points"})
+            values.insert(QLatin1String(key), toNumber(it.value().value(QLatin1String(key))));
+        result.insert(it.key(), values);
+    }
+    if (answerOrder) {
+        QMap<double, QStringList> byCount;
+        for (auto it = result.cbegin(); it != result.cend(); ++it)
+            byCount[it.value().value(QStringLiteral("VoteCount"))].append(it.key());
+        for (auto it = byCount.cend(); it != byCount.cbegin();) {
+            --it;
+            *answerOrder << it.value();
+        }
+    }
+    return result;
+}
+
+// ---- session level ---------------------------------------------------------
+
+QString clsSession::getSessionName()
+{
+    refresh();
+    const QString name = root.attribute(tagSsnn, sessionName);
+    // An unnamed session keeps its default name in memory only: reading never
+    // writes the file, an explicit rename does.
+    if (!name.trimmed().isEmpty())
+        sessionName = name;
+    return sessionName;
+}
+
+QUuid clsSession::getSessionUuid()
+{
+    refresh();
+    const QString uuid = root.attribute(tagSuuid).trimmed();
+    sessionUuid = uuid.isEmpty() ? QUuid() : QUuid(uuid);
+    return sessionUuid;
+}
+
+bool clsSession::isSelfPaced()
+{
+    refresh();
+    return root.attribute(tagSpp, QStringLiteral("false")).trimmed().toUpper() == QLatin1String("TRUE");
+}
+
+namespace {
+// The file name's "yyMMddhhmm": from its second character to its first ".",
+// after the "x" that marks a deleted session.
+QString nameStamp(const QString &path)
+{
+    QString name = QFileInfo(path).fileName();
+    if (name.startsWith(QLatin1Char('x')))
+        name.remove(0, 1);
+    const int dot = name.indexOf(QLatin1Char('.'));
+    return dot < 0 ? name.mid(1) : name.mid(1, dot - 1);
+}
+} // namespace
+
+QString clsSession::getRawDate()
+{
+    refresh();
+    const QString created = root.attribute(tagCdts).trimmed();
+    return (created.isEmpty() ? nameStamp(filePath) : created).left(6);
+}
+
+QString clsSession::getSessionDate()
+{
+    return QStringLiteral("20") + getRawDate();
+}
+
+namespace {
+QDate rawToDate(const QString &raw)
+{
+    return QDate(QString(QStringLiteral("20") + raw.left(2)).toInt(), raw.mid(2, 2).toInt(),
+                 raw.right(2).toInt());
+}
+} // namespace
+
+QString clsSession::getSessionDateShort()
+{
+    if (dateShort.isEmpty()) {
+        const QDate date = rawToDate(getRawDate());
+        log(QStringLiteral("Actual Date:") + date.toString(Qt::TextDate));
+        dateShort = QLocale().toString(date, QLocale::ShortFormat);
+    }
+    log(dateShort);
+    return dateShort;
+}
+
+QString clsSession::getSessionDateLong()
+{
+    if (dateLong.isEmpty()) {
+        const QDate date = rawToDate(getRawDate());
+        log(QStringLiteral("Actual Date:") + date.toString(Qt::TextDate));
+        dateLong = QLocale().toString(date, QLocale::LongFormat);
+    }
+    return dateLong;
+}
+
+QString clsSession::getRawStartTime()
+{
+    refresh();
+    // Converted old logs carry only "yyMMdd" in cdts; their time of day is in
+    // the file name.
+    const QString created = root.attribute(tagCdts).trimmed();
+    const QString hhmm = (created.size() >= 10 ? created : nameStamp(filePath)).right(4);
+    return hhmm.left(2) + QLatin1Char(':') + hhmm.right(2) + QLatin1String(":00");
+}
+
+QString clsSession::getStartTime()
+{
+    if (startTime.isEmpty())
+        startTime = QTime::fromString(getRawStartTime(), QStringLiteral("hh:mm:ss")).toString(Qt::TextDate);
+    return startTime;
+}
+
+QString clsSession::getSessionTime()
+{
+    if (sessionTime.isEmpty())
+        sessionTime = QTime::fromString(getRawStartTime(), QStringLiteral("hh:mm:ss"))
+                          .toString(QStringLiteral("h:m AP"));
+    return sessionTime;
+}
+
+QString clsSession::getParticipationRequirement()
+{
+    refresh();
+    if (root.hasAttribute(tagMinPartS))
+        return root.attribute(tagMinPartS);
+    if (questionInfo.isEmpty())
+        return QString();
+    const double r = double(minReply) / double(questionInfo.size()) * 100;
+    if (r > 69 && r < 89)
+        return QStringLiteral("at least 75% of the questions");
+    if (r > 89 && r < 95)
+        return QStringLiteral("all but one question");
+    if (r > 1 && r < 39)
+        return QStringLiteral("at least one question");
+    if (r > 39 && r <= 50)
+        return QStringLiteral("at least 50% of the questions");
+    if (r > 95 && r <= 100)
+        return QStringLiteral("100% of questions");
+    return QString();
+}
+
+// ---- scores and remotes ----------------------------------------------------
+
+namespace {
+double scoreOf(const QHash<QString, QHash<QString, double>> &scores, const QString &clickerId,
+               const char *key)
+{
+    auto it = scores.constFind(clsSession::formatClickerId(clickerId));
+    if (it == scores.cend())
+        it = scores.constFind(clsSession::formatClickerIdShort(clickerId));
+    return it == scores.cend() ? 0 : it.value().value(QLatin1String(key));
+}
+} // namespace
+
+double clsSession::getStudentTotalScore(const QString &clickerId) const
+{
+    return scoreOf(studentScores, clickerId, "totalScore");
+}
+
+double clsSession::getStudentPerfPoints(const QString &clickerId) const
+{
+    return scoreOf(studentScores, clickerId, "PerfPoints");
+}
+
+double clsSession::getStudentPartPoints(const QString &clickerId) const
+{
+    return scoreOf(studentScores, clickerId, "PartPoints");
+}
+
+int clsSession::getNumberOfStudents() const
+{
+    return studentScores.size();
+}
+
+bool clsSession::isClickerCounted(const QString &clickerId) const
+{
+    return studentScores.contains(clickerId) && !loanedClickers.contains(clickerId);
+}
+
+bool clsSession::getResponseCountsForClickers(const QStringList &clickerIds, QStringList *responding) const
+{
+    responding->clear();
+    for (const QString &id : clickerIds) {
+        if (votingClickers.contains(formatClickerId(id)))
+            responding->append(id);
+    }
+    return responding->size() > 1;
+}
+
+QHash<QString, QString> clsSession::getLoanedClickers() const
+{
+    return loanedClickers;
+}
+
+QMap<QString, QStringList> &clsSession::getLoanedClickersByBorrower()
+{
+    loansByBorrower.clear();
+    for (auto it = loanedClickers.cbegin(); it != loanedClickers.cend(); ++it) {
+        QString id = it.key();
+        id.remove(QLatin1Char('#'));
+        loansByBorrower[it.value().toLower()].append(id);
+    }
+    return loansByBorrower;
+}
+
+double clsSession::getParticipationPoints() const
+{
+    return participationPoints;
+}
+
+double clsSession::getPerformanceMaxPoints() const
+{
+    return performanceMaxPoints > 0 ? performanceMaxPoints : 0;
+}
+
+double clsSession::getPerformancePointsPossible() const
+{
+    const double possible = totalPointsPossible - participationPoints;
+    return performanceMaxPoints > 0 ? std::min(possible, performanceMaxPoints) : possible;
+}
+
+double clsSession::getTotalPointsPossible() const
+{
+    return totalPointsPossible;
+}
+
+double clsSession::getCorrectAnswerPoints() const
+{
+    return correctAnswerPoints;
+}
+
+int clsSession::getMinReply() const
+{
+    return minReply;
+}
+
+double clsSession::getAverageScores(double *performance, double *participation)
+{
+    computeScores();
+    if (performance)
+        *performance = averagePerformance;
+    if (participation)
+        *participation = averageParticipation;
+    return averageTotal;
+}
+
+double clsSession::getAveragePercentages(double *performance, double *participation)
+{
+    const double result =
+        averageTotal > 0 && totalPointsPossible > 0 ? averageTotal / totalPointsPossible * 100 : 0;
+    if (averagePerformance > 0 && performancePointsPossible > 0)
+        performancePercentage = averagePerformance / performancePointsPossible * 100;
+    if (averageParticipation > 0 && participationPoints > 0)
+        participationPercentage = averageParticipation / participationPoints * 100;
+    if (performance)
+        *performance = performancePercentage;
+    if (participation)
+        *participation = participationPercentage;
+    return result;
+}
+
+// ---- scoring ---------------------------------------------------------------
+
+void clsSession::computeScores()
+{
+    reset();
+    refresh();
+    root = document.documentElement();
+    totalPointsPossible = 0;
+    deletedQuestions.clear();
+
+    participationPoints = toNumber(root.attribute(tagPart));
+    performanceMaxPoints = toNumber(root.attribute(tagPerf));
+    minReply = root.attribute(tagMinrep).trimmed().toInt();
+    const bool sessionCap = performanceMaxPoints > 0;
+    auto capped = [this, sessionCap](double x) { return sessionCap ? std::min(x, performanceMaxPoints) : x; };
+
+    // Each remote's long form and answer table are looked up once, not at
+    // every one of its votes.
+    struct Remote
+    {
+        QString longId;
+        QMap<int, ClickerAnswer> *answers = nullptr;
+    };
+    QHash<QString, Remote> remoteCache;
+    auto remoteOf = [this, &remoteCache](const QString &idText) -> Remote & {
+        auto it = remoteCache.find(idText);
+        if (it == remoteCache.end()) {
+            Remote remote;
+            const QString id = idText.trimmed();
+            if (!id.isEmpty()) {
+                remote.longId = longFormOf(id);
+                votingClickers.insert(remote.longId, QString());
+            }
+            it = remoteCache.insert(idText, remote);
+        }
+        return it.value();
+    };
+    auto recordVote = [&remoteOf](QMap<QString, QStringList> &votes, const QString &idText,
+                                  const QDomElement &v) {
+        const Remote &remote = remoteOf(idText);
+        if (remote.longId.isEmpty())
+            return;
+        QStringList attributes;
+        attributes.reserve(9);
+        for (const QString *name :
+             {&tagAns, &tagFans, &tagId, &tagScr, &tagFanst, &tagAtt, &tagTm, &tagLto, &tagTscr})
+            attributes << v.attribute(*name).trimmed();
+        votes.insert(remote.longId, attributes);
+    };
+
+    for (QDomElement p = root.firstChildElement(tagP); !p.isNull(); p = p.nextSiblingElement(tagP)) {
+        if (isDemographic(p))
+            continue;
+        const int idx = p.attribute(tagIdx).trimmed().toInt();
+        if (p.attribute(tagIsDel, QStringLiteral("N")).toUpper().trimmed() == flagYes) {
+            deletedQuestions.insert(idx, true);
+            QMap<QString, QStringList> &votes = questionVotes[idx];
+            for (QDomElement v = p.firstChildElement(tagV); !v.isNull(); v = v.nextSiblingElement(tagV))
+                recordVote(votes, v.attribute(tagId), v);
+            if (votes.isEmpty())
+                questionVotes.remove(idx);
+            continue;
+        }
+
+        deletedQuestions.insert(idx, false);
+        correctAnswerPoints = toNumber(p.attribute(tagAnspt, QStringLiteral("0.00")));
+        const QString upperType = questionType(p);
+        const bool typed = isTypedType(upperType);
+        const bool numeric = upperType == QLatin1String("NU");
+        const uint figures = p.attribute(tagSig).trimmed().toUInt();
+        const QString cans = p.attribute(tagCans).trimmed();
+        const bool hasAnyPoints = p.hasAttribute(tagAnypt);
+        const double questionAnyPoints = toNumber(p.attribute(tagAnypt));
+
+        // Typed responses once per question: matching key and points.
+        QList<QPair<QString, double>> typedResponses;
+        if (typed) {
+            const QDomNodeList items = p.elementsByTagName(tagRespR);
+            for (int i = 0; i < items.size(); ++i) {
+                const QDomElement item = items.at(i).toElement();
+                const QString key = item.attribute(tagRespLS);
+                typedResponses.append(
+                    {numeric ? numericKey(key, figures) : key, responsePoints(item.attribute(tagRespCP))});
+            }
+        }
+        // Choice points once per question, by the answer the attribute names.
+        QHash<QString, double> choicePoints;
+        QString anonymousChoice;
+        if (!typed) {
+            const QDomNamedNodeMap attributes = p.attributes();
+            for (int i = 0; i < attributes.size(); ++i) {
+                const QDomAttr attribute = attributes.item(i).toAttr();
+                if (attribute.name().startsWith(QLatin1String("resp_")))
+                    choicePoints.insert(attribute.name().mid(5), responsePoints(attribute.value()));
+            }
+            anonymousChoice = firstChosenResponse(p).mid(5);
+        }
+        auto pointsOf = [&](const QString &answer, bool anonymous) -> double {
+            // Anonymous answers are tied to no choice: they earn the points for
+            // answering at all, where the file gives them.
+            if (anonymous && hasAnyPoints)
+                return questionAnyPoints;
+            if (!typed)
+                return choicePoints.value(anonymous ? anonymousChoice : answer.toLower().trimmed(), 0);
+            if (anonymous)
+                return typedResponses.isEmpty() ? 0 : typedResponses.first().second;
+            const QString key = numeric ? numericKey(answer, figures) : answer.toLower().trimmed();
+            if (key.isEmpty())
+                return 0;
+            for (const auto &response : qAsConst(typedResponses)) {
+                if (response.first == key)
+                    return response.second;
+            }
+            return 0;
+        };
+
+        double highest = 0;
+        int answered = 0;
+        int votesSeen = 0;
+        double earnedSum = 0;
+        QMap<QString, QStringList> &votes = questionVotes[idx];
+        for (QDomElement v = p.firstChildElement(tagV); !v.isNull(); v = v.nextSiblingElement(tagV)) {
+            const QString idText = v.attribute(tagId);
+            recordVote(votes, idText, v);
+            Remote &remote = remoteOf(idText);
+            const QString answer = v.attribute(tagAns);
+            const QString trimmedAnswer = answer.trimmed();
+            const bool isAnswered = !trimmedAnswer.isEmpty();
+            const bool anonymous = trimmedAnswer.compare(anonymousAnswer, Qt::CaseInsensitive) == 0;
+            double earned = 0;
+            if (isAnswered) {
+                ++answered;
+                const QString lentTo = v.attribute(tagLto).trimmed();
+                if (!lentTo.isEmpty())
+                    loanedClickers.insert(
+                        remote.longId.isEmpty() ? formatClickerId(QString()) : remote.longId, lentTo);
+                const double points = pointsOf(answer, anonymous);
+                highest = std::max(highest, points);
+                earned = capped(points);
+                auto entry = studentScores.find(idText);
+                if (entry == studentScores.end()) {
+                    QHash<QString, double> scores;
+                    scores.insert(QStringLiteral("totalScore"), earned);
+                    scores.insert(QStringLiteral("PartPoints"), 0);
+                    scores.insert(QStringLiteral("responseCount"), 1);
+                    scores.insert(QStringLiteral("PerfPoints"), earned);
+                    studentScores.insert(idText, scores);
+                } else {
+                    const double total = capped(entry->value(QStringLiteral("totalScore")) + earned);
+                    entry->insert(QStringLiteral("totalScore"), total);
+                    entry->insert(QStringLiteral("PartPoints"), 0);
+                    entry->insert(QStringLiteral("responseCount"),
+                                  entry->value(QStringLiteral("responseCount")) + 1);
+                    entry->insert(QStringLiteral("PerfPoints"), total);
+                }
+            }
+            ClickerAnswer record;
+            if (!isAnswered)
+                record.answer = QStringLiteral("(NR)");
+            else if (anonymous)
+                record.answer = QStringLiteral("-NA-");
+            else
+                record.answer = trimmedAnswer;
+            record.points = earned;
+            record.correctAnswer = cans;
+            if (numeric && isAnswered)
+                record.formattedAnswer = numericKey(trimmedAnswer, figures);
+            if (!remote.answers)
+                remote.answers = &clickerAnswers[idText];
+            remote.answers->insert(idx, record);
+            ++votesSeen;
+            earnedSum += earned;
+        }
+        if (votes.isEmpty())
+            questionVotes.remove(idx);
+        if (votesSeen > 0) {
+            answeredCounts.insert(idx, answered);
+            questionPerfPoints[idx] += earnedSum;
+        }
+
+        // Points for answering at all, kept across questions.
+        if (hasAnyPoints) {
+            anyPoints = std::max(anyPoints, questionAnyPoints);
+        } else {
+            QStringList values;
+            if (typed) {
+                const QDomNodeList items = p.elementsByTagName(tagRespR);
+                for (int i = 0; i < items.size(); ++i)
+                    values << items.at(i).toElement().attribute(tagRespCP);
+            } else {
+                // The DOM keeps no attribute order; the writer's is by letter.
+                QMap<QString, QString> byName;
+                const QDomNamedNodeMap attributes = p.attributes();
+                for (int i = 0; i < attributes.size(); ++i) {
+                    const QDomAttr attribute = attributes.item(i).toAttr();
+                    if (attribute.name().startsWith(QLatin1String("resp_")))
+                        byName.insert(attribute.name(), attribute.value());
+                }
+                values = byName.values();
+            }
+            for (const QString &value : qAsConst(values)) {
+                const QStringList parts = splitResponseValue(value);
+                if (parts.size() < 2)
+                    continue;
+                const double q = toNumber(parts.at(1));
+                if (q > anyPoints)
+                    anyPoints =
+                        correctAnswerPoints > 0 && q - correctAnswerPoints > 0 ? q - correctAnswerPoints : q;
+            }
+        }
+
+        // What the question can give: an anonymous one only what answering
+        // at all earns.
+        const bool anonymousQuestion = p.attribute(tagIsap).trimmed().toUpper() == flagYes;
+        if (anonymousQuestion && hasAnyPoints)
+            totalPointsPossible += std::max(highest, questionAnyPoints);
+        else if (cans.isEmpty() || anyPoints + correctAnswerPoints <= highest)
+            totalPointsPossible += highest;
+        else
+            totalPointsPossible += anyPoints + correctAnswerPoints;
+    }
+
+    if (sessionCap && performanceMaxPoints < totalPointsPossible)
+        totalPointsPossible = performanceMaxPoints;
+    totalPointsPossible += participationPoints;
+
+    // Participation after the cap: the cap limits performance points only.
+    for (auto it = studentScores.begin(); it != studentScores.end(); ++it) {
+        QHash<QString, double> &entry = it.value();
+        if (entry.value(QStringLiteral("responseCount")) < double(minReply)) {
+            sumTotal += entry.value(QStringLiteral("totalScore"));
+            sumPerformance += entry.value(QStringLiteral("totalScore"));
+        } else {
+            const double performance = capped(entry.value(QStringLiteral("totalScore")));
+            entry.insert(QStringLiteral("totalScore"), performance + participationPoints);
+            entry.insert(QStringLiteral("PartPoints"), participationPoints);
+            sumTotal += performance + participationPoints;
+            sumPerformance += performance;
+            sumParticipation += participationPoints;
+        }
+        sumPerfPoints += entry.value(QStringLiteral("PerfPoints"));
+        sumPartPoints += entry.value(QStringLiteral("PartPoints"));
+    }
+    const int remotes = studentScores.size();
+    if (remotes > 0) {
+        averageTotal = sumTotal / remotes;
+        averagePerformance = sumPerformance / remotes;
+        averageParticipation = sumParticipation / remotes;
+    }
+    performancePointsPossible = totalPointsPossible - participationPoints;
+    buildQuestionInfo();
+}
+
+// ---- helpers ---------------------------------------------------------------
+
+int clsSession::computeMinReply(const QString &requirement)
+{
+    const int q = getQuestionCount();
+    int result;
+    if (requirement.startsWith(QLatin1String("100")))
+        result = q;
+    else if (requirement.indexOf(QLatin1String("75"), 1) >= 1)
+        result = q * 75 / 100;
+    else if (requirement.indexOf(QLatin1String("50"), 1) >= 1)
+        result = q / 2;
+    else if (requirement.trimmed().compare(QLatin1String("all but one question"), Qt::CaseInsensitive) == 0)
+        result = q - 1;
+    else
+        result = 1;
+    return std::max(result, 0);
+}
+
+QString clsSession::formatSignificant(double value, int significantFigures)
+{
+    if (!std::isfinite(value))
+        return QString();
+    const int n = significantFigures > 0 ? significantFigures : 1;
+    if (value == 0)
+        return QStringLiteral("0");
+
+    // Work on the shortest decimal form of the value (what it was written
+    // as), so truncation is exact: 0.29 keeps "0.29", not the binary 0.28999...
+    const QString shortest = QString::number(std::fabs(value), 'e', QLocale::FloatingPointShortest);
+    const int ePos = shortest.indexOf(QLatin1Char('e'));
+    QString digits = shortest.left(ePos);
+    digits.remove(QLatin1Char('.'));
+    const int exponent = shortest.mid(ePos + 1).toInt();
+    digits = digits.left(n).leftJustified(n, QLatin1Char('0'));
+    const QString sign = value < 0 ? QStringLiteral("-") : QString();
+    const double truncated =
+        QString(sign + digits + QLatin1Char('e') + QString::number(exponent - n + 1)).toDouble();
+
+    if (std::fabs(truncated) < 1e-14 || std::fabs(truncated) > 1e14) {
+        QString mantissa = digits.left(1);
+        if (n > 1)
+            mantissa += QLatin1Char('.') + digits.mid(1);
+        const QString power = QString::number(std::abs(exponent)).rightJustified(2, QLatin1Char('0'));
+        return sign + mantissa + QLatin1Char('E') + (exponent < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+               power;
+    }
+
+    QString integer;
+    QString fraction;
+    if (exponent >= 0) {
+        integer = digits.left(exponent + 1).leftJustified(exponent + 1, QLatin1Char('0'));
+        fraction = digits.mid(exponent + 1);
+    } else {
+        integer = QStringLiteral("0");
+        fraction = QString(-exponent - 1, QLatin1Char('0')) + digits;
+    }
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    return sign + integer + (fraction.isEmpty() ? QString() : QLatin1Char('.') + fraction);
+}
+
+QString clsSession::firstChosenResponse(const QDomElement &question)
+{
+    for (const char *name : {"resp_a", "resp_b", "resp_c", "resp_d"}) {
+        const QString attribute = QLatin1String(name);
+        if (question.hasAttribute(attribute) &&
+            splitResponseValue(question.attribute(attribute)).value(0).trimmed().toInt() > 0)
+            return attribute;
+    }
+    return QStringLiteral("resp_e");
+}
+
+QString clsSession::formatDate(const QString &date, QLocale::FormatType format)
+{
+    const QDate parsed = QDate::fromString(date, QStringLiteral("yyyyMMdd"));
+    return parsed.isValid() ? QLocale().toString(parsed, format) : QString();
+}
+
+QString clsSession::toChoiceLetter(const QString &answer)
+{
+    // Several correct letters ("A|C") are kept, each one a choice.
+    if (answer.contains(QLatin1Char('|'))) {
+        QStringList letters;
+        const QStringList parts = answer.split(QLatin1Char('|'));
+        for (const QString &part : parts) {
+            const QString letter = toChoiceLetter(part.trimmed());
+            if (!letter.isEmpty())
+                letters << letter;
+        }
+        return letters.join(QLatin1Char('|'));
+    }
+    static const QSet<QString> letters = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                                          QStringLiteral("D"), QStringLiteral("E"), QStringLiteral("?")};
+    if (letters.contains(answer.trimmed().toUpper()))
+        return answer;
+    bool ok = false;
+    const int code = answer.toInt(&ok, 10);
+    if (ok && code >= 49 && code <= 53)
+        return QString(QLatin1Char(char('A' + code - 49)));
+    return QString();
+}
+
+void clsSession::log(const QString &text)
+{
+    writeLogDump(QtDebugMsg, QStringLiteral("clsSession: ") + text.trimmed());
 }

@@ -1,17 +1,202 @@
 #pragma once
 
+#include <QDomDocument>
+#include <QDomElement>
+#include <QHash>
+#include <QLocale>
+#include <QMap>
+#include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QUuid>
 
-// A session file read back as a document. For now only the remote-ID normal
-// forms live here: the one definition every writer and reader of session
-// files, the session stack and resume use.
-class clsSession
+// One remote's answer to one question, as scoring saw it.
+struct ClickerAnswer
+{
+    QString answer;          // trimmed answer, "-NA-" anonymous, "(NR)" not answered
+    double points = 0;       // performance points earned, within the session cap
+    QString formattedAnswer; // numeric questions: the answer in the question's figures
+    QString correctAnswer;   // the question's trimmed correct answers
+};
+
+// A session file read back as a document: the meeting's questions, every
+// remote's answers and their scores, for the gradebook, reports, uploads and
+// resume. The tables are public; their users read them directly.
+//
+// The file is parsed once and kept; it is read again only when the file on
+// disk has changed since (another document or the exporter rewrote it), so
+// accessors still see the file as it is on disk.
+class clsSession : public QObject
 {
 public:
+    clsSession(uint number, const QString &path, const QString &courseFolder, const QString &fileName,
+               QObject *parent = nullptr);
+    ~clsSession() override;
+
     // Long form: every "#" removed, left-padded with "0" to at least 8
     // characters, "#" in front; the case is kept (1a2b3 -> #0001a2b3).
     static QString formatClickerId(const QString &clickerId);
     // Short form: every "#" and all leading "0" removed, "#" in front
     // (#0001A2B3 -> #1A2B3, #00000000 -> #).
     static QString formatClickerIdShort(const QString &clickerId);
+
+    // Loading and scoring.
+    void reset();
+    void readFile();
+    void parseQuestionInfo();
+    void computeScores();
+    bool deleteFile();
+
+    // False when neither the session file nor its live copy parses as a
+    // session document; such a document is empty and is never written.
+    bool isValid() const { return valid; }
+    // True when the session file did not parse and its ".xraw" live copy
+    // (the previous complete generation) was read instead.
+    bool isFromLiveCopy() const { return fromLiveCopy; }
+    // What the user should be told about the last load; empty when all is well.
+    QString loadMessage() const { return loadProblem; }
+
+    // Question level; a question number counts the non-demographic questions
+    // from 1 in document order, deleted ones included.
+    int findQuestion(int number) const;
+    QString getQuestionType(uint number);
+    QString getQuestionTypeAndAnonymity(uint number, bool *anonymous);
+    QUuid getQuestionUuid(uint number);
+    QString getChartImage(uint number);
+    QString getDesktopImage(uint number);
+    QStringList getCorrectAnswers(uint number) const;
+    bool isQuestionDeleted(uint number);
+    int getSigCharacters(uint number);
+    int getQuestionCount();
+    QHash<QString, QString> getFinalAnswers(uint number) const;
+    bool getQuestionProperties(uint number, QStringList *values, QStringList *correctAnswers);
+    QMap<QString, QMap<QString, double>> getResponseDistribution(uint number, QStringList *answerOrder);
+
+    // Session level.
+    QString getSessionName();
+    QUuid getSessionUuid();
+    bool isSelfPaced();
+    QString getRawDate();
+    QString getSessionDate();
+    QString getSessionDateShort();
+    QString getSessionDateLong();
+    QString getRawStartTime();
+    QString getStartTime();
+    QString getSessionTime();
+    QString getParticipationRequirement();
+
+    // Scores and remotes, as the last scoring computed them.
+    double getStudentTotalScore(const QString &clickerId) const;
+    double getStudentPerfPoints(const QString &clickerId) const;
+    double getStudentPartPoints(const QString &clickerId) const;
+    int getNumberOfStudents() const;
+    bool isClickerCounted(const QString &clickerId) const;
+    bool getResponseCountsForClickers(const QStringList &clickerIds, QStringList *responding) const;
+    QHash<QString, QString> getLoanedClickers() const;
+    QMap<QString, QStringList> &getLoanedClickersByBorrower();
+    double getParticipationPoints() const;
+    double getPerformanceMaxPoints() const;
+    double getPerformancePointsPossible() const;
+    double getTotalPointsPossible() const;
+    double getCorrectAnswerPoints() const;
+    int getMinReply() const;
+    double getAverageScores(double *performance, double *participation);
+    double getAveragePercentages(double *performance, double *participation);
+
+    // Shared helpers of scoring and editing.
+    int computeMinReply(const QString &requirement);
+    // Truncates toward zero to the given significant figures (0 means 1),
+    // exactly on the value's shortest decimal form; empty for a value that
+    // is not finite.
+    static QString formatSignificant(double value, int significantFigures);
+    static QString firstChosenResponse(const QDomElement &question);
+    static QString formatDate(const QString &date, QLocale::FormatType format);
+    static QString toChoiceLetter(const QString &answer);
+    static void log(const QString &text);
+
+    QHash<QString, QHash<QString, double>> studentScores;
+    QHash<int, QHash<QString, QStringList>> questionInfo;
+    QMap<int, QMap<QString, QStringList>> questionVotes;
+    QString filePath;
+    QString courseFolder;
+    QString fileName;
+    double participationPoints = 0;
+    double performancePointsPossible = 0;
+    double correctAnswerPoints = 0;
+    double averageTotal = 0;
+    double averagePerformance = 0;
+    double averageParticipation = 0;
+    QString sessionName;
+    QUuid sessionUuid;
+    double performanceMaxPoints = 0;
+    int minReply = 0;
+    double sumTotal = 0;
+    double sumPerformance = 0;
+    double sumParticipation = 0;
+    double performancePercentage = 0;
+    double participationPercentage = 0;
+    double totalPointsPossible = 0;
+    QString dateShort;
+    QString dateLong;
+    QString startTime;
+    QString sessionTime;
+    double sumPartPoints = 0;
+    double sumPerfPoints = 0;
+    QDomDocument document;
+    QDomElement root;
+    int activeQuestionCount = 0;
+    double anyPoints = 0;
+    QHash<int, QHash<QString, QHash<QString, QString>>> responseDistribution;
+    QMap<int, int> questionOrder;
+    QHash<QString, QString> loanedClickers;
+    QMap<QString, QStringList> loansByBorrower;
+    QMap<QString, QString> votingClickers;
+    QMap<int, bool> deletedQuestions;
+    QMap<int, int> answeredCounts;
+    QMap<QString, QMap<int, ClickerAnswer>> clickerAnswers;
+    QMap<int, double> questionPerfPoints;
+
+private:
+    // Reads the file again only when it changed on disk since the last read;
+    // true when it was read.
+    bool refresh();
+    // Reads the file; unless forced, a file whose content is unchanged
+    // keeps the document as it is. True when the document was rebuilt.
+    bool load(bool force);
+    // Rebuilds the question tables only when the file changed or they were
+    // never built for the current document.
+    void ensureQuestionInfo();
+    void buildQuestionInfo();
+    QString fileStem() const;
+    // formatClickerId, remembered: the same IDs recur on every question.
+    QString longFormOf(const QString &clickerId) const;
+    QString imageFolder() const;
+
+    struct FileStamp
+    {
+        bool exists = false;
+        qint64 size = -1;
+        qint64 inode = -1;
+        qint64 mtimeNs = -1;
+        qint64 ctimeNs = -1;
+        bool operator==(const FileStamp &o) const
+        {
+            return exists == o.exists && size == o.size && inode == o.inode && mtimeNs == o.mtimeNs &&
+                   ctimeNs == o.ctimeNs;
+        }
+        bool operator!=(const FileStamp &o) const { return !(*this == o); }
+    };
+    static FileStamp stampOf(const QString &path);
+
+    FileStamp readStamp;
+    FileStamp liveCopyStamp;
+    mutable QHash<QString, QString> longForms;
+    QByteArray xmlFingerprint;
+    QByteArray liveFingerprint;
+    bool everRead = false;
+    bool racy = true;
+    bool questionInfoCurrent = false;
+    bool valid = false;
+    bool fromLiveCopy = false;
+    QString loadProblem;
 };
