@@ -104,6 +104,17 @@ private:
         return stop.count() > 0 || stop.wait(20000);
     }
 
+    void enableDemographicsAndOpen(ChartWebKit *chart)
+    {
+        update(chart, sample(), 20, false);
+        QVERIFY(waitUntil(page(chart), "!$('#Demographics').hasClass('ui-state-disabled')"));
+        evaluate(page(chart), "document.querySelector('#Demographics > a').click()");
+        QVERIFY(waitUntil(page(chart),
+                          "$('#Demographics > ul').is(':visible') &&"
+                          " $('#Demographics > ul').offset().top >= $('#Demographics').offset().top +"
+                          " $('#Demographics').outerHeight() - 1"));
+    }
+
     void update(ChartWebKit *chart, const Counts &counts, unsigned total, bool demographicsOff = false)
     {
         chart->updateValues(counts, {}, {}, total, 0, counts.size(), 1, MC, demographicsOff);
@@ -219,6 +230,9 @@ private slots:
         chart->loadDemographicsQuestion("demographics3");
         QVERIFY(waitUntil(p, "$('#demographics3').hasClass('checkmark') && $('.checkmark').length === 2"));
         saveScreenshot(chart->webView(), "menu-demographics");
+        // The drop-down opens below its top item.
+        enableDemographicsAndOpen(chart.get());
+        saveScreenshot(chart->webView(), "menu-demographics-open");
     }
 
     // Without a usable course folder the page comes from the resources, and
@@ -685,10 +699,10 @@ private slots:
         chart->reInitHorizontal();
         chart->updateValuesAfterApplyDemographics(counts, {}, {}, votes.size(), 0, 5, 1, MC, false, 1,
                                                   answers);
-        QVERIFY(
-            waitUntil(p, "chartKind === 'Horizontal' && document.querySelectorAll('rect.bin').length === 5 &&"
-                         " +" +
-                             bar("A") + ".getAttribute('width') > 0"));
+        // A holds 4 of the 8 votes: half the plot's 432 units.
+        QVERIFY(waitUntil(
+            p, "chartKind === 'Horizontal' && document.querySelectorAll('rect.bin').length === 5 && +" +
+                   bar("A") + ".getAttribute('width') === 216"));
         QCOMPARE(evaluate(p, "document.querySelectorAll('rect.segment, rect.swatch').length").toInt(), 0);
         saveScreenshot(chart->webView(), "demographic-split-horizontal");
 
