@@ -305,6 +305,66 @@ private slots:
         }
     }
 
+    // The items of an update: answer order for texts, the numeric sort
+    // setting for numbers.
+    void updateItems_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<unsigned>("numSort");
+        QTest::addColumn<QString>("items");
+        const QString byText = "[{\"key\":\"10\",\"value\":1},{\"key\":\"2.5\",\"value\":4},"
+                               "{\"key\":\"B\",\"value\":2}]";
+        QTest::newRow("multiple choice") << 102 << 1u << byText;
+        QTest::newRow("short answer") << 104 << 0u << byText;
+        QTest::newRow("numeric by value")
+            << 103 << 1u << "[{\"key\":\"2.5\",\"value\":4},{\"key\":\"10\",\"value\":1}]";
+        QTest::newRow("numeric by popularity")
+            << 103 << 0u << "[{\"key\":\"10\",\"value\":1},{\"key\":\"2.5\",\"value\":4}]";
+    }
+
+    void updateItems()
+    {
+        QFETCH(int, mode);
+        QFETCH(unsigned, numSort);
+        QFETCH(QString, items);
+        settings->setResultsNumSort(numSort);
+        auto chart = makeChart();
+        ScriptRecorder recorder(chart.get());
+        const Counts counts = {{"B", 2}, {"10", 1}, {"2.5", 4}};
+        const QMap<double, QPair<QString, int>> byValue = {{10.0, {"10", 1}}, {2.5, {"2.5", 4}}};
+        const QList<QPair<QString, int>> byPopularity = {{"10", 1}, {"2.5", 4}};
+        chart->updateValues(counts, byValue, byPopularity, 7, 2, 9, 3,
+                            static_cast<IVoteConstants::VoteMode>(mode), true);
+        QCOMPARE(recorder.scripts.value(0), QString("updateTotalVotes(7)"));
+        QCOMPARE(recorder.scripts.value(1), QString("updateCurrentIndex(\"2\", \"9\")"));
+        QCOMPARE(recorder.scripts.value(2), QString("updateData(%1,3)").arg(items));
+        // Only the multiple-choice page has a Demographics menu to switch.
+        QCOMPARE(recorder.scripts.size(), mode == 102 ? 4 : 3);
+    }
+
+    // A page that does not load gives no ready signal; the load check
+    // reloads once, and the second time gives up waiting and reports ready.
+    void loadCheck()
+    {
+        auto chart = makeChart(true, 5);
+        QSignalSpy ready(chart.get(), &ChartWebKit::readySignal);
+        QSignalSpy finished(page(chart.get()), &QWebEnginePage::loadFinished);
+        chart->resetSppChart(IVoteConstants::AN_QUIZ, true);
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(finished.at(0).at(0).toBool(), false);
+        QVERIFY(!chart->isPageLoaded());
+        QCOMPARE(ready.count(), 0);
+        chart->handleCheckWebEngineViewLoadStatus();
+        QCOMPARE(ready.count(), 0);
+        QVERIFY(!chart->isPageLoaded());
+        chart->handleCheckWebEngineViewLoadStatus();
+        QCOMPARE(ready.count(), 1);
+        QVERIFY(chart->isPageLoaded());
+        chart->handleCheckWebEngineViewLoadStatus();
+        QCOMPARE(ready.count(), 1);
+        QCOMPARE(page(chart.get())->requestedUrl(), QUrl("qrc:/html/barchartAN5.html"));
+    }
+
     // Bars, percentages and counts, and bar heights in proportion.
     void drawing_data()
     {
