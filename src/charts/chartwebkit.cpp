@@ -134,11 +134,13 @@ bool ChartWebKit::buildBarchartMCHtml(QString *html)
 bool ChartWebKit::generateBarchartMCHtml(QString path)
 {
     QString text;
-    if (!buildBarchartMCHtml(&text))
-        return false;
+    return buildBarchartMCHtml(&text) && writeBarchartMCHtml(path, text);
+}
+
+bool ChartWebKit::writeBarchartMCHtml(const QString &path, const QString &text)
+{
     BXDEBUG << "filename=" << path;
     BXDEBUG << "htmlBody=" << text;
-
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         return false;
@@ -160,7 +162,7 @@ void ChartWebKit::resetChart(const VoteMode &mode, const bool &listResults)
         const QString path =
             coursePath + QLatin1Char('/') + htmlFolderName + QStringLiteral("/barchartMC.html");
         QString text;
-        if (haveCourse && generateBarchartMCHtml(path) && buildBarchartMCHtml(&text)) {
+        if (haveCourse && buildBarchartMCHtml(&text) && writeBarchartMCHtml(path, text)) {
             // Shown from memory under the resources' base: the page's origin
             // stays that of the built-in pages, not of the course folder.
             pageLoaded = false;

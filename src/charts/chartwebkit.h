@@ -118,6 +118,7 @@ public:
 
 private:
     bool buildBarchartMCHtml(QString *html);
+    bool writeBarchartMCHtml(const QString &path, const QString &text);
     QString buildItems(const QMap<QString, int> &answerCounts,
                        const QMap<double, QPair<QString, int>> &numericByValue,
                        const QList<QPair<QString, int>> &numericByPopularity, const VoteMode &mode) const;
