@@ -4,7 +4,7 @@
 #include "charts/charturlinterceptor.h"
 #include "core/ballotixsettings.h"
 #include "core/logs.h"
-#include "polling/answers/richqclickeranswer.h"
+#include "engine/vote/richqclickeranswer.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "charts/idemographicssettings.h"
-#include "engine/ivoteconstants.h"
+#include "engine/vote/ivoteconstants.h"
 
 #include <QList>
 #include <QMap>

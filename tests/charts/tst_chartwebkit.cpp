@@ -7,7 +7,7 @@
 #include "core/ballotixvariables.h"
 #include "core/clsglobalsettingsxml.h"
 #include "demographics/demographicssettings.h"
-#include "polling/answers/richqclickeranswer.h"
+#include "engine/vote/richqclickeranswer.h"
 #include "support/demographicsfixture.h"
 #include "support/webviewrig.h"
 

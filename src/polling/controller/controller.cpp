@@ -1,9 +1,9 @@
 #include "polling/controller/controller.h"
 
-#include "engine/ballotixinterface.h"
+#include "engine/qt/ballotixinterface.h"
 
 Controller::Controller(BallotixSettings *settings, IVoteSessionStack *stack, SessionsParameters *parameters,
-                       BallotixZuManager *zuManager, BallotixNimbManager *nimbManager, ActionList *actions,
+                       IServiceManager *zuManager, IServiceManager *nimbManager, ActionList *actions,
                        BallotixLite *toolbar, QObject *parent)
     : QObject(parent), settings(settings), stack(stack), parameters(parameters), zuManager(zuManager),
       nimbManager(nimbManager), actions(actions), toolbar(toolbar)

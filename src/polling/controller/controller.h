@@ -7,9 +7,8 @@
 class ActionList;
 class BallotixInterface;
 class BallotixLite;
-class BallotixNimbManager;
 class BallotixSettings;
-class BallotixZuManager;
+class IServiceManager;
 class IVoteSessionStack;
 class SessionsParameters;
 
@@ -20,7 +19,7 @@ class Controller : public QObject
     Q_OBJECT
 public:
     Controller(BallotixSettings *settings, IVoteSessionStack *stack, SessionsParameters *parameters,
-               BallotixZuManager *zuManager, BallotixNimbManager *nimbManager, ActionList *actions,
+               IServiceManager *zuManager, IServiceManager *nimbManager, ActionList *actions,
                BallotixLite *toolbar, QObject *parent = nullptr);
 
     // Gives the source the next source ID and files it by ID and base type.
@@ -41,8 +40,8 @@ private:
     BallotixSettings *settings;
     IVoteSessionStack *stack;
     SessionsParameters *parameters;
-    BallotixZuManager *zuManager;
-    BallotixNimbManager *nimbManager;
+    IServiceManager *zuManager;
+    IServiceManager *nimbManager;
     ActionList *actions;
     BallotixLite *toolbar;
     QMap<int, BallotixInterface *> sources;
