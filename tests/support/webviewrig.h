@@ -1,0 +1,66 @@
+#pragma once
+
+// A real web view under test: process set-up for the web engine, scripts
+// evaluated in a page with their results, waits on page conditions, and
+// pixels and screenshots of the rendered view.
+
+#include <QColor>
+#include <QImage>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class ChartWebKit;
+class QWebEnginePage;
+class QWidget;
+
+namespace WebViewRig {
+
+// Before the application object: shared GL contexts, no sandbox (the suite
+// runs as root), software rendering.
+void prepareProcess();
+
+// Runs script in the page's main world and returns its value; ok is false
+// when no result came back in time.
+QVariant evaluate(QWebEnginePage *page, const QString &script, bool *ok = nullptr);
+
+// Waits until condition (a script) evaluates to true.
+bool waitUntil(QWebEnginePage *page, const QString &condition, int timeoutMs = 20000);
+
+// Centre of the first element the selector script returns, in widget
+// coordinates of the view (a script giving an element, e.g.
+// "document.querySelector('rect.bin')").
+QPointF centreOf(QWebEnginePage *page, const QString &elementScript);
+
+// The view's rendering as it is now.
+QImage grab(QWidget *view);
+bool nearColour(const QColor &a, const QColor &b, int tolerance = 12);
+// Waits until the pixel at point of the view's rendering has colour.
+bool waitForPixel(QWidget *view, const QPointF &point, const QColor &colour, int timeoutMs = 20000);
+
+// Saves the view's rendering as name.png in $BALLOTIX_SCREENSHOT_DIR, else
+// in "screenshots" under the working folder the test started in.
+QString saveScreenshot(QWidget *view, const QString &name);
+
+// Records every script a chart sends to its page.
+class ScriptRecorder
+{
+public:
+    explicit ScriptRecorder(ChartWebKit *chart);
+    QStringList scripts;
+    void clear() { scripts.clear(); }
+};
+
+} // namespace WebViewRig
+
+// main() of a web-view test: the rig's process set-up, then the Qt Test run.
+#define WEBVIEW_TEST_MAIN(TestObject)                                                                        \
+    int main(int argc, char **argv)                                                                          \
+    {                                                                                                        \
+        WebViewRig::prepareProcess();                                                                        \
+        QApplication app(argc, argv);                                                                        \
+        TestObject tc;                                                                                       \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        return QTest::qExec(&tc, argc, argv);                                                                \
+    }
