@@ -1,6 +1,6 @@
 #pragma once
 
-#include "charts/idemographicssettings.h"
+#include "polling/idemographicssettings.h"
 #include "engine/vote/ivoteconstants.h"
 
 #include <QList>

@@ -1,5 +1,7 @@
 #include "demographics/demographicssettings.h"
 
+#include <QStringList>
+
 DemographicsSettings::DemographicsSettings(BallotixSettings *settings, QObject *parent)
     : QObject(parent), settings(settings)
 {
@@ -13,6 +15,26 @@ QList<DemographicsQuestion> DemographicsSettings::getAllQuestions()
 QList<DemographicsResponse> DemographicsSettings::getResponses(const QString &seedId)
 {
     return responses.value(seedId);
+}
+
+QList<DemographicsQuestion> DemographicsSettings::getSelectedQuestions(QMap<QString, QString> &values)
+{
+    for (auto it = values.begin(); it != values.end(); ++it)
+        it.value() = storedSettings.value(it.key()).trimmed();
+    QStringList selected;
+    for (const QString &id : storedSettings.value(QStringLiteral("Selected")).split(QLatin1Char(',')))
+        if (!id.trimmed().isEmpty())
+            selected << id.trimmed();
+    QList<DemographicsQuestion> result;
+    for (const DemographicsQuestion &question : questions)
+        if (selected.contains(question.seedId))
+            result << question;
+    return result;
+}
+
+void DemographicsSettings::setSettings(const QMap<QString, QString> &stored)
+{
+    storedSettings = stored;
 }
 
 void DemographicsSettings::setQuestions(const QList<DemographicsQuestion> &list)
@@ -30,4 +52,5 @@ void DemographicsSettings::clear()
 {
     questions.clear();
     responses.clear();
+    storedSettings.clear();
 }

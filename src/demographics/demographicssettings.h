@@ -1,6 +1,6 @@
 #pragma once
 
-#include "charts/idemographicssettings.h"
+#include "polling/idemographicssettings.h"
 
 #include <QList>
 #include <QMap>
@@ -20,15 +20,21 @@ public:
 
     QList<DemographicsQuestion> getAllQuestions() override;
     QList<DemographicsResponse> getResponses(const QString &seedId) override;
+    // The questions named by the "Selected" setting (seed ids separated by
+    // ","), in the store's order; fills the given keys from the stored settings.
+    QList<DemographicsQuestion> getSelectedQuestions(QMap<QString, QString> &values) override;
 
     // Replaces the course's questions (in order) and all responses.
     void setQuestions(const QList<DemographicsQuestion> &questions);
     // Replaces the responses to one question.
     void setResponses(const QString &seedId, const QList<DemographicsResponse> &responses);
+    // Replaces the course's stored demographics settings ("Selected", ...).
+    void setSettings(const QMap<QString, QString> &stored);
     void clear();
 
 private:
     BallotixSettings *settings;
     QList<DemographicsQuestion> questions;
     QMap<QString, QList<DemographicsResponse>> responses;
+    QMap<QString, QString> storedSettings;
 };

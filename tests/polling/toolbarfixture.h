@@ -4,7 +4,7 @@
 #include "engine/qt/voteeventsqt.h"
 #include "engine/votetestsupport.h"
 #include "polling/actionlist.h"
-#include "polling/demographicsquestion.h"
+#include "polling/idemographicssettings.h"
 #include "polling/sessionsparameters.h"
 #include "polling/toolbar/ballotixlite.h"
 #include "polling/toolbar/stylewhite.h"
@@ -40,6 +40,8 @@ public:
             it.value() = stored.value(it.key()).trimmed();
         return questions;
     }
+    QList<DemographicsQuestion> getAllQuestions() override { return questions; }
+    QList<DemographicsResponse> getResponses(const QString &) override { return {}; }
 
     void select(int count)
     {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "polling/demographicsquestion.h"
+#include "polling/idemographicssettings.h"
 
 #include <QDialog>
 #include <QList>

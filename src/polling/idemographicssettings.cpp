@@ -1,3 +1,3 @@
-#include "polling/demographicsquestion.h"
+#include "polling/idemographicssettings.h"
 
 IDemographicsSettings::~IDemographicsSettings() = default;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
-// What the charts read of a course's demographics store. The store itself is
-// built higher up (src/demographics) and passed in at start-up; the charts
-// see only this interface and its two value types.
+// What polling control and the charts read of a course's demographics store.
+// The store itself is built higher up (src/demographics) and passed in at
+// start-up; the lower subsystems see only this interface and its value types.
 
 // One demographic question: seed id, title, description and the captions of
 // the answers A to E (an empty caption means the letter is not offered).
@@ -19,6 +21,7 @@ struct DemographicsQuestion
 
     QString caption(int letterIndex) const { return captions.value(letterIndex); }
 };
+Q_DECLARE_METATYPE(DemographicsQuestion)
 
 // One remote's stored answer to a demographic question.
 struct DemographicsResponse
@@ -40,7 +43,11 @@ struct DemographicsResponse
 class IDemographicsSettings
 {
 public:
-    virtual ~IDemographicsSettings() = default;
+    virtual ~IDemographicsSettings();
+
+    // The selected questions; every key of settings gets the course's stored
+    // value of that name (trimmed), or an empty text when none is stored.
+    virtual QList<DemographicsQuestion> getSelectedQuestions(QMap<QString, QString> &settings) = 0;
 
     // The course's questions that are not deleted, in the store's order;
     // their 1-based positions are the demographic question numbers.
