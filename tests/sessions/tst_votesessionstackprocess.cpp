@@ -248,6 +248,13 @@ private slots:
         QCOMPARE(m.process.answerDistributions.value(5), (QMap<QString, unsigned>{{"B", 1}}));
         QVERIFY(m.process.remoteAnswers.value(3).isEmpty());
         QCOMPARE(m.exporter.calls.size(), 3);
+
+        // An ordinary question after the quiz starts the tables afresh, keyed
+        // by its session again.
+        m.poll(IVoteConstants::MC, {{"11111111", "C"}});
+        QVERIFY(!m.process.selfPaced);
+        QCOMPARE(m.process.questions.keys(), QList<unsigned>{4});
+        QCOMPARE(m.process.questionOrder, QList<unsigned>{4});
     }
 
     // Three stored questions rebuilt as sessions after a resume.
