@@ -58,14 +58,16 @@ private slots:
         m.poll(IVoteConstants::AN, {{"22222222", "HELLO"}, {"33333333", "HEY"}});
         m.poll(IVoteConstants::MC, {{"11111111", "E"}, {"33333333", "E"}}, true);
         m.poll(IVoteConstants::MC, {{"22222222", "B"}}, false, 2);
+        m.settings->setNumSig(3);
+        m.poll(IVoteConstants::NU, {{"33333333", "2"}, {"33333333", "3.14159"}});
 
-        QCOMPARE(m.exporter.calls.size(), 4);
+        QCOMPARE(m.exporter.calls.size(), 5);
         QCOMPARE(m.exporter.calls.first().ext, xml);
         QVERIFY(!m.exporter.calls.first().toolbarExit);
         QVERIFY(m.exporter.calls.first().fileName.isEmpty());
-        QCOMPARE(m.process.questionCount, 4u);
-        QCOMPARE(m.process.questionOrder, (QList<unsigned>{1, 2, 3, 4}));
-        QCOMPARE(m.process.currentQuestion, 4u);
+        QCOMPARE(m.process.questionCount, 5u);
+        QCOMPARE(m.process.questionOrder, (QList<unsigned>{1, 2, 3, 4, 5}));
+        QCOMPARE(m.process.currentQuestion, 5u);
 
         // Multiple choice: B, then C, then A.
         const RemoteAnswerRecord r = m.process.remoteAnswers.value(1).value("11111111");
@@ -104,9 +106,24 @@ private slots:
         QVERIFY(demographic.demographics);
         QCOMPARE(demographic.questionNumber, 2u);
 
+        // Numeric: the counted answer is the tally's, at three figures.
+        const RemoteAnswerRecord numeric = m.process.remoteAnswers.value(5).value("33333333");
+        QCOMPARE(numeric.finalAnswer, QString("3.14159"));
+        QCOMPARE(numeric.firstResponse, QString("2"));
+        QCOMPARE(numeric.attempts, 2u);
+        const QString counted =
+            m.stack->voteSessions.value(5)->getTotalAnswers()->getAnswerOfRemote("33333333");
+        QCOMPARE(numeric.countedAnswer, counted);
+        QVERIFY(counted != numeric.finalAnswer);
+        QCOMPARE(m.process.answerCounts.value(5), (QMap<QString, unsigned>{{counted, 1}, {"3.14159", 1}}));
+        QCOMPARE(m.process.answerDistributions.value(5), (QMap<QString, unsigned>{{counted, 1}}));
+        QCOMPARE(m.process.questions.value(5).type, QString("NU"));
+        QCOMPARE(m.process.questions.value(5).precision, 3u);
+        QCOMPARE(m.process.questions.value(5).questionNumber, 4u);
+
         // The meeting's tallies in the stack: remotes per question voted.
         QCOMPARE(m.stack->remoteAnswerCounts,
-                 (QMap<QString, unsigned>{{"11111111", 2}, {"22222222", 3}, {"33333333", 2}}));
+                 (QMap<QString, unsigned>{{"11111111", 2}, {"22222222", 3}, {"33333333", 3}}));
         QCOMPARE(m.stack->answerTotals.value("E"), 2u);
         QCOMPARE(m.stack->responseTotals.value("E"), 0u); // anonymous, reset by the next question
         QCOMPARE(m.stack->responseTotals.value("HELLO"), 1u);
