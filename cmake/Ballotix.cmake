@@ -3,18 +3,51 @@
 
 set(BALLOTIX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
+# The headers a library offers: a folder of the build tree holding links to
+# <dir>'s entries under the include path <rel> ("core", "engine/qt"), minus
+# the sub-folders that are libraries of their own. Linking the library puts
+# it on the include path, so a header of a library not linked cannot be found.
+function(ballotix_export_headers target dir rel)
+  set(export ${CMAKE_BINARY_DIR}/include/${target})
+  file(REMOVE_RECURSE ${export})
+  file(MAKE_DIRECTORY ${export}/${rel})
+  file(GLOB entries RELATIVE ${dir} ${dir}/*)
+  foreach(entry ${entries})
+    if(entry STREQUAL "CMakeLists.txt" OR EXISTS ${dir}/${entry}/CMakeLists.txt)
+      continue()
+    endif()
+    file(CREATE_LINK ${dir}/${entry} ${export}/${rel}/${entry} SYMBOLIC)
+  endforeach()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${export})
+  else()
+    target_include_directories(${target} PUBLIC ${export})
+  endif()
+endfunction()
+
 # add_ballotix_library(<name> [SOURCES ...] [DEPENDS <libs/targets>...])
-# Creates the static library ballotix_<name>; includes resolve from src/.
-# Without SOURCES it takes the .cpp and .h files of the calling folder.
+# Creates the static library ballotix_<name> of the calling folder; its
+# headers are included as "<folder under src>/<file>.h" by itself and by the
+# libraries that link it, and by no other. Without SOURCES it takes the .cpp
+# and .h files of the folder and its sub-folders, except sub-folders with a
+# CMakeLists.txt of their own (those are separate libraries).
 function(add_ballotix_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPENDS" ${ARGN})
   set(target ballotix_${name})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   if(NOT A_SOURCES)
-    file(GLOB A_SOURCES CONFIGURE_DEPENDS
-         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    file(GLOB_RECURSE A_SOURCES CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+    file(GLOB children LIST_DIRECTORIES true ${dir}/*)
+    foreach(child ${children})
+      if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+        list(FILTER A_SOURCES EXCLUDE REGEX "^${child}/")
+      endif()
+    endforeach()
   endif()
   add_library(${target} STATIC ${A_SOURCES})
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/src ${dir})
+  ballotix_export_headers(${target} ${dir} ${rel})
   target_compile_options(${target} PRIVATE ${BALLOTIX_WARNINGS})
   # QT_MESSAGELOGCONTEXT: the logs carry file, line and function in every
   # build type, not only in debug builds.
@@ -66,18 +99,6 @@ endfunction()
 function(add_existing_subdirectories)
   foreach(dir ${ARGN})
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
-    endif()
-  endforeach()
-endfunction()
-
-# Adds every immediate sub-folder that has a CMakeLists.txt: the small leaf
-# libraries a subsystem offers to the subsystems below it.
-function(add_child_libraries)
-  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
-  list(SORT children)
-  foreach(dir ${children})
-    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${dir} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
       add_subdirectory(${dir})
     endif()
   endforeach()

@@ -6,10 +6,10 @@
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
 #include "core/clsglobalsettingsxml.h"
-#include "engine/ivoteevents.h"
-#include "engine/totalanswers.h"
-#include "engine/voteelement.h"
-#include "engine/votesession.h"
+#include "engine/vote/ivoteevents.h"
+#include "engine/vote/totalanswers.h"
+#include "engine/vote/voteelement.h"
+#include "engine/vote/votesession.h"
 #include "engine/votetestsupport.h"
 
 #include <QCoreApplication>

@@ -4,10 +4,10 @@
 #include "core/buildswitches.h"
 #include "core/coursemodel.h"
 #include "core/logs.h"
+#include "core/modalbox.h"
 #include "core/schoolcryptkey.h"
 #include "core/singleinstance.h"
 #include "polling/actionlist.h"
-#include "polling/base/modalbox.h"
 #include "shell/splash.h"
 #include "updater/iupdater.h"
 #include "updater/updatergui.h"
@@ -120,7 +120,7 @@ std::uint64_t measureFreeSpaceKB(bool *ok)
     }
 }
 
-// Object assembly of start-up (steps 16 to 43): every long-lived object,
+// Object assembly of start-up: every long-lived object,
 // built once in a fixed order, ending with the state machine whose start
 // opens the vote sources. Until those subsystems exist only the course-folder
 // layout is built here; it creates the application folders or ends the
@@ -133,14 +133,15 @@ void assembleObjects(QApplication *application, BallotixVariables *variables, Sp
     Q_UNUSED(actionList)
     Q_UNUSED(updaterGUI)
 
-    // Step 32 (applied once the roll-call window exists).
+    // The debug log switch (applied once the roll-call window exists).
     if (!debugLogEnabled)
         QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
 
-    // Step 34.
+    // The course-folder layout.
     new CourseModel(application);
 
-    // Step 38 (the start window's update-check action is handed over with
+    // The post-installation step of an update (the start window's
+    // update-check action is handed over with
     // setCheckForUpdatesAction once the start window exists).
     if (updateInstalled && BuildSwitches::updates)
         QTimer::singleShot(500, updater, &IUpdater::postInstallation);
@@ -150,7 +151,7 @@ void assembleObjects(QApplication *application, BallotixVariables *variables, Sp
 
 int main(int argc, char *argv[])
 {
-    // Stage 1: the application object.
+    // The application object.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     BXDEBUG << "";
     BXDEBUG << "///**********************************************///";
@@ -162,7 +163,7 @@ int main(int argc, char *argv[])
     QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() + QStringLiteral("/plugins"));
     QuitOnSignal quitOnSignal;
 
-    // Stage 2: the logs.
+    // The logs.
     const QDir workingDir{QString()};
     const QDir resourcesDir(workingDir.absolutePath() + QStringLiteral("/Resources"));
     QFile debugLogFile(workingDir.absolutePath() + QStringLiteral("/bx7debuglog.txt"));
@@ -195,7 +196,7 @@ int main(int argc, char *argv[])
         QtDebugMsg,
         QStringLiteral("main(): entered at %1").arg(QDateTime::currentDateTime().toString(Qt::TextDate)));
 
-    // Stage 3: identity and splash screen.
+    // Identity and splash screen.
     auto *variables = new BallotixVariables(&app);
     const QPixmap splashPicture(QStringLiteral(":/resources/Icons/splash_screen.png"));
     auto *splash = new Splash(variables, splashPicture, 'T');
@@ -203,14 +204,14 @@ int main(int argc, char *argv[])
     splash->displaySplash();
     logScreens();
 
-    // Stage 4: actions and updater.
+    // Actions and updater.
     auto *actionList = new ActionList(variables, nullptr);
     auto *updater = new UpdaterWin(actionList, variables);
     auto *downloadManager = new WinUpdateDownloadManager(updater, variables, nullptr);
     auto *updaterGUI = new UpdaterGUI(updater, downloadManager, variables, nullptr);
     const bool updateInstalled = updater->isUpdateFlagPresent();
 
-    // Stage 5: single instance.
+    // Single instance.
     SingleInstance instance(variables->versionFull);
     if (!updateInstalled) {
         switch (instance.acquire()) {
@@ -240,7 +241,7 @@ int main(int argc, char *argv[])
         updater->removeUpdateFlag();
     }
 
-    // Stage 6: free space.
+    // Free space.
     bool spaceKnown = false;
     variables->freeSpaceKB = measureFreeSpaceKB(&spaceKnown);
     if (!spaceKnown)
@@ -266,10 +267,9 @@ int main(int argc, char *argv[])
     }
     SchoolCryptKey::loadKeyTable(SchoolCryptKey::defaultKeyTablePath());
 
-    // Steps 16 to 43.
     assembleObjects(&app, variables, splash, actionList, updater, updaterGUI, updateInstalled);
 
-    // Stage 9: the event loop.
+    // The event loop.
     const int result = quitOnSignal.quitRequested() ? 0 : app.exec();
 
     // Shut-down.

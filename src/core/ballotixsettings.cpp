@@ -1,10 +1,10 @@
 #include "core/ballotixsettings.h"
 
-#include "cloudui/registration/instructorregistration.h"
 #include "core/clsglobalsettingsxml.h"
+#include "core/iinstructorregistration.h"
+#include "core/lmsconfig.h"
+#include "core/lmsmanagement.h"
 #include "core/logs.h"
-#include "lms/config/lmsconfig.h"
-#include "lms/config/lmsmanagement.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -1803,46 +1803,57 @@ bool BallotixSettings::loadPollConfig(QFile &file)
 
 // ---- Instructor registration forwards ----
 
+void BallotixSettings::setInstructorRegistration(IInstructorRegistration *registration, QObject *object)
+{
+    instructorRegistration = registration;
+    instructorRegistrationObject = object;
+}
+
+IInstructorRegistration *BallotixSettings::getInstructorRegistration() const
+{
+    return instructorRegistrationObject ? instructorRegistration : nullptr;
+}
+
 QString BallotixSettings::getApplicationId() const
 {
-    return instructorRegistration ? instructorRegistration->applicationId : QString();
+    return getInstructorRegistration() ? getInstructorRegistration()->applicationId : QString();
 }
 
 QString BallotixSettings::getUserId() const
 {
-    return instructorRegistration ? instructorRegistration->userId : QString();
+    return getInstructorRegistration() ? getInstructorRegistration()->userId : QString();
 }
 
 QString BallotixSettings::getInstitutionId() const
 {
-    return instructorRegistration ? instructorRegistration->institutionId : QString();
+    return getInstructorRegistration() ? getInstructorRegistration()->institutionId : QString();
 }
 
 QString BallotixSettings::getOs() const
 {
-    return instructorRegistration ? instructorRegistration->os : QString();
+    return getInstructorRegistration() ? getInstructorRegistration()->os : QString();
 }
 
 QString BallotixSettings::getOsVersion() const
 {
-    return instructorRegistration ? instructorRegistration->osVersion : QString();
+    return getInstructorRegistration() ? getInstructorRegistration()->osVersion : QString();
 }
 
 QString BallotixSettings::getProductVersion() const
 {
-    return instructorRegistration ? instructorRegistration->productVersion : QString();
+    return getInstructorRegistration() ? getInstructorRegistration()->productVersion : QString();
 }
 
 void BallotixSettings::updateInstructorRegistration(QString courseName)
 {
-    if (instructorRegistration)
-        instructorRegistration->onCourseListChanged(courseName);
+    if (IInstructorRegistration *registration = getInstructorRegistration())
+        registration->onCourseListChanged(courseName);
 }
 
 void BallotixSettings::refreshInstructorRegistration()
 {
-    if (instructorRegistration)
-        instructorRegistration->updateCourseAndLmsLists(true);
+    if (IInstructorRegistration *registration = getInstructorRegistration())
+        registration->updateCourseAndLmsLists(true);
 }
 
 // ---- Emitters ----

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 class BallotixVariables;
-class InstructorRegistration;
+class IInstructorRegistration;
 
 // The one settings model of the program: the settings of the current course
 // (typed value and text form per setting ID), a few named entries and the
@@ -343,8 +343,11 @@ public:
 
     // Set by the gradebook window while it is shown.
     bool refreshGradebook = false;
-    // Attached by the instructor registration's constructor; not owned.
-    QPointer<InstructorRegistration> instructorRegistration;
+    // Called by the instructor registration's constructor; not owned. The
+    // object is the registration's QObject, so that a destroyed registration
+    // is never called.
+    void setInstructorRegistration(IInstructorRegistration *registration, QObject *object);
+    IInstructorRegistration *getInstructorRegistration() const;
 
 signals:
     void settingsUpdatedSignal(bool bUpdateWebEnabled, bool bSaveButtonClicked);
@@ -362,6 +365,8 @@ public slots:
     bool saveToDisk();
 
 private:
+    QPointer<QObject> instructorRegistrationObject;
+    IInstructorRegistration *instructorRegistration = nullptr;
     void store(int id, const QVariant &value, const QString &text);
     void storeGlobal(int id, const QVariant &value, const QString &text);
     void resetForCourseSwitch();

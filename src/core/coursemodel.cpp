@@ -1,7 +1,7 @@
 #include "core/coursemodel.h"
 
 #include "core/logs.h"
-#include "polling/base/showdiskwritefailure.h"
+#include "core/showdiskwritefailure.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -2,10 +2,10 @@
 
 #include "core/ballotixsettings.h"
 #include "core/logs.h"
-#include "engine/ivoteelement.h"
-#include "engine/totalanswers.h"
-#include "engine/votesession.h"
-#include "remotes/capture/capturebasecodesession.h"
+#include "engine/vote/capturebasecodesession.h"
+#include "engine/vote/ivoteelement.h"
+#include "engine/vote/totalanswers.h"
+#include "engine/vote/votesession.h"
 #include "sessions/clssession.h"
 #include "sessions/votesessionstackprocess.h"
 
@@ -160,7 +160,7 @@ unsigned int VoteSessionStack::newVoteSession(IVoteConstants::VoteMode mode, boo
 }
 
 unsigned int VoteSessionStack::newSppVoteSession(IVoteConstants::VoteMode mode, bool anonymous,
-                                                 int numOfQuestions, int quizId, SppProgress *progress)
+                                                 int numOfQuestions, int quizId, ISppProgress *progress)
 {
     sppProgress = progress;
     sppSession = true;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/ivoteconstants.h"
-#include "sessions/stack/ivotesessionstack.h"
+#include "engine/vote/ivoteconstants.h"
+#include "engine/vote/ivotesessionstack.h"
 
 #include <QMap>
 #include <QSet>
@@ -19,7 +19,7 @@ class CaptureBaseCodeModel;
 class IVoteEvents;
 class IVoteSession;
 class RollCallModel;
-class SppProgress;
+class ISppProgress;
 class VoteSessionStackProcess;
 
 // The one in-memory record of the class meeting that runs in the current
@@ -67,7 +67,7 @@ public:
     unsigned int sppNumOfQuestions = 0;
     unsigned int sppQuizId = 0;
     bool sppSession = false;
-    SppProgress *sppProgress = nullptr;
+    ISppProgress *sppProgress = nullptr;
     QMap<int, QString> sourceSessions;
 
     // The key a registered remote is filed and looked up under: the long
@@ -86,7 +86,7 @@ public:
     unsigned int newVoteSession(IVoteConstants::VoteMode mode, bool anonymous, bool demographics,
                                 unsigned int demographicsQuestion);
     unsigned int newSppVoteSession(IVoteConstants::VoteMode mode, bool anonymous, int numOfQuestions,
-                                   int quizId, SppProgress *progress);
+                                   int quizId, ISppProgress *progress);
     unsigned int getNumOfQuestions() const;
     unsigned int getQuizId() const;
     bool isSppSession() const;

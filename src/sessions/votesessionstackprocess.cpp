@@ -1,11 +1,11 @@
 #include "sessions/votesessionstackprocess.h"
 
 #include "core/logs.h"
-#include "engine/ivoteelement.h"
-#include "engine/ivotesession.h"
-#include "engine/totalanswers.h"
-#include "engine/voteconstantsqt.h"
-#include "engine/voteelement.h"
+#include "engine/qt/voteconstantsqt.h"
+#include "engine/vote/ivoteelement.h"
+#include "engine/vote/ivotesession.h"
+#include "engine/vote/totalanswers.h"
+#include "engine/vote/voteelement.h"
 #include "sessions/votesessionstack.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>

@@ -1,7 +1,7 @@
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
 #include "core/clsglobalsettingsxml.h"
-#include "settingsfixture.h"
+#include "support/workingfolder.h"
 
 #include <QDomDocument>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "cloudui/registration/instructorregistration.h"
+#include "cloudui/instructorregistration.h"
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
 #include "core/clsglobalsettingsxml.h"
-#include "lms/config/lmsconfig.h"
-#include "lms/config/lmsmanagement.h"
-#include "settingsfixture.h"
+#include "core/lmsconfig.h"
+#include "core/lmsmanagement.h"
+#include "support/workingfolder.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -4,15 +4,16 @@
 // working folder of the test's own.
 #pragma once
 
-#include "engine/deviceidhid.h"
-#include "engine/hidhidapi.h"
-#include "engine/protocolballotix.h"
-#include "engine/settingsapi.h"
-#include "engine/sleeperboost.h"
-#include "engine/specificationcollectionballotix1479f03rev7.h"
-#include "engine/writerbaseloop.h"
+#include "engine/device/deviceidhid.h"
+#include "engine/device/hidhidapi.h"
+#include "engine/device/protocolballotix.h"
+#include "engine/device/settingsapi.h"
+#include "engine/device/sleeperboost.h"
+#include "engine/device/specificationcollectionballotix1479f03rev7.h"
+#include "engine/device/writerbaseloop.h"
 #include "stationfixture.h"
 #include "support/testfiles.h"
+#include "support/workingfolder.h"
 
 #include <QDir>
 #include <QLoggingCategory>
@@ -110,30 +111,18 @@ class EngineFolder
 public:
     explicit EngineFolder(const QByteArray &globalConfigBody = QByteArray())
     {
-        QLoggingCategory::setFilterRules(QStringLiteral("bx7Category.debug=false"));
-        previous_ = QDir::currentPath();
-        QDir::setCurrent(dir_.path());
-        QDir().mkpath(QStringLiteral("Resources"));
         writeGlobalConfig(globalConfigBody);
     }
-    ~EngineFolder() { QDir::setCurrent(previous_); }
 
-    static void writeGlobalConfig(const QByteArray &body)
+    static void writeGlobalConfig(const QByteArray &body) { WorkingFolder::writeGlobalConfig(body); }
+    static QByteArray sppOneMcQuestion(bool on) { return WorkingFolder::sppOneMcQuestion(on); }
+    QString errorLog() const
     {
-        TestFiles::makeFile(QStringLiteral("Resources/global_config.xml"),
-                            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BallotixGlobalSettings>\n" + body +
-                                "</BallotixGlobalSettings>\n");
+        return QString::fromUtf8(TestFiles::readAll(folder_.filePath("errorlog.txt")));
     }
-    static QByteArray sppOneMcQuestion(bool on)
-    {
-        return QByteArray("<Poll>\n<sppOneMcQuestion>") + (on ? "true" : "false") +
-               "</sppOneMcQuestion>\n</Poll>\n";
-    }
-    QString errorLog() const { return QString::fromUtf8(TestFiles::readAll(dir_.filePath("errorlog.txt"))); }
 
 private:
-    QString previous_;
-    QTemporaryDir dir_;
+    WorkingFolder folder_;
     LockFolder locks_;
 };
 

@@ -5,12 +5,12 @@
 
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
-#include "engine/ballotixapi.h"
-#include "engine/ballotixhid.h"
-#include "engine/basemanagementeventsqt.h"
-#include "engine/settingsapi.h"
-#include "engine/voteeventsqt.h"
-#include "engine/votesession.h"
+#include "engine/device/settingsapi.h"
+#include "engine/qt/ballotixhid.h"
+#include "engine/qt/basemanagementeventsqt.h"
+#include "engine/qt/voteeventsqt.h"
+#include "engine/reports/ballotixapi.h"
+#include "engine/vote/votesession.h"
 #include "stationfixture.h"
 #include "votetestsupport.h"
 

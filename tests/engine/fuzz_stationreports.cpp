@@ -12,8 +12,8 @@
 // the frame's content parsed. Over the byte stream: the next byte gives the
 // size of each read (1 to 64) and the one after the milliseconds between
 // reads, so frames are split, joined and left unfinished past the deadline.
-#include "engine/station/fgparse.h"
-#include "engine/station/g24parse.h"
+#include "engine/station/fg/fgparse.h"
+#include "engine/station/g24/g24parse.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "engine/basemanagementeventsqt.h"
-#include "engine/voteeventsqt.h"
-#include "engine/votesession.h"
+#include "engine/qt/basemanagementeventsqt.h"
+#include "engine/qt/voteeventsqt.h"
+#include "engine/vote/votesession.h"
 #include "votetestsupport.h"
 
 #include <QMetaMethod>
@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -24,12 +25,14 @@ void captureMessages(QtMsgType, const QMessageLogContext &context, const QString
     messages << text;
 }
 
-// Runs the call on a thread of its own and waits for it to end.
+// Runs the call on a thread of its own and joins it. A plain thread: waiting
+// on a QThread that has already finished orders the two threads only
+// through Qt's own futex, which ThreadSanitizer cannot see, so what the
+// worker wrote would be reported as racing with what the test reads next.
 void runOnWorker(const std::function<void()> &call)
 {
-    std::unique_ptr<QThread> worker(QThread::create(call));
-    worker->start();
-    QVERIFY(worker->wait(10000));
+    std::thread worker(call);
+    worker.join();
 }
 
 } // namespace

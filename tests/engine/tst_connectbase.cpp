@@ -1,14 +1,14 @@
 // The connection loop and the device reader against a scripted station
 // protocol: what they ask, in which order, and what they raise.
-#include "engine/basedataevents.h"
-#include "engine/basemanagement.h"
-#include "engine/connectbase.h"
-#include "engine/devicereader.h"
-#include "engine/ibasemanagementevents.h"
-#include "engine/iinputreportsparser.h"
-#include "engine/iprotocol.h"
-#include "engine/irawdata.h"
-#include "engine/sleeperboost.h"
+#include "engine/device/iprotocol.h"
+#include "engine/device/sleeperboost.h"
+#include "engine/reports/basedataevents.h"
+#include "engine/reports/basemanagement.h"
+#include "engine/reports/connectbase.h"
+#include "engine/reports/devicereader.h"
+#include "engine/reports/ibasemanagementevents.h"
+#include "engine/reports/iinputreportsparser.h"
+#include "engine/reports/irawdata.h"
 
 #include <QtTest>
 

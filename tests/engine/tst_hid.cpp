@@ -1,7 +1,7 @@
 // HIDHIDAPI over the station library and the emulated station: finding and
 // opening, the station operations, the event queue and the lock that keeps a
 // replug safe while other threads use the station.
-#include "engine/rawdataelement.h"
+#include "engine/reports/rawdataelement.h"
 #include "enginedevicefixture.h"
 #include "support/g24emulator.h"
 

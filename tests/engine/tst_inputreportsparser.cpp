@@ -1,14 +1,14 @@
 // The parser, the raw-report queue and the base management on the parser's
 // side: one station event in, one vote, command, base change or log line out.
-#include "engine/basedataevents.h"
-#include "engine/basemanagement.h"
-#include "engine/ibasemanagementevents.h"
-#include "engine/inputreportsparser.h"
-#include "engine/irawdata.h"
-#include "engine/rawdataelement.h"
-#include "engine/settingsapi.h"
+#include "engine/device/settingsapi.h"
+#include "engine/reports/basedataevents.h"
+#include "engine/reports/basemanagement.h"
+#include "engine/reports/ibasemanagementevents.h"
+#include "engine/reports/inputreportsparser.h"
+#include "engine/reports/irawdata.h"
+#include "engine/reports/rawdataelement.h"
+#include "engine/vote/capturebasecodesession.h"
 #include "enginedevicefixture.h"
-#include "remotes/capture/capturebasecodesession.h"
 #include "votetestsupport.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
 // The station protocol over the real device layer and the emulated station:
 // opening and configuring, the instructor remote, frequencies, votes, the
 // command-table operations and the handling of a device that throws.
-#include "engine/usbclickerexception.h"
+#include "engine/device/usbclickerexception.h"
 #include "enginedevicefixture.h"
 #include "support/g24emulator.h"
 

@@ -2,7 +2,7 @@
 // and its guarded texts.
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
-#include "engine/settingsapi.h"
+#include "engine/device/settingsapi.h"
 #include "enginedevicefixture.h"
 
 #include <atomic>

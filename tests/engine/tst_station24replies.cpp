@@ -1,7 +1,7 @@
 // How the 2.4 GHz transport matches replies to its one pending request, and
 // how it reports refusals, wrong replies, silence, failed writes, a busy
 // link and a station that goes away.
-#include "engine/station/g24transport.h"
+#include "engine/station/g24/g24transport.h"
 #include "engine/station/transportcodes.h"
 #include "g24fixture.h"
 

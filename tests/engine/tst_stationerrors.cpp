@@ -1,6 +1,6 @@
 // How the library reports a station that does not answer, refuses, cannot be
 // written to or goes away, and a link that is already busy.
-#include "engine/station/fgtransport.h"
+#include "engine/station/fg/fgtransport.h"
 #include "engine/station/transportcodes.h"
 #include "stationfixture.h"
 

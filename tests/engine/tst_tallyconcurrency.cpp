@@ -1,8 +1,8 @@
-#include "charts/histogram/histogramdata.h"
 #include "demographics/spp/sppprogress.h"
-#include "engine/ivoteevents.h"
-#include "engine/totalanswers.h"
-#include "engine/votesession.h"
+#include "engine/vote/histogramdata.h"
+#include "engine/vote/ivoteevents.h"
+#include "engine/vote/totalanswers.h"
+#include "engine/vote/votesession.h"
 #include "votetestsupport.h"
 
 #include <QtTest>

@@ -3,12 +3,12 @@
 // (QString::toDouble, QString::number) and against a plain model of the
 // counts, over many generated values.
 
-#include "engine/totalanswers.h"
-#include "engine/voteeventsqt.h"
-#include "engine/votesession.h"
-#include "polling/answers/doubletofixedtext.h"
-#include "polling/answers/stringtodouble.h"
-#include "shell/fromstring/fromstring.h"
+#include "engine/qt/voteeventsqt.h"
+#include "engine/vote/doubletofixedtext.h"
+#include "engine/vote/fromstring.h"
+#include "engine/vote/stringtodouble.h"
+#include "engine/vote/totalanswers.h"
+#include "engine/vote/votesession.h"
 #include "votetestsupport.h"
 
 #include <QtTest>
@@ -227,7 +227,7 @@ private slots:
     void initTestCase()
     {
         folder = std::make_unique<EngineTestFolder>();
-        QVERIFY(folder->dir.isValid());
+        QVERIFY(folder->folder.isValid());
         folder->settings->setResultsNum(true);
         folder->settings->setAlphaSig(16);
     }

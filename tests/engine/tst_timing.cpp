@@ -1,6 +1,6 @@
 // The engine's delays and its timer event loop.
-#include "engine/eventloop.h"
-#include "engine/sleeperboost.h"
+#include "engine/device/sleeperboost.h"
+#include "engine/reports/eventloop.h"
 #include "enginedevicefixture.h"
 
 #include <atomic>

@@ -1,10 +1,10 @@
-#include "charts/histogram/histogramdata.h"
 #include "demographics/spp/sppprogress.h"
-#include "engine/totalanswers.h"
-#include "engine/voteeventsqt.h"
-#include "engine/votesession.h"
-#include "polling/answers/stringtodouble.h"
-#include "shell/fromstring/fromstring.h"
+#include "engine/qt/voteeventsqt.h"
+#include "engine/vote/fromstring.h"
+#include "engine/vote/histogramdata.h"
+#include "engine/vote/stringtodouble.h"
+#include "engine/vote/totalanswers.h"
+#include "engine/vote/votesession.h"
 #include "votetestsupport.h"
 
 #include <QtTest>
@@ -56,7 +56,7 @@ private slots:
     void initTestCase()
     {
         folder = std::make_unique<EngineTestFolder>();
-        QVERIFY(folder->dir.isValid());
+        QVERIFY(folder->folder.isValid());
     }
 
     void init()

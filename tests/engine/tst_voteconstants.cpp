@@ -1,6 +1,6 @@
-#include "engine/ballotixidvalidator.h"
-#include "engine/ivoteconstants.h"
-#include "engine/voteconstantsqt.h"
+#include "engine/qt/ballotixidvalidator.h"
+#include "engine/qt/voteconstantsqt.h"
+#include "engine/vote/ivoteconstants.h"
 
 #include <QLabel>
 #include <QLineEdit>

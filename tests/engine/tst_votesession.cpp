@@ -1,8 +1,8 @@
-#include "charts/histogram/histogramdata.h"
 #include "core/clsglobalsettingsxml.h"
-#include "engine/totalanswers.h"
-#include "engine/voteeventsqt.h"
-#include "engine/votesession.h"
+#include "engine/qt/voteeventsqt.h"
+#include "engine/vote/histogramdata.h"
+#include "engine/vote/totalanswers.h"
+#include "engine/vote/votesession.h"
 #include "votetestsupport.h"
 
 #include <QSignalSpy>
@@ -59,7 +59,7 @@ private slots:
     {
         qRegisterMetaType<IVoteSessionMutators::VoteStatus>();
         folder = std::make_unique<EngineTestFolder>();
-        QVERIFY(folder->dir.isValid());
+        QVERIFY(folder->folder.isValid());
     }
 
     void voteElementKeepsItsValues_data()

@@ -1,7 +1,7 @@
 // The voting engine end to end: emulator -> station library -> device layer
 // -> reader -> queue -> parser -> vote session -> Qt signal on the GUI thread.
-#include "engine/connectbase.h"
-#include "engine/totalanswers.h"
+#include "engine/reports/connectbase.h"
+#include "engine/vote/totalanswers.h"
 #include "enginerig.h"
 
 #include <QProcess>

@@ -2,9 +2,10 @@
 
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
-#include "engine/ivoteevents.h"
-#include "engine/voteelement.h"
-#include "sessions/stack/ivotesessionstack.h"
+#include "engine/vote/ivoteevents.h"
+#include "engine/vote/ivotesessionstack.h"
+#include "engine/vote/voteelement.h"
+#include "support/workingfolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,9 +104,6 @@ class EngineTestFolder
 public:
     explicit EngineTestFolder(bool sppOneMcQuestion = false)
     {
-        QLoggingCategory::setFilterRules(QStringLiteral("bx7Category.debug=false"));
-        QDir::setCurrent(dir.path());
-        QDir().mkpath(QStringLiteral("Resources"));
         writeGlobalConfig(sppOneMcQuestion);
         variables.reset(new BallotixVariables);
         settings.reset(new BallotixSettings(variables.get()));
@@ -113,15 +111,10 @@ public:
 
     static void writeGlobalConfig(bool sppOneMcQuestion)
     {
-        QFile file(QStringLiteral("Resources/global_config.xml"));
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BallotixGlobalSettings>\n<Poll>\n"
-                   "<sppOneMcQuestion>");
-        file.write(sppOneMcQuestion ? "true" : "false");
-        file.write("</sppOneMcQuestion>\n</Poll>\n</BallotixGlobalSettings>\n");
+        WorkingFolder::writeGlobalConfig(WorkingFolder::sppOneMcQuestion(sppOneMcQuestion));
     }
 
-    QTemporaryDir dir;
+    WorkingFolder folder;
     std::unique_ptr<BallotixVariables> variables;
     std::unique_ptr<BallotixSettings> settings;
 };

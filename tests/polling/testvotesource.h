@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/ballotixinterface.h"
-#include "engine/basemanagementeventsqt.h"
-#include "engine/errresp.h"
-#include "engine/ivotesessionmutators.h"
-#include "polling/webservercourse/webservercourse.h"
+#include "engine/qt/ballotixinterface.h"
+#include "engine/qt/basemanagementeventsqt.h"
+#include "engine/qt/errresp.h"
+#include "engine/vote/ivotesessionmutators.h"
+#include "engine/vote/webservercourse.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

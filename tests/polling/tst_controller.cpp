@@ -1,5 +1,5 @@
 #include "core/ballotixsettings.h"
-#include "engine/totalanswers.h"
+#include "engine/vote/totalanswers.h"
 #include "polling/actionlist.h"
 #include "polling/controller/controller.h"
 #include "polling/controller/sessionsparameters.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/ivotesession.h"
-#include "engine/voteeventsqt.h"
+#include "engine/qt/voteeventsqt.h"
+#include "engine/vote/ivotesession.h"
 #include "engine/votetestsupport.h"
 #include "sessions/ivotesessionstackexporter.h"
 #include "sessions/votesessionstack.h"
@@ -19,7 +19,7 @@ class MeetingFixture : public EngineTestFolder
 public:
     MeetingFixture()
     {
-        coursePath = dir.path() + QStringLiteral("/Classes/Course");
+        coursePath = folder.path() + QStringLiteral("/Classes/Course");
         QDir().mkpath(coursePath + QStringLiteral("/SessionData"));
         settings->setCurrentCoursePath(coursePath);
         stack.reset(new VoteSessionStack(&events, settings.get()));

@@ -1,4 +1,4 @@
-#include "engine/totalanswers.h"
+#include "engine/vote/totalanswers.h"
 #include "sessions/meetingfixture.h"
 
 #include <QtTest>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/vote/isppprogress.h"
+
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -7,22 +9,21 @@
 
 #include <mutex>
 
-// The self-paced results window as the vote tally sees it: the answer key of
-// the running test (question number to accepted answers, empty when none is
-// loaded) and the class's average-completion text. The tally reads both on
-// the engine's thread while the GUI thread sets them, so each is guarded.
-class SppProgress : public QObject
+// The self-paced results window's answer key and average-completion text,
+// as the vote tally reads them. Each is guarded: the tally reads on the
+// engine's thread while the GUI thread sets them.
+class SppProgress : public QObject, public ISppProgress
 {
     Q_OBJECT
 public:
     explicit SppProgress(QObject *parent = nullptr);
 
-    QMap<int, QStringList> getAnswerKey() const;
+    QMap<int, QStringList> getAnswerKey() const override;
     void setAnswerKey(const QMap<int, QStringList> &answerKey);
-    bool hasAnswerKey() const;
+    bool hasAnswerKey() const override;
 
     // "%1%" with the percent rounded half away from zero; empty after a reset.
-    QString getAverageCompletion() const;
+    QString getAverageCompletion() const override;
     void setAverageCompletion(double percent);
     void resetAverageCompletion();
 

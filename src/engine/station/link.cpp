@@ -198,6 +198,15 @@ bool link_start_reader(pthread_t *thread, void *(*main)(void *), void *arg)
     return rc == 0;
 }
 
+void link_stop_reader(pthread_t *thread, bool *started, std::atomic<bool> *stop)
+{
+    stop->store(true);
+    if (*started) {
+        pthread_join(*thread, nullptr);
+        *started = false;
+    }
+}
+
 void request_slot_free(request_slot *slot)
 {
     slot->in_use = false;
@@ -315,11 +324,7 @@ void link_close(ballotix_link *link)
 {
     if (!link->open)
         return;
-    link->stop.store(true);
-    if (link->reader_started) {
-        pthread_join(link->reader, nullptr);
-        link->reader_started = false;
-    }
+    link_stop_reader(&link->reader, &link->reader_started, &link->stop);
     link->hid->close(link->device);
     link->device = nullptr;
     {

@@ -73,6 +73,8 @@ uint32_t request_slot_await(request_slot *slot, pthread_mutex_t *mutex, uint32_t
 // Starts a link's reader thread: system contention scope, no asynchronous
 // signals (an interrupted read would look like a lost device).
 bool link_start_reader(pthread_t *thread, void *(*main)(void *), void *arg);
+// Raises the reader's stop flag and joins it if it was started.
+void link_stop_reader(pthread_t *thread, bool *started, std::atomic<bool> *stop);
 
 typedef void (*link_report_handler)(void *arg, const uint8_t *report, size_t length);
 typedef void (*link_disconnect_handler)(void *arg);

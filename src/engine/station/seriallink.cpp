@@ -168,11 +168,7 @@ void serial_link_close(ballotix_serial_link *link)
 {
     if (!link->open)
         return;
-    link->stop.store(true);
-    if (link->reader_started) {
-        pthread_join(link->reader, nullptr);
-        link->reader_started = false;
-    }
+    link_stop_reader(&link->reader, &link->reader_started, &link->stop);
     const ballotix_serial_backend *s = link->serial;
     s->purge(link->port);
     s->set_settings(link->port, &link->saved);

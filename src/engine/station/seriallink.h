@@ -4,7 +4,7 @@
 // end bytes.
 #pragma once
 
-#include "engine/station/g24parse.h"
+#include "engine/station/g24/g24parse.h"
 #include "engine/station/link.h"
 #include "engine/station/serialbackend.h"
 

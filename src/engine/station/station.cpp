@@ -238,6 +238,13 @@ bool validRemote(const uint8_t *remote)
 
 } // namespace
 
+const char *bx_hid_open_path(const ballotix_open_desc *desc, char (&out)[BX_HID_PATH_LIMIT])
+{
+    strncpy(out, desc->path, sizeof out - 1);
+    out[sizeof out - 1] = '\0';
+    return out[0] ? out : nullptr;
+}
+
 ballotix_status bx_ok()
 {
     return {1, BALLOTIX_ERR_NONE, 0};

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/station/ballotixstation.h"
-#include "engine/station/fgparse.h"
+#include "engine/station/fg/fgparse.h"
 
 #include <pthread.h>
 
@@ -84,6 +84,10 @@ struct station_type
 extern const station_ops fg_station_ops;
 extern const station_ops g24_serial_station_ops;
 extern const station_ops g24_hid_station_ops;
+
+// The HID path of an open request, cut to the HID layer's limit; null for
+// an empty path, which asks for the first station attached.
+const char *bx_hid_open_path(const ballotix_open_desc *desc, char (&out)[BX_HID_PATH_LIMIT]);
 
 ballotix_status bx_ok();
 ballotix_status bx_fail(uint32_t err, uint64_t extra = 0);

@@ -3,13 +3,14 @@
 #include "core/ballotixsettings.h"
 #include "core/clsglobalsettingsxml.h"
 #include "core/logs.h"
-#include "engine/ballotixinterface.h"
-#include "engine/basemanagementeventsqt.h"
-#include "engine/errresp.h"
-#include "engine/ivotesession.h"
-#include "engine/sleeperboost.h"
+#include "engine/device/sleeperboost.h"
+#include "engine/qt/ballotixinterface.h"
+#include "engine/qt/basemanagementeventsqt.h"
+#include "engine/qt/errresp.h"
+#include "engine/vote/ivotesession.h"
 #include "polling/actionlist.h"
 #include "polling/controller/sessionsparameters.h"
+#include "polling/iservicemanager.h"
 #include "sessions/votesessionstack.h"
 
 #include <QAction>
@@ -21,14 +22,16 @@
 #include <exception>
 
 Controller::Controller(BallotixSettings *settings, VoteSessionStack *stack, SessionsParameters *parameters,
-                       BallotixZuManager *zuManager, BallotixNimbManager *nimbManager, ActionList *actions,
+                       IServiceManager *zuManager, IServiceManager *nimbManager, ActionList *actions,
                        BallotixLite *toolbar, QObject *parent)
     : QObject(parent), settings(settings), stack(stack), parameters(parameters), zuManager(zuManager),
       nimbManager(nimbManager), actions(actions), toolbar(toolbar), sleeper(new SleeperBoost),
       keepAliveTimer(new QTimer(this))
 {
-    // The web and cloud managers take the Controller once they exist; until
-    // then nothing reaches them.
+    if (zuManager)
+        zuManager->setController(this);
+    if (nimbManager)
+        nimbManager->setController(this);
     if (settings)
         connect(settings, &BallotixSettings::settingsUpdatedSignal, this, &Controller::updateConfigBases);
     // No interval and never started: nothing in this build refreshes a log-in.
@@ -168,7 +171,7 @@ void Controller::startVoteSession(IScreenshot *screenshot)
     current->setVoteStatus(IVoteSessionMutators::Running);
 }
 
-void Controller::startSppVoteSession(IScreenshot *screenshot, SppProgress *progress)
+void Controller::startSppVoteSession(IScreenshot *screenshot, ISppProgress *progress)
 {
     sppProgress = progress;
     if (hasUnfinishedSession())
@@ -192,7 +195,7 @@ void Controller::startSppVoteSession(IScreenshot *screenshot, SppProgress *progr
     current->setVoteStatus(IVoteSessionMutators::Running);
 }
 
-void Controller::continueSetupSppVoteSession(IScreenshot *, SppProgress *)
+void Controller::continueSetupSppVoteSession(IScreenshot *, ISppProgress *)
 {
     const QMap<int, BallotixInterface *> targets = sources;
     int visited = 0;

@@ -10,16 +10,15 @@
 class ActionList;
 class BallotixInterface;
 class BallotixLite;
-class BallotixNimbManager;
 class BallotixSettings;
-class BallotixZuManager;
 class ErrResp;
 class IScreenshot;
+class IServiceManager;
 class IVoteSession;
 class QTimer;
 class SessionsParameters;
 class SleeperBoost;
-class SppProgress;
+class ISppProgress;
 class VoteSessionStack;
 
 // The hub between polling control and the vote sources (base station, legacy
@@ -45,7 +44,7 @@ public:
     static constexpr int rollCallFinishDelay = 3000;
 
     Controller(BallotixSettings *settings, VoteSessionStack *stack, SessionsParameters *parameters,
-               BallotixZuManager *zuManager, BallotixNimbManager *nimbManager, ActionList *actions,
+               IServiceManager *zuManager, IServiceManager *nimbManager, ActionList *actions,
                BallotixLite *toolbar, QObject *parent = nullptr);
     ~Controller() override;
 
@@ -53,8 +52,8 @@ public:
     void addBaseInterface(BallotixInterface *source);
     void openSession(ErrResp &err);
     void startVoteSession(IScreenshot *screenshot);
-    void startSppVoteSession(IScreenshot *screenshot, SppProgress *progress);
-    void continueSetupSppVoteSession(IScreenshot *screenshot, SppProgress *progress);
+    void startSppVoteSession(IScreenshot *screenshot, ISppProgress *progress);
+    void continueSetupSppVoteSession(IScreenshot *screenshot, ISppProgress *progress);
     void closeSession();
     void sendScreenshot(IScreenshot *screenshot);
     void startRollCall();
@@ -181,11 +180,11 @@ private:
     BallotixSettings *settings;
     VoteSessionStack *stack;
     SessionsParameters *parameters;
-    BallotixZuManager *zuManager;
-    BallotixNimbManager *nimbManager;
+    IServiceManager *zuManager;
+    IServiceManager *nimbManager;
     ActionList *actions;
     BallotixLite *toolbar;
-    SppProgress *sppProgress = nullptr;
+    ISppProgress *sppProgress = nullptr;
     QMap<int, BallotixInterface *> sources;
     QMap<int, BallotixInterface *> stationSources;
     QMap<int, BallotixInterface *> webSources;

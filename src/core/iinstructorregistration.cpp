@@ -1,0 +1,3 @@
+#include "core/iinstructorregistration.h"
+
+IInstructorRegistration::~IInstructorRegistration() = default;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// The instructor registration as the settings model sees it: the record it
+// forwards and the two hooks it calls. The dialog that implements it belongs
+// to the cloud user interface and attaches itself to the model.
+class IInstructorRegistration
+{
+public:
+    virtual ~IInstructorRegistration();
+
+    QString applicationId;
+    QString userId;
+    QString institutionId;
+    QString os;
+    QString osVersion;
+    QString productVersion;
+
+    // The name is not used: any change of the course list refreshes the record.
+    virtual void onCourseListChanged(QString courseName) = 0;
+    // Nothing happens while the instructor-registration switch is off.
+    virtual void updateCourseAndLmsLists(bool send) = 0;
+};

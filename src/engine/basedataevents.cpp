@@ -1,7 +1,0 @@
-#include "engine/basedataevents.h"
-
-void BaseDataEvents::notifyNewData()
-{
-    boost::lock_guard<boost::mutex> lock(dataMutex);
-    dataCondition.notify_one();
-}

@@ -1,0 +1,23 @@
+#include "engine/qt/ballotixinterface.h"
+
+BallotixInterface::BallotixInterface(int baseType, BaseManagementEventsQt *bridge, QObject *parent)
+    : QObject(parent), baseType(baseType), baseManagementEventsQt(bridge)
+{
+}
+
+BallotixInterface::~BallotixInterface() = default;
+
+int BallotixInterface::getBaseType()
+{
+    return baseType;
+}
+
+int BallotixInterface::getSourceId()
+{
+    return sourceId;
+}
+
+void BallotixInterface::setSourceId(const int &id)
+{
+    sourceId = id;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/reports/iinputreportsparser.h"
+
+#include <string>
+
+class IRawDataElement;
+
+// Turns each queued station event into one vote of the current session, one
+// instructor command, one base-state change or one log line, strictly in
+// queue order, on the parser thread.
+class InputReportsParser : public IInputReportsParser
+{
+public:
+    InputReportsParser(IEventLoop *eventLoop, IRawData *rawData, IBaseDataEvents *baseDataEvents,
+                       IBaseManagement *baseManagement, ISettingsAPI *settingsAPI);
+
+    // The thread body: never returns by itself; its wait is an interruption
+    // point.
+    void listenWait() override;
+    void baseOpened() override;
+
+    // Drains the queue; the parser thread's work, also callable by a test.
+    virtual void processRawData();
+    virtual bool voteReport(IRawDataElement *element);
+    virtual bool voteAnswer(IRawDataElement *element, unsigned int &counter, unsigned int unused);
+    virtual bool managementReport(IRawDataElement *element);
+
+    // The text of a key code of an instructor key (128) or choice answer
+    // (130) event, and whether it is a special key.
+    static std::string keyText(uint32_t eventType, uint32_t code, bool *isSpecialKey);
+    // Four remote-ID bytes as eight upper-case hexadecimal digits.
+    static std::string remoteIdText(const uint8_t remote[4]);
+
+private:
+    void handle(IRawDataElement *element);
+};

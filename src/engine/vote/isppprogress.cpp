@@ -1,0 +1,3 @@
+#include "engine/vote/isppprogress.h"
+
+ISppProgress::~ISppProgress() = default;

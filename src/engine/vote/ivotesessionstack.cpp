@@ -1,0 +1,8 @@
+#include "engine/vote/ivotesessionstack.h"
+
+IVoteSessionStack::~IVoteSessionStack() = default;
+
+IVoteSession *IVoteSessionStack::getCurrentVoteSession()
+{
+    return nullptr;
+}

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "engine/vote/ivoteconstants.h"
+#include "engine/vote/richqclickeranswer.h"
+
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <shared_mutex>
+
+class BallotixSettings;
+class HistogramData;
+class IVoteElement;
+class IVoteSession;
+class ISppProgress;
+
+// One remote's standing in a self-paced run.
+struct SppRecord
+{
+    QString clickerID;
+    // Left empty by the tally; for the self-paced results window.
+    QString studentID;
+    QString studentName;
+    double scorePercent = 0;
+    double completionPercent = 0;
+};
+
+// Counted text to number of remotes, the map readers copy, with a hash index
+// of its entries for the vote path (an ordered look-up compares the text a
+// few times per level). The index holds iterators into the map's own nodes:
+// the map is only ever changed here, and when a reader's copy still shares
+// it, it is detached first and the index rebuilt.
+class AnswerCounts
+{
+public:
+    const QMap<QString, int> &map() const { return counts; }
+    // ++map[answer].
+    void increment(const QString &answer);
+    // One less, never below 0 and never creating an entry; with removeIfEmpty
+    // an entry left below 1 goes.
+    void drop(const QString &answer, bool removeIfEmpty);
+    // map.insert(answer, count).
+    void set(const QString &answer, int count);
+    void clear();
+
+private:
+    void own();
+
+    QMap<QString, int> counts;
+    QHash<QString, QMap<QString, int>::iterator> index;
+};
+
+// The answer tally of one vote session. Votes are written on the vote
+// sources' threads, readers run on the GUI thread; everything is guarded by
+// one non-recursive read-write lock. Readers get copies only: the records a
+// later vote replaces are deleted on the writer's thread.
+class TotalAnswers
+{
+public:
+    TotalAnswers(IVoteSession *session, BallotixSettings *settings);
+    ~TotalAnswers();
+    TotalAnswers(const TotalAnswers &) = delete;
+    TotalAnswers &operator=(const TotalAnswers &) = delete;
+
+    void prepareMultipleChoice();
+    // One received vote: withdraws the remote's previous answer, counts the
+    // new one and reports the verdict to the session.
+    void addAnswer(IVoteElement *vote, int numOfQuestions, int quizID, ISppProgress *spp);
+    // The same with the vote's remote ID and answer already converted (the
+    // session's path, which has converted them to judge the vote).
+    void addVoteAnswer(IVoteElement *vote, const QString &clickerID, const QString &raw, int numOfQuestions,
+                       int quizID, ISppProgress *spp);
+    // Counts one counted text.
+    void addAnswer(const QString &clickerID, const QString &answer, int questionNum, int numOfQuestions,
+                   int quizID, ISppProgress *spp);
+    void removeAnswer(const QString &clickerID, const QString &answer, const bool &removeIfEmpty,
+                      int questionNum, int numOfQuestions);
+    void changePrecision(const int &precision, int questionNum, int numOfQuestions, int quizID,
+                         ISppProgress *spp);
+    void setPrecision(int precision);
+    int getPrecision();
+    QString studentInputToShowableAnswer(const double &value, const QString &text);
+    void setCorrectAnswer(const QString &answer);
+    void unsetCorrectAnswer(const QString &answer);
+    void clearCorrectAnswers();
+    void insertAnswerCount(QString answer, int count);
+
+    int getTotalVotes();
+    int getTotalVotesShown();
+    int getVoteCountOfQuestion(int questionNum);
+    // For multiple choice, records (when given) receives copies of the
+    // answer records.
+    QMap<QString, int> getVisualizedDataSource(QMap<QString, RichQClickerAnswer> *records);
+    QMap<QString, int> getSppVisualizedDataSource(int questionNum);
+    QString getAnswerOfRemote(QString clickerID);
+    QString getShowableAnswerOfRemote(QString clickerID);
+    QString getSppAnswerOfRemote(QString clickerID, int questionNum);
+    bool getSppQuestionRecord(const QString &clickerID, SppRecord &out);
+    QString getSppAverageCompletion();
+    QString getHistogramDataJSON(unsigned int totalVotes);
+    // The histogram's bins, for the correct-answers dialog; ask the tally,
+    // not the histogram, for anything that recomputes.
+    HistogramData *getHistogramData();
+
+    // Copies of the answer records, plain and per self-paced question.
+    QMap<QString, RichQClickerAnswer> getRemoteAnswers();
+    QMap<int, QMap<QString, RichQClickerAnswer>> getSppRemoteAnswers();
+    QMap<QString, QMap<int, double>> getSppScores();
+
+private:
+    void storeSppProgress(ISppProgress *spp);
+    bool isHistogram() const;
+    bool onlyRegisteredShown() const;
+    QString showableUnlocked(double value, const QString &text) const;
+    static QString showableText(double value, const QString &text, int numSig);
+    static QString countedText(IVoteConstants::VoteMode mode, bool ok, double value, const QString &raw,
+                               unsigned int precision);
+    void countUnlocked(const QString &clickerID, const QString &answer, int questionNum, int numOfQuestions,
+                       bool registered, const QMap<int, QStringList> &answerKey);
+    void removeUnlocked(const QString &clickerID, const QString &answer, bool removeIfEmpty, int questionNum,
+                        int numOfQuestions, bool registered);
+
+    AnswerCounts counts;
+    QMap<int, QMap<QString, int>> questionCounts;
+    AnswerCounts registeredCounts;
+    QMap<int, QMap<QString, int>> registeredQuestionCounts;
+    QMap<QString, QMap<int, QString>> sppAnswers;
+    QMap<QString, QMap<int, double>> sppScores;
+    QMap<QString, SppRecord> sppRecords;
+    std::atomic<ISppProgress *> sppProgress{nullptr};
+    int totalVotes = 0;
+    QMap<int, int> questionVotes;
+    int registeredTotalVotes = 0;
+    QMap<unsigned int, int> registeredQuestionVotes;
+    mutable std::shared_mutex lock;
+    QMap<QString, RichQClickerAnswer *> remoteAnswers;
+    // The same records by remote ID, for the vote path's look-up.
+    QHash<QString, RichQClickerAnswer *> remoteIndex;
+    QMap<int, QMap<QString, RichQClickerAnswer *>> sppRemoteAnswers;
+    IVoteSession *session;
+    BallotixSettings *settings;
+    std::atomic<unsigned int> numSig;
+    std::atomic<unsigned int> numBins;
+    std::atomic<unsigned int> alphaSig;
+    QSet<QString> correctAnswers;
+    HistogramData *histogram;
+};

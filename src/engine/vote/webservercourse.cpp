@@ -1,0 +1,3 @@
+#include "engine/vote/webservercourse.h"
+
+WebServerCourse::WebServerCourse() = default;

@@ -1,0 +1,3 @@
+#include "polling/iservicemanager.h"
+
+IServiceManager::~IServiceManager() = default;

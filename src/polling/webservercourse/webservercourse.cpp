@@ -1,3 +1,0 @@
-#include "polling/webservercourse/webservercourse.h"
-
-WebServerCourse::WebServerCourse() = default;

@@ -1,8 +1,0 @@
-#include "sessions/stack/ivotesessionstack.h"
-
-IVoteSessionStack::~IVoteSessionStack() = default;
-
-IVoteSession *IVoteSessionStack::getCurrentVoteSession()
-{
-    return nullptr;
-}
