@@ -7,7 +7,7 @@
 #include <QString>
 
 class BallotixVariables;
-class DemographicsQuestion;
+struct DemographicsQuestion;
 class QAction;
 class QActionGroup;
 class QMenu;

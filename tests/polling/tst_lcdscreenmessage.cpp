@@ -65,7 +65,6 @@ struct LcdRig
           lcd(folder.settings.get(), &controller, &stack, &timer)
     {
         controller.addBaseInterface(&source);
-        timer.setSeconds(65);
     }
 
     VoteSession *startSession(IVoteConstants::VoteMode mode)
@@ -96,7 +95,7 @@ struct LcdRig
     LineRecordingAPI api;
     BaseManagementEventsQt bridge;
     BallotixHID source{&api, &bridge, &bridge, nullptr};
-    VoteTimer timer{60, 20};
+    VoteTimer timer{65, 20};
     Controller controller;
     LCDScreenMessage lcd;
     std::unique_ptr<VoteSession> session;

@@ -6,3 +6,13 @@ IVoteSession *IVoteSessionStack::getCurrentVoteSession()
 {
     return nullptr;
 }
+
+bool IVoteSessionStack::isSppSession()
+{
+    return false;
+}
+
+IVoteEvents *IVoteSessionStack::getVoteEvents()
+{
+    return nullptr;
+}

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class IVoteEvents;
 class IVoteSession;
 
 // The in-memory stack of vote sessions as a vote session sees its owner: the
@@ -18,6 +19,11 @@ public:
     // The current vote session, null when there is none; the base LCD texts
     // read it every second.
     virtual IVoteSession *getCurrentVoteSession();
+    // The current session is a self-paced one.
+    virtual bool isSppSession();
+    // The vote-event bridge the stack's sessions report to; the polling
+    // toolbar counts votes from its signals.
+    virtual IVoteEvents *getVoteEvents();
     virtual bool isRegistered(QString clickerID) = 0;
     virtual void registerUsage() = 0;
     virtual void unregisterUsage() = 0;

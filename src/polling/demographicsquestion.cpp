@@ -1,0 +1,3 @@
+#include "polling/demographicsquestion.h"
+
+IDemographicsSettings::~IDemographicsSettings() = default;

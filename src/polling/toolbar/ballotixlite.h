@@ -1,0 +1,163 @@
+#pragma once
+
+#include "polling/demographicsquestion.h"
+
+#include <QDialog>
+#include <QList>
+#include <QPoint>
+#include <QString>
+
+class ActionList;
+class BallotixSettings;
+class BaseManagementEventsQt;
+class IDesignStyle;
+class IVoteSessionStack;
+class LeftBar;
+class PollingStoppedStateWidget;
+class PollingVoteStateWidget;
+class QAction;
+class QApplication;
+class QHBoxLayout;
+class QStackedLayout;
+class QStackedWidget;
+class QTimer;
+class SessionsParameters;
+class StatusWidget;
+class VoteControlWidget;
+class VoteTimer;
+
+// The floating polling toolbar kept over the presentation: a left strip and
+// either a status line or the polling controls with counter and timer. The
+// application's states choose its layout mode and properties; it keeps
+// itself on top and on a screen, remembers where it was dragged, counts the
+// running question's votes and queues the demographic questions.
+class BallotixLite : public QDialog
+{
+    Q_OBJECT
+    Q_PROPERTY(bool displayWin READ getDisplayWin WRITE setDisplayWin)
+    Q_PROPERTY(bool polling READ isPolling WRITE setPolling)
+    Q_PROPERTY(bool minimized READ isMinimized WRITE setMinimized)
+public:
+    BallotixLite(QApplication *application, IVoteSessionStack *voteSessionStack,
+                 SessionsParameters *sessionsParameters, BallotixSettings *settings,
+                 IDemographicsSettings *demographicsSettings, ActionList *actionList, VoteTimer *voteTimer,
+                 BaseManagementEventsQt *baseEvents, IDesignStyle *designStyle, QWidget *parent = nullptr);
+    ~BallotixLite() override;
+
+    bool getDisplayWin() const { return displayWin; }
+    void setDisplayWin(bool value);
+    bool isPolling() const { return polling; }
+    void setPolling(bool value) { polling = value; }
+    bool isMinimized() const { return minimized; }
+    void setMinimized(const bool on);
+
+    void setWidgetLayout(const int &mode);
+    int layoutMode() const { return m_layoutMode; }
+    LeftBar *getLeftBar() const { return m_leftBar; }
+    void restorePosition();
+    void savePosition();
+    void loadDemographicsQuestions();
+    QList<DemographicsQuestion> getDemographicsQuestions() const { return m_demographicsQuestions; }
+    int getCurrentDemographicsQuestion(DemographicsQuestion &question, bool &runAll, int &count) const;
+    void nextDemographicsQuestion();
+    void restoreTimer();
+    void setDemographicsParameters(bool isDemographics, int index);
+    void resetQuestionType();
+    int autoAdvanceSeconds() const { return m_autoAdvanceSeconds; }
+    QPoint rememberedPosition() const { return originalPosition; }
+    QString styleSheetText() const { return m_styleSheet; }
+    // The default position on the screens as they are now.
+    static QPoint defaultPosition();
+
+    VoteControlWidget *voteControl() const { return m_voteControlWidget; }
+    StatusWidget *statusWidget() const { return m_statusWidget; }
+    PollingVoteStateWidget *pollingVoteState() const { return m_pollingVoteStateWidget; }
+    QStackedWidget *pollingStack() const { return m_pollingStack; }
+    QWidget *controlPage() const { return m_controlPage; }
+    int currentPage() const;
+
+    // Read and written by the polling-stopped state and the session exporter.
+    int m_demographicsIndex = 0;
+    bool m_demographicsDone = false;
+
+signals:
+    // The demographic questions just loaded, in menu order, for the action
+    // list's demographics submenu.
+    void demographicsQuestionsLoaded(QList<DemographicsQuestion> questions);
+
+public slots:
+    void newVoteReceived(QString clickerID);
+    void resetLocationSlot();
+    void switchNormalStyle();
+    void switchSmallStyle();
+    void switchSppNormalStyle();
+    void switchSppSmallStyle();
+    void switchNoneSppNormalStyle();
+    void switchNoneSppSmallStyle();
+    void updateToolBarSize();
+    void moveIfOffScreen();
+    void desktopDisplayScreenCountChanged(int newScreenCount);
+    void keyPressEvent(QKeyEvent *event) override;
+    void sendTopForRunning();
+    void sendTopForRunning(bool _retop);
+    void startDemographicsPolling(QAction *demographicsQuestionAction);
+    void startAllDemographicsPolling();
+
+protected:
+    bool event(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void repolish();
+    void updatePageArea();
+    void applyStyleSheet(const QString &text, bool always);
+    void setAccessibleTexts();
+    void keepOnScreen();
+    void refreshDesktopGeometry();
+    void stayOnTopStep(bool retop);
+    void triggerStartStop();
+
+    VoteControlWidget *m_voteControlWidget;
+    QString m_styleSheet;
+    ActionList *m_actionList;
+    IVoteSessionStack *m_voteSessionStack;
+    SessionsParameters *m_sessionsParameters;
+    VoteTimer *m_voteTimer;
+    BaseManagementEventsQt *m_baseEvents;
+    IDesignStyle *m_designStyle;
+    QHBoxLayout *m_mainLayout;
+    LeftBar *m_leftBar;
+    QWidget *m_controlPage;
+    QPoint dragPosition;
+    QWidget *m_pageArea;
+    QStackedLayout *m_pageLayout;
+    StatusWidget *m_statusWidget;
+    QStackedWidget *m_pollingStack;
+    PollingVoteStateWidget *m_pollingVoteStateWidget;
+    PollingStoppedStateWidget *m_pollingStoppedStateWidget;
+    QHBoxLayout *m_controlPageLayout;
+    bool m_keepOnTop = false;
+    bool displayWin = false;
+    bool polling = false;
+    bool minimized = false;
+    int m_layoutMode = 0;
+    QApplication *m_application;
+    BallotixSettings *m_settings;
+    IDemographicsSettings *m_demographicsSettings;
+    QList<DemographicsQuestion> m_demographicsQuestions;
+    QPoint originalPosition;
+    QTimer *m_topTimer;
+    bool m_runAllDemographics = false;
+    int m_autoAdvanceSeconds = 0;
+    int defaultWidth = 400;
+    int defaultHeight = 250;
+    // Desktop snapshot, for the logs.
+    int m_screenCount = 0;
+    int m_x = 0;
+    int m_y = 0;
+    QRect m_desktop;
+};

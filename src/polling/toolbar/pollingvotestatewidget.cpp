@@ -1,0 +1,161 @@
+#include "polling/toolbar/pollingvotestatewidget.h"
+
+#include "polling/actionlist.h"
+#include "polling/votetimer/votetimer.h"
+
+#include <QAction>
+#include <QFont>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+QLabel *bigLabel(QWidget *parent, const char *name, const QRect &geometry, const QString &text)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(geometry);
+    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    QFont font = label->font();
+    font.setPointSize(24);
+    font.setWeight(75);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setText(text);
+    return label;
+}
+
+QToolButton *timeButton(QWidget *parent, const char *name, const QRect &geometry)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(geometry);
+    button->setMinimumSize(geometry.size());
+    button->setMaximumSize(geometry.size());
+    button->setIconSize(QSize(0, 0));
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+void place(QWidget *widget, int x, int y, int width, int height)
+{
+    widget->setFixedSize(width, height);
+    widget->move(x, y);
+}
+
+} // namespace
+
+PollingVoteStateWidget::PollingVoteStateWidget(ActionList *actionList, VoteTimer *voteTimer,
+                                               IDesignStyle *designStyle, QWidget *parent)
+    : QWidget(parent), actionList(actionList), voteTimer(voteTimer), designStyle(designStyle)
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("PollingVoteStateWidget"));
+    setWindowTitle(tr("Form"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFixedSize(186, 48);
+
+    whiteFrame = new QPlainTextEdit(this);
+    whiteFrame->setObjectName(QStringLiteral("whiteFrame"));
+    whiteFrame->setGeometry(0, 4, 175, 40);
+    whiteFrame->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    whiteFrame->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    whiteFrame->setReadOnly(true);
+    // A frame only: it never takes the keyboard or the pointer.
+    whiteFrame->setFocusPolicy(Qt::NoFocus);
+    whiteFrame->viewport()->setCursor(Qt::ArrowCursor);
+    totalVoteNumberLabel =
+        bigLabel(this, "totalVoteNumberLabel", QRect(101, 12, 70, 24), QStringLiteral("9999"));
+    totalVoteNumberLabel->setAccessibleName(tr("Number of received votes for this session"));
+    timerLabel = bigLabel(this, "timerLabel", QRect(3, 12, 80, 24), QStringLiteral("00:00"));
+    subtractTimeButton = timeButton(this, "subtractTimeButton", QRect(86, 24, 12, 12));
+    subtractTimeButton->setToolTip(tr("Subtract time to timer"));
+    subtractTimeButton->setAccessibleName(tr("Decrease vote polling duration"));
+    addTimeButton = timeButton(this, "addTimeButton", QRect(86, 12, 12, 12));
+    addTimeButton->setToolTip(tr("Add time to timer"));
+    addTimeButton->setAccessibleName(tr("Increase vote polling duration"));
+    whiteFrame->lower();
+    QMetaObject::connectSlotsByName(this);
+
+    refreshTimer = new QTimer(this);
+    setStyleSheet(QStringLiteral("QWidget { background-color: white;}"));
+    timerLabel->setText(QStringLiteral("00:00"));
+    if (actionList) {
+        if (QAction *increase = actionList->actions.value(7))
+            whiteFrame->addAction(increase);
+        if (QAction *decrease = actionList->actions.value(8))
+            whiteFrame->addAction(decrease);
+    }
+    setVoteCount(0);
+    hide();
+    addTimeButton->setEnabled(true);
+    subtractTimeButton->setEnabled(true);
+    connect(refreshTimer, &QTimer::timeout, this, &PollingVoteStateWidget::refreshLcd);
+    if (actionList) {
+        if (QAction *increase = actionList->actions.value(7))
+            connect(addTimeButton, &QToolButton::clicked, increase, &QAction::trigger, Qt::QueuedConnection);
+        if (QAction *decrease = actionList->actions.value(8))
+            connect(subtractTimeButton, &QToolButton::clicked, decrease, &QAction::trigger,
+                    Qt::QueuedConnection);
+    }
+}
+
+void PollingVoteStateWidget::setVoteCount(int count)
+{
+    totalVoteNumberLabel->setText(QStringLiteral("%1").arg(count, 4, 10, QLatin1Char(' ')));
+}
+
+void PollingVoteStateWidget::refreshUiOnStartVotes(bool)
+{
+    setVoteCount(0);
+    addTimeButton->setEnabled(true);
+    subtractTimeButton->setEnabled(true);
+    const bool countdown = voteTimer && voteTimer->getMode() == VoteTimer::Countdown;
+    addTimeButton->setVisible(countdown);
+    subtractTimeButton->setVisible(countdown);
+    show();
+    refreshTimer->start(100);
+    if (voteTimer)
+        timerLabel->setText(voteTimer->toString());
+}
+
+void PollingVoteStateWidget::refreshLcd()
+{
+    if (voteTimer)
+        timerLabel->setText(voteTimer->toString());
+}
+
+void PollingVoteStateWidget::refreshUiOnStopVotes()
+{
+    addTimeButton->setEnabled(false);
+    subtractTimeButton->setEnabled(false);
+    hide();
+    refreshTimer->stop();
+}
+
+bool PollingVoteStateWidget::isRefreshing() const
+{
+    return refreshTimer->isActive();
+}
+
+void PollingVoteStateWidget::normalSize()
+{
+    setFixedSize(186, 48);
+    place(whiteFrame, 0, 4, 175, 40);
+    place(addTimeButton, 86, 12, 12, 12);
+    place(subtractTimeButton, 86, 24, 12, 12);
+    place(timerLabel, 3, 12, 80, 24);
+    place(totalVoteNumberLabel, 101, 12, 70, 24);
+}
+
+void PollingVoteStateWidget::smallSize()
+{
+    setFixedSize(140, 36);
+    place(whiteFrame, 0, 3, 132, 30);
+    place(addTimeButton, 65, 9, 9, 9);
+    place(subtractTimeButton, 65, 18, 9, 9);
+    place(timerLabel, 3, 9, 60, 18);
+    place(totalVoteNumberLabel, 75, 9, 55, 18);
+}

@@ -1,0 +1,204 @@
+#include "platform/window_nofocus.h"
+#include "polling/toolbar/leftbar.h"
+#include "polling/toolbar/pollingvotestatewidget.h"
+#include "polling/toolbar/votecontrolwidget.h"
+#include "toolbarfixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QWindow>
+#include <QtTest>
+
+// Under a real X server: the toolbar stays above a presentation without
+// taking its keyboard, and pictures of its main modes are kept for review
+// (in toolbar-screenshots/ beside the test, or in $BALLOTIX_SCREENSHOT_DIR).
+namespace {
+
+// The colour the X server shows at a point of the screen.
+QColor screenPixel(const QPoint &global)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, global.x(), global.y(), 1, 1)
+        .toImage()
+        .pixelColor(0, 0);
+}
+
+// A point of the toolbar's left strip, which no presentation shares.
+QPoint stripPoint(QWidget &toolbar)
+{
+    return toolbar.mapToGlobal(QPoint(4, toolbar.height() / 2));
+}
+
+} // namespace
+
+class TestToolbarWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void neverTakesTheKeyboardFromThePresentation();
+    void screenshotsOfTheMainModes();
+
+private:
+    void save(const QImage &image, const QString &name);
+    QString xprop(QWidget *window, const QString &property);
+
+    QString shots;
+};
+
+void TestToolbarWindow::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    shots = qEnvironmentVariable("BALLOTIX_SCREENSHOT_DIR",
+                                 QDir::current().absoluteFilePath(QStringLiteral("toolbar-screenshots")));
+    QVERIFY(QDir().mkpath(shots));
+}
+
+void TestToolbarWindow::save(const QImage &image, const QString &name)
+{
+    QVERIFY(!image.isNull());
+    const QString path = QDir(shots).absoluteFilePath(name + QStringLiteral(".png"));
+    QVERIFY2(image.save(path), qPrintable(path));
+    qInfo("screenshot: %s", qPrintable(path));
+}
+
+QString TestToolbarWindow::xprop(QWidget *window, const QString &property)
+{
+    QProcess process;
+    process.start(QStringLiteral("xprop"),
+                  {QStringLiteral("-id"), QString::number(window->winId()), property});
+    if (!process.waitForFinished(30000))
+        return QString();
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+void TestToolbarWindow::neverTakesTheKeyboardFromThePresentation()
+{
+    ToolbarRig rig;
+    BallotixLite &toolbar = *rig.toolbar;
+    QVERIFY(PlatformWindow::isNoFocus(&toolbar));
+    QVERIFY(toolbar.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(toolbar.windowFlags().testFlag(Qt::FramelessWindowHint));
+
+    QLineEdit presentation;
+    presentation.setWindowTitle(QStringLiteral("presentation"));
+    presentation.resize(800, 600);
+    presentation.move(QGuiApplication::primaryScreen()->geometry().topLeft());
+    presentation.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&presentation));
+    presentation.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&presentation));
+
+    toolbar.setWidgetLayout(0);
+    toolbar.setProperty("displayWin", true);
+    QVERIFY(QTest::qWaitForWindowExposed(&toolbar));
+    QVERIFY(toolbar.isVisible());
+
+    // The X server is told not to give the toolbar the input focus.
+    QTRY_VERIFY(xprop(&toolbar, QStringLiteral("WM_HINTS")).contains(QLatin1String("input focus: False")));
+
+    // The stay-on-top step, as the timer runs it, and with the re-top.
+    toolbar.sendTopForRunning();
+    toolbar.sendTopForRunning(true);
+    QVERIFY(QTest::qWaitForWindowExposed(&toolbar));
+    toolbar.setWidgetLayout(4);
+    QTRY_VERIFY(toolbar.pollingStack()->isVisible());
+
+    // The presentation still has the keyboard: a key typed now goes there.
+    QTRY_COMPARE(QGuiApplication::focusWindow(), presentation.windowHandle());
+    QVERIFY(!toolbar.isActiveWindow());
+    QCOMPARE(QApplication::focusWidget(), &presentation);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("next"));
+    QTRY_COMPARE(presentation.text(), QStringLiteral("next"));
+
+    // The presentation comes to the front and covers the toolbar; the
+    // stay-on-top step puts it back above, still without the keyboard.
+    // The polling toolbar's strip is green.
+    const QColor strip(0x23, 0x91, 0x5A);
+    QTRY_COMPARE(screenPixel(stripPoint(toolbar)), strip);
+    presentation.raise();
+    presentation.activateWindow();
+    QTRY_VERIFY(screenPixel(stripPoint(toolbar)) != strip);
+    toolbar.sendTopForRunning();
+    QTRY_COMPARE(screenPixel(stripPoint(toolbar)), strip);
+    QCOMPARE(QGuiApplication::focusWindow(), presentation.windowHandle());
+
+    // Clicking the toolbar's buttons does not move the keyboard either.
+    toolbar.getLeftBar()->minimizeButton()->click();
+    toolbar.voteControl()->chartButton()->click();
+    QCoreApplication::processEvents();
+    QCOMPARE(QGuiApplication::focusWindow(), presentation.windowHandle());
+
+    toolbar.setProperty("displayWin", false);
+    QVERIFY(!toolbar.isVisible());
+}
+
+void TestToolbarWindow::screenshotsOfTheMainModes()
+{
+    struct Shot
+    {
+        const char *name;
+        bool normal;
+        QList<int> modes;
+        bool folded;
+        bool selfPaced;
+        int votes;
+    };
+    const QList<Shot> list = {
+        {"01-idle", true, {0}, false, false, 0},
+        {"02-searching", true, {2}, false, false, 0},
+        {"03-polling", true, {0, 4}, false, false, 23},
+        {"04-stopped", true, {0, 4, 5}, false, false, 23},
+        {"05-folded", true, {0}, true, false, 0},
+        {"06-folded-polling", true, {0, 4}, true, false, 7},
+        {"07-small-idle", false, {0}, false, false, 0},
+        {"08-small-polling", false, {0, 4}, false, false, 151},
+        {"09-self-paced", true, {0, 9}, false, true, 0},
+        {"10-anonymous-numeric", true, {0}, false, false, 0},
+    };
+    for (const Shot &shot : list) {
+        ToolbarRig rig(shot.normal);
+        BallotixLite &toolbar = *rig.toolbar;
+        rig.timer.start();
+        rig.stack.spp = shot.selfPaced;
+        if (shot.selfPaced)
+            toolbar.switchSppNormalStyle();
+        if (QByteArray(shot.name).contains("anonymous")) {
+            rig.actions.actions[3]->setChecked(true);
+            toolbar.voteControl()->rightArrowClicked();
+        }
+        toolbar.setWidgetLayout(0);
+        toolbar.setProperty("displayWin", true);
+        QVERIFY(QTest::qWaitForWindowExposed(&toolbar));
+        if (shot.folded)
+            toolbar.setProperty("minimized", true);
+        for (int mode : shot.modes)
+            toolbar.setWidgetLayout(mode);
+        toolbar.pollingVoteState()->setVoteCount(shot.votes);
+        const int expectedWidth = toolbar.sizeHint().width();
+        QTRY_COMPARE(toolbar.width(), expectedWidth);
+        save(toolbar.grab().toImage(), QString::fromLatin1(shot.name));
+        if (QByteArray(shot.name) == "03-polling") {
+            // The whole screen: the toolbar drawn above a presentation window.
+            QWidget presentation;
+            presentation.setStyleSheet(QStringLiteral("background-color: #1F4E79;"));
+            presentation.setGeometry(QGuiApplication::primaryScreen()->geometry().adjusted(0, 0, -400, -300));
+            presentation.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&presentation));
+            const QColor covered(0x1F, 0x4E, 0x79);
+            QTRY_COMPARE(screenPixel(stripPoint(toolbar)), covered);
+            toolbar.sendTopForRunning(true);
+            QTRY_VERIFY(screenPixel(stripPoint(toolbar)) != covered);
+            save(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), QStringLiteral("00-screen"));
+        }
+        toolbar.setProperty("displayWin", false);
+    }
+}
+
+QTEST_MAIN(TestToolbarWindow)
+#include "tst_toolbarwindow.moc"
