@@ -1,9 +1,11 @@
 // Vote intake end to end: the emulated station sends votes from 2,000 remotes
 // as fast as the link takes them; the engine turns each into a vote of the
-// running session and a Qt signal on the main thread. Prints votes per
-// second against the station's own limit of 1,000 reports a second, and the
-// delay from report to signal.
+// session stack's current session and a Qt signal on the main thread. Prints
+// reports taken per second against the station's own limit of 1,000 reports
+// a second (and votes per second against its 12,000), and the delay from a
+// report to the signal of its last vote.
 #include "engine/enginerig.h"
+#include "sessions/votesessionstack.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -31,8 +33,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the station did not open\n");
         return 1;
     }
-    std::unique_ptr<VoteSession> session = rig.makeSession(IVoteConstants::MC);
-    rig.source->startVotes(session.get(), 0, nullptr);
+    // The meeting's stack owns the question's session, as in a class.
+    VoteSessionStack stack(&rig.voteEvents, rig.settings.get());
+    stack.newVoteSession(IVoteConstants::MC, false, false, 0);
+    IVoteSession *session = stack.currentSession;
+    session->setVoteStatus(IVoteSessionMutators::Running);
+    rig.source->startVotes(session, 0, nullptr);
 
     // Every round each remote votes again with another key; each vote is
     // accepted and announced.
@@ -54,6 +60,8 @@ int main(int argc, char **argv)
 
     // The send time of each vote, in order: votes of one report are announced
     // in order, reports in the order sent.
+    // Only the last vote of a report carries its send time: the delay of a
+    // report is the one until its last vote is announced.
     std::vector<qint64> sentAt;
     std::vector<qint64> delays;
     sentAt.reserve(size_t(total));
@@ -63,7 +71,7 @@ int main(int argc, char **argv)
     QEventLoop done;
     QObject::connect(&rig.voteEvents, &VoteEventsQtSignals::voteAnswerReceivedSignal, &done, [&] {
         const qint64 now = clock.nsecsElapsed();
-        if (size_t(received) < sentAt.size())
+        if (size_t(received) < sentAt.size() && sentAt[size_t(received)] >= 0)
             delays.push_back(now - sentAt[size_t(received)]);
         if (++received == total)
             done.quit();
@@ -74,7 +82,7 @@ int main(int argc, char **argv)
     for (size_t r = 0; r < reports.size(); ++r) {
         const qint64 at = clock.nsecsElapsed();
         for (int v = 0; v < votesInReport[r]; ++v)
-            sentAt.push_back(at);
+            sentAt.push_back(v + 1 == votesInReport[r] ? at : -1);
         rig.device->send(reports[r]);
     }
     const double sendSeconds = clock.nsecsElapsed() / 1e9;
@@ -93,7 +101,7 @@ int main(int argc, char **argv)
         std::vector<uint8_t> bytes = reports[r];
         bytes[2] = ++reportSeq; // a new report, not a repeat
         for (int v = 0; v < votesInReport[r]; ++v)
-            sentAt.push_back(qint64(r) * 1000000);
+            sentAt.push_back(v + 1 == votesInReport[r] ? qint64(r) * 1000000 : -1);
         rig.device->send(bytes, int(r));
     }
     done.exec();
@@ -110,18 +118,22 @@ int main(int argc, char **argv)
                               : delays[std::min(delays.size() - 1, size_t(p * double(delays.size())))] / 1e6;
     };
     const double votesPerSecond = received / seconds;
+    const double reportsPerSecond = double(reports.size()) / seconds;
     const double stationLimit = 1000.0;
+    const double stationVoteLimit = stationLimit * perReport;
     std::printf("remotes: %d\n", remotes);
     std::printf("votes_sent: %d\n", total);
     std::printf("votes_received: %d\n", received);
     std::printf("reports_sent: %zu\n", reports.size());
     std::printf("send_seconds: %.3f\n", sendSeconds);
     std::printf("intake_seconds: %.3f\n", seconds);
+    std::printf("reports_per_second: %.0f\n", reportsPerSecond);
     std::printf("votes_per_second: %.0f\n", votesPerSecond);
     std::printf("station_limit_reports_per_second: %.0f\n", stationLimit);
-    std::printf("delay_p50_ms: %.2f\n", percentile(0.50));
-    std::printf("delay_p99_ms: %.2f\n", percentile(0.99));
-    std::printf("delay_max_ms: %.2f\n", delays.empty() ? 0.0 : delays.back() / 1e6);
+    std::printf("station_limit_votes_per_second: %.0f\n", stationVoteLimit);
+    std::printf("report_delay_p50_ms: %.2f\n", percentile(0.50));
+    std::printf("report_delay_p99_ms: %.2f\n", percentile(0.99));
+    std::printf("report_delay_max_ms: %.2f\n", delays.empty() ? 0.0 : delays.back() / 1e6);
     std::sort(pacedDelays.begin(), pacedDelays.end());
     auto pacedPercentile = [&](double p) {
         return pacedDelays.empty()
@@ -130,10 +142,12 @@ int main(int argc, char **argv)
                          1e6;
     };
     std::printf("paced_votes_received: %d\n", pacedReceived);
-    std::printf("paced_delay_p50_ms: %.2f\n", pacedPercentile(0.50));
-    std::printf("paced_delay_p99_ms: %.2f\n", pacedPercentile(0.99));
-    std::printf("ratio: %.1f (votes per second over the station's 1,000 reports a second)\n",
-                votesPerSecond / stationLimit);
-    session.reset();
+    std::printf("paced_report_delay_p50_ms: %.2f\n", pacedPercentile(0.50));
+    std::printf("paced_report_delay_p99_ms: %.2f\n", pacedPercentile(0.99));
+    std::printf("ratio: %.1f (reports taken per second over the station's 1,000 reports a second)\n",
+                reportsPerSecond / stationLimit);
+    std::printf("ratio: %.1f (votes taken per second over the station's 12,000 votes a second)\n",
+                votesPerSecond / stationVoteLimit);
+    stack.reInit();
     return received == total && pacedReceived == total ? 0 : 1;
 }

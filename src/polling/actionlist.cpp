@@ -3,6 +3,7 @@
 #include "core/ballotixvariables.h"
 #include "core/buildswitches.h"
 #include "core/logs.h"
+#include "polling/idemographicssettings.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -194,6 +195,25 @@ QToolBar *ActionList::buildToolbar(const QList<int> &ids)
             toolbar->addAction(actions[id]);
     }
     return toolbar;
+}
+
+void ActionList::updateDemographicsMenu(QList<DemographicsQuestion> questions)
+{
+    const QList<QAction *> old = demographicsMenu->actions();
+    for (QAction *entry : old) {
+        demographicsMenu->removeAction(entry);
+        demographicsQuestionGroup->removeAction(entry);
+        delete entry;
+    }
+    const bool any = !questions.isEmpty();
+    actions[23]->setEnabled(any);
+    actions[22]->setEnabled(any);
+    for (int i = 0; i < questions.size(); ++i) {
+        auto *entry = new QAction(tr("&%1. %2").arg(i + 1).arg(questions.at(i).title), actionParent);
+        demographicsMenu->addAction(entry);
+        demographicsQuestionGroup->addAction(entry);
+    }
+    actions[23]->setMenu(demographicsMenu);
 }
 
 void ActionList::hideToolbarMenuShortcuts()

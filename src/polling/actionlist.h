@@ -7,6 +7,7 @@
 #include <QString>
 
 class BallotixVariables;
+struct DemographicsQuestion;
 class QAction;
 class QActionGroup;
 class QMenu;
@@ -43,6 +44,10 @@ public:
     QString showChartToolTip;
     QString hideChartText;
     QString hideChartToolTip;
+
+    // Rebuilds the demographics submenu, one entry per question, and enables
+    // the two demographics actions only when there is a question.
+    void updateDemographicsMenu(QList<DemographicsQuestion> questions);
 
 public slots:
     void hideToolbarMenuShortcuts();

@@ -62,7 +62,7 @@ public:
 struct LcdRig
 {
     LcdRig()
-        : controller(folder.settings.get(), &stack, nullptr, nullptr, nullptr, nullptr, nullptr),
+        : controller(folder.settings.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
           lcd(folder.settings.get(), &controller, &stack, &timer)
     {
         controller.addBaseInterface(&source);

@@ -4,48 +4,210 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+#include <string>
+
 class ActionList;
 class BallotixInterface;
 class BallotixLite;
 class BallotixSettings;
+class ErrResp;
+class IScreenshot;
 class IServiceManager;
-class IVoteSessionStack;
+class IVoteSession;
+class QTimer;
 class SessionsParameters;
+class SleeperBoost;
+class ISppProgress;
+class VoteSessionStack;
 
-// The hub over the vote sources: registers them, opens them when the
-// application starts and fans the base display texts out to all of them.
+// The hub between polling control and the vote sources (base station, legacy
+// web voting, cloud polling, others): fans every session operation out to the
+// registered sources, relays their base states as one set of one-base
+// signals chosen by the course's web and cloud flags, and fills the running
+// question's parameters. GUI thread only.
+//
+// Every fan-out iterates over a local copy of a source map, so a source that
+// runs a local event loop (and with it another fan-out) cannot disturb it.
 class Controller : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(bool session READ getSession WRITE setSession)
+    Q_PROPERTY(bool polling READ getPolling WRITE setPolling)
 public:
-    Controller(BallotixSettings *settings, IVoteSessionStack *stack, SessionsParameters *parameters,
+    enum BaseType { StationBase = 0, WebBase = 1, CloudBase = 2, OtherBase = 3 };
+    enum BaseState { Disconnected = 0, Found = 1, Connected = 2 };
+    // At most this many sources take part in a question.
+    static constexpr int questionSourceLimit = 3;
+    // Delays from a stop to the finish of the stopped session, in ms.
+    static constexpr int finishDelay = 1000;
+    static constexpr int rollCallFinishDelay = 3000;
+
+    Controller(BallotixSettings *settings, VoteSessionStack *stack, SessionsParameters *parameters,
                IServiceManager *zuManager, IServiceManager *nimbManager, ActionList *actions,
                BallotixLite *toolbar, QObject *parent = nullptr);
+    ~Controller() override;
 
     // Gives the source the next source ID and files it by ID and base type.
     void addBaseInterface(BallotixInterface *source);
+    void openSession(ErrResp &err);
+    void startVoteSession(IScreenshot *screenshot);
+    void startSppVoteSession(IScreenshot *screenshot, ISppProgress *progress);
+    void continueSetupSppVoteSession(IScreenshot *screenshot, ISppProgress *progress);
+    void closeSession();
+    void sendScreenshot(IScreenshot *screenshot);
+    void startRollCall();
+    void stopRollCall();
+    void startCaptureBaseCode();
+    void stopCaptureBaseCode();
+    void reInitBases();
+    void stopRFActivity();
     // To every registered source, in source-ID order; true when every one
     // showed the text.
     bool printToScreenDevice(const QString &text, const int &line);
+    void changeFrequencies(char f1, char f2, std::string instructorRemoteId);
+    void soundFrequencies(char f1, char f2, bool scan);
+    int getBaseFirmwareVersion();
+    int lastVoteSessionId();
+    void setZuEnabled(const bool &enabled);
+    void setNimbEnabled(const bool &enabled);
+    void refreshNimbConnected();
+    void setSppParameters(int questionCount, int quizId, QString answerKeyPath, int durationSeconds);
+    void clearSppPending();
+    void incrementSppCounter();
+    void updateSppDuration(int seconds);
+    void startSppPolling();
+    void clearPingFailures();
+    bool isWebPingFailed() const;
+    void stopPollingIfRunning();
+    bool parseErrorResponse(QString reply, const ErrResp &err);
+    bool checkZuSession();
+    bool checkNetworkConnectionWithZuServer(bool onlyIfEnabled);
+    bool checkNetworkConnectionWithNimbServer(bool onlyIfEnabled);
+    bool isNimbSessionReady();
+    // Keeps the e-mail for the keep-alive request, never the password.
+    QString login(const QString &email, const QString &password, ErrResp &err);
+
+    bool getSession() const { return session; }
+    void setSession(bool value) { session = value; }
+    bool getPolling() const { return polling; }
+    void setPolling(bool value) { polling = value; }
 
     QMap<int, BallotixInterface *> getSources() const { return sources; }
+    SessionsParameters *getParameters() const { return parameters; }
+    int getSppQuizId() const { return sppQuizId; }
+    bool isSppPending() const { return sppPending; }
+    int getScanTime() const { return scanTime; }
+
+    QString lastErrorDescription;
+    int lastErrorCode = 0;
+    // Network checks of a service source before giving up.
+    static constexpr int networkCheckAttempts = 3;
 
 public slots:
-    // Runs every registered source, in source-ID order.
     void openConnections();
+    void stopVoteSession();
+    void updateConfigBases();
+    void remoteBaseFirmwareNotSupported();
+    void webBaseConnectionErrorSessionCancelled();
+    void nimbBaseConnectionErrorSessionCancelled();
+    void nimbBaseErrorCreateCourseSession();
+    void passBaseFirmwareAndNetworkChecking();
+    void remoteBaseFound();
+    void remoteBaseConnected();
+    void remoteBaseDisconnected();
+    void remoteBaseFrequenciesFree();
+    void remoteBaseFrequenciesOccupied();
+    void webBaseFound();
+    void webBaseConnected();
+    void webBaseDisconnected();
+    void webBasePingFailed();
+    void webBaseFrequenciesFree();
+    void nimbBaseFound();
+    void nimbBaseConnected();
+    void nimbBaseDisconnected();
+    void nimbBasePingFailed();
+    void nimbBaseFrequenciesFree();
+    // Finishes the current session, as a delayed stop would.
+    void asyncFinish();
+    void sendKeepConnectionAliveRequest();
 
 signals:
+    void oneBaseFound();
+    void oneBaseConnected();
+    void oneBaseDisconnected();
+    void oneBaseFrequenciesFree();
+    void oneBaseFrequenciesOccupied();
+    void oneBaseFirmwareNotSupported();
+    void webBaseFoundSignal();
+    void webBaseConnectedSignal();
+    void webBaseDisconnectedSignal();
+    void webBaseFrequenciesFreeSignal();
+    void webBaseFrequenciesOccupiedSignal();
+    void webBaseFirmwareNotSupportedSignal();
+    void nimbBaseFoundSignal();
+    void nimbBaseConnectedSignal();
+    void nimbBaseDisconnectedSignal();
+    void nimbBaseFrequenciesFreeSignal();
+    void nimbBaseFrequenciesOccupiedSignal();
+    void nimbBaseFirmwareNotSupportedSignal();
+    void remoteBaseFoundSignal();
+    void remoteBaseConnectedSignal();
+    void remoteBaseDisconnectedSignal();
+    void remoteBaseFrequenciesFreeSignal();
+    void remoteBaseFrequenciesOccupiedSignal();
+    void remoteBaseFirmwareNotSupportedSignal();
+    void zuServerConnectionErrorSessionCancelled();
+    void createCourseSessionFailed();
+    void checkBaseFirmwareAndNetworkPassed();
     void sppDurationUpdatedSignal(int duration);
+    // A roll call has no countdown: the vote timer counts up while this
+    // says true, and the course's Timer setting is never touched.
+    void rollCallTimerOverrideSignal(bool active);
 
 private:
+    bool hasUnfinishedSession() const;
+    void fillParameters(const QString &label);
+    void emitBaseState(int state, bool quietWhenStationConnected);
+    // Finishes the stopped session itself once the delay is over, unless it
+    // is gone or finished already; never whichever session is current then.
+    void scheduleFinish(int delay);
+    void finishSession(IVoteSession *stopped);
+    bool isAlive(IVoteSession *session) const;
+    void triggerAction(int id);
+    BallotixInterface *firstOfType(int type) const;
+    bool checkNetwork(int type, bool onlyIfEnabled);
+
     BallotixSettings *settings;
-    IVoteSessionStack *stack;
+    VoteSessionStack *stack;
     SessionsParameters *parameters;
     IServiceManager *zuManager;
     IServiceManager *nimbManager;
     ActionList *actions;
     BallotixLite *toolbar;
+    ISppProgress *sppProgress = nullptr;
     QMap<int, BallotixInterface *> sources;
-    QMultiMap<int, BallotixInterface *> sourcesByType;
-    int nextSourceId = 0;
+    QMap<int, BallotixInterface *> stationSources;
+    QMap<int, BallotixInterface *> webSources;
+    QMap<int, BallotixInterface *> cloudSources;
+    QMap<int, BallotixInterface *> otherSources;
+    bool session = false;
+    bool polling = false;
+    int stationState = Disconnected;
+    int webState = Disconnected;
+    int cloudState = Disconnected;
+    bool zuEnabled = false;
+    bool nimbEnabled = false;
+    int lastSourceId = -1;
+    int scanTime = 0;
+    bool webPingFailed = false;
+    bool cloudPingFailed = false;
+    std::unique_ptr<SleeperBoost> sleeper;
+    QTimer *keepAliveTimer;
+    QString cloudEmail;
+    bool sppPending = false;
+    int sppQuestionCount = 0;
+    int sppQuizId = 255;
+    QString answerKeyPath;
+    int sppDuration = 0;
 };

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "sessions/ivotesessionstackexporter.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+class IVoteSession;
+class VoteSessionStack;
+
+// One remote's answer to one stored question.
+struct RemoteAnswerRecord
+{
+    QString remoteId;
+    QString finalAnswer;
+    QString countedAnswer;
+    float finalAnswerTime = 0;
+    unsigned int attempts = 0;
+    QString firstResponse;
+    float firstResponseTime = 0;
+};
+
+// A stored question's parameters.
+struct QuestionRecord
+{
+    QString type;
+    QString correctAnswers;
+    QString startTime;
+    QString stopTime;
+    bool anonymous = false;
+    unsigned int precision = 0;
+    QUuid uuid;
+    unsigned int questionNumber = 0;
+    bool demographics = false;
+};
+
+// What the session file needs of every stopped question of the running
+// meeting. Ordinary questions are keyed by their vote session's ID and kept in
+// storing order in questionOrder, so a session that is never stored cannot
+// shift a later correct-answer or precision edit onto another question. A
+// stored self-paced quiz replaces everything and is keyed by quiz question
+// number, 1 to its number of questions. GUI thread only.
+class VoteSessionStackProcess : public QObject
+{
+    Q_OBJECT
+public:
+    using VoteSessionID = unsigned int;
+
+    explicit VoteSessionStackProcess(VoteSessionStack *stack, QObject *parent = nullptr);
+
+    QMap<unsigned int, QMap<QString, unsigned int>> answerCounts;
+    QMap<unsigned int, QMap<QString, unsigned int>> answerDistributions;
+    QMap<unsigned int, QMap<QString, RemoteAnswerRecord>> remoteAnswers;
+    QMap<unsigned int, QuestionRecord> questions;
+    // The keys of the stored questions in the order they were stored.
+    QList<unsigned int> questionOrder;
+    unsigned int currentQuestion = 0;
+    unsigned int questionCount = 0;
+    VoteSessionStack *stack;
+    IVoteSessionStackExporter *exporter = nullptr;
+    QUuid stackUuid;
+    bool selfPaced = false;
+    QString answerKeyFileName;
+
+    void setExporter(IVoteSessionStackExporter *callback);
+    QString storeDataSpp(extensions ext, QString baseFilename);
+    void addCorrectAnswer(unsigned int sessionId, QString answer);
+    void removeCorrectAnswer(unsigned int sessionId, QString answer);
+    void updateStack();
+    void insertAnswers(unsigned int sessionId, IVoteSession *session, int mode);
+    void insertOnlyChart(unsigned int sessionId, IVoteSession *session);
+    void inspect();
+    void reset();
+    bool hasQuestion(unsigned int key) const;
+
+public slots:
+    QString storeData(int whichDemographicsQuestion, QString answerKeyFileName, extensions ext = csv,
+                      QString baseFilename = QString());
+    void updateStoredData(int precision, VoteSessionID sessionID);
+
+private:
+    QuestionRecord questionRecord(IVoteSession *session) const;
+    // The records and count map of one question from each remote's votes,
+    // newest first; counted gives a remote's counted answer.
+    template <typename Counted>
+    void storeRemotes(unsigned int key, IVoteSession *session, int quizQuestion, Counted counted);
+    void rekey(unsigned int from, unsigned int to);
+    QString exportAll();
+};
