@@ -2,6 +2,7 @@
 #include "core/encryption.h"
 #include "core/logs.h"
 #include "core/schoolcryptkey.h"
+#include "support/logcapture.h"
 #include "support/testfiles.h"
 
 #include <QFile>
@@ -30,27 +31,6 @@ QByteArray keyTable(const QMap<int, QByteArray> &given = {})
     }
     return content;
 }
-
-// The messages the program logs while one is alive.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        captured().clear();
-        previous = qInstallMessageHandler(&LogCapture::handle);
-    }
-    ~LogCapture() { qInstallMessageHandler(previous); }
-    static QStringList &captured()
-    {
-        static QStringList lines;
-        return lines;
-    }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &, const QString &msg) { captured() << msg; }
-    QtMessageHandler previous = nullptr;
-};
 
 } // namespace
 
@@ -281,7 +261,7 @@ private slots:
         LogCapture capture;
         Encryption encryption;
         QCOMPARE(encryption.aes256CBCEncode(testKey, QStringLiteral("1A2B3C4D")), hex);
-        const QString all = LogCapture::captured().join(QLatin1Char('\n'));
+        const QString all = capture.lines().join(QLatin1Char('\n'));
         QVERIFY2(!all.contains(hex.left(8)), qPrintable(all));
         QVERIFY2(all.contains(QLatin1String("32")), qPrintable(all));
     }

@@ -4,6 +4,7 @@
 #include "core/clsglobalsettingsxml.h"
 #include "core/lmsconfig.h"
 #include "core/lmsmanagement.h"
+#include "support/logcapture.h"
 #include "support/workingfolder.h"
 
 #include <QApplication>
@@ -64,32 +65,6 @@ QByteArray utf16(const QString &text, bool littleEndian)
     }
     return bytes;
 }
-
-// The messages logged while one is alive, debug lines of the program included.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        captured().clear();
-        QLoggingCategory::setFilterRules(QStringLiteral("bx7Category.debug=true"));
-        previous = qInstallMessageHandler(&LogCapture::handle);
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(previous);
-        SettingsFolder::quietDebugLog();
-    }
-    static QStringList &captured()
-    {
-        static QStringList lines;
-        return lines;
-    }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &, const QString &msg) { captured() << msg; }
-    QtMessageHandler previous = nullptr;
-};
 
 } // namespace
 
@@ -678,7 +653,7 @@ private slots:
                  QStringLiteral("https://jane:s3cret@reg.example.org/c/42?token=t0ken#frag"));
         reader->getSelectedCourseMapForLms();
         reader->inspect();
-        const QString all = LogCapture::captured().join(QLatin1Char('\n'));
+        const QString all = capture.lines().join(QLatin1Char('\n'));
         QVERIFY2(all.contains(QLatin1String("https://reg.example.org/c/42")), qPrintable(all));
         for (const char *secret : {"jane", "s3cret", "t0ken", "frag"})
             QVERIFY2(!all.contains(QLatin1String(secret)), secret);
