@@ -308,10 +308,10 @@ void clsSession::reset()
 
 void clsSession::readFile()
 {
-    load(true);
+    loadDocument(true);
 }
 
-bool clsSession::load(bool force)
+bool clsSession::loadDocument(bool force)
 {
     // Stamped before reading: a write that lands during the read changes the
     // stamp and is read at the next access.
@@ -398,7 +398,7 @@ bool clsSession::refresh()
                             (valid && !fromLiveCopy ? true : stampOf(liveCopyOf(filePath)) == liveCopyStamp);
     if (everRead && !racy && stampsHold)
         return false;
-    return load(false);
+    return loadDocument(false);
 }
 
 void clsSession::ensureQuestionInfo()

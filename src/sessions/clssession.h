@@ -162,7 +162,7 @@ private:
     bool refresh();
     // Reads the file; unless forced, a file whose content is unchanged
     // keeps the document as it is. True when the document was rebuilt.
-    bool load(bool force);
+    bool loadDocument(bool force);
     // Rebuilds the question tables only when the file changed or they were
     // never built for the current document.
     void ensureQuestionInfo();
