@@ -12,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutexLocker>
 #include <QTextStream>
 #include <QVBoxLayout>
 #include <QWebChannel>
@@ -231,77 +230,65 @@ void ChartWebKit::forgetUpdateScripts()
 
 void ChartWebKit::init()
 {
-    QMutexLocker locker(&scriptMutex);
     forgetUpdateScripts();
     runScript(QStringLiteral("init()"));
 }
 
 void ChartWebKit::loadAnswer(const QStringList &keys)
 {
-    QMutexLocker locker(&scriptMutex);
     for (const QString &key : keys)
         runScript(QStringLiteral("loadAnswer(%1)").arg(jsString(key)));
 }
 
 void ChartWebKit::loadPrecision(unsigned n)
 {
-    QMutexLocker locker(&scriptMutex);
     runScript(QStringLiteral("loadPrecision(%1)").arg(jsString(QString::number(n))));
 }
 
 void ChartWebKit::loadDemographicsQuestion(QString menuId)
 {
-    QMutexLocker locker(&scriptMutex);
     runScript(QStringLiteral("loadDemographicsQuestion(%1)").arg(jsString(menuId)));
 }
 
 void ChartWebKit::setColor(const bool &color)
 {
-    QMutexLocker locker(&scriptMutex);
     runScript(QStringLiteral("setColor(%1)").arg(color ? 1 : 0));
 }
 
 void ChartWebKit::setCorrectBin(const QString &key)
 {
-    QMutexLocker locker(&scriptMutex);
     BXDEBUG << "setCorrect Bin webkit" << key;
     runScript(QStringLiteral("setBin(%1)").arg(jsString(key)));
 }
 
 void ChartWebKit::unsetCorrectBin(const QString &key)
 {
-    QMutexLocker locker(&scriptMutex);
     BXDEBUG << "unsetCorrect Bin webkit" << key;
     runScript(QStringLiteral("unsetBin(%1)").arg(jsString(key)));
 }
 
 void ChartWebKit::setScrollDirection(QString direction)
 {
-    QMutexLocker locker(&scriptMutex);
     runScript(QStringLiteral("setScrollDirection(%1)").arg(jsString(direction)));
 }
 
 void ChartWebKit::setDemographicsGroupColors()
 {
-    QMutexLocker locker(&scriptMutex);
     runScript(QStringLiteral("setDemographicsGroupColors()"));
 }
 
 void ChartWebKit::enableDemographics()
 {
-    QMutexLocker locker(&scriptMutex);
     runScript(QStringLiteral("enableDemographics()"));
 }
 
 void ChartWebKit::disableDemographics()
 {
-    QMutexLocker locker(&scriptMutex);
     runScript(QStringLiteral("disableDemographics()"));
 }
 
 void ChartWebKit::reInitVertical()
 {
-    QMutexLocker locker(&scriptMutex);
     BXDEBUG << "set vertical chart";
     forgetUpdateScripts();
     runScript(QStringLiteral("clear()"));
@@ -310,7 +297,6 @@ void ChartWebKit::reInitVertical()
 
 void ChartWebKit::reInitHorizontal()
 {
-    QMutexLocker locker(&scriptMutex);
     BXDEBUG << "set horizontal chart";
     forgetUpdateScripts();
     runScript(QStringLiteral("clear()"));
@@ -319,7 +305,6 @@ void ChartWebKit::reInitHorizontal()
 
 void ChartWebKit::reInitHistogramHorizontal()
 {
-    QMutexLocker locker(&scriptMutex);
     BXDEBUG << "set histogram chart";
     forgetUpdateScripts();
     runScript(QStringLiteral("clear()"));
@@ -328,7 +313,6 @@ void ChartWebKit::reInitHistogramHorizontal()
 
 void ChartWebKit::updateHistogramData(const QString &json, unsigned totalVotes)
 {
-    QMutexLocker locker(&scriptMutex);
     runScript(QStringLiteral("updateTotalVotes(%1)").arg(totalVotes));
     // The histogram's object text holds numbers only and is made by the tally.
     runScript(QStringLiteral("updateData(%1)").arg(json));
@@ -359,7 +343,6 @@ void ChartWebKit::updateValues(const QMap<QString, int> &answerCounts,
                                unsigned currentIndex, int binCount, int maxKeyLength, const VoteMode &mode,
                                bool demographicsOff)
 {
-    QMutexLocker locker(&scriptMutex);
     const QString totalVotesScript = QStringLiteral("updateTotalVotes(%1)").arg(totalVotes);
     const QString currentIndexScript =
         QStringLiteral("updateCurrentIndex(%1, %2)")
@@ -439,7 +422,9 @@ void ChartWebKit::updateValuesAfterApplyDemographics(const QMap<QString, int> &a
                                                      bool demographicsOff, int whichDemographics,
                                                      QMap<QString, RichQClickerAnswer *> answers)
 {
-    QMutexLocker locker(&scriptMutex);
+    // The page now shows the split: the next plain update must be sent even
+    // when it equals the one before the split.
+    forgetUpdateScripts();
     const QString groups = buildGroups(whichDemographics, answers);
     runScript(QStringLiteral("updateTotalVotes(%1)").arg(totalVotes));
     runScript(QStringLiteral("updateCurrentIndex(%1, %2)")

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "polling/idemographicssettings.h"
 #include "engine/vote/ivoteconstants.h"
+#include "polling/idemographicssettings.h"
 
 #include <QList>
 #include <QMap>
-#include <QMutex>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -124,7 +123,7 @@ private:
                        const QList<QPair<QString, int>> &numericByPopularity, const VoteMode &mode) const;
     QString buildGroups(int whichDemographics, const QMap<QString, RichQClickerAnswer *> &answers);
     void forgetUpdateScripts();
-    // Sends one script; the caller holds scriptMutex.
+    // Sends one script.
     void runScript(const QString &script);
     void loadUrl(const QUrl &url);
 
@@ -133,7 +132,6 @@ private:
     QWebEngineView *view = nullptr;
     QWebChannel *channel = nullptr;
     double scrollReference = 1.0;
-    QMutex scriptMutex;
     QString lastTotalVotesScript;
     QString lastCurrentIndexScript;
     QString lastDataScript;

@@ -774,6 +774,15 @@ private slots:
         chart->updateValuesAfterApplyDemographics(counts, {}, {}, votes.size(), 0, 5, 1, MC, false, 0,
                                                   answers);
         QVERIFY(waitUntil(p, "document.querySelectorAll('rect.segment, rect.swatch').length === 0"));
+
+        // A plain update equal to the one before a split is still sent after it.
+        update(chart.get(), counts, votes.size());
+        chart->updateValuesAfterApplyDemographics(counts, {}, {}, votes.size(), 0, 5, 1, MC, false, 1,
+                                                  answers);
+        recorder.clear();
+        update(chart.get(), counts, votes.size());
+        QVERIFY2(recorder.scripts.filter(QRegularExpression("^updateData\\(")).size() == 1,
+                 qPrintable(recorder.scripts.join('\n')));
     }
 
     // Texts from outside reach the page as text: no element, no call back.
