@@ -100,11 +100,13 @@ void logScreens()
 }
 
 // Shows one of the start-up's refusal boxes after the splash screen has gone.
-void showStartupInformation(Splash *splash, const QString &text)
+void showStartupInformation(Splash *splash, const QString &text,
+                            QMessageBox::Icon icon = QMessageBox::Information,
+                            const QString &title = QString())
 {
     QMessageBox neverShown;
     splash->finish(&neverShown);
-    QMessageBox box(QMessageBox::Information, QString(), text, QMessageBox::Ok);
+    QMessageBox box(icon, title, text, QMessageBox::Ok);
     ModalBox::exec(&box);
 }
 
@@ -260,11 +262,8 @@ int main(int argc, char *argv[])
         writeErrorLog(QtFatalMsg,
                       QStringLiteral("main(): QCA provides no %1").arg(Aes256CbcCipher::algorithm()));
         BXCRITICAL << "QCA provides no" << Aes256CbcCipher::algorithm();
-        QMessageBox neverShown;
-        splash->finish(&neverShown);
-        QMessageBox box(QMessageBox::Critical, QCoreApplication::translate("main", "Encryption unavailable"),
-                        text, QMessageBox::Ok);
-        ModalBox::exec(&box);
+        showStartupInformation(splash, text, QMessageBox::Critical,
+                               QCoreApplication::translate("main", "Encryption unavailable"));
         return exitCipherMissing;
     }
     // Without its keys every encrypted value would be written under an empty
@@ -277,12 +276,8 @@ int main(int argc, char *argv[])
                                         "The encryption key table \"%1\" cannot be used: %2. \nBallotix must "
                                         "now close.")
                 .arg(SchoolCryptKey::defaultKeyTablePath(), keyTableError);
-        QMessageBox neverShown;
-        splash->finish(&neverShown);
-        QMessageBox box(QMessageBox::Critical,
-                        QCoreApplication::translate("main", "Encryption keys unusable"), text,
-                        QMessageBox::Ok);
-        ModalBox::exec(&box);
+        showStartupInformation(splash, text, QMessageBox::Critical,
+                               QCoreApplication::translate("main", "Encryption keys unusable"));
         return exitKeyTableRefused;
     }
 
