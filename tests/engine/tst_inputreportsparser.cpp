@@ -54,11 +54,11 @@ public:
 class ClockedBaseManagement : public BaseManagement
 {
 public:
-    using BaseManagement::BaseManagement;
+    explicit ClockedBaseManagement(IBaseManagementEvents *events) : BaseManagement(events)
+    {
+        setClock([this] { return now; });
+    }
     boost::posix_time::ptime now = boost::posix_time::time_from_string("2026-01-01 10:00:00.000");
-
-protected:
-    boost::posix_time::ptime currentTime() const override { return now; }
 };
 
 // Keeps the votes the parser hands it; the vote session itself is tested on

@@ -28,12 +28,12 @@ public:
     static constexpr int doubleClickWindowMs = 250;
 
     // Replaces the clock of the repeat window (set before the engine's
-    // threads run): an end-to-end test presses keys at times of its own.
+    // threads run): a test presses keys at times of its own.
     void setClock(std::function<boost::posix_time::ptime()> clock) { this->clock = std::move(clock); }
 
 protected:
-    // Local time with microseconds; a test gives its own clock.
-    virtual boost::posix_time::ptime currentTime() const;
+    // Local time with microseconds, or the clock a test set.
+    boost::posix_time::ptime currentTime() const;
 
 private:
     void raiseCommand(const std::string &answer);
