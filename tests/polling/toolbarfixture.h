@@ -5,7 +5,7 @@
 #include "engine/votetestsupport.h"
 #include "polling/actionlist.h"
 #include "polling/idemographicssettings.h"
-#include "polling/sessionsparameters.h"
+#include "polling/controller/sessionsparameters.h"
 #include "polling/toolbar/ballotixlite.h"
 #include "polling/toolbar/stylewhite.h"
 #include "polling/votetimer/votetimer.h"

@@ -12,6 +12,16 @@ class IScreenshot;
 class SessionsParameters
 {
 public:
+    // What the toolbar writes: question type, anonymous and demographic flags.
+    int getQuestionType() const { return questionType; }
+    void setQuestionType(int value) { questionType = value; }
+    bool isAnonymous() const { return anonymous; }
+    void setAnonymous(bool value) { anonymous = value; }
+    bool isDemographics() const { return demographics; }
+    void setDemographics(bool value) { demographics = value; }
+    int getDemographicsIndex() const { return demographicsIndex; }
+    void setDemographicsIndex(int value) { demographicsIndex = value; }
+
     int questionType = 102;
     bool anonymous = false;
     bool demographics = false;

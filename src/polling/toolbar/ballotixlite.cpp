@@ -8,7 +8,7 @@
 #include "engine/vote/totalanswers.h"
 #include "platform/window_nofocus.h"
 #include "polling/actionlist.h"
-#include "polling/sessionsparameters.h"
+#include "polling/controller/sessionsparameters.h"
 #include "polling/toolbar/idesignstyle.h"
 #include "polling/toolbar/leftbar.h"
 #include "polling/toolbar/pollingstoppedstatewidget.h"

@@ -5,7 +5,7 @@
 #include "engine/qt/basemanagementeventsqt.h"
 #include "engine/qt/voteconstantsqt.h"
 #include "polling/actionlist.h"
-#include "polling/sessionsparameters.h"
+#include "polling/controller/sessionsparameters.h"
 
 #include <QAction>
 #include <QActionGroup>
