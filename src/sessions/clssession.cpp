@@ -218,10 +218,8 @@ clsSession::clsSession(uint number, const QString &path, const QString &courseFo
                        QObject *parent)
     : QObject(parent), filePath(path), courseFolder(courseFolder), fileName(fileName)
 {
-    reset();
     sessionName = QStringLiteral("Session ") + QString::number(number);
-    readFile();
-    root = document.documentElement();
+    // Scoring reads the file once (nothing is read yet).
     computeScores();
 }
 

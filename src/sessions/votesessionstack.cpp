@@ -187,7 +187,7 @@ unsigned int VoteSessionStack::getQuizId() const
     return sppQuizId;
 }
 
-bool VoteSessionStack::isSppSession() const
+bool VoteSessionStack::isSppSession()
 {
     return sppSession;
 }

@@ -89,7 +89,8 @@ public:
                                    int quizId, ISppProgress *progress);
     unsigned int getNumOfQuestions() const;
     unsigned int getQuizId() const;
-    bool isSppSession() const;
+    bool isSppSession() override;
+    IVoteEvents *getVoteEvents() override { return voteEvents; }
     IVoteSession *newRollCallSession();
     void closeRollCallSession();
     IVoteSession *newCaptureBaseCodeSession();

@@ -3,6 +3,8 @@
 // Small session files for the document and scoring tests: the fixtures in
 // tests/sessions/data and inline documents written into a course folder.
 
+#include "support/workingfolder.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -24,16 +26,10 @@ inline QString writeSessionFile(const QString &course, const QString &name, cons
     return path;
 }
 
-inline QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Copies a fixture into the course's SessionData under the same name.
 inline QString copySessionFixture(const QString &course, const QString &name)
 {
-    return writeSessionFile(course, name, readBytes(sessionFixturePath(name)));
+    return writeSessionFile(course, name, readFile(sessionFixturePath(name)));
 }
 
 // A session document from the root's attributes and its question elements.

@@ -455,7 +455,7 @@ private slots:
 
     void damagedOrMissingFileIsInvalidAndNeverWritten_data()
     {
-        const QByteArray good = readBytes(sessionFixturePath("L1309231102.xml"));
+        const QByteArray good = readFile(sessionFixturePath("L1309231102.xml"));
         QTest::addColumn<bool>("exists");
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("missing") << false << QByteArray();
@@ -490,7 +490,7 @@ private slots:
 
         QCOMPARE(QFile::exists(path), exists);
         if (exists) {
-            QCOMPARE(readBytes(path), bytes);
+            QCOMPARE(readFile(path), bytes);
             QCOMPARE(QFileInfo(path).lastModified(), modified);
         }
         QCOMPARE(QDir(folder.path() + "/SessionData").entryList(QDir::Files),
@@ -500,7 +500,7 @@ private slots:
     void liveCopyStandsInForADamagedFile()
     {
         QTemporaryDir folder;
-        const QByteArray good = readBytes(sessionFixturePath("L1309231102.xml"));
+        const QByteArray good = readFile(sessionFixturePath("L1309231102.xml"));
         const QByteArray cut = good.left(good.size() * 2 / 3);
         const QString path = writeSessionFile(folder.path(), "L1309231102.xml", cut);
         writeSessionFile(folder.path(), "L1309231102.xraw", good);
@@ -513,8 +513,8 @@ private slots:
         QCOMPARE(session.getStudentTotalScore("#0A1B2C3D"), 5.0);
         callEveryAccessor(session);
         // The damaged file is left for the user to see; nothing is saved over it.
-        QCOMPARE(readBytes(path), cut);
-        QCOMPARE(readBytes(folder.path() + "/SessionData/L1309231102.xraw"), good);
+        QCOMPARE(readFile(path), cut);
+        QCOMPARE(readFile(folder.path() + "/SessionData/L1309231102.xraw"), good);
 
         // A good file read later takes over again.
         QSaveFile repaired(path);
@@ -530,12 +530,12 @@ private slots:
     {
         QTemporaryDir folder;
         const QString path = copySessionFixture(folder.path(), "L1309231102.xml");
-        const QByteArray before = readBytes(path);
+        const QByteArray before = readFile(path);
         const QDateTime modified = QFileInfo(path).lastModified();
         clsSession session(3, path, folder.path(), "L1309231102.xml");
         QCOMPARE(session.getSessionName(), QStringLiteral("Session 3"));
         callEveryAccessor(session);
-        QCOMPARE(readBytes(path), before);
+        QCOMPARE(readFile(path), before);
         QCOMPARE(QFileInfo(path).lastModified(), modified);
 
         clsSession named(4, sessionFixturePath("L1310011415.xml"), folder.path(), "L1310011415.xml");
@@ -598,7 +598,7 @@ private slots:
         clsSession session(3, path, folder.path(), "L1309231102.xml");
         QVERIFY(session.deleteFile());
         QVERIFY(!QFile::exists(path));
-        QCOMPARE(readBytes(deleted), readBytes(sessionFixturePath("L1309231102.xml")));
+        QCOMPARE(readFile(deleted), readFile(sessionFixturePath("L1309231102.xml")));
         QCOMPARE(session.filePath, path);
         // Nothing left to rename: reported, not claimed done.
         QVERIFY(!session.deleteFile());

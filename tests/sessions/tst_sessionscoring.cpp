@@ -328,7 +328,7 @@ private slots:
         clsSession session(1, path, course.path(), fixture);
         QVERIFY(session.isValid());
         QDomDocument document;
-        QVERIFY(document.setContent(readBytes(path)));
+        QVERIFY(document.setContent(readFile(path)));
         int votes = 0;
         for (QDomElement p = document.documentElement().firstChildElement("p"); !p.isNull();
              p = p.nextSiblingElement("p")) {
