@@ -115,6 +115,9 @@ void TestToolbarWidgets::arrowsWalkTheTypes()
         else
             rig.baseEvents.instructorRemoteCommandRight();
     }
+    // Every queued key is handled before the check: a walk that ends where
+    // it began must not pass before it was made.
+    QCoreApplication::sendPostedEvents();
     QTRY_COMPARE(int(control->getMode()), mode);
     QCOMPARE(rig.parameters.getQuestionType(), mode);
     QAction *checked = nullptr;
