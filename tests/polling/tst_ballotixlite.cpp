@@ -261,9 +261,10 @@ void TestBallotixLite::queuedVotesShowTheTallysCount()
                                              true));
     });
     engine.join();
-    QTRY_COMPARE(received.count(), remotes * votesEach);
+    // Nothing is delivered before the GUI thread runs its events.
     if (!session)
         rig.stack.current = nullptr;
+    QTRY_COMPARE(received.count(), remotes * votesEach);
     QLabel *counter = rig.toolbar->pollingVoteState()->voteCountLabel();
     QTRY_COMPARE(counter->text(), shown);
     if (session)

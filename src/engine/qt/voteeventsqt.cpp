@@ -1,38 +1,167 @@
 #include "engine/qt/voteeventsqt.h"
 
-VoteEventsQt::VoteEventsQt() : VoteEventsQtSignals(nullptr) {}
+#include <QCoreApplication>
+#include <QEvent>
+#include <QThread>
+
+#include <utility>
+
+namespace {
+
+QEvent::Type drainEventType()
+{
+    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+} // namespace
+
+VoteEventsQt::VoteEventsQt() : VoteEventsQtSignals(nullptr)
+{
+    drainEventType();
+}
+
+VoteEventsQt::~VoteEventsQt() = default;
+
+bool VoteEventsQt::onOwnThread() const
+{
+    return QThread::currentThread() == thread();
+}
+
+void VoteEventsQt::enqueue(Pending &&pending)
+{
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        queued.push_back(std::move(pending));
+        if (!drainPosted) {
+            drainPosted = true;
+            post = true;
+        }
+    }
+    if (post)
+        QCoreApplication::postEvent(this, new QEvent(drainEventType()));
+}
+
+void VoteEventsQt::customEvent(QEvent *event)
+{
+    if (event->type() == drainEventType())
+        drain();
+    else
+        VoteEventsQtSignals::customEvent(event);
+}
+
+void VoteEventsQt::drain()
+{
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        drainPosted = false;
+        if (inFlightHead == inFlight.size()) {
+            // Swapping keeps both buffers' capacity: no allocation per batch.
+            inFlight.clear();
+            inFlightHead = 0;
+            inFlight.swap(queued);
+        } else {
+            for (Pending &pending : queued)
+                inFlight.push_back(std::move(pending));
+            queued.clear();
+        }
+    }
+    // Only what was there when this pass began: a steady stream of votes
+    // must not keep the GUI thread from its other events.
+    size_t budget = inFlight.size() - inFlightHead;
+    while (budget-- > 0 && inFlightHead < inFlight.size()) {
+        const Pending pending = std::move(inFlight[inFlightHead++]);
+        emitPending(pending);
+    }
+    if (inFlightHead < inFlight.size()) {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        if (!drainPosted) {
+            drainPosted = true;
+            QCoreApplication::postEvent(this, new QEvent(drainEventType()));
+        }
+    }
+}
+
+void VoteEventsQt::emitPending(const Pending &pending)
+{
+    switch (pending.kind) {
+    case Kind::Answer:
+        emit voteAnswerReceivedSignal(pending.first, pending.isSppPolling, pending.qIndex);
+        break;
+    case Kind::Started:
+        emit voteStartedSignal();
+        break;
+    case Kind::Stopping:
+        emit voteStoppingSignal();
+        break;
+    case Kind::Stopped:
+        emit voteStoppedSignal();
+        break;
+    case Kind::Register:
+        emit registerRemoteSignal(pending.first, pending.second);
+        break;
+    case Kind::Unregister:
+        emit unregisterRemoteSignal(pending.first);
+        break;
+    case Kind::Capture:
+        emit captureRemoteIDSignal(pending.first, pending.second);
+        break;
+    }
+}
 
 void VoteEventsQt::voteAnswerReceived(QString clickerID, bool isSppPolling, int qIndex)
 {
-    emit voteAnswerReceivedSignal(clickerID, isSppPolling, qIndex);
+    if (onOwnThread())
+        emit voteAnswerReceivedSignal(clickerID, isSppPolling, qIndex);
+    else
+        enqueue({Kind::Answer, isSppPolling, qIndex, std::move(clickerID), QString()});
 }
 
 void VoteEventsQt::voteStarted()
 {
-    emit voteStartedSignal();
+    if (onOwnThread())
+        emit voteStartedSignal();
+    else
+        enqueue({Kind::Started, false, 0, QString(), QString()});
 }
 
 void VoteEventsQt::voteStopping()
 {
-    emit voteStoppingSignal();
+    if (onOwnThread())
+        emit voteStoppingSignal();
+    else
+        enqueue({Kind::Stopping, false, 0, QString(), QString()});
 }
 
 void VoteEventsQt::voteStopped()
 {
-    emit voteStoppedSignal();
+    if (onOwnThread())
+        emit voteStoppedSignal();
+    else
+        enqueue({Kind::Stopped, false, 0, QString(), QString()});
 }
 
 void VoteEventsQt::registerRemote(QString code, QString clickerID)
 {
-    emit registerRemoteSignal(code, clickerID);
+    if (onOwnThread())
+        emit registerRemoteSignal(code, clickerID);
+    else
+        enqueue({Kind::Register, false, 0, std::move(code), std::move(clickerID)});
 }
 
 void VoteEventsQt::unregisterRemote(QString clickerID)
 {
-    emit unregisterRemoteSignal(clickerID);
+    if (onOwnThread())
+        emit unregisterRemoteSignal(clickerID);
+    else
+        enqueue({Kind::Unregister, false, 0, std::move(clickerID), QString()});
 }
 
 void VoteEventsQt::captureRemoteID(QString code, QString clickerID)
 {
-    emit captureRemoteIDSignal(code, clickerID);
+    if (onOwnThread())
+        emit captureRemoteIDSignal(code, clickerID);
+    else
+        enqueue({Kind::Capture, false, 0, std::move(code), std::move(clickerID)});
 }

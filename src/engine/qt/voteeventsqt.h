@@ -5,6 +5,9 @@
 #include <QObject>
 #include <QString>
 
+#include <mutex>
+#include <vector>
+
 class VoteEventsQtSignals : public QObject
 {
     Q_OBJECT
@@ -21,14 +24,18 @@ signals:
     void captureRemoteIDSignal(QString code, QString clickerID);
 };
 
-// Re-emits every vote callback as the Qt signal of the same name. The object
-// lives on the GUI thread, so callbacks made on engine threads reach their
-// receivers queued; it holds no state and takes no lock.
+// Re-emits every vote callback as the Qt signal of the same name. A callback
+// on the object's own (GUI) thread is emitted at once. Callbacks from engine
+// threads are queued here in arrival order and emitted on the GUI thread by
+// one posted drain event per batch: a posted Qt call per vote costs an
+// allocation, argument boxing and a wake-up of the GUI thread each, which at
+// a full station's rate is most of the engine's work.
 class VoteEventsQt : public VoteEventsQtSignals, public IVoteEvents
 {
     Q_OBJECT
 public:
     VoteEventsQt();
+    ~VoteEventsQt() override;
 
     void voteAnswerReceived(QString clickerID, bool isSppPolling, int qIndex) override;
     void voteStarted() override;
@@ -37,4 +44,31 @@ public:
     void registerRemote(QString code, QString clickerID) override;
     void unregisterRemote(QString clickerID) override;
     void captureRemoteID(QString code, QString clickerID) override;
+
+protected:
+    void customEvent(QEvent *event) override;
+
+private:
+    enum class Kind : unsigned char { Answer, Started, Stopping, Stopped, Register, Unregister, Capture };
+    struct Pending
+    {
+        Kind kind;
+        bool isSppPolling;
+        int qIndex;
+        QString first;
+        QString second;
+    };
+
+    bool onOwnThread() const;
+    void enqueue(Pending &&pending);
+    void drain();
+    void emitPending(const Pending &pending);
+
+    std::mutex queueMutex;
+    std::vector<Pending> queued; // guarded by queueMutex
+    bool drainPosted = false;    // guarded by queueMutex
+    // Taken from the queue, not yet emitted; GUI thread only. A receiver's
+    // local event loop drains from the same list, so order holds.
+    std::vector<Pending> inFlight;
+    size_t inFlightHead = 0;
 };
