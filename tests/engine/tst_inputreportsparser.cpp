@@ -13,9 +13,12 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -167,6 +170,8 @@ private slots:
     void instructorTexts_data();
     void instructorTexts();
     void queueKeepsOrderAndOwnsItsElements();
+    void handledElementsComeBackAsSpares();
+    void aVoteThatThrowsLeavesTheRestQueued();
     void listenWaitHandlesWhatWasQueuedBeforeIt();
     void baseOpenWaitsAndWakes();
 };
@@ -482,6 +487,79 @@ void TestInputReportsParser::queueKeepsOrderAndOwnsItsElements()
         QCOMPARE(queue.rawDataQueue.front()->getEventData().type, 2u);
     }
     QCOMPARE(destroyed, 3); // the two left were destroyed with the queue
+}
+
+void TestInputReportsParser::handledElementsComeBackAsSpares()
+{
+    static int destroyed = 0;
+    struct Counted : RawDataElement
+    {
+        using RawDataElement::RawDataElement;
+        ~Counted() override { ++destroyed; }
+    };
+    unsigned char zeros[64] = {};
+    destroyed = 0;
+    {
+        EngineFolder folder;
+        ParserRig rig;
+        KeepingSession session;
+        rig.parser->setVoteSessionMutators(&session);
+        std::vector<IRawDataElement *> made;
+        for (uint32_t key = 1; key <= 3; ++key) {
+            made.push_back(new Counted(zeros, 64, keyEvent(BALLOTIX_EVENT_CHOICE_ANSWER, student, key)));
+            rig.queue.append(made.back());
+        }
+        rig.parser->processRawData();
+        QCOMPARE(session.votes.size(), 3);
+        QCOMPARE(QString::fromStdString(session.votes.at(2)->getAnswer()), QStringLiteral("C"));
+        QCOMPARE(rig.queue.size(), size_t(0));
+        QCOMPARE(destroyed, 0); // kept for the reader to refill
+
+        IRawDataElement *spare = rig.queue.takeSpare();
+        QVERIFY(std::find(made.begin(), made.end(), spare) != made.end());
+        // Refilled, it carries the new event only.
+        spare->setData(zeros, 64, keyEvent(BALLOTIX_EVENT_CHOICE_ANSWER, student, 4));
+        rig.queue.append(spare);
+        rig.parser->processRawData();
+        QCOMPARE(session.votes.size(), 4);
+        QCOMPARE(QString::fromStdString(session.votes.at(3)->getAnswer()), QStringLiteral("D"));
+
+        // Never more spares than the limit: the rest are deleted.
+        std::vector<IRawDataElement *> many;
+        for (size_t i = 0; i < IRawData::spareLimit; ++i)
+            many.push_back(new Counted(zeros, 64, makeEvent(1)));
+        rig.queue.recycle(many);
+        QVERIFY(many.empty());
+        QCOMPARE(destroyed, 3);
+    }
+    QCOMPARE(destroyed, int(IRawData::spareLimit) + 3); // the spares go with the queue
+}
+
+void TestInputReportsParser::aVoteThatThrowsLeavesTheRestQueued()
+{
+    struct ThrowingSession : KeepingSession
+    {
+        void addVote(IVoteElement *vote) override
+        {
+            KeepingSession::addVote(vote);
+            if (votes.size() == 2)
+                throw std::runtime_error("refused");
+        }
+    };
+    EngineFolder folder;
+    ParserRig rig;
+    ThrowingSession session;
+    rig.parser->setVoteSessionMutators(&session);
+    for (uint32_t key = 1; key <= 4; ++key)
+        rig.queue.append(element(keyEvent(BALLOTIX_EVENT_CHOICE_ANSWER, student, key)));
+    QVERIFY_EXCEPTION_THROWN(rig.parser->processRawData(), std::runtime_error);
+    QCOMPARE(session.votes.size(), 2);
+    QCOMPARE(rig.queue.size(), size_t(2));
+    rig.parser->processRawData();
+    QStringList answers;
+    for (IVoteElement *vote : qAsConst(session.votes))
+        answers << QString::fromStdString(vote->getAnswer());
+    QCOMPARE(answers, (QStringList{"A", "B", "C", "D"}));
 }
 
 void TestInputReportsParser::listenWaitHandlesWhatWasQueuedBeforeIt()

@@ -33,7 +33,12 @@ void DeviceReader::readDevice()
         if (!protocol->readDeviceTimeOut(buffer.data(), 64, &event, &gotData, readTimeoutMs))
             break;
         if (gotData) {
-            rawData->append(new RawDataElement(buffer.data(), 64, event));
+            IRawDataElement *element = rawData->takeSpare();
+            if (element)
+                element->setData(buffer.data(), 64, event);
+            else
+                element = new RawDataElement(buffer.data(), 64, event);
+            rawData->append(element);
             BXDEBUG << "in RawDataQueue size:" << rawData->size();
             baseDataEvents->notifyNewData();
         }

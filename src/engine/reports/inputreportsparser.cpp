@@ -11,7 +11,6 @@
 #include "engine/vote/ivotesessionmutators.h"
 #include "engine/vote/voteelement.h"
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -52,9 +51,24 @@ void InputReportsParser::baseOpened() {}
 
 void InputReportsParser::processRawData()
 {
-    while (IRawDataElement *element = rawData->takeFront()) {
-        std::unique_ptr<IRawDataElement> owned(element);
-        handle(element);
+    // The whole queue under one lock, handled in order, then given back as
+    // spares.
+    batch.clear();
+    for (;;) {
+        rawData->takeAll(batch);
+        if (batch.empty())
+            return;
+        size_t handled = 0;
+        try {
+            for (; handled < batch.size(); ++handled)
+                handle(batch[handled]);
+        } catch (...) {
+            // As when taken one by one: the element that threw is gone, the
+            // ones after it stay queued.
+            rawData->putBack(batch, handled + 1);
+            throw;
+        }
+        rawData->recycle(batch);
     }
 }
 
@@ -109,9 +123,14 @@ std::string InputReportsParser::keyText(uint32_t eventType, uint32_t code, bool 
 
 std::string InputReportsParser::remoteIdText(const uint8_t remote[4])
 {
-    char text[9];
-    std::snprintf(text, sizeof text, "%02X%02X%02X%02X", remote[0], remote[1], remote[2], remote[3]);
-    return std::string(text, 8);
+    // By hand: a formatted print per vote shows in the parser's profile.
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text(8, '0');
+    for (int i = 0; i < 4; ++i) {
+        text[size_t(2 * i)] = digits[remote[i] >> 4];
+        text[size_t(2 * i + 1)] = digits[remote[i] & 0x0F];
+    }
+    return text;
 }
 
 bool InputReportsParser::voteAnswer(IRawDataElement *element, unsigned int &, unsigned int)

@@ -3,6 +3,7 @@
 #include "engine/reports/iinputreportsparser.h"
 
 #include <string>
+#include <vector>
 
 class IRawDataElement;
 
@@ -34,4 +35,7 @@ public:
 
 private:
     void handle(IRawDataElement *element);
+
+    // Parser thread only; kept to keep its capacity.
+    std::vector<IRawDataElement *> batch;
 };

@@ -1,11 +1,16 @@
 #include "engine/reports/irawdata.h"
 
+#include <algorithm>
+
 IRawData::~IRawData()
 {
     boost::lock_guard<boost::mutex> lock(rawDataMutex);
     for (IRawDataElement *element : rawDataQueue)
         delete element;
     rawDataQueue.clear();
+    for (IRawDataElement *element : spares)
+        delete element;
+    spares.clear();
 }
 
 void IRawData::append(IRawDataElement *element)
@@ -28,4 +33,45 @@ size_t IRawData::size() const
 {
     boost::lock_guard<boost::mutex> lock(rawDataMutex);
     return rawDataQueue.size();
+}
+
+void IRawData::takeAll(std::vector<IRawDataElement *> &out)
+{
+    boost::lock_guard<boost::mutex> lock(rawDataMutex);
+    out.insert(out.end(), rawDataQueue.begin(), rawDataQueue.end());
+    rawDataQueue.clear();
+}
+
+IRawDataElement *IRawData::takeSpare()
+{
+    boost::lock_guard<boost::mutex> lock(rawDataMutex);
+    if (spares.empty())
+        return nullptr;
+    IRawDataElement *element = spares.back();
+    spares.pop_back();
+    return element;
+}
+
+void IRawData::recycle(std::vector<IRawDataElement *> &used)
+{
+    size_t kept = 0;
+    {
+        boost::lock_guard<boost::mutex> lock(rawDataMutex);
+        kept = std::min(used.size(), spareLimit - std::min(spareLimit, spares.size()));
+        spares.insert(spares.end(), used.begin(), used.begin() + std::ptrdiff_t(kept));
+    }
+    for (size_t i = kept; i < used.size(); ++i)
+        delete used[i];
+    used.clear();
+}
+
+void IRawData::putBack(std::vector<IRawDataElement *> &taken, size_t unhandled)
+{
+    unhandled = std::min(unhandled, taken.size());
+    {
+        boost::lock_guard<boost::mutex> lock(rawDataMutex);
+        rawDataQueue.insert(rawDataQueue.begin(), taken.begin() + std::ptrdiff_t(unhandled), taken.end());
+    }
+    taken.resize(unhandled);
+    recycle(taken);
 }

@@ -5,11 +5,14 @@
 #include <boost/thread/lock_guard.hpp>
 #include <boost/thread/mutex.hpp>
 #include <deque>
+#include <vector>
 
 // The raw-report queue between the device-reader thread and the parser
 // thread. The reader appends at the back and the parser takes from the front,
-// each under rawDataMutex, one element at a time. An element belongs to the
-// queue until the parser takes it.
+// each under rawDataMutex. An element belongs to the queue until the parser
+// takes it. Handled elements come back as spares for the reader to refill:
+// an element made on the reader's thread and freed on the parser's costs
+// both threads a contended allocator lock per report.
 class IRawData
 {
 public:
@@ -22,8 +25,25 @@ public:
     void append(IRawDataElement *element);
     // The front element, now the caller's; null when the queue is empty.
     IRawDataElement *takeFront();
+    // Every queued element in order, appended to `out`; now the caller's.
+    void takeAll(std::vector<IRawDataElement *> &out);
     size_t size() const;
+
+    // A handled element to refill, the caller's; null when none is kept.
+    IRawDataElement *takeSpare();
+    // Takes the handled elements back and empties `used`; beyond
+    // spareLimit kept, they are deleted.
+    void recycle(std::vector<IRawDataElement *> &used);
+
+    // Of what takeAll gave, the elements from `unhandled` on go back to the
+    // queue's front in order, the others become spares; empties `taken`.
+    void putBack(std::vector<IRawDataElement *> &taken, size_t unhandled);
+
+    static constexpr size_t spareLimit = 4096;
 
     std::deque<IRawDataElement *> rawDataQueue;
     mutable boost::mutex rawDataMutex;
+
+private:
+    std::vector<IRawDataElement *> spares; // guarded by rawDataMutex
 };
