@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 int main(int argc, char **argv)
@@ -21,6 +22,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int remotes = 2000;
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    // "burst" as the second argument leaves out the paced run (for profiling
+    // the intake alone).
+    const bool paced = !(argc > 2 && std::strcmp(argv[2], "burst") == 0);
     const int perReport = 12;
 
     EngineRig rig;
@@ -97,14 +101,18 @@ int main(int argc, char **argv)
     sentAt.clear();
     received = 0;
     clock.restart();
-    for (size_t r = 0; r < reports.size(); ++r) {
+    for (size_t r = 0; paced && r < reports.size(); ++r) {
         std::vector<uint8_t> bytes = reports[r];
         bytes[2] = ++reportSeq; // a new report, not a repeat
+        // Due r ms after this call, not after the loop began: queueing the
+        // earlier reports takes time of its own.
+        const qint64 due = clock.nsecsElapsed() + qint64(r) * 1000000;
         for (int v = 0; v < votesInReport[r]; ++v)
-            sentAt.push_back(v + 1 == votesInReport[r] ? qint64(r) * 1000000 : -1);
+            sentAt.push_back(v + 1 == votesInReport[r] ? due : -1);
         rig.device->send(bytes, int(r));
     }
-    done.exec();
+    if (paced)
+        done.exec();
     const int pacedReceived = received;
     std::vector<qint64> pacedDelays;
     pacedDelays.swap(delays);
@@ -149,5 +157,5 @@ int main(int argc, char **argv)
     std::printf("ratio: %.1f (votes taken per second over the station's 12,000 votes a second)\n",
                 votesPerSecond / stationVoteLimit);
     stack.reInit();
-    return received == total && pacedReceived == total ? 0 : 1;
+    return received == total && (!paced || pacedReceived == total) ? 0 : 1;
 }
