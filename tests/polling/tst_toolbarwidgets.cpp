@@ -266,6 +266,8 @@ void TestToolbarWidgets::timeButtonsFollowTheTimerMode()
 
     ToolbarRig rig;
     rig.folder.settings->setTimer(unsigned(timerSetting));
+    // A frozen clock: the texts must not depend on how fast a loaded machine runs.
+    rig.timer.setClock([] { return qint64(1000); });
     rig.timer.retrieveSettings();
     rig.timer.start();
     PollingVoteStateWidget *counter = rig.toolbar->pollingVoteState();
