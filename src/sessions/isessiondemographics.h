@@ -14,11 +14,11 @@ class ISessionDemographics
 public:
     virtual ~ISessionDemographics() = default;
 
-    // Stores the answers of the current demographic question (1-based
-    // index): one row per remote, cell 0 the remote ID and the last six
+    // Stores the answers to the demographic question of that seed
+    // identifier: one row per remote, cell 0 the remote ID and the last six
     // cells its final answer, score, final answer time, attempts, first
     // answer and first answer time. False when the store refused them.
-    virtual bool saveDemographicVotes(int question, const QList<QStringList> &remoteRows) = 0;
+    virtual bool saveDemographicVotes(const QString &seedId, const QList<QStringList> &remoteRows) = 0;
 
     // One (correct answers separated by ",", points) pair per key question,
     // in ascending question order; false when the key cannot be read.
