@@ -55,20 +55,22 @@ bool CsvProcessingThread::convertCsvToXml(QString path)
     for (const QString &line : qAsConst(lines)) {
         if (line.isEmpty())
             continue;
-        if (line.startsWith(QLatin1String("Scoring"))) {
+        // A quoted first cell (a response holding ",") still names its kind.
+        const QString kind = line.startsWith(QLatin1Char('"')) ? line.mid(1) : line;
+        if (kind.startsWith(QLatin1String("Scoring"))) {
             writer.formatRootNode(root, ClsXml::splitLogLine(line), QString(), path.trimmed(), QString(),
                                   false, QString(), QString());
-        } else if (line.startsWith(QLatin1String("Question"))) {
+        } else if (kind.startsWith(QLatin1String("Question"))) {
             table.questionCells = ClsXml::splitLogLine(line);
-        } else if (line.startsWith(QLatin1String("Start Time"))) {
+        } else if (kind.startsWith(QLatin1String("Start Time"))) {
             table.startCells = ClsXml::splitLogLine(line);
-        } else if (line.startsWith(QLatin1String("Stop Time"))) {
+        } else if (kind.startsWith(QLatin1String("Stop Time"))) {
             table.stopCells = ClsXml::splitLogLine(line);
-        } else if (line.startsWith(QLatin1String("Correct Answer"))) {
+        } else if (kind.startsWith(QLatin1String("Correct Answer"))) {
             table.correctCells = ClsXml::splitLogLine(line);
-        } else if (line.startsWith(QLatin1String("Response"))) {
+        } else if (kind.startsWith(QLatin1String("Response"))) {
             table.responseRows.append(ClsXml::splitLogLine(line));
-        } else if (line.startsWith(QLatin1Char('#'))) {
+        } else if (kind.startsWith(QLatin1Char('#'))) {
             table.remoteRows.append(ClsXml::splitLogLine(line));
         }
     }

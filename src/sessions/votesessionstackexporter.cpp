@@ -479,7 +479,7 @@ bool VoteSessionStackExporter::writeXml(const QString &path, bool onExitFromTool
 QString VoteSessionStackExporter::exportDataToCSV() const
 {
     const Log log = buildLog();
-    auto line = [](const QStringList &cells) {
+    auto line = [](const QStringList &cells) -> QString {
         QStringList quoted;
         quoted.reserve(cells.size());
         for (const QString &cell : cells) {
