@@ -26,7 +26,7 @@ class StateSearchingBase : public QState
 public:
     explicit StateSearchingBase(BallotixLite *toolbar, QState *parent = nullptr);
 
-protected:
+public slots:
     void onEntry(QEvent *event) override;
 
 private:
@@ -40,7 +40,7 @@ class StateConnectingBase : public QState
 public:
     explicit StateConnectingBase(BallotixLite *toolbar, QState *parent = nullptr);
 
-protected:
+public slots:
     void onEntry(QEvent *event) override;
 
 private:
@@ -61,7 +61,7 @@ public:
     uint getMode() const { return mode; }
     void setMode(uint value) { mode = value; }
 
-protected:
+public slots:
     void onEntry(QEvent *event) override;
     void onExit(QEvent *event) override;
 
@@ -106,7 +106,7 @@ public:
     bool webSessionOk = false;
     bool cloudCourseOk = false;
 
-protected:
+public slots:
     void onEntry(QEvent *event) override;
     void onExit(QEvent *event) override;
 
@@ -143,7 +143,7 @@ public:
 signals:
     void stopVotes();
 
-protected:
+public slots:
     void onEntry(QEvent *event) override;
     void onExit(QEvent *event) override;
 
