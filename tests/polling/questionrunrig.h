@@ -21,6 +21,7 @@
 #include "polling/wiring/presentationpaging.h"
 #include "polling/wiring/signalstriggeractions.h"
 #include "sessions/meetingfixture.h"
+#include "sessions/votesessionstackexporter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,8 +71,12 @@ public:
 // base and polling, the E key) and a final state.
 struct QuestionRunRig : MeetingFixture
 {
-    QuestionRunRig()
+    // realExporter: the session exporter writes the course's session file.
+    explicit QuestionRunRig(bool realExporter = false)
     {
+        if (realExporter)
+            sessionExporter =
+                std::make_unique<VoteSessionStackExporter>(stack.get(), &process, settings.get());
         QDir().mkpath(coursePath + QStringLiteral("/Images"));
         settings->setSessionName(QStringLiteral("L2403141005"));
         settings->setFreqAlert(4);
@@ -84,7 +89,7 @@ struct QuestionRunRig : MeetingFixture
                                                   &actions, toolbar.get());
         controller->addBaseInterface(&source);
         exporter.process = &process;
-        process.setExporter(&exporter);
+        process.setExporter(fileExporter());
         stack->setProcess(&process);
         lcd = std::make_unique<LCDScreenMessage>(settings.get(), controller.get(), stack.get(), &timer);
         screenshot = std::make_unique<Screenshot>(settings.get(), stack.get());
@@ -180,6 +185,11 @@ struct QuestionRunRig : MeetingFixture
         return entered.count() > 0 || entered.wait(5000);
     }
 
+    IVoteSessionStackExporter *fileExporter()
+    {
+        return sessionExporter ? static_cast<IVoteSessionStackExporter *>(sessionExporter.get()) : &exporter;
+    }
+
     QString imagesPath(const QString &name) const { return coursePath + QStringLiteral("/Images/") + name; }
 
     QStringList log;
@@ -193,6 +203,7 @@ struct QuestionRunRig : MeetingFixture
     std::unique_ptr<Controller> controller;
     VoteSessionStackProcess process{stack.get()};
     SnapshotExporter exporter;
+    std::unique_ptr<VoteSessionStackExporter> sessionExporter;
     std::unique_ptr<LCDScreenMessage> lcd;
     std::unique_ptr<Screenshot> screenshot;
     std::unique_ptr<FreqAlertMessage> alert;

@@ -44,6 +44,7 @@ private slots:
     void startKeyGoesOnlyThroughAnEnabledAction();
     void unwritableImagesFolderWarnsAndTheClassGoesOn();
     void screenshotsAfterADemographicQuestion();
+    void sessionFileIsRewrittenAfterEachQuestion();
 };
 
 // Start & Stop from idle: the question starts on the source, the start
@@ -378,6 +379,38 @@ void TestQuestionRun::screenshotsAfterADemographicQuestion()
     rig.screenshot->waitForWrites();
     const QStringList pictures = QDir(rig.coursePath + "/Images").entryList(QDir::Files, QDir::Name);
     QCOMPARE(pictures, (QStringList{"L2403141005_Q1.jpg", "L2403141005_Q2.jpg"}));
+}
+
+// With the session exporter: the file holds each stopped question, and the
+// toolbar's exit writes it once more, the quit-time question included.
+void TestQuestionRun::sessionFileIsRewrittenAfterEachQuestion()
+{
+    QuestionRunRig rig(true);
+    QVERIFY(rig.start());
+    QVERIFY(rig.openClassSession());
+    const QString file = rig.coursePath + "/SessionData/L2403141005.xml";
+    auto readFile = [](const QString &path) {
+        QFile in(path);
+        return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()) : QString();
+    };
+    QVERIFY(rig.startQuestion());
+    QTRY_VERIFY(rig.actions.actions[0]->isEnabled());
+    MeetingFixture::vote(rig.stack->currentSession, "11111111", "B");
+    QSignalSpy backToIdle(rig.idle, &QState::entered);
+    rig.actions.actions[0]->trigger();
+    QVERIFY(backToIdle.wait(10000));
+    const QString first = readFile(file);
+    QVERIFY2(first.contains("11111111"), qPrintable(first));
+    QCOMPARE(readFile(rig.coursePath + "/SessionData/L2403141005.xraw"), first);
+
+    // Quit while the second question runs: it is in the file as well.
+    QVERIFY(rig.startQuestion());
+    MeetingFixture::vote(rig.stack->currentSession, "22222222", "E");
+    QSignalSpy finished(&rig.machine, &QStateMachine::finished);
+    rig.actions.actions[13]->trigger();
+    QVERIFY(finished.count() > 0 || finished.wait(5000));
+    const QString last = readFile(file);
+    QVERIFY2(last.contains("11111111") && last.contains("22222222"), qPrintable(last));
 }
 
 QTEST_MAIN(TestQuestionRun)

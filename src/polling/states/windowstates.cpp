@@ -15,6 +15,7 @@
 #include "polling/toolbar/votecontrolwidget.h"
 #include "sessions/ivotesessionstackexporter.h"
 #include "sessions/votesessionstack.h"
+#include "sessions/votesessionstackexporter.h"
 #include "sessions/votesessionstackprocess.h"
 
 #include <QAbstractTransition>
@@ -184,6 +185,9 @@ void StateToolBarShown::onEntry(QEvent *event)
         controller->openSession(err);
         controller->updateSessionNumber();
     }
+    // The meeting's file name is fixed now, unique among the course's files.
+    if (auto *sessionExporter = dynamic_cast<VoteSessionStackExporter *>(exporter))
+        sessionExporter->openClassSession();
 
     if (err.error) {
         QMessageBox box(startWindow ? startWindow->window() : nullptr);
