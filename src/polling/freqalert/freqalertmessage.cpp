@@ -115,14 +115,13 @@ QString FreqAlertMessage::messageTemplate()
     return QStringLiteral("<html><body style=\"font-family:'Lucida Grande'; font-size:15pt;\">") +
            QStringLiteral("<p style=\"margin:0px; ") + face +
            QStringLiteral(" font-size:14pt;\">&nbsp;&nbsp;") + tr("Base frequency code is:") + close +
-           QStringLiteral("<p style=\"margin:0px; ") + face +
-           QStringLiteral(" font-size:72pt; font-weight:600; color:#00aaff;\">"
-                          "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;%1") +
-           close + empty + open14 + QStringLiteral("&nbsp;&nbsp;") + tr("1. Press and hold your ") +
-           QStringLiteral("<b>POWER</b>") + tr(" button") + close + open14 +
-           QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;") + tr("down for 2 seconds.") + close +
-           empty + open14 + QStringLiteral("&nbsp;&nbsp;") + tr("2. Press ") + QStringLiteral("<b>%2</b>") +
-           tr(", then ") + QStringLiteral("<b>%3.</b>") + close + QStringLiteral("</body></html>");
+           QStringLiteral("<p align=\"center\" style=\"margin:0px; ") + face +
+           QStringLiteral(" font-size:72pt; font-weight:600; color:#00aaff;\">%1") + close + empty + open14 +
+           QStringLiteral("&nbsp;&nbsp;") + tr("1. Press and hold your ") + QStringLiteral("<b>POWER</b>") +
+           tr(" button") + close + open14 + QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;") +
+           tr("down for 2 seconds.") + close + empty + open14 + QStringLiteral("&nbsp;&nbsp;") +
+           tr("2. Press ") + QStringLiteral("<b>%2</b>") + tr(", then ") + QStringLiteral("<b>%3.</b>") +
+           close + QStringLiteral("</body></html>");
 }
 
 void FreqAlertMessage::setTexts()
