@@ -8,13 +8,16 @@
 #include "engine/qt/basemanagementeventsqt.h"
 #include "engine/qt/errresp.h"
 #include "engine/vote/ivotesession.h"
+#include "engine/vote/webservercourse.h"
 #include "polling/actionlist.h"
 #include "polling/controller/sessionsparameters.h"
 #include "polling/iservicemanager.h"
+#include "polling/toolbar/ballotixlite.h"
 #include "sessions/votesessionstack.h"
 
 #include <QAction>
 #include <QDateTime>
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
@@ -116,6 +119,28 @@ void Controller::openSession(ErrResp &err)
         stack->setSourceSession(QString::fromStdString(reply), it.key());
     }
     stack->setResumed(false);
+    classSessionOpen = true;
+}
+
+void Controller::updateSessionNumber()
+{
+    const QString course = settings ? settings->getCurrentCoursePath() : QString();
+    // Deleted sessions ("x" in front) keep their number.
+    const QStringList files =
+        course.isEmpty() ? QStringList()
+                         : QDir(course + QStringLiteral("/SessionData"))
+                               .entryList({QStringLiteral("L*.xml"), QStringLiteral("xL*.xml")}, QDir::Files);
+    sessionNumber = files.size() + 1;
+}
+
+void Controller::applyNoneSppToolbarStyle()
+{
+    if (!toolbar)
+        return;
+    if (!settings || settings->getCommandBarSize())
+        toolbar->switchNoneSppNormalStyle();
+    else
+        toolbar->switchNoneSppSmallStyle();
 }
 
 bool Controller::hasUnfinishedSession() const
@@ -211,6 +236,14 @@ void Controller::stopVoteSession()
     if (!stack->hasCurrentSession())
         return;
     IVoteSession *current = stack->currentSession;
+    // A second stop (a queued request after the question was ended another
+    // way) must not reopen a finished session or finish it twice.
+    const int status = current->getVoteStatus();
+    if (status == IVoteSessionMutators::Stopping || status == IVoteSessionMutators::Finished) {
+        BXDEBUG << "Controller::stopVoteSession(): session" << current->getVoteSessionID()
+                << "is stopped already";
+        return;
+    }
     current->setVoteStatus(IVoteSessionMutators::Stopping);
     const QMap<int, BallotixInterface *> targets = sources;
     try {
@@ -276,6 +309,7 @@ void Controller::closeSession()
         ErrResp err;
         source->closeSession(err);
     }
+    classSessionOpen = false;
 }
 
 void Controller::sendScreenshot(IScreenshot *screenshot)
@@ -680,6 +714,14 @@ QString Controller::login(const QString &email, const QString &password, ErrResp
     for (BallotixInterface *source : targets)
         reply = source->login(email, password, err);
     return reply;
+}
+
+QList<WebServerCourse> Controller::askOneNimbCourseInfo(QStringList &details, ErrResp &err)
+{
+    BallotixInterface *source = firstOfType(CloudBase);
+    if (!source)
+        return {};
+    return source->askOneCourseInfo(settings ? settings->getCourseId() : QString(), details, false, err);
 }
 
 bool Controller::isNimbSessionReady()

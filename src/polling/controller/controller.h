@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <string>
@@ -20,6 +22,7 @@ class SessionsParameters;
 class SleeperBoost;
 class ISppProgress;
 class VoteSessionStack;
+class WebServerCourse;
 
 // The hub between polling control and the vote sources (base station, legacy
 // web voting, cloud polling, others): fans every session operation out to the
@@ -85,6 +88,8 @@ public:
     bool checkNetworkConnectionWithZuServer(bool onlyIfEnabled);
     bool checkNetworkConnectionWithNimbServer(bool onlyIfEnabled);
     bool isNimbSessionReady();
+    // The current course's record from the first cloud source.
+    QList<WebServerCourse> askOneNimbCourseInfo(QStringList &details, ErrResp &err);
     // Keeps the e-mail for the keep-alive request, never the password.
     QString login(const QString &email, const QString &password, ErrResp &err);
 
@@ -96,8 +101,22 @@ public:
     QMap<int, BallotixInterface *> getSources() const { return sources; }
     SessionsParameters *getParameters() const { return parameters; }
     int getSppQuizId() const { return sppQuizId; }
+    int getSppQuestionCount() const { return sppQuestionCount; }
     bool isSppPending() const { return sppPending; }
     int getScanTime() const { return scanTime; }
+    // Between openSession and closeSession.
+    bool isClassSessionOpen() const { return classSessionOpen; }
+    int getStationState() const { return stationState; }
+    bool isZuEnabled() const { return zuEnabled; }
+    bool isNimbEnabled() const { return nimbEnabled; }
+    QString getAnswerKeyPath() const { return answerKeyPath; }
+    // Number of the course's session files plus 1, as updateSessionNumber
+    // counted them.
+    int getSessionNumber() const { return sessionNumber; }
+    void updateSessionNumber();
+    void applyNoneSppToolbarStyle();
+    bool getShowProgressAfterEnd() const { return showProgressAfterEnd; }
+    void setShowProgressAfterEnd(bool value) { showProgressAfterEnd = value; }
 
     QString lastErrorDescription;
     int lastErrorCode = 0;
@@ -210,4 +229,7 @@ private:
     int sppQuizId = 255;
     QString answerKeyPath;
     int sppDuration = 0;
+    bool classSessionOpen = false;
+    int sessionNumber = 0;
+    bool showProgressAfterEnd = false;
 };

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+class BallotixSettings;
+class QCheckBox;
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QTextEdit;
+
+// The "Base Frequency" reminder shown before a question: the two-letter
+// frequency code in large letters with the two steps that set a remote to
+// it, a "Warn again on next question" box, a Close button and an optional
+// countdown. It never hides itself: closing (by the user or the countdown)
+// emits messageReceived() and the frequency-alert state hides it.
+class FreqAlertMessage : public QWidget
+{
+    Q_OBJECT
+public:
+    FreqAlertMessage(BallotixSettings *settings, QWidget *parent = nullptr);
+    ~FreqAlertMessage() override;
+
+    void startCountdown(unsigned int seconds);
+    bool getShowOnNext() const { return showOnNext; }
+    void clearShowOnNext();
+    // "Auto-closes in N."
+    static QString countdownText(int seconds);
+
+    QTextEdit *mainText() const { return m_mainText; }
+    QLabel *timeLabel() const { return m_time; }
+    QCheckBox *nextBox() const { return m_nextQ; }
+    QPushButton *closeButton() const { return m_close; }
+    QTimer *countdownTimer() { return &timer; }
+
+signals:
+    void messageReceived();
+
+public slots:
+    void showWindow();
+    void hideWindow();
+    bool getShownBeforeTakingScreenshot() const { return shownBeforeTakingScreenshot; }
+    void clearShownBeforeTakingScreenshot();
+    void resetShowOnNext();
+    void closeClicked();
+    void checkedNext(bool check);
+    void cb();
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildForm();
+    void setTexts();
+    void fillMessage();
+    void placeOnParentScreen();
+    static QString messageTemplate();
+
+    QGridLayout *gridLayout;
+    QTextEdit *m_mainText;
+    QLabel *m_time;
+    QCheckBox *m_nextQ;
+    QPushButton *m_close;
+    BallotixSettings *settings;
+    unsigned int freqAlert = 0;
+    QChar frequency1;
+    QChar frequency2;
+    int totalSeconds = 0;
+    int elapsedSeconds = 0;
+    bool showOnNext = false;
+    bool shownBeforeTakingScreenshot = false;
+    QString messageTemplateText;
+    QTimer timer;
+    bool nativeStyleSet = false;
+};

@@ -1,0 +1,3 @@
+#include "polling/screenshot/iscreenshot.h"
+
+IScreenshot::~IScreenshot() = default;

@@ -1,0 +1,8 @@
+#include "polling/states/pollingflags.h"
+
+namespace PollingFlags {
+
+std::atomic<bool> pollingInProgress{false};
+std::atomic<bool> cloudEnabledAtStart{false};
+
+} // namespace PollingFlags

@@ -1,0 +1,8 @@
+#include "polling/states/stateservices.h"
+
+IChartState::~IChartState() = default;
+IStartWindow::~IStartWindow() = default;
+ISettingsDialog::~ISettingsDialog() = default;
+ILoanedRemotes::~ILoanedRemotes() = default;
+IQuestionViewer::~IQuestionViewer() = default;
+ISppProgressWindow::~ISppProgressWindow() = default;
