@@ -238,7 +238,7 @@ private slots:
         clsLectures lectures(folder.path());
         QCOMPARE(lectures.countSessionFiles(), 2);
         LoadControl control;
-        bool result = false;
+        std::atomic<bool> result{false};
         std::unique_ptr<QThread> worker(QThread::create([&] { result = lectures.loadSessions(&control); }));
         worker->start();
         QTRY_VERIFY(lectures.isLoadFinished());
@@ -271,7 +271,7 @@ private slots:
                 cleared.tryAcquire(1, 30000);
             }
         };
-        bool result = true;
+        std::atomic<bool> result{true};
         std::unique_ptr<QThread> worker(QThread::create([&] { result = lectures.loadSessions(&control); }));
         worker->start();
         QVERIFY(reached.tryAcquire(1, 30000));
