@@ -547,20 +547,33 @@ void clsSession::buildQuestionInfo()
 bool clsSession::deleteFile()
 {
     const QFileInfo info(filePath);
-    const QString deleted = info.absoluteDir().absoluteFilePath(QLatin1Char('x') + info.fileName());
+    const QDir folder = info.absoluteDir();
+    const QString deleted = folder.absoluteFilePath(QLatin1Char('x') + info.fileName());
     // Without a file to rename, an earlier deleted copy is not thrown away.
     if (!info.exists()) {
         BXWARNING << "clsSession: no session file to delete at" << filePath;
         return false;
     }
-    if (QFile::exists(deleted))
-        QFile::remove(deleted);
-    // A rename that fails is reported: the caller would otherwise drop a
-    // session that is still on disk.
-    const bool renamed = QFile::rename(filePath, deleted);
-    if (!renamed)
+    // An earlier deleted copy is moved aside, not removed, until this
+    // session's own rename has succeeded.
+    QString aside;
+    if (QFileInfo::exists(deleted)) {
+        for (int i = 0; aside.isEmpty() || QFileInfo::exists(aside); ++i)
+            aside = deleted + QStringLiteral(".old%1").arg(i);
+        if (!QFile::rename(deleted, aside)) {
+            BXWARNING << "clsSession: could not move the earlier deleted copy" << deleted << "aside";
+            return false;
+        }
+    }
+    if (!QFile::rename(filePath, deleted)) {
         BXWARNING << "clsSession: could not rename" << filePath << "to" << deleted;
-    return renamed;
+        if (!aside.isEmpty() && !QFile::rename(aside, deleted))
+            BXWARNING << "clsSession: the earlier deleted copy stays at" << aside;
+        return false;
+    }
+    if (!aside.isEmpty() && !QFile::remove(aside))
+        BXWARNING << "clsSession: could not remove the earlier deleted copy" << aside;
+    return true;
 }
 
 // ---- question level --------------------------------------------------------

@@ -103,6 +103,26 @@ public:
     double getAverageScores(double *performance, double *participation);
     double getAveragePercentages(double *performance, double *participation);
 
+    // Editing: each edit goes to disk at once (written whole and atomically)
+    // and, where it touches scoring data, the document is read again and
+    // rescored. False when the edit could not be written; the file then
+    // keeps its old content.
+    bool removeClickerVotes(const QString &clickerId);
+    bool clearLoanedTo(const QString &loanedTo);
+    bool setCorrectAnswer(uint number, const QMap<QString, double> &answers, bool reRead);
+    bool setAnswerPoints(uint number, const QString &answer, double points, bool reRead);
+    bool setScoringSettings(double correctPoints, double anyAnswerPoints, const QString &requirement,
+                            double sessionPartPoints, double sessionPerfLimit);
+    bool setSigCharacters(uint number, uint figures);
+    bool setSigCharactersForAN(const QString &path, uint number, uint characters);
+    bool deleteQuestion(uint number);
+    bool undeleteQuestion(uint number);
+    bool markQuestionDeleted(const QString &path, uint number, const QString &flag);
+    bool setSessionName(const QString &name);
+    bool setCourseDirectory(const QString &folder);
+    bool save(const QString &path);
+    bool saveText(const QString &text, const QString &path);
+
     // Shared helpers of scoring and editing.
     int computeMinReply(const QString &requirement);
     // Truncates toward zero to the given significant figures (0 means 1),

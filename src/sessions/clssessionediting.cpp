@@ -1,0 +1,624 @@
+// The editing operations of the session document: each changes one session
+// file after the class meeting and writes it back whole.
+
+#include "core/logs.h"
+#include "sessions/clssession.h"
+#include "sessions/xmlfilehandler.h"
+
+#include <QDomNamedNodeMap>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <QTextStream>
+
+#include <exception>
+
+namespace {
+
+const QString tagP = QStringLiteral("p");
+const QString tagV = QStringLiteral("v");
+const QString tagSsn = QStringLiteral("ssn");
+const QString tagQn = QStringLiteral("qn");
+const QString tagQType = QStringLiteral("qType");
+const QString tagSig = QStringLiteral("sig");
+const QString tagIdx = QStringLiteral("idx");
+const QString tagCans = QStringLiteral("cans");
+const QString tagCansLs = QStringLiteral("cansLs");
+const QString tagCansR = QStringLiteral("cansR");
+const QString tagAns = QStringLiteral("ans");
+const QString tagId = QStringLiteral("id");
+const QString tagLto = QStringLiteral("lto");
+const QString tagPart = QStringLiteral("part");
+const QString tagPerf = QStringLiteral("perf");
+const QString tagMinrep = QStringLiteral("minrep");
+const QString tagMinPartS = QStringLiteral("MinPart_S");
+const QString tagSsnn = QStringLiteral("ssnn");
+const QString tagAnspt = QStringLiteral("anspt");
+const QString tagAnypt = QStringLiteral("anypt");
+const QString tagRespLs = QStringLiteral("respLs");
+const QString tagRespR = QStringLiteral("respR");
+const QString tagRespLS = QStringLiteral("respLS");
+const QString tagRespS = QStringLiteral("respS");
+const QString tagRespCP = QStringLiteral("respCP");
+const QString respPrefix = QStringLiteral("resp_");
+const QString valueSeparator = QStringLiteral("||");
+const QString demographicMark = QStringLiteral("Demographics Question");
+
+const QLocale &fileLocale()
+{
+    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    return locale;
+}
+
+double toNumber(const QString &text, bool *ok = nullptr)
+{
+    bool parsed = false;
+    const double value = fileLocale().toDouble(text.trimmed(), &parsed);
+    if (ok)
+        *ok = parsed;
+    return parsed ? value : 0;
+}
+
+QString twoDecimals(double value)
+{
+    return fileLocale().toString(value, 'f', 2);
+}
+
+bool isDemographic(const QDomElement &question)
+{
+    return question.attribute(tagQn).trimmed().contains(demographicMark);
+}
+
+QString questionType(const QDomElement &question)
+{
+    const QString type = question.attribute(tagQType).trimmed().toUpper();
+    return type.isEmpty() ? QStringLiteral("MC") : type;
+}
+
+bool isTyped(const QDomElement &question)
+{
+    const QString type = question.attribute(tagQType).trimmed().toUpper();
+    return type == QLatin1String("LA") || type == QLatin1String("AN") || type == QLatin1String("NU") ||
+           type == QLatin1String("AN_QUIZ");
+}
+
+// The count of a response value, as text; old files separate it with ",".
+QString countOf(const QString &value)
+{
+    return (value.contains(valueSeparator) ? value.split(valueSeparator) : value.split(QLatin1Char(',')))
+        .value(0);
+}
+
+QStringList correctItems(const QDomElement &question)
+{
+    return question.attribute(tagCans).trimmed().split(QLatin1Char('|'));
+}
+
+bool containsIgnoringCase(const QStringList &items, const QString &text)
+{
+    for (const QString &item : items) {
+        if (item.compare(text, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Joins items with "|"; while the joined text is still blank an item
+// replaces it.
+QString joinAnswers(const QStringList &items)
+{
+    QString joined;
+    for (const QString &item : items) {
+        if (joined.trimmed().isEmpty())
+            joined = item;
+        else
+            joined += QLatin1Char('|') + item;
+    }
+    return joined;
+}
+
+QList<QDomElement> childElements(const QDomElement &parent, const QString &tag)
+{
+    QList<QDomElement> list;
+    for (QDomElement e = parent.firstChildElement(tag); !e.isNull(); e = e.nextSiblingElement(tag))
+        list << e;
+    return list;
+}
+
+QList<QDomElement> questionsOf(const QDomElement &root)
+{
+    QList<QDomElement> list;
+    for (const QDomElement &p : childElements(root, tagP)) {
+        if (!isDemographic(p))
+            list << p;
+    }
+    return list;
+}
+
+QDomElement questionByIdx(const QDomElement &root, int idx, int missingIdx)
+{
+    for (const QDomElement &p : questionsOf(root)) {
+        if (p.attribute(tagIdx, QString::number(missingIdx)).toInt() == idx)
+            return p;
+    }
+    return QDomElement();
+}
+
+// The first typed response whose lower-case answer is the given text.
+QDomElement typedResponse(const QDomElement &question, const QString &lowerAnswer)
+{
+    for (const QDomElement &list : childElements(question, tagRespLs)) {
+        for (const QDomElement &r : childElements(list, tagRespR)) {
+            if (r.attribute(tagRespLS) == lowerAnswer)
+                return r;
+        }
+    }
+    return QDomElement();
+}
+
+void removeChildren(QDomElement &parent, const QString &tag)
+{
+    for (QDomElement e : childElements(parent, tag))
+        parent.removeChild(e);
+}
+
+bool isSessionDocument(const QString &text)
+{
+    QDomDocument check;
+    return check.setContent(text) && check.documentElement().tagName() == tagSsn;
+}
+
+// Short answers regrouped by the stylesheet carry counts only; their points
+// follow from the question's points and correct answers.
+QString withRegroupedPoints(const QString &text, int idx)
+{
+    QDomDocument document;
+    if (!document.setContent(text))
+        return text;
+    const QDomElement question = questionByIdx(document.documentElement(), idx, 0);
+    if (question.isNull())
+        return text;
+    const double any = toNumber(question.attribute(tagAnypt));
+    const double correct = toNumber(question.attribute(tagAnspt));
+    QStringList items;
+    for (const QString &item : correctItems(question)) {
+        if (!item.trimmed().isEmpty())
+            items << item.trimmed();
+    }
+    for (const QDomElement &list : childElements(question, tagRespLs)) {
+        for (QDomElement r : childElements(list, tagRespR)) {
+            const double points = any + (containsIgnoringCase(items, r.attribute(tagRespLS)) ? correct : 0);
+            r.setAttribute(tagRespCP, countOf(r.attribute(tagRespCP)) + valueSeparator + twoDecimals(points));
+        }
+    }
+    return document.toString(1);
+}
+
+} // namespace
+
+// ---- writing ---------------------------------------------------------------
+
+bool clsSession::saveText(const QString &text, const QString &path)
+{
+    // Written beside the file and renamed over it: a failed write leaves the
+    // old session as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        BXWARNING << "clsSession: cannot write" << path << ":" << file.errorString();
+        return false;
+    }
+    QTextStream stream(&file);
+    stream.setCodec("UTF-8");
+    stream << text;
+    stream.flush();
+    if (stream.status() != QTextStream::Ok || !file.commit()) {
+        BXWARNING << "clsSession: writing" << path << "failed:" << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool clsSession::save(const QString &path)
+{
+    if (document.documentElement().tagName() != tagSsn) {
+        BXWARNING << "clsSession: not saving an invalid session document to" << path;
+        return false;
+    }
+    return saveText(document.toString(1), path);
+}
+
+namespace {
+
+// Writes the edited document, then reads it back and rescores, so callers
+// see what the file holds.
+bool finishDomEdit(clsSession *session)
+{
+    const bool saved = session->save(session->filePath);
+    session->readFile();
+    session->computeScores();
+    return saved;
+}
+
+} // namespace
+
+// ---- DOM edits ---------------------------------------------------------------
+
+bool clsSession::removeClickerVotes(const QString &clickerId)
+{
+    QString id = clickerId;
+    id.remove(QLatin1Char('#'));
+    QString longForm = QLatin1Char('#') + id;
+    QString shortForm = longForm;
+    if (id.size() <= 8) {
+        longForm = formatClickerId(id);
+        shortForm = formatClickerIdShort(id);
+    }
+    longForm = longForm.trimmed().toUpper();
+    shortForm = shortForm.trimmed().toUpper();
+
+    readFile();
+    if (!isValid())
+        return false;
+    root = document.documentElement();
+    for (QDomElement &p : questionsOf(root)) {
+        for (const QDomElement &v : childElements(p, tagV)) {
+            const QString stored = v.attribute(tagId).trimmed().toUpper();
+            if (stored == longForm || stored == shortForm)
+                p.removeChild(v);
+        }
+    }
+    return finishDomEdit(this);
+}
+
+bool clsSession::clearLoanedTo(const QString &loanedTo)
+{
+    const QString holder = loanedTo.trimmed().toUpper();
+    readFile();
+    if (!isValid())
+        return false;
+    root = document.documentElement();
+    bool changed = false;
+    for (const QDomElement &p : questionsOf(root)) {
+        for (QDomElement v : childElements(p, tagV)) {
+            const QString lto = v.attribute(tagLto);
+            if (lto.trimmed().toUpper() == holder && !lto.isEmpty()) {
+                v.setAttribute(tagLto, QString());
+                changed = true;
+            }
+        }
+    }
+    return changed ? finishDomEdit(this) : true;
+}
+
+bool clsSession::setCorrectAnswer(uint number, const QMap<QString, double> &answers, bool reRead)
+{
+    if (reRead)
+        readFile();
+    ensureQuestionInfo();
+    root = document.documentElement();
+
+    QStringList keys;
+    for (auto it = answers.cbegin(); it != answers.cend(); ++it)
+        keys << it.key().trimmed();
+    const QString newText = joinAnswers(keys);
+
+    QDomElement question = questionByIdx(root, findQuestion(int(number)), 0);
+    if (question.isNull())
+        return true;
+    const QString oldText = question.attribute(tagCans);
+    if (newText.trimmed().toUpper() == oldText.trimmed().toUpper())
+        return true;
+
+    const bool typed = isTyped(question);
+    const bool mc = questionType(question) == QLatin1String("MC");
+    const QString anyText = question.attribute(tagAnypt, QStringLiteral("0.00"));
+    const double points =
+        toNumber(question.attribute(tagAnspt)) +
+        (question.hasAttribute(tagAnypt) ? toNumber(question.attribute(tagAnypt)) : anyPoints);
+
+    QStringList oldItems;
+    for (const QString &item : oldText.split(QLatin1Char('|'))) {
+        if (!item.trimmed().isEmpty())
+            oldItems << item;
+    }
+    // Formerly correct answers fall back to the points for any answer.
+    for (const QString &item : oldItems) {
+        if (answers.contains(item))
+            continue;
+        const QString lower = item.trimmed().toLower();
+        if (typed) {
+            QDomElement r = typedResponse(question, lower);
+            const QString count = countOf(r.attribute(tagRespCP));
+            if (!r.isNull() && toNumber(count) > 0)
+                r.setAttribute(tagRespCP, count + valueSeparator + anyText);
+        } else if (question.hasAttribute(respPrefix + lower)) {
+            const QString count = countOf(question.attribute(respPrefix + lower));
+            if (toNumber(count) < 1 && !mc)
+                question.removeAttribute(respPrefix + lower);
+            else
+                question.setAttribute(respPrefix + lower, count + valueSeparator + anyText);
+        }
+    }
+
+    if (typed) {
+        removeChildren(question, tagCansLs);
+        if (!newText.isEmpty()) {
+            QDomElement list = document.createElement(tagCansLs);
+            for (const QString &item : newText.toUpper().split(QLatin1Char('|'))) {
+                QDomElement r = document.createElement(tagCansR);
+                r.setAttribute(tagCans, item);
+                list.appendChild(r);
+            }
+            question.appendChild(list);
+        }
+    }
+
+    question.setAttribute(tagCans, newText.trimmed());
+    const QString pointsText = twoDecimals(points);
+    for (auto it = answers.cbegin(); it != answers.cend(); ++it) {
+        // Answers that stay correct keep their values.
+        if (oldItems.contains(it.key()) || it.key().trimmed().isEmpty())
+            continue;
+        const QString lower = it.key().trimmed().toLower();
+        if (typed) {
+            QDomElement r = typedResponse(question, lower);
+            if (!r.isNull())
+                r.setAttribute(tagRespCP, countOf(r.attribute(tagRespCP)) + valueSeparator + pointsText);
+        } else {
+            const QString name = respPrefix + lower;
+            const QString count =
+                question.hasAttribute(name) ? countOf(question.attribute(name)) : QStringLiteral("0");
+            question.setAttribute(name, count + valueSeparator + pointsText);
+        }
+    }
+    return finishDomEdit(this);
+}
+
+bool clsSession::setAnswerPoints(uint number, const QString &answer, double points, bool reRead)
+{
+    if (reRead)
+        readFile();
+    ensureQuestionInfo();
+    root = document.documentElement();
+    QDomElement question = questionByIdx(root, findQuestion(int(number)), 9999);
+    if (question.isNull())
+        return true;
+    const QString trimmed = answer.trimmed();
+    bool changed = false;
+    if (isTyped(question)) {
+        QDomElement r = typedResponse(question, trimmed);
+        if (!r.isNull()) {
+            r.setAttribute(tagRespCP, countOf(r.attribute(tagRespCP)) + valueSeparator + twoDecimals(points));
+            changed = true;
+        }
+    } else if (question.hasAttribute(respPrefix + trimmed)) {
+        const QString old = question.attribute(respPrefix + trimmed);
+        const QString value = countOf(old) + valueSeparator + twoDecimals(points);
+        if (value != old.trimmed()) {
+            question.setAttribute(respPrefix + trimmed, value);
+            changed = true;
+        }
+    }
+    return changed ? finishDomEdit(this) : true;
+}
+
+bool clsSession::setScoringSettings(double correctPoints, double anyAnswerPoints, const QString &requirement,
+                                    double sessionPartPoints, double sessionPerfLimit)
+{
+    readFile();
+    computeScores();
+    if (!isValid())
+        return false;
+    ensureQuestionInfo();
+    root = document.documentElement();
+
+    root.setAttribute(tagMinrep, QString::number(computeMinReply(requirement)));
+    if (sessionPerfLimit >= 0)
+        root.setAttribute(tagPerf, twoDecimals(sessionPerfLimit));
+    if (sessionPartPoints >= 0)
+        root.setAttribute(tagPart, twoDecimals(sessionPartPoints));
+    root.setAttribute(tagMinPartS, requirement);
+
+    const QString anyText = twoDecimals(anyAnswerPoints);
+    for (QDomElement &p : questionsOf(root)) {
+        p.setAttribute(tagAnypt, anyText);
+        const QStringList correct = correctItems(p);
+        auto pointsFor = [&](const QString &key) {
+            return anyAnswerPoints + (containsIgnoringCase(correct, key) ? correctPoints : 0);
+        };
+        struct Entry
+        {
+            double points = 0;
+            QString count;
+        };
+        QMap<QString, Entry> table;
+        if (!isTyped(p)) {
+            const QDomNamedNodeMap attributes = p.attributes();
+            for (int i = 0; i < attributes.count(); ++i) {
+                const QString name = attributes.item(i).nodeName();
+                if (!name.startsWith(QLatin1String("resp")))
+                    continue;
+                const QString answer = QString(name).remove(respPrefix);
+                if (answer.trimmed().isEmpty())
+                    continue;
+                table.insert(answer, {pointsFor(answer), countOf(attributes.item(i).nodeValue())});
+            }
+            for (auto it = table.cbegin(); it != table.cend(); ++it)
+                p.setAttribute(respPrefix + it.key(), fileLocale().toString(qRound64(toNumber(it->count))) +
+                                                          valueSeparator + twoDecimals(it->points));
+        } else {
+            const bool numeric = questionType(p) == QLatin1String("NU");
+            const int figures = p.attribute(tagSig).toInt();
+            for (const QDomElement &list : childElements(p, tagRespLs)) {
+                for (const QDomElement &r : childElements(list, tagRespR)) {
+                    const QString answer = r.attribute(tagRespLS);
+                    if (answer.trimmed().isEmpty())
+                        continue;
+                    const QString key = numeric ? formatSignificant(toNumber(answer), figures) : answer;
+                    const QString count = countOf(r.attribute(tagRespCP));
+                    auto existing = table.find(answer);
+                    if (existing == table.end())
+                        table.insert(answer, {pointsFor(key), count});
+                    else
+                        existing->count = count;
+                }
+            }
+            removeChildren(p, tagRespLs);
+            if (!table.isEmpty()) {
+                QDomElement list = document.createElement(tagRespLs);
+                for (auto it = table.cbegin(); it != table.cend(); ++it) {
+                    QDomElement r = document.createElement(tagRespR);
+                    r.setAttribute(tagRespLS, it.key());
+                    r.setAttribute(tagRespS, it.key().toUpper());
+                    r.setAttribute(tagRespCP, fileLocale().toString(qRound64(toNumber(it->count))) +
+                                                  valueSeparator + twoDecimals(it->points));
+                    list.appendChild(r);
+                }
+                p.appendChild(list);
+            }
+        }
+        p.setAttribute(tagAnspt, twoDecimals(correctPoints));
+    }
+    return finishDomEdit(this);
+}
+
+bool clsSession::setSigCharacters(uint number, uint figures)
+{
+    readFile();
+    if (!isValid())
+        return false;
+    ensureQuestionInfo();
+    root = document.documentElement();
+    QDomElement question = questionByIdx(root, findQuestion(int(number)), 9999);
+    if (question.isNull() || questionType(question) != QLatin1String("NU"))
+        return true;
+    if (question.attribute(tagSig, QStringLiteral("0")).toUInt() == figures)
+        return true;
+    if (figures >= 1 && figures <= 8)
+        question.setAttribute(tagSig, QString::number(figures));
+    removeChildren(question, tagRespLs);
+
+    const int sig = question.attribute(tagSig, QStringLiteral("8")).toInt();
+    const QList<QDomElement> votes = childElements(question, tagV);
+    QMap<QString, int> groups;
+    for (const QDomElement &v : votes) {
+        // A remote that gave no number gave no answer: it is no group "0".
+        bool ok = false;
+        const double value = toNumber(v.attribute(tagAns), &ok);
+        if (!ok)
+            continue;
+        const QString text = formatSignificant(value, sig);
+        if (!text.isEmpty())
+            ++groups[text];
+    }
+    const QStringList correct = correctItems(question);
+    if (!groups.isEmpty()) {
+        const double any = toNumber(question.attribute(tagAnypt));
+        const double correctPoints = toNumber(question.attribute(tagAnspt));
+        QDomElement list = document.createElement(tagRespLs);
+        for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+            const double points = any + (correct.contains(it.key()) ? correctPoints : 0);
+            QDomElement r = document.createElement(tagRespR);
+            r.setAttribute(tagRespLS, it.key());
+            r.setAttribute(tagRespS, it.key().toUpper());
+            r.setAttribute(tagRespCP,
+                           QString::number(it.value()) + valueSeparator + QString::number(points, 'g', 6));
+            list.appendChild(r);
+        }
+        question.appendChild(list);
+    }
+
+    const QString cans = question.attribute(tagCans).trimmed();
+    if (!cans.isEmpty()) {
+        QStringList unique;
+        for (const QString &item : cans.split(QLatin1Char('|'))) {
+            if (!unique.contains(item))
+                unique << item;
+        }
+        const QString cleaned = joinAnswers(unique);
+        if (!cleaned.trimmed().isEmpty())
+            question.setAttribute(tagCans, cleaned);
+    }
+    return votes.isEmpty() ? true : finishDomEdit(this);
+}
+
+bool clsSession::setSessionName(const QString &name)
+{
+    readFile();
+    if (!isValid())
+        return false;
+    root = document.documentElement();
+    root.setAttribute(tagSsnn, name);
+    sessionName = name;
+    return save(filePath);
+}
+
+bool clsSession::setCourseDirectory(const QString &folder)
+{
+    courseFolder = folder;
+    filePath = folder + QStringLiteral("/SessionData/") + fileName;
+    return true;
+}
+
+// ---- stylesheet edits --------------------------------------------------------
+
+bool clsSession::setSigCharactersForAN(const QString &path, uint number, uint characters)
+{
+    const QString target = path.trimmed().isEmpty() ? filePath : path;
+    bool done = false;
+    try {
+        ensureQuestionInfo();
+        const int idx = findQuestion(int(number));
+        const QString stylesheet = XmlFileHandler::getSignificantCharactersStylesheet().arg(
+            QString::number(idx), QString::number(characters));
+        QString result;
+        if (XmlFileHandler::applyTemplate_xsl_xml_FromStringFile(stylesheet, target, result) == 0 &&
+            isSessionDocument(result))
+            done = saveText(withRegroupedPoints(result, idx), target);
+    } catch (const std::exception &) {
+        writeLogDump(QtDebugMsg, QStringLiteral("clsSession::setSigCharactersForAN() caught an exception"));
+        done = false;
+    } catch (...) {
+        writeLogDump(QtDebugMsg, QStringLiteral("clsSession::setSigCharactersForAN() caught an exception"));
+        done = false;
+    }
+    readFile();
+    computeScores();
+    return done;
+}
+
+bool clsSession::markQuestionDeleted(const QString &path, uint number, const QString &flag)
+{
+    ensureQuestionInfo();
+    const QString mark = flag.compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Y")
+                                                                                    : QStringLiteral("N");
+    // The question's idx goes in as a number and the mark as a fixed word.
+    const QString stylesheet =
+        XmlFileHandler::getMarkQuestionStylesheet().arg(QString::number(findQuestion(int(number))), mark);
+    const QString text = XmlFileHandler::ReadFileToString(path);
+    QString marked;
+    if (text.isEmpty() || XmlFileHandler::applyTemplate_xsl_xml_FromStrings(stylesheet, text, marked) != 0)
+        return false;
+    QString recomputed;
+    if (XmlFileHandler::applyTemplate_xsl_xml_FromStrings(XmlFileHandler::getRecalcMinrepStylesheet(), marked,
+                                                          recomputed) != 0 ||
+        !isSessionDocument(recomputed))
+        return false;
+    return saveText(recomputed, path);
+}
+
+bool clsSession::deleteQuestion(uint number)
+{
+    const bool done = markQuestionDeleted(filePath, number, QStringLiteral("Y"));
+    readFile();
+    computeScores();
+    return done;
+}
+
+bool clsSession::undeleteQuestion(uint number)
+{
+    const bool done = markQuestionDeleted(filePath, number, QStringLiteral("N"));
+    readFile();
+    computeScores();
+    return done;
+}
