@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <string>
@@ -20,6 +22,7 @@ class SessionsParameters;
 class SleeperBoost;
 class ISppProgress;
 class VoteSessionStack;
+class WebServerCourse;
 
 // The hub between polling control and the vote sources (base station, legacy
 // web voting, cloud polling, others): fans every session operation out to the
@@ -72,6 +75,14 @@ public:
     void setZuEnabled(const bool &enabled);
     void setNimbEnabled(const bool &enabled);
     void refreshNimbConnected();
+    // The web-voting (askListCourses) and cloud (askListNimbCourses) course
+    // lists of the current course's name, appended to courses; true when the
+    // last source's list holds a course of exactly that name. Without such a
+    // source they answer false at once and leave the lists alone.
+    bool askListCourses(QList<WebServerCourse> &courses, QStringList &instructorDetails,
+                        bool askInstructorDetails);
+    bool askListNimbCourses(QList<WebServerCourse> &courses, QStringList &instructorDetails,
+                            bool askInstructorDetails);
     void setSppParameters(int questionCount, int quizId, QString answerKeyPath, int durationSeconds);
     void clearSppPending();
     void incrementSppCounter();
@@ -177,6 +188,8 @@ private:
     void triggerAction(int id);
     BallotixInterface *firstOfType(int type) const;
     bool checkNetwork(int type, bool onlyIfEnabled);
+    bool askCourseLists(const QMap<int, BallotixInterface *> &typeSources, QList<WebServerCourse> &courses,
+                        QStringList &instructorDetails, bool askInstructorDetails, bool dumpLog);
 
     BallotixSettings *settings;
     VoteSessionStack *stack;
