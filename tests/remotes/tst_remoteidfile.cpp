@@ -295,6 +295,10 @@ private slots:
         {
             ReadOnlyFolder readOnly(course + QStringLiteral("/SessionData"),
                                     {folder->path(), folder->filePath("Classes"), course});
+            // Still readable: only writing is refused.
+            RemoteIDFileHandler reader;
+            reader.loadRegisteredStudents(course);
+            QCOMPARE(registrationsOf(reader), QStringList{"1A2B3C4D=ada"});
             QVERIFY(!handler.appendRemoteID(course, QStringLiteral("BBBBBBBB"), QStringLiteral("bob")));
             QVERIFY(!handler.deleteExistingRemoteID(course, QStringLiteral("1A2B3C4D"), QString()));
             QVERIFY(!handler.deleteExistingRemoteIDAndAppendNewRemoteID(course, QStringLiteral("1A2B3C4D"),
