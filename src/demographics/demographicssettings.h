@@ -1,6 +1,7 @@
 #pragma once
 
 #include "polling/idemographicssettings.h"
+#include "sessions/isessiondemographics.h"
 
 #include <QList>
 #include <QMap>
@@ -12,7 +13,7 @@ class BallotixSettings;
 // The course's demographics store as the results charts read it: the
 // course's demographic questions in their order and the stored responses to
 // each. Its records are given to it by whoever loads the course's data.
-class DemographicsSettings : public QObject, public IDemographicsSettings
+class DemographicsSettings : public QObject, public IDemographicsSettings, public ISessionDemographics
 {
     Q_OBJECT
 public:
@@ -31,6 +32,12 @@ public:
     // Replaces the course's stored demographics settings ("Selected", ...).
     void setSettings(const QMap<QString, QString> &stored);
     void clear();
+
+    // The session exporter's votes of a demographic question: each answering
+    // remote's stored answer to it is replaced.
+    bool saveDemographicVotes(const QString &seedId, const QList<QStringList> &remoteRows) override;
+    // Answer-key files are not kept by this store yet: no key is read.
+    bool loadAnswerKey(const QString &path, QList<QPair<QString, QString>> &rows) override;
 
 private:
     BallotixSettings *settings;

@@ -1,0 +1,494 @@
+#include "sessions/clsxml.h"
+
+#include "core/logs.h"
+#include "sessions/isessiondemographics.h"
+
+#include <QDomComment>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMap>
+#include <QSaveFile>
+
+const QString ClsXml::ssn = QStringLiteral("ssn");
+const QString ClsXml::p = QStringLiteral("p");
+const QString ClsXml::v = QStringLiteral("v");
+const QString ClsXml::qn = QStringLiteral("qn");
+const QString ClsXml::quuid = QStringLiteral("quuid");
+const QString ClsXml::resp = QStringLiteral("resp");
+const QString ClsXml::strt = QStringLiteral("strt");
+const QString ClsXml::stp = QStringLiteral("stp");
+const QString ClsXml::isspp = QStringLiteral("isspp");
+const QString ClsXml::isap = QStringLiteral("isap");
+const QString ClsXml::qType = QStringLiteral("qType");
+const QString ClsXml::sig = QStringLiteral("sig");
+const QString ClsXml::idx = QStringLiteral("idx");
+const QString ClsXml::cans = QStringLiteral("cans");
+const QString ClsXml::cansLs = QStringLiteral("cansLs");
+const QString ClsXml::cansR = QStringLiteral("cansR");
+const QString ClsXml::ans = QStringLiteral("ans");
+const QString ClsXml::ansO = QStringLiteral("ansO");
+const QString ClsXml::fans = QStringLiteral("fans");
+const QString ClsXml::id = QStringLiteral("id");
+const QString ClsXml::scr = QStringLiteral("scr");
+const QString ClsXml::fanst = QStringLiteral("fanst");
+const QString ClsXml::att = QStringLiteral("att");
+const QString ClsXml::tm = QStringLiteral("tm");
+const QString ClsXml::lto = QStringLiteral("lto");
+const QString ClsXml::part = QStringLiteral("part");
+const QString ClsXml::perf = QStringLiteral("perf");
+const QString ClsXml::minrep = QStringLiteral("minrep");
+const QString ClsXml::ssnn = QStringLiteral("ssnn");
+const QString ClsXml::anspt = QStringLiteral("anspt");
+const QString ClsXml::anypt = QStringLiteral("anypt");
+const QString ClsXml::tscr = QStringLiteral("tscr");
+const QString ClsXml::isDel = QStringLiteral("isDel");
+const QString ClsXml::MinPart_S = QStringLiteral("MinPart_S");
+const QString ClsXml::spp = QStringLiteral("spp");
+const QString ClsXml::akfile = QStringLiteral("akfile");
+const QString ClsXml::extra = QStringLiteral("extra");
+const QString ClsXml::cdts = QStringLiteral("cdts");
+const QString ClsXml::suuid = QStringLiteral("suuid");
+const QString ClsXml::respLs = QStringLiteral("respLs");
+const QString ClsXml::respR = QStringLiteral("respR");
+const QString ClsXml::respLS = QStringLiteral("respLS");
+const QString ClsXml::respCP = QStringLiteral("respCP");
+const QString ClsXml::respS = QStringLiteral("respS");
+const QString ClsXml::flagYes = QStringLiteral("Y");
+const QString ClsXml::valueSeparator = QStringLiteral("||");
+const QString ClsXml::legacySeparator = QStringLiteral(",");
+const QString ClsXml::defaultResponse = QStringLiteral("0||0.00");
+const QString ClsXml::legacyDefaultResponse = QStringLiteral("0,0.00");
+
+namespace {
+
+const QLocale &fileLocale()
+{
+    static const QLocale locale = [] {
+        QLocale l(QLocale::English, QLocale::UnitedStates);
+        l.setNumberOptions(QLocale::OmitGroupSeparator);
+        return l;
+    }();
+    return locale;
+}
+
+double toNumber(const QString &text)
+{
+    bool ok = false;
+    const double value = fileLocale().toDouble(text.trimmed(), &ok);
+    return ok ? value : 0;
+}
+
+QString twoDecimals(double value)
+{
+    return fileLocale().toString(value, 'f', 2);
+}
+
+QString cellAt(const QStringList &cells, int index)
+{
+    return index >= 0 && index < cells.size() ? cells.at(index) : QString();
+}
+
+// The count and points of a response value ("3||1.00", older "3,1.00").
+QPair<double, double> countAndPoints(const QString &value)
+{
+    const QStringList parts = value.contains(ClsXml::valueSeparator) ? value.split(ClsXml::valueSeparator)
+                                                                     : value.split(ClsXml::legacySeparator);
+    return {toNumber(parts.value(0)), parts.size() > 1 ? toNumber(parts.at(1)) : 0};
+}
+
+const QStringList &questionTypes()
+{
+    static const QStringList types{QStringLiteral("MC"), QStringLiteral("AN"), QStringLiteral("NU"),
+                                   QStringLiteral("AN_QUIZ"), QStringLiteral("LA")};
+    return types;
+}
+
+bool isTyped(const QString &type)
+{
+    return type != QLatin1String("MC") && questionTypes().contains(type);
+}
+
+const QString demographicsMark = QStringLiteral("Demographics Question");
+
+} // namespace
+
+ClsXml::ClsXml(QObject *parent) : QObject(parent) {}
+
+void ClsXml::writeNamingConvention(QDomDocument doc)
+{
+    const QList<QPair<QString, const char *>> tags{
+        {qn, " : Question Name"},
+        {quuid, " : Question Universally Unique Identifier"},
+        {resp, " : Response prefix"},
+        {strt, " : Start Time"},
+        {stp, " : Stop Time"},
+        {isspp, " : is self paced polling"},
+        {isap, " : is Anonymous polling"},
+        {qType, " : Question Type"},
+        {sig, " : Significiant Characters"},
+        {idx, " : Question Index (SrNo)"},
+        {cans, " : Correct answer"},
+        {ssn, " : Session tag"},
+        {v, " : Voting"},
+        {ans, " : Final Response recorded"},
+        {fans, " : first response"},
+        {id, " : Clicker ID"},
+        {scr, " : Score"},
+        {fanst, " : Final answer time"},
+        {att, " : Number of attempts"},
+        {tm, " : Time"},
+        {lto, " : Loaned clicker to"},
+        {p, " : Polling tag name"},
+        {part, " : Participation Points"},
+        {perf, " : performance points"},
+        {minrep, " : Minimum reply"},
+        {ssnn, " : Session Name"},
+        {anspt, " : Correct answer points"},
+        {tscr, " : total score across polling questions for the student"},
+        {isDel, " : flag to indicate whether the quesiton is deleted"},
+        {MinPart_S,
+         " : store the Participation Requirement setting as it was selected in Ballotix -> Scoring tab"},
+        {spp, " : store information whether the session was an SPP session"},
+        {akfile, " : store information about the answer key file used to run this SPP session"},
+        {extra, " : store extra information required for future internal or external use"},
+        {anypt, " : this tag will be used to store response any choice points"},
+    };
+    QStringList lines{QStringLiteral("**************** Naming Convention **********")};
+    for (const auto &tag : tags)
+        lines.append(tag.first + QLatin1String(tag.second));
+    lines
+        << QStringLiteral("File naming convention : for example if the file name is 'L1309231102.xml'")
+        << QStringLiteral(
+               "L - Indication that this is a session log file the deleted session files will prefix with x")
+        << QStringLiteral("13 - Year") << QStringLiteral("09 - Month") << QStringLiteral("23 - Day")
+        << QStringLiteral("11 - Hour") << QStringLiteral("02 - Minute") << QString(42, QLatin1Char('*'));
+    for (const QString &line : qAsConst(lines))
+        doc.appendChild(doc.createComment(line));
+}
+
+void ClsXml::formatRootNode(QDomElement root, const QString &scoringLine, QString requirement,
+                            QString logPath, const QString sessionUuid, const bool selfPaced,
+                            const QString answerKeyFile, const QString extraText)
+{
+    formatRootNode(root, splitLogLine(scoringLine), requirement, logPath, sessionUuid, selfPaced,
+                   answerKeyFile, extraText);
+}
+
+void ClsXml::formatRootNode(QDomElement root, const QStringList &scoringCells, const QString &requirement,
+                            const QString &logPath, const QString &sessionUuid, bool selfPaced,
+                            const QString &answerKeyFile, const QString &extraText)
+{
+    QString created;
+    if (!logPath.isEmpty()) {
+        const QString name = QFileInfo(logPath).fileName();
+        const int dot = name.indexOf(QLatin1Char('.'));
+        created = name.mid(1, dot < 0 ? -1 : dot - 1).left(6);
+    }
+    root.setAttribute(MinPart_S, requirement.trimmed());
+    root.setAttribute(spp, selfPaced ? QStringLiteral("true") : QStringLiteral("false"));
+    root.setAttribute(akfile, selfPaced ? answerKeyFile.trimmed() : QString());
+    root.setAttribute(extra, extraText.trimmed());
+    for (QString cell : scoringCells) {
+        cell = cell.remove(QLatin1Char('"')).trimmed();
+        if (cell.isEmpty())
+            continue;
+        root.setAttribute(ssnn, QString());
+        root.setAttribute(cdts, created);
+        root.setAttribute(suuid, sessionUuid);
+        const QString value = cell.mid(cell.indexOf(QLatin1Char('=')) + 1).trimmed();
+        if (cell.startsWith(QLatin1String("Performance")))
+            root.setAttribute(perf, value);
+        else if (cell.startsWith(QLatin1String("Participation")))
+            root.setAttribute(part, value);
+        else if (cell.startsWith(QLatin1String("Min Reply")))
+            root.setAttribute(minrep, value);
+        else if (cell.startsWith(QLatin1String("Min Correct")) || cell.startsWith(QLatin1String("Scoring")))
+            continue;
+        else
+            root.setAttribute(ssnn, cell);
+    }
+}
+
+bool ClsXml::formatPollingAndVotes(QDomDocument doc, QDomElement root, const QStringList &questionCells,
+                                   const QString &correctPoints, const QStringList &startCells,
+                                   const QStringList &stopCells, const QStringList &correctCells,
+                                   const QStringList &responseLines, const QStringList &remoteLines,
+                                   const QString firstPath, const QString secondPath,
+                                   const QString &anyPoints, const QStringList &uuidCells)
+{
+    LogTable table;
+    table.questionCells = questionCells;
+    table.startCells = startCells;
+    table.stopCells = stopCells;
+    table.correctCells = correctCells;
+    table.uuidCells = uuidCells;
+    table.correctPoints = correctPoints;
+    table.anyPoints = anyPoints;
+    for (const QString &line : responseLines)
+        table.responseRows.append(splitLogLine(line));
+    for (const QString &line : remoteLines)
+        table.remoteRows.append(splitLogLine(line));
+    return formatPollingAndVotes(doc, root, table, firstPath, secondPath);
+}
+
+bool ClsXml::formatPollingAndVotes(QDomDocument doc, QDomElement root, const LogTable &table,
+                                   const QString &firstPath, const QString &secondPath)
+{
+    buildPollingAndVotes(doc, root, table);
+    if (!root.hasChildNodes())
+        return true;
+    QString failed;
+    if (!writeFiles(fileText(doc), firstPath, secondPath.trimmed(), &failed)) {
+        BXWARNING << "ClsXml::formatPollingAndVotes(): cannot write" << failed;
+        return false;
+    }
+    return true;
+}
+
+void ClsXml::buildPollingAndVotes(QDomDocument doc, QDomElement root, const LogTable &table)
+{
+    QList<QPair<QString, QString>> key;
+    const QString keyFile = root.attribute(akfile).trimmed();
+    if (!keyFile.isEmpty() && root.attribute(spp, QStringLiteral("false")).trimmed().toUpper() == "TRUE") {
+        if (!demographics || !demographics->loadAnswerKey(keyFile, key)) {
+            BXWARNING << "ClsXml::formatPollingAndVotes(): answer key not read:" << keyFile;
+            key.clear();
+        }
+    }
+    for (int column = 3; column < table.questionCells.size() - 5; column += 6)
+        addQuestion(doc, root, table, column, key);
+}
+
+void ClsXml::addQuestion(QDomDocument &doc, QDomElement &root, const LogTable &table, int c,
+                         const QList<QPair<QString, QString>> &key)
+{
+    const QStringList parts = table.questionCells.at(c).split(QLatin1Char('|'));
+    if (parts.first().contains(demographicsMark))
+        return;
+    const int n = root.elementsByTagName(p).size();
+    QDomElement question = doc.createElement(p);
+    QString type = QStringLiteral("MC");
+    QString figures = QStringLiteral("16");
+    QString anonymous = QStringLiteral("N"), selfPaced = QStringLiteral("N"), deleted = QStringLiteral("N");
+    const QString name = parts.first().trimmed();
+    question.setAttribute(qn, name.isEmpty() ? QStringLiteral("Question %1").arg(n + 1) : name);
+    for (int i = 1; i < parts.size(); ++i) {
+        const QString part = parts.at(i).trimmed();
+        bool isNumber = false;
+        const int number = part.toInt(&isNumber);
+        const QString upper = part.toUpper();
+        if (isNumber && number >= 1 && number <= 16)
+            figures = QString::number(number);
+        else if (questionTypes().contains(upper))
+            type = upper;
+        else if (upper == QLatin1String("AP"))
+            anonymous = flagYes;
+        else if (upper == QLatin1String("SPP"))
+            selfPaced = flagYes;
+        else if (upper == QLatin1String("YY"))
+            deleted = flagYes;
+    }
+    question.setAttribute(idx, n + 1);
+    question.setAttribute(qType, type);
+    question.setAttribute(sig, figures);
+    question.setAttribute(isspp, selfPaced);
+    question.setAttribute(isap, anonymous);
+    question.setAttribute(isDel, deleted);
+    question.setAttribute(strt, cellAt(table.startCells, c).trimmed());
+    question.setAttribute(stp, cellAt(table.stopCells, c).trimmed());
+    if (c < table.uuidCells.size())
+        question.setAttribute(quuid, table.uuidCells.at(c).trimmed());
+
+    const bool keyed = !key.isEmpty();
+    const QPair<QString, QString> keyRow = key.value(n);
+    QString correct = cellAt(table.correctCells, c).trimmed();
+    if (type == QLatin1String("LA"))
+        correct = correct.toUpper();
+    question.setAttribute(cans, correct);
+    question.setAttribute(anspt, table.correctPoints);
+    if (keyed) {
+        question.setAttribute(cans, keyRow.first.toUpper().replace(QLatin1Char(','), QLatin1Char('|')));
+        question.setAttribute(anspt, keyRow.second);
+    }
+    if (!table.anyPoints.trimmed().isEmpty())
+        question.setAttribute(anypt, table.anyPoints);
+
+    if (type == QLatin1String("MC")) {
+        static const QStringList letters{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                         QStringLiteral("d"), QStringLiteral("e")};
+        for (const QString &letter : letters) {
+            const QString attribute = QStringLiteral("resp_") + letter;
+            if (!question.hasAttribute(attribute))
+                question.setAttribute(attribute, defaultResponse);
+        }
+        for (const QStringList &row : table.responseRows) {
+            const QString label = row.value(0);
+            const QString response = QString(label).remove(QStringLiteral("Response")).toLower().trimmed();
+            if (!letters.contains(response))
+                continue;
+            const QString attribute = QStringLiteral("resp_") + QString(label)
+                                                                    .remove(QStringLiteral("Response"))
+                                                                    .trimmed()
+                                                                    .replace(QLatin1Char(' '), '_')
+                                                                    .toLower();
+            if (row.size() <= c + 1) {
+                if (row.size() > c)
+                    question.setAttribute(attribute, row.at(c).trimmed());
+                continue;
+            }
+            QString count = row.at(c).trimmed();
+            QString points = row.at(c + 1).trimmed();
+            if (count.isEmpty())
+                count = QStringLiteral("0");
+            if (points.isEmpty())
+                points = QStringLiteral("0.00");
+            const QPair<double, double> current = countAndPoints(question.attribute(attribute));
+            if (toNumber(count) > current.first || toNumber(points) > current.second)
+                question.setAttribute(attribute, count + valueSeparator + points);
+        }
+    } else if (isTyped(type)) {
+        const QString answers =
+            keyed ? keyRow.first.toUpper().replace(QLatin1Char(','), QLatin1Char('|')) : correct.toUpper();
+        if (!answers.isEmpty()) {
+            QDomElement list = doc.createElement(cansLs);
+            for (const QString &answer : answers.split(QLatin1Char('|'))) {
+                QDomElement item = doc.createElement(cansR);
+                item.setAttribute(cans, answer);
+                list.appendChild(item);
+            }
+            question.appendChild(list);
+        }
+        const QStringList keyAnswers = keyRow.first.toLower().split(QLatin1Char('|'));
+        struct Stored
+        {
+            double count = 0;
+            double points = 0;
+            QString spelling;
+            QString text; // count "||" points as first written
+        };
+        QMap<QString, Stored> stored;
+        for (const QStringList &row : table.responseRows) {
+            if (row.size() <= c + 1)
+                continue;
+            const QString count = row.at(c).trimmed();
+            QString points = row.at(c + 1).trimmed();
+            const QString response = QString(row.at(0)).remove(QStringLiteral("Response")).trimmed();
+            const QString lower = response.toLower();
+            if (keyed && keyAnswers.contains(lower))
+                points = twoDecimals(toNumber(table.anyPoints) + toNumber(keyRow.second));
+            if (points.isEmpty() || (toNumber(count) <= 0 && toNumber(points) <= 0))
+                continue;
+            auto it = stored.find(lower);
+            if (it == stored.end()) {
+                // Kept as written until a second spelling merges into it.
+                stored.insert(lower,
+                              {toNumber(count), toNumber(points), response, count + valueSeparator + points});
+                continue;
+            }
+            it->count += toNumber(count);
+            it->points = qMax(it->points, toNumber(points));
+            it->spelling = response;
+            it->text = fileLocale().toString(it->count, 'g', 15) + valueSeparator + twoDecimals(it->points);
+        }
+        if (!stored.isEmpty()) {
+            QDomElement list = doc.createElement(respLs);
+            for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+                QDomElement item = doc.createElement(respR);
+                item.setAttribute(respLS, it.key());
+                item.setAttribute(respCP, it->text);
+                item.setAttribute(respS, it->spelling);
+                list.appendChild(item);
+            }
+            question.appendChild(list);
+        }
+    }
+
+    for (const QStringList &row : table.remoteRows) {
+        if (row.size() <= c + 5)
+            continue;
+        QDomElement vote = doc.createElement(v);
+        vote.setAttribute(id, row.at(0).trimmed().toUpper());
+        vote.setAttribute(lto, row.value(1).trimmed());
+        vote.setAttribute(tscr, row.value(2).trimmed());
+        vote.setAttribute(ans, row.at(c).trimmed());
+        vote.setAttribute(scr, row.at(c + 1).trimmed());
+        vote.setAttribute(fanst, row.at(c + 2).trimmed());
+        vote.setAttribute(att, row.at(c + 3).trimmed());
+        vote.setAttribute(fans, row.at(c + 4).trimmed());
+        vote.setAttribute(tm, row.at(c + 5).trimmed());
+        question.appendChild(vote);
+    }
+    root.appendChild(question);
+}
+
+QByteArray ClsXml::fileText(const QDomDocument &doc)
+{
+    QString text = doc.toString(1);
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return text.toUtf8();
+}
+
+bool ClsXml::writeFiles(const QByteArray &text, const QString &firstPath, const QString &secondPath,
+                        QString *failedPath)
+{
+    auto writeOne = [&text, failedPath](const QString &path) {
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
+            return true;
+        BXWARNING << "ClsXml: writing" << path << "failed:" << file.errorString();
+        if (failedPath)
+            *failedPath = path;
+        return false;
+    };
+    if (!writeOne(firstPath))
+        return false;
+    return secondPath.isEmpty() || writeOne(secondPath);
+}
+
+QStringList ClsXml::splitLogLine(const QString &line)
+{
+    QStringList cells;
+    QString cell;
+    bool quoted = false;
+    bool cellStarted = false; // a non-blank character was met in this cell
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar ch = line.at(i);
+        if (quoted) {
+            if (ch == QLatin1Char('"')) {
+                if (i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"')) {
+                    cell.append(ch);
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                cell.append(ch);
+            }
+        } else if (ch == QLatin1Char(',')) {
+            cells.append(cell);
+            cell.clear();
+            cellStarted = false;
+        } else if (ch == QLatin1Char('"')) {
+            // Only a quote that opens a cell quotes it; stray ones are dropped.
+            if (!cellStarted) {
+                quoted = true;
+                cellStarted = true;
+            }
+        } else {
+            if (!ch.isSpace())
+                cellStarted = true;
+            cell.append(ch);
+        }
+    }
+    cells.append(cell);
+    return cells;
+}
+
+QString ClsXml::quoteLogCell(const QString &cell)
+{
+    if (!cell.contains(QLatin1Char(',')) && !cell.contains(QLatin1Char('"')) && !cell.contains('\n') &&
+        !cell.contains('\r'))
+        return cell;
+    return QLatin1Char('"') + QString(cell).replace(QLatin1String("\""), QLatin1String("\"\"")) +
+           QLatin1Char('"');
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class ISessionDemographics;
+
+// Writes session XML documents from the cells of a session log: the
+// naming-convention comments, the root's attributes and one question element
+// per ordinary question with one vote element per remote. Holds no state
+// between calls; every writer makes its own.
+class ClsXml : public QObject
+{
+    Q_OBJECT
+public:
+    // The cells of one session log, already split: the live exporter builds
+    // them directly, so answers and names holding "," or quotes stay whole.
+    struct LogTable
+    {
+        QStringList questionCells;
+        QStringList startCells;
+        QStringList stopCells;
+        QStringList correctCells;
+        QStringList uuidCells;
+        QList<QStringList> responseRows;
+        QList<QStringList> remoteRows;
+        QString correctPoints;
+        QString anyPoints;
+    };
+
+    explicit ClsXml(QObject *parent = nullptr);
+
+    // Where self-paced answer keys are read; without it a key is not used.
+    void setDemographics(ISessionDemographics *store) { demographics = store; }
+
+    void writeNamingConvention(QDomDocument doc);
+    void formatRootNode(QDomElement root, const QString &scoringLine, QString requirement, QString logPath,
+                        const QString sessionUuid, const bool selfPaced, const QString answerKeyFile,
+                        const QString extra);
+    void formatRootNode(QDomElement root, const QStringList &scoringCells, const QString &requirement,
+                        const QString &logPath, const QString &sessionUuid, bool selfPaced,
+                        const QString &answerKeyFile, const QString &extra);
+
+    // The log-text form: response and remote lines are split as log lines.
+    bool formatPollingAndVotes(QDomDocument doc, QDomElement root, const QStringList &questionCells,
+                               const QString &correctPoints, const QStringList &startCells,
+                               const QStringList &stopCells, const QStringList &correctCells,
+                               const QStringList &responseLines, const QStringList &remoteLines,
+                               const QString firstPath, const QString secondPath, const QString &anyPoints,
+                               const QStringList &uuidCells);
+    bool formatPollingAndVotes(QDomDocument doc, QDomElement root, const LogTable &table,
+                               const QString &firstPath, const QString &secondPath);
+    // Fills root with the question elements; nothing is written.
+    void buildPollingAndVotes(QDomDocument doc, QDomElement root, const LogTable &table);
+
+    // The document's file text: indent 1, CR LF line ends, UTF-8.
+    static QByteArray fileText(const QDomDocument &doc);
+    // Writes text to first, then to second (when given), each replaced
+    // atomically, so a crash leaves either the old or the new file whole.
+    // The second file is written only after the first one is in place, so
+    // it always holds a complete generation. failedPath names the file that
+    // could not be written.
+    static bool writeFiles(const QByteArray &text, const QString &firstPath, const QString &secondPath,
+                           QString *failedPath = nullptr);
+
+    // One line of a session log split into cells: a cell in double quotes
+    // may hold "," and doubled quotes; other quotes are dropped, as old logs
+    // carry stray ones.
+    static QStringList splitLogLine(const QString &line);
+    // Quotes a cell that would not read back whole.
+    static QString quoteLogCell(const QString &cell);
+
+    static const QString ssn, p, v, qn, quuid, resp, strt, stp, isspp, isap, qType, sig, idx, cans, cansLs,
+        cansR, ans, ansO, fans, id, scr, fanst, att, tm, lto, part, perf, minrep, ssnn, anspt, anypt, tscr,
+        isDel, MinPart_S, spp, akfile, extra, cdts, suuid, respLs, respR, respLS, respCP, respS;
+    static const QString flagYes;
+    static const QString valueSeparator;
+    static const QString legacySeparator;
+    static const QString defaultResponse;
+    static const QString legacyDefaultResponse;
+
+private:
+    void addQuestion(QDomDocument &doc, QDomElement &root, const LogTable &table, int column,
+                     const QList<QPair<QString, QString>> &key);
+
+    ISessionDemographics *demographics = nullptr;
+};

@@ -1,0 +1,542 @@
+#include "sessions/votesessionstackexporter.h"
+
+#include "core/ballotixsettings.h"
+#include "core/logs.h"
+#include "core/modalbox.h"
+#include "sessions/clssession.h"
+#include "sessions/isessiondemographics.h"
+#include "sessions/votesessionstack.h"
+#include "sessions/votesessionstackprocess.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMap>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <cmath>
+
+const QString VoteSessionStackExporter::dataFolder = QStringLiteral("SessionData");
+const QString VoteSessionStackExporter::rawExtension = QStringLiteral("raw");
+
+namespace {
+
+const QLocale &fileLocale()
+{
+    static const QLocale locale = [] {
+        QLocale l(QLocale::English, QLocale::UnitedStates);
+        l.setNumberOptions(QLocale::OmitGroupSeparator);
+        return l;
+    }();
+    return locale;
+}
+
+QString shortest(double value)
+{
+    return fileLocale().toString(value, 'g', 6);
+}
+
+QString twoDecimals(double value)
+{
+    return fileLocale().toString(value, 'f', 2);
+}
+
+const QString blank = QStringLiteral(" ");
+const QString anonymousAnswer = QStringLiteral("%ap%");
+
+// The significant figures the written question will carry.
+unsigned fileFigures(unsigned precision)
+{
+    return precision >= 1 && precision <= 16 ? precision : 16;
+}
+
+QString numericKey(const QString &text, unsigned figures)
+{
+    bool ok = false;
+    const double value = fileLocale().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(value))
+        return QString();
+    return clsSession::formatSignificant(value, int(figures));
+}
+
+// Whether an answer is one of the question's correct answers, by the rule of
+// its type: numbers by value in the question's figures, everything else
+// without regard to case.
+bool isCorrect(const QString &type, unsigned figures, const QString &correctAnswers, const QString &answer,
+               const QString &counted)
+{
+    const QStringList wanted = correctAnswers.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    for (const QString &w : wanted) {
+        const QString c = w.trimmed();
+        if (c.isEmpty())
+            continue;
+        if (type == QLatin1String("NU")) {
+            const QString key = numericKey(c, figures);
+            if (!key.isEmpty() && (key == numericKey(answer, figures) || key == numericKey(counted, figures)))
+                return true;
+            if (c == answer || c == counted)
+                return true;
+        } else if (c.compare(answer, Qt::CaseInsensitive) == 0 ||
+                   c.compare(counted, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+const char *requirementTexts[] = {"all but one question", "at least 75% of the questions",
+                                  "at least 50% of the questions", "100% of questions",
+                                  "at least one question"};
+
+int minimumReply(unsigned setting, int questions)
+{
+    int result = 1;
+    switch (setting) {
+    case 0:
+        result = questions - 1;
+        break;
+    case 1:
+        result = questions * 3 / 4;
+        break;
+    case 2:
+        result = questions / 2;
+        break;
+    case 3:
+        result = questions;
+        break;
+    default:
+        result = 1;
+    }
+    return std::max(result, 0);
+}
+
+QString remoteLabel(const QString &remoteId)
+{
+    return remoteId.startsWith(QLatin1Char('#')) ? remoteId : QLatin1Char('#') + remoteId;
+}
+
+// The session id a session file was written for; a null text for a file
+// that is no readable session file.
+QString sessionIdOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QXmlStreamReader reader(&file);
+    while (reader.readNextStartElement())
+        return reader.attributes().value(ClsXml::suuid).toString().trimmed();
+    return QString();
+}
+
+} // namespace
+
+VoteSessionStackExporter::VoteSessionStackExporter(VoteSessionStack *stack, VoteSessionStackProcess *process,
+                                                   BallotixSettings *settings,
+                                                   ISessionDemographics *demographics,
+                                                   ISessionExportPeers *peers, QObject *parent)
+    : QObject(parent), stack(stack), process(process), settings(settings), demographics(demographics),
+      peers(peers)
+{
+    if (process)
+        process->setExporter(this);
+    failureHandler = [](const QString &path) {
+        QMessageBox box(QMessageBox::Critical,
+                        QCoreApplication::translate("VoteSessionStackExporter", "Error writing to disk"),
+                        QCoreApplication::translate(
+                            "VoteSessionStackExporter",
+                            "<div>Unable to save session data.</div><div>Chances are that:<ul><li>you do not "
+                            "have permission to write to the disk,</li><li>the disk is full,</li><li>or the "
+                            "file is in use by another application.</li></ul></div><div>File: %1</div><br />"
+                            "<div>The meeting's votes are kept in memory. Free the disk or change the "
+                            "permissions, then retry.</div>")
+                            .arg(path.toHtmlEscaped()),
+                        QMessageBox::Retry | QMessageBox::Cancel);
+        box.setTextFormat(Qt::RichText);
+        box.setDefaultButton(QMessageBox::Retry);
+        return ModalBox::exec(&box) == QMessageBox::Retry && !ModalBox::unattended();
+    };
+}
+
+void VoteSessionStackExporter::refreshScoring()
+{
+    performanceMaxPoints = settings->getSessionPoints() ? settings->getPerformanceMaxPoints() : -1;
+    participationPoints = settings->getParticipationPoints();
+    correctAnswerPoints = settings->getPerformanceCorrectChoice();
+    anyChoicePoints = settings->getPerformanceAnyChoice();
+    minimumCorrect = 0;
+    requirementSetting = settings->getParticipationRequirement();
+}
+
+QString VoteSessionStackExporter::courseDataFolder() const
+{
+    return settings->getCurrentCoursePath() + QLatin1Char('/') + dataFolder + QLatin1Char('/');
+}
+
+QString VoteSessionStackExporter::openClassSession()
+{
+    stemSource.clear();
+    return sessionStem();
+}
+
+QString VoteSessionStackExporter::sessionStem()
+{
+    const QString source = settings ? settings->getSessionName() : QString();
+    if (source == stemSource && !stem.isEmpty())
+        return stem;
+    stemSource = source;
+    savedDemographics.clear();
+    const QString own = process ? process->stackUuid.toString(QUuid::WithoutBraces) : QString();
+    const QString folder = settings ? courseDataFolder() : QString();
+    auto takenByOther = [&](const QString &candidate) {
+        const QStringList names{QString(candidate + QStringLiteral(".xml")),
+                                QString(QStringLiteral("x") + candidate + QStringLiteral(".xml"))};
+        for (const QString &name : names) {
+            const QString path = folder + name;
+            if (QFileInfo::exists(path) && sessionIdOf(path) != own)
+                return true;
+        }
+        return false;
+    };
+    QString candidate = source;
+    for (int n = 2; takenByOther(candidate); ++n)
+        candidate = source + QStringLiteral("_%1").arg(n);
+    if (candidate != source)
+        BXDEBUG << "VoteSessionStackExporter: session file" << source << "belongs to another meeting, using"
+                << candidate;
+    stem = candidate;
+    return stem;
+}
+
+VoteSessionStackExporter::Log VoteSessionStackExporter::buildLog() const
+{
+    Log log;
+    const QList<unsigned> order = process->questionOrder;
+    QList<unsigned> keys;
+    for (const unsigned key : order) {
+        if (!process->questions.contains(key) || !process->remoteAnswers.contains(key)) {
+            // Scoring what is there keeps the rest of the meeting on disk.
+            writeErrorLog(
+                QtCriticalMsg,
+                QStringLiteral("VoteSessionStackExporter::exportDataToCSV(): question %1 not having "
+                               "session in exportDataCSV")
+                    .arg(key));
+            continue;
+        }
+        keys.append(key);
+    }
+
+    // Every remote of the meeting, in ID order.
+    QMap<QString, bool> remotes;
+    for (auto it = stack->remoteAnswerCounts.cbegin(); it != stack->remoteAnswerCounts.cend(); ++it)
+        remotes.insert(it.key(), true);
+    for (const unsigned key : qAsConst(keys)) {
+        const auto &records = process->remoteAnswers[key];
+        for (auto it = records.cbegin(); it != records.cend(); ++it)
+            remotes.insert(it.key(), true);
+    }
+    const QStringList remoteIds = remotes.keys();
+    const int width = 3 + 6 * keys.size();
+
+    ClsXml::LogTable &table = log.table;
+    auto header = [width](const QString &label) {
+        QStringList cells{label, blank, blank};
+        cells.reserve(width + 1);
+        return cells;
+    };
+    table.questionCells = header(QStringLiteral("Question"));
+    table.startCells = header(QStringLiteral("Start Time"));
+    table.stopCells = header(QStringLiteral("Stop Time"));
+    table.correctCells = header(QStringLiteral("Correct Answer"));
+    table.uuidCells = header(QStringLiteral("Uuid"));
+
+    QVector<QStringList> remoteRows(remoteIds.size());
+    QVector<double> performance(remoteIds.size(), 0);
+    QVector<int> answered(remoteIds.size(), 0);
+    QMap<QString, QStringList> responseRows;
+    auto responseRow = [&](const QString &response) -> QStringList & {
+        auto it = responseRows.find(response);
+        if (it == responseRows.end()) {
+            QStringList cells{QStringLiteral("Response ") + response, blank, blank};
+            for (int i = 3; i < width; ++i)
+                cells.append(blank);
+            it = responseRows.insert(response, cells);
+        }
+        return *it;
+    };
+    for (int r = 0; r < remoteIds.size(); ++r) {
+        remoteRows[r].reserve(width + 1);
+        remoteRows[r] << remoteLabel(remoteIds.at(r))
+                      << (peers ? peers->loanedTo(remoteIds.at(r)) : QString()) << QString();
+    }
+
+    static const QStringList letters{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                                     QStringLiteral("D"), QStringLiteral("E")};
+    int counted = 0;
+    int position = 0;
+    for (const unsigned key : qAsConst(keys)) {
+        ++position;
+        const int c = 3 + 6 * (position - 1);
+        const QuestionRecord &q = process->questions[key];
+        const QMap<QString, RemoteAnswerRecord> &records = process->remoteAnswers[key];
+        const QString type = q.type.trimmed().toUpper();
+        const unsigned figures = fileFigures(q.precision);
+        const bool typed = type != QLatin1String("MC");
+        const bool numeric = type == QLatin1String("NU");
+        const unsigned number = process->selfPaced ? unsigned(position) : q.questionNumber;
+        QString cell =
+            (q.demographics ? QStringLiteral("Demographics Question ") : QStringLiteral("Question ")) +
+            QString::number(number) + QLatin1Char('|') + q.type + QLatin1Char('|') +
+            QString::number(q.precision);
+        if (q.anonymous)
+            cell += QStringLiteral("|AP");
+        table.questionCells << cell << QStringLiteral("Score") << QStringLiteral("Final Answer Time")
+                            << QStringLiteral("Number of Attempts") << QStringLiteral("First Response")
+                            << QStringLiteral("Time");
+        auto valueBlock = [](QStringList &cells, const QString &value) {
+            cells << value << blank << blank << blank << blank << blank;
+        };
+        valueBlock(table.startCells, q.startTime);
+        valueBlock(table.stopCells, q.stopTime);
+        valueBlock(table.correctCells, q.correctAnswers);
+        valueBlock(table.uuidCells, q.uuid.toString(QUuid::WithoutBraces));
+        if (!q.demographics)
+            ++counted;
+
+        // Responses of this question: counts of final answers and the points
+        // each earns, so the file scores as this meeting does.
+        const double any = anyChoicePoints;
+        const double right = double(anyChoicePoints) + double(correctAnswerPoints);
+        QMap<QString, int> counts;
+        QMap<QString, double> points;
+        for (auto it = records.cbegin(); it != records.cend(); ++it) {
+            const QString answer = it->finalAnswer.trimmed();
+            if (answer.isEmpty())
+                continue;
+            ++counts[answer];
+            if (!points.contains(answer)) {
+                const bool correct = !q.anonymous && isCorrect(type, figures, q.correctAnswers, answer,
+                                                               it->countedAnswer.trimmed());
+                points.insert(answer, correct ? right : any);
+            }
+        }
+        // The points an answer finds in the written question, as a reader
+        // looks them up.
+        QMap<QString, double> choicePoints;        // lower-case letter
+        QList<QPair<QString, double>> typedPoints; // lower-case key order
+        if (!typed) {
+            for (const QString &letter : letters) {
+                const bool correct =
+                    !q.anonymous && isCorrect(type, figures, q.correctAnswers, letter, letter);
+                const double p = correct ? right : any;
+                choicePoints.insert(letter.toLower(), p);
+                QStringList &row = responseRow(letter);
+                row[c] = QString::number(counts.value(letter));
+                row[c + 1] = twoDecimals(p);
+            }
+        } else {
+            QMap<QString, double> merged;
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+                const double p = points.value(it.key());
+                QStringList &row = responseRow(it.key());
+                row[c] = QString::number(it.value());
+                row[c + 1] = twoDecimals(p);
+                const QString lower = it.key().toLower();
+                merged[lower] = std::max(merged.value(lower, 0.0), p);
+            }
+            for (auto it = merged.cbegin(); it != merged.cend(); ++it)
+                typedPoints.append({numeric ? numericKey(it.key(), figures) : it.key(), it.value()});
+        }
+
+        for (int r = 0; r < remoteIds.size(); ++r) {
+            QStringList &row = remoteRows[r];
+            const auto found = records.constFind(remoteIds.at(r));
+            const QString answer = found == records.cend() ? QString() : found->finalAnswer.trimmed();
+            if (answer.isEmpty()) {
+                row << blank << blank << blank << blank << blank << blank;
+                continue;
+            }
+            double earned = 0;
+            if (q.anonymous) {
+                earned = any;
+            } else if (!typed) {
+                earned = choicePoints.value(answer.toLower(), 0);
+            } else {
+                const QString key = numeric ? numericKey(answer, figures) : answer.toLower();
+                for (const auto &entry : qAsConst(typedPoints)) {
+                    if (!key.isEmpty() && entry.first == key) {
+                        earned = entry.second;
+                        break;
+                    }
+                }
+            }
+            const QString shown = q.anonymous ? anonymousAnswer : found->finalAnswer;
+            const QString first = q.anonymous ? anonymousAnswer : found->firstResponse;
+            row << shown << twoDecimals(earned) << twoDecimals(found->finalAnswerTime)
+                << QString::number(found->attempts) << first << twoDecimals(found->firstResponseTime);
+            if (!q.demographics) {
+                performance[r] += earned;
+                ++answered[r];
+            }
+        }
+        if (key == keys.last()) {
+            log.newestKey = key;
+            log.newestDemographic = q.demographics;
+        }
+    }
+
+    const int minReply = minimumReply(requirementSetting, counted);
+    log.requirement = QString::fromLatin1(requirementTexts[std::min(requirementSetting, 4u)]);
+    log.scoringCells = QStringList{QStringLiteral("Scoring"),
+                                   QStringLiteral("Performance = ") + shortest(performanceMaxPoints),
+                                   QStringLiteral("Participation = ") + shortest(participationPoints),
+                                   QStringLiteral("Min Reply = ") + QString::number(minReply),
+                                   QStringLiteral("Min Correct = ") + QString::number(minimumCorrect),
+                                   QString()};
+    for (int r = 0; r < remoteIds.size(); ++r) {
+        // The cap limits performance points; participation comes after it.
+        double total = performance[r];
+        if (performanceMaxPoints > 0 && total > performanceMaxPoints)
+            total = performanceMaxPoints;
+        if (answered[r] > 0 && answered[r] >= minReply)
+            total += participationPoints;
+        remoteRows[r][2] = shortest(total);
+        table.remoteRows.append(remoteRows[r]);
+        if (log.newestDemographic) {
+            const QStringList &row = remoteRows[r];
+            log.newestRows.append(QStringList{row.at(0), row.at(1), row.at(2)} + row.mid(row.size() - 6));
+        }
+    }
+    for (auto it = responseRows.cbegin(); it != responseRows.cend(); ++it)
+        table.responseRows.append(it.value());
+    for (QStringList *cells :
+         {&table.questionCells, &table.startCells, &table.stopCells, &table.correctCells, &table.uuidCells})
+        cells->append(QStringLiteral("\n"));
+    table.correctPoints = shortest(correctAnswerPoints);
+    table.anyPoints = shortest(anyChoicePoints);
+    return log;
+}
+
+bool VoteSessionStackExporter::exportDataToXML(const QString &path, bool onExitFromToolbar) const
+{
+    return const_cast<VoteSessionStackExporter *>(this)->writeXml(path, onExitFromToolbar, nullptr);
+}
+
+bool VoteSessionStackExporter::writeXml(const QString &path, bool onExitFromToolbar, QString *failedPath)
+{
+    const Log log = buildLog();
+    // Only the file name's suffix changes; a folder may hold ".xml" too.
+    const QString livePath =
+        (path.endsWith(QLatin1String(".xml")) ? path.left(path.size() - 4) : path) + QStringLiteral(".xraw");
+    QDomDocument doc;
+    QDomElement root = doc.createElement(ClsXml::ssn);
+    ClsXml writer;
+    writer.setDemographics(demographics);
+    writer.writeNamingConvention(doc);
+    writer.formatRootNode(root, log.scoringCells, log.requirement, QString(),
+                          process->stackUuid.toString(QUuid::WithoutBraces), process->selfPaced,
+                          process->answerKeyFileName.trimmed(), QString());
+    // The meeting's date and start, so a reader need not take them from a
+    // file name that may carry a suffix.
+    const QString name = QFileInfo(path).fileName();
+    root.setAttribute(ClsXml::cdts,
+                      stemSource.mid(1, 10).isEmpty() ? name.mid(1, 10) : stemSource.mid(1, 10));
+    doc.appendChild(root);
+
+    bool runEnded = false;
+    const QString demographic = peers ? peers->currentDemographicsQuestion(&runEnded) : QString();
+    auto write = [&]() {
+        writer.buildPollingAndVotes(doc, root, log.table);
+        if (!root.hasChildNodes())
+            return true;
+        const QByteArray text = ClsXml::fileText(doc);
+        if (!ClsXml::writeFiles(text, path, QString(), failedPath))
+            return false;
+        QString liveFailed;
+        if (!ClsXml::writeFiles(text, livePath, QString(), &liveFailed))
+            BXWARNING << "VoteSessionStackExporter: the live copy" << liveFailed
+                      << "was not written; the session file is";
+        return true;
+    };
+    if (demographic.isEmpty() && !runEnded)
+        return write();
+
+    bool written = true;
+    if (onExitFromToolbar)
+        written = write();
+    if (!demographic.isEmpty() && log.newestDemographic && !savedDemographics.contains(log.newestKey)) {
+        if (demographics && demographics->saveDemographicVotes(demographic, log.newestRows))
+            savedDemographics.insert(log.newestKey);
+        else
+            BXWARNING << "VoteSessionStackExporter: the demographic votes were not stored";
+    }
+    return written;
+}
+
+QString VoteSessionStackExporter::exportDataToCSV() const
+{
+    const Log log = buildLog();
+    auto line = [](const QStringList &cells) -> QString {
+        QStringList quoted;
+        quoted.reserve(cells.size());
+        for (const QString &cell : cells) {
+            if (cell == QLatin1String("\n"))
+                continue;
+            quoted.append(ClsXml::quoteLogCell(cell));
+        }
+        return quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    };
+    QString text = line(log.scoringCells);
+    for (const QStringList *cells :
+         {&log.table.questionCells, &log.table.startCells, &log.table.stopCells, &log.table.correctCells})
+        text += line(*cells);
+    for (const QStringList &row : log.table.responseRows)
+        text += line(row);
+    for (const QStringList &row : log.table.remoteRows)
+        text += line(row);
+    return text;
+}
+
+QString VoteSessionStackExporter::exportData(extensions ext, bool onExitFromToolbar, QString baseFilename)
+{
+    if (process) {
+        BXDEBUG << "VoteSessionStackExporter::exportData(): questions" << process->questionCount;
+        process->inspect();
+    }
+    if (settings)
+        sessionName = settings->getSessionName();
+    if (!settings || !process || !stack || settings->getCurrentCoursePath().isEmpty()) {
+        BXDEBUG << "Session Mode";
+        return QString();
+    }
+    refreshScoring();
+    if (stack->getLastVoteSessionID() == 0)
+        return QString();
+
+    const QString name = baseFilename.isEmpty() ? sessionStem() : baseFilename;
+    const QString folder = courseDataFolder();
+    const QString dataFile = folder + name + (ext == xml ? QStringLiteral(".xml") : QStringLiteral(".csv"));
+    const QString rawFile = folder + name + QLatin1Char('.') + rawExtension;
+
+    for (;;) {
+        QString failed;
+        bool ok = false;
+        if (ext == xml) {
+            ok = writeXml(dataFile, onExitFromToolbar, &failed);
+        } else {
+            const QByteArray text = exportDataToCSV().toUtf8();
+            ok = ClsXml::writeFiles(text, rawFile, dataFile, &failed);
+        }
+        if (ok)
+            return QString();
+        if (failed.isEmpty())
+            failed = dataFile;
+        BXWARNING << "VoteSessionStackExporter::exportData(): cannot write" << failed
+                  << "; the meeting stays in memory";
+        if (!failureHandler || !failureHandler(failed))
+            return failed;
+    }
+}

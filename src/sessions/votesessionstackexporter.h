@@ -1,0 +1,103 @@
+#pragma once
+
+#include "sessions/clsxml.h"
+#include "sessions/ivotesessionstackexporter.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+
+class BallotixSettings;
+class ISessionDemographics;
+class VoteSessionStack;
+class VoteSessionStackProcess;
+
+// What the exporter asks of the windows above the session model: the
+// polling toolbar's demographic question and the loaned-remote dialog's
+// loans. The start-up assembly implements it over those windows.
+class ISessionExportPeers
+{
+public:
+    virtual ~ISessionExportPeers() = default;
+    // The seed identifier of the demographic question being polled, empty
+    // when none; runEnded tells that a demographic run has just ended.
+    virtual QString currentDemographicsQuestion(bool *runEnded) = 0;
+    // The student a remote is lent to for this meeting; empty when not lent.
+    virtual QString loanedTo(const QString &remoteId) = 0;
+};
+
+// Scores the running meeting and rewrites the course's session file (and its
+// ".xraw" copy) after every stopped question and when the toolbar closes.
+// A write that fails never ends the program: the meeting stays in memory,
+// the user is told and may retry, and the caller gets the failed path.
+class VoteSessionStackExporter : public QObject, public IVoteSessionStackExporter
+{
+    Q_OBJECT
+public:
+    // Asked when the session file cannot be written; true to try again.
+    using WriteFailureHandler = std::function<bool(const QString &path)>;
+
+    VoteSessionStackExporter(VoteSessionStack *stack, VoteSessionStackProcess *process,
+                             BallotixSettings *settings, ISessionDemographics *demographics = nullptr,
+                             ISessionExportPeers *peers = nullptr, QObject *parent = nullptr);
+
+    // Empty when written (or nothing was to be written); else the path of
+    // the file that could not be written.
+    QString exportData(extensions ext = csv, bool onExitFromToolbar = false,
+                       QString baseFilename = QString()) override;
+    bool exportDataToXML(const QString &path, bool onExitFromToolbar) const;
+    QString exportDataToCSV() const;
+
+    // Fixes the meeting's file stem when the class session opens: the
+    // settings' session name, made unique in the course's "SessionData"
+    // folder against files of other meetings.
+    QString openClassSession();
+    QString sessionStem();
+
+    void setWriteFailureHandler(WriteFailureHandler handler) { failureHandler = std::move(handler); }
+    void setPeers(ISessionExportPeers *value) { peers = value; }
+    void setDemographics(ISessionDemographics *value) { demographics = value; }
+
+    // The cells of the meeting's session log, scored, as the XML writer takes
+    // them; the scoring cells and the requirement text come along.
+    struct Log
+    {
+        QStringList scoringCells;
+        QString requirement;
+        ClsXml::LogTable table;
+        // Cells of the demographic question of the newest stored question,
+        // when it is one: one row per remote.
+        QList<QStringList> newestRows;
+        unsigned newestKey = 0;
+        bool newestDemographic = false;
+    };
+    Log buildLog() const;
+
+    static const QString dataFolder;
+    static const QString rawExtension;
+
+private:
+    void refreshScoring();
+    QString courseDataFolder() const;
+    bool writeXml(const QString &path, bool onExitFromToolbar, QString *failedPath);
+
+    VoteSessionStack *stack;
+    VoteSessionStackProcess *process;
+    BallotixSettings *settings;
+    ISessionDemographics *demographics;
+    ISessionExportPeers *peers;
+    WriteFailureHandler failureHandler;
+
+    QString sessionName;
+    QString stem;
+    QString stemSource;
+    float performanceMaxPoints = -1;
+    float participationPoints = 0;
+    float correctAnswerPoints = 0;
+    float anyChoicePoints = 0;
+    int minimumCorrect = 0;
+    unsigned requirementSetting = 1;
+    QSet<unsigned> savedDemographics;
+};

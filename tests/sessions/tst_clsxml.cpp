@@ -1,0 +1,337 @@
+#include "domcompare.h"
+#include "sessions/clsxml.h"
+#include "sessions/csvprocessingthread.h"
+#include "support/workingfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest>
+
+namespace {
+
+// One question block of a header line: the value and five blanks.
+QStringList block(const QString &value)
+{
+    return QStringList{value,
+                       QStringLiteral(" "),
+                       QStringLiteral(" "),
+                       QStringLiteral(" "),
+                       QStringLiteral(" "),
+                       QStringLiteral(" ")};
+}
+
+// An old session log: MC with correct answer B, anonymous NU, a demographic
+// question, then a short-answer question; one remote lent to a student
+// whose name holds a comma.
+const char *legacyLog =
+    "Scoring,Performance = 1,Participation = 1,Min Reply = 2,Min Correct = 0,\"Bio, Monday\"\n"
+    "Question, , , \"Question 1|MC|0\", Score, Final Answer Time, Number of Attempts, First Response, Time, "
+    "\"Question 2|NU|3|AP\", Score, Final Answer Time, Number of Attempts, First Response, Time, "
+    "\"Demographics Question 1|MC|0\", Score, Final Answer Time, Number of Attempts, First Response, Time, "
+    "\"|AN|16\", Score, Final Answer Time, Number of Attempts, First Response, Time, \n"
+    "Start Time, , , 11:02:00, , , , , ,11:04:00, , , , , ,11:05:00, , , , , ,11:06:00, , , , , ,\n"
+    "Stop Time, , ,11:03:00, , , , , ,11:04:30, , , , , ,11:05:30, , , , , ,11:07:00, , , , , ,\n"
+    "Correct Answer, , ,B, , , , , , , , , , , , , , , , , ,PARIS, , , , , ,\n"
+    "\n"
+    "Response A, , ,1, , , , , , , , , , , , , , , , , , , , , , , ,\n"
+    "Response B, , ,1, , , , , , , , , , , , , , , , , , , , , , , ,\n"
+    "Response 3.14, , , , , , , , ,2,0.00, , , , , , , , , , , , , , , , ,\n"
+    "Response Paris, , , , , , , , , , , , , , , , , , , , ,1,2.00, , , , ,\n"
+    "Response paris, , , , , , , , , , , , , , , , , , , , ,1,1.00, , , , ,\n"
+    "Response Rome, , , , , , , , , , , , , , , , , , , , ,0,0.00, , , , ,\n"
+    "#0A1B2C3D,\"Smith, Jo\", 3,B,1.00,3.50,2,A,1.25,%ap%,0.00,2.00,1,%ap%,2.00,A,0.00,1.00,1,A,1.00,"
+    "Paris,2.00,4.00,1,Paris,4.00,\n"
+    "#00000A11,\"\", 1, , , , , , ,%ap%,0.00,2.50,1,%ap%,2.50, , , , , , ,paris,2.00,5.00,1,paris,5.00,\n"
+    "#00000B22,\"\", 0,A,0.00,1.00,1,A,1.00\n";
+
+QDomElement questionAt(const QDomDocument &doc, int index)
+{
+    return doc.documentElement().elementsByTagName(ClsXml::p).at(index).toElement();
+}
+
+QDomDocument parse(const QString &path)
+{
+    QDomDocument doc;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        doc.setContent(&file);
+    return doc;
+}
+
+} // namespace
+
+class TestClsXml : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { WorkingFolder::quietDebugLog(); }
+
+    void namingConventionComesFirst()
+    {
+        QDomDocument doc;
+        QDomElement root = doc.createElement(ClsXml::ssn);
+        ClsXml writer;
+        writer.writeNamingConvention(doc);
+        doc.appendChild(root);
+        const QStringList comments = commentsOf(ClsXml::fileText(doc));
+        QCOMPARE(comments.size(), 1 + 34 + 2 + 5 + 1);
+        QCOMPARE(comments.first(), QStringLiteral("**************** Naming Convention **********"));
+        QCOMPARE(comments.at(1), QStringLiteral("qn : Question Name"));
+        QCOMPARE(comments.at(34),
+                 QStringLiteral("anypt : this tag will be used to store response any choice points"));
+        QCOMPARE(comments.at(40), QStringLiteral("11 - Hour"));
+        QCOMPARE(comments.last(), QString(42, QLatin1Char('*')));
+        QVERIFY(doc.lastChild().isElement());
+        // CR LF line ends, no declaration.
+        const QByteArray text = ClsXml::fileText(doc);
+        QVERIFY(text.contains("-->\r\n<!--"));
+        QVERIFY(!text.contains("<?xml"));
+        QVERIFY(!QByteArray(text).replace("\r\n", "").contains('\n'));
+    }
+
+    void rootFromScoringLine_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("logPath");
+        QTest::addColumn<QString>("expected"); // perf part minrep ssnn cdts
+        QTest::newRow("legacy with name")
+            << QStringList{QStringLiteral("Scoring,Performance = 1,Participation = 1,Min Reply = 2,"
+                                          "Min Correct = 0,\"Dr. Who\"")}
+            << QStringLiteral("/c/SessionData/L1309231102.csv") << QStringLiteral("1 1 2 Dr. Who 130923");
+        QTest::newRow("live empty name")
+            << QStringList{QStringLiteral("Scoring,Performance = -1,Participation = 2.5,Min Reply = 3,"
+                                          "Min Correct = 0,\"\"")}
+            << QString() << QStringLiteral("-1 2.5 3  ");
+        QTest::newRow("second line wins")
+            << QStringList{QStringLiteral("Scoring,Performance = 1,Participation = 1,Min Reply = 2,Name"),
+                           QStringLiteral("Scoring,Performance = 4,Participation = 0,Min Reply = 1")}
+            << QStringLiteral("L1401020304.csv") << QStringLiteral("4 0 1  140102");
+        QTest::newRow("name then value clears it")
+            << QStringList{QStringLiteral("Scoring,Name,Performance = 2,Participation = 1,Min Reply = 1")}
+            << QString() << QStringLiteral("2 1 1  ");
+    }
+    void rootFromScoringLine()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, logPath);
+        QFETCH(QString, expected);
+        QDomDocument doc;
+        QDomElement root = doc.createElement(ClsXml::ssn);
+        ClsXml writer;
+        for (const QString &line : lines)
+            writer.formatRootNode(root, line, QStringLiteral(" at least one question "), logPath,
+                                  QStringLiteral("u-u-i-d"), false, QStringLiteral("key.db"), QString());
+        const QString got = QStringList{root.attribute(ClsXml::perf), root.attribute(ClsXml::part),
+                                        root.attribute(ClsXml::minrep), root.attribute(ClsXml::ssnn),
+                                        root.attribute(ClsXml::cdts)}
+                                .join(QLatin1Char(' '));
+        QCOMPARE(got, expected);
+        QCOMPARE(root.attribute(ClsXml::MinPart_S), QStringLiteral("at least one question"));
+        QCOMPARE(root.attribute(ClsXml::spp), QStringLiteral("false"));
+        QCOMPARE(root.attribute(ClsXml::akfile), QString());
+        QCOMPARE(root.attribute(ClsXml::suuid), QStringLiteral("u-u-i-d"));
+    }
+
+    void questionCellParts_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("expected"); // qn qType sig isap isspp isDel
+        QTest::newRow("numeric anonymous") << "Question 2|NU|3|AP"
+                                           << "Question 2|NU|3|Y|N|N";
+        QTest::newRow("defaults") << "Question 1"
+                                  << "Question 1|MC|16|N|N|N";
+        QTest::newRow("empty name") << "|an|5"
+                                    << "Question 1|AN|5|N|N|N";
+        QTest::newRow("old flags") << " Q | LA | SPP | YY | 17 "
+                                   << "Q|LA|16|N|Y|Y";
+        QTest::newRow("quiz") << "Question 9|AN_QUIZ|16"
+                              << "Question 9|AN_QUIZ|16|N|N|N";
+        QTest::newRow("zero figures stay default") << "Question 1|MC|0"
+                                                   << "Question 1|MC|16|N|N|N";
+    }
+    void questionCellParts()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, expected);
+        QDomDocument doc;
+        QDomElement root = doc.createElement(ClsXml::ssn);
+        doc.appendChild(root);
+        ClsXml::LogTable table;
+        table.questionCells = QStringList{"Question", " ", " "} + block(cell) + QStringList{"\n"};
+        ClsXml writer;
+        writer.buildPollingAndVotes(doc, root, table);
+        const QDomElement q = questionAt(doc, 0);
+        QVERIFY(!q.isNull());
+        const QString got =
+            QStringList{q.attribute(ClsXml::qn),   q.attribute(ClsXml::qType), q.attribute(ClsXml::sig),
+                        q.attribute(ClsXml::isap), q.attribute(ClsXml::isspp), q.attribute(ClsXml::isDel)}
+                .join(QLatin1Char('|'));
+        QCOMPARE(got, expected);
+        QCOMPARE(q.attribute(ClsXml::idx), QStringLiteral("1"));
+    }
+
+    // Cells with commas and quotes read back whole; old unquoted cells
+    // lose their stray quotes.
+    void logLineCells_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("plain") << "a, b ,,c" << QStringList{"a", " b ", "", "c"};
+        QTest::newRow("quoted comma") << "#1,\"Smith, Jo\", 3" << QStringList{"#1", "Smith, Jo", " 3"};
+        QTest::newRow("empty quotes") << "#1,\"\", 3" << QStringList{"#1", "", " 3"};
+        QTest::newRow("doubled quote") << "x,\"say \"\"hi\"\"\",y" << QStringList{"x", "say \"hi\"", "y"};
+        QTest::newRow("space before quote") << "Question, , , \"Q 1|MC|0\", Score"
+                                            << QStringList{"Question", " ", " ", " Q 1|MC|0", " Score"};
+        QTest::newRow("stray quote") << "ab\"c,d" << QStringList{"abc", "d"};
+        QTest::newRow("non-ASCII") << "Réponse, 東京" << QStringList{"Réponse", " 東京"};
+    }
+    void logLineCells()
+    {
+        QFETCH(QString, line);
+        QFETCH(QStringList, expected);
+        QCOMPARE(ClsXml::splitLogLine(line), expected);
+        // Quoting every cell reads back the same cells.
+        QStringList quoted;
+        for (const QString &cell : expected)
+            quoted.append(ClsXml::quoteLogCell(cell));
+        QCOMPARE(ClsXml::splitLogLine(quoted.join(QLatin1Char(','))), expected);
+    }
+
+    void legacyLogConverts()
+    {
+        WorkingFolder folder;
+        const QString dir = folder.filePath(QStringLiteral("Bio.xml 101/SessionData"));
+        QVERIFY(QDir().mkpath(dir));
+        const QString csv = dir + QStringLiteral("/L1309231102.csv");
+        writeFile(csv, legacyLog);
+        writeFile(dir + QStringLiteral("/L1309231102.raw"), legacyLog);
+
+        CsvProcessingThread converter;
+        QVERIFY(converter.convertCsvToXml(csv));
+        const QString xmlPath = dir + QStringLiteral("/L1309231102.xml");
+        QVERIFY(QFileInfo::exists(xmlPath));
+        QVERIFY(QFileInfo::exists(csv)); // retiring it is the caller's step
+        QCOMPARE(readFile(dir + QStringLiteral("/L1309231102.raw")), readFile(xmlPath));
+        QVERIFY(readFile(xmlPath).contains("\r\n"));
+
+        const QDomDocument doc = parse(xmlPath);
+        const QDomElement root = doc.documentElement();
+        QCOMPARE(root.tagName(), ClsXml::ssn);
+        QCOMPARE(root.attribute(ClsXml::ssnn), QStringLiteral("Bio, Monday"));
+        QCOMPARE(root.attribute(ClsXml::cdts), QStringLiteral("130923"));
+        QCOMPARE(root.attribute(ClsXml::perf), QStringLiteral("1"));
+        QCOMPARE(root.attribute(ClsXml::minrep), QStringLiteral("2"));
+        QCOMPARE(root.attribute(ClsXml::spp), QStringLiteral("false"));
+
+        // The demographic question is skipped; idx counts written questions.
+        QCOMPARE(root.elementsByTagName(ClsXml::p).size(), 3);
+        const QDomElement mc = questionAt(doc, 0);
+        QCOMPARE(mc.attribute(ClsXml::cans), QStringLiteral("B"));
+        QCOMPARE(mc.attribute(QStringLiteral("resp_a")), QStringLiteral("1||0.00"));
+        QCOMPARE(mc.attribute(QStringLiteral("resp_c")), QStringLiteral("0||0.00"));
+        QCOMPARE(mc.elementsByTagName(ClsXml::v).size(), 3);
+        const QDomElement lent = mc.firstChildElement(ClsXml::v);
+        QCOMPARE(lent.attribute(ClsXml::id), QStringLiteral("#0A1B2C3D"));
+        QCOMPARE(lent.attribute(ClsXml::lto), QStringLiteral("Smith, Jo"));
+        QCOMPARE(lent.attribute(ClsXml::tscr), QStringLiteral("3"));
+        QCOMPARE(lent.attribute(ClsXml::ans), QStringLiteral("B"));
+        QCOMPARE(lent.attribute(ClsXml::fans), QStringLiteral("A"));
+        QCOMPARE(lent.attribute(ClsXml::att), QStringLiteral("2"));
+        const QDomElement unanswered = lent.nextSiblingElement(ClsXml::v);
+        QCOMPARE(unanswered.attribute(ClsXml::lto), QString());
+        QCOMPARE(unanswered.attribute(ClsXml::ans), QString());
+        QCOMPARE(unanswered.attribute(ClsXml::scr), QString());
+
+        const QDomElement nu = questionAt(doc, 1);
+        QCOMPARE(nu.attribute(ClsXml::qType), QStringLiteral("NU"));
+        QCOMPARE(nu.attribute(ClsXml::sig), QStringLiteral("3"));
+        QCOMPARE(nu.attribute(ClsXml::isap), QStringLiteral("Y"));
+        QCOMPARE(nu.attribute(ClsXml::strt), QStringLiteral("11:04:00"));
+        QVERIFY(!nu.hasAttribute(ClsXml::quuid));
+        QVERIFY(nu.firstChildElement(ClsXml::cansLs).isNull());
+        QCOMPARE(nu.firstChildElement(ClsXml::respLs).firstChildElement().attribute(ClsXml::respCP),
+                 QStringLiteral("2||0.00"));
+        // A remote line too short for a question gives no vote there.
+        QCOMPARE(nu.elementsByTagName(ClsXml::v).size(), 2);
+
+        const QDomElement an = questionAt(doc, 2);
+        QCOMPARE(an.attribute(ClsXml::qn), QStringLiteral("Question 3"));
+        QCOMPARE(an.attribute(ClsXml::idx), QStringLiteral("3"));
+        QCOMPARE(an.firstChildElement(ClsXml::cansLs).firstChildElement().attribute(ClsXml::cans),
+                 QStringLiteral("PARIS"));
+        // Paris and paris merge: counts added, highest points kept; Rome has
+        // neither count nor points.
+        const QDomElement responses = an.firstChildElement(ClsXml::respLs);
+        QCOMPARE(responses.elementsByTagName(ClsXml::respR).size(), 1);
+        const QDomElement paris = responses.firstChildElement();
+        QCOMPARE(paris.attribute(ClsXml::respLS), QStringLiteral("paris"));
+        QCOMPARE(paris.attribute(ClsXml::respCP), QStringLiteral("2||2.00"));
+        QCOMPARE(paris.attribute(ClsXml::respS), QStringLiteral("paris"));
+    }
+
+    void existingXmlIsLeftAlone()
+    {
+        WorkingFolder folder;
+        const QString dir = folder.filePath(QStringLiteral("stats.csv/SessionData"));
+        QVERIFY(QDir().mkpath(dir));
+        const QString csv = dir + QStringLiteral("/L1309231102.csv");
+        writeFile(csv, legacyLog);
+        const QString xmlPath = dir + QStringLiteral("/L1309231102.xml");
+        writeFile(xmlPath, "<ssn/>");
+        CsvProcessingThread converter;
+        QVERIFY(converter.convertAndRetire(csv));
+        QCOMPARE(readFile(xmlPath), QByteArray("<ssn/>"));
+        QVERIFY(!QFileInfo::exists(csv));
+        QVERIFY(QFileInfo::exists(dir + QStringLiteral("/L1309231102.bak")));
+        // Only the file name's suffix is replaced, never a folder's.
+        QCOMPARE(CsvProcessingThread::companionPath(csv, QStringLiteral(".raw")),
+                 dir + QStringLiteral("/L1309231102.raw"));
+    }
+
+    void conversionFailures()
+    {
+        WorkingFolder folder;
+        const QString dir = folder.filePath(QStringLiteral("SessionData"));
+        QVERIFY(QDir().mkpath(dir));
+        CsvProcessingThread converter;
+        QVERIFY(!converter.convertCsvToXml(dir + QStringLiteral("/L0000000000.csv")));
+
+        // Only a demographic question: nothing to write, and that is success.
+        const QString onlyDemographic = dir + QStringLiteral("/L1111111111.csv");
+        writeFile(onlyDemographic,
+                  "Question, , , \"Demographics Question 1|MC|0\", Score, Final Answer Time, Number of "
+                  "Attempts, First Response, Time, \n#00000001,\"\", 0,A,0.00,1.00,1,A,1.00,\n");
+        QVERIFY(converter.convertCsvToXml(onlyDemographic));
+        QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/L1111111111.xml")));
+    }
+
+    // A folder that refuses writes fails the first file and leaves both
+    // files as they were.
+    void unwritableFileLeavesOldGeneration()
+    {
+        WorkingFolder folder;
+        const QString dir = folder.filePath(QStringLiteral("SessionData"));
+        QVERIFY(QDir().mkpath(dir));
+        const QString first = dir + QStringLiteral("/L1.xml");
+        const QString second = dir + QStringLiteral("/L1.xraw");
+        QVERIFY(ClsXml::writeFiles("one", first, second));
+        QCOMPARE(readFile(second), QByteArray("one"));
+        // A folder in the place of the live copy: the first file is written,
+        // the second fails and is named.
+        QVERIFY(QFile::remove(second));
+        QVERIFY(QDir().mkpath(second));
+        QString failed;
+        QVERIFY(!ClsXml::writeFiles("two", first, second, &failed));
+        QCOMPARE(failed, second);
+        QCOMPARE(readFile(first), QByteArray("two"));
+        // A missing folder fails the first file; nothing is created.
+        failed.clear();
+        QVERIFY(!ClsXml::writeFiles("three", dir + QStringLiteral("/gone/L2.xml"), QString(), &failed));
+        QCOMPARE(failed, dir + QStringLiteral("/gone/L2.xml"));
+        QCOMPARE(readFile(first), QByteArray("two"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestClsXml)
+#include "tst_clsxml.moc"

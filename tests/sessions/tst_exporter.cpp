@@ -1,0 +1,377 @@
+#include "demographics/demographicssettings.h"
+#include "domcompare.h"
+#include "sessionfiles.h"
+#include "sessions/clssession.h"
+#include "sessions/clsxml.h"
+#include "sessions/csvprocessingthread.h"
+#include "sessions/meetingfixture.h"
+#include "sessions/votesessionstackexporter.h"
+#include "support/demographicsfixture.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+using Votes = QList<QPair<QString, QString>>; // (remote, answer), oldest first
+
+namespace {
+
+// The toolbar's demographic question and the loaned-remote dialog's loans,
+// as the windows above the session model would answer.
+struct Peers : ISessionExportPeers
+{
+    QString currentDemographicsQuestion(bool *runEnded) override
+    {
+        *runEnded = false;
+        return demographic;
+    }
+    QString loanedTo(const QString &remoteId) override { return loans.value(remoteId); }
+    QString demographic;
+    QMap<QString, QString> loans;
+};
+
+struct Meeting : MeetingFixture
+{
+    Meeting()
+        : process(stack.get()), store(settings.get()),
+          exporter(stack.get(), &process, settings.get(), &store, &peers)
+    {
+        settings->setSessionName(QStringLiteral("L1309231102"));
+        settings->setPerformanceCorrectChoice(2);
+        settings->setPerformanceAnyChoice(0.5f);
+        settings->setParticipationPoints(1);
+        settings->setParticipationRequirement(4);
+        settings->setSessionPoints(false);
+        exporter.setWriteFailureHandler([this](const QString &path) {
+            failures.append(path);
+            return onFailure ? onFailure() : false;
+        });
+    }
+
+    // Polls one question through the stack as the Controller does and
+    // stores it as the stopped state does.
+    unsigned poll(IVoteConstants::VoteMode mode, const Votes &votes, const QString &correct = QString(),
+                  bool anonymous = false, unsigned precision = 0, unsigned demographic = 0)
+    {
+        const unsigned id =
+            stack->newVoteSessionWithPrecision(mode, anonymous, precision, demographic != 0, demographic);
+        IVoteSession *session = stack->currentSession;
+        session->setVoteStatus(IVoteSessionMutators::Running);
+        for (const auto &v : votes)
+            vote(session, v.first, v.second, mode);
+        session->setVoteStatus(IVoteSessionMutators::Stopping);
+        session->setVoteStatus(IVoteSessionMutators::Finished);
+        for (const QString &answer : correct.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+            session->setCorrectAnswer(answer);
+        lastResult = process.storeData(0, QString());
+        return id;
+    }
+
+    QString dataPath(const QString &name) const
+    {
+        return coursePath + QStringLiteral("/SessionData/") + name;
+    }
+
+    // Every remote's total in the file against the session document's
+    // total for it; false (with a message) on the first difference.
+    bool scoresRoundTrip(const QString &name)
+    {
+        const QString path = dataPath(name);
+        clsSession document(1, path, coursePath, name);
+        if (!document.isValid())
+            return false;
+        const QDomDocument doc = [&] {
+            QDomDocument d;
+            d.setContent(readFile(path));
+            return d;
+        }();
+        const QDomNodeList votes = doc.elementsByTagName(ClsXml::v);
+        for (int i = 0; i < votes.size(); ++i) {
+            const QDomElement v = votes.at(i).toElement();
+            const double written = v.attribute(ClsXml::tscr).toDouble();
+            const double scored = document.getStudentTotalScore(v.attribute(ClsXml::id));
+            if (!qFuzzyCompare(1 + written, 1 + scored)) {
+                qWarning() << v.attribute(ClsXml::id) << "file" << written << "document" << scored;
+                return false;
+            }
+        }
+        return votes.size() > 0;
+    }
+
+    QMap<QString, QString> totals(const QString &name)
+    {
+        QDomDocument d;
+        d.setContent(readFile(dataPath(name)));
+        QMap<QString, QString> out;
+        const QDomNodeList votes = d.elementsByTagName(ClsXml::v);
+        for (int i = 0; i < votes.size(); ++i)
+            out.insert(votes.at(i).toElement().attribute(ClsXml::id),
+                       votes.at(i).toElement().attribute(ClsXml::tscr));
+        return out;
+    }
+
+    VoteSessionStackProcess process;
+    DemographicsSettings store;
+    Peers peers;
+    VoteSessionStackExporter exporter;
+    QStringList failures;
+    std::function<bool()> onFailure;
+    QString lastResult;
+};
+
+// The canonical form with the run's own values (identifiers, clock times)
+// masked.
+QString masked(const QByteArray &text)
+{
+    QString canonical = canonicalDocument(text);
+    static const QRegularExpression varying(QStringLiteral("\\b(suuid|quuid|strt|stp|fanst|tm)=\"[^\"]+\""));
+    canonical.replace(varying, QStringLiteral("\\1=\"*\""));
+    return canonical;
+}
+
+} // namespace
+
+class TestExporter : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { WorkingFolder::quietDebugLog(); }
+
+    // Multiple choice with a correct answer, numeric with a precision, an
+    // anonymous short answer, a demographic question and a lent remote.
+    void meetingMatchesGolden()
+    {
+        Meeting m;
+        m.settings->setSessionPoints(true);
+        m.settings->setPerformanceMaxPoints(3);
+        m.store.setQuestions(DemographicsFixture::questions({QStringLiteral("Year of study")}));
+        m.peers.loans.insert(QStringLiteral("33333333"), QStringLiteral("O'Neil, \"Jo\" Zoë"));
+        const QString xmlName = QStringLiteral("L1309231102.xml");
+        const QString xmlPath = m.dataPath(xmlName);
+        const QString livePath = m.dataPath(QStringLiteral("L1309231102.xraw"));
+
+        m.poll(IVoteConstants::MC, {{"11111111", "B"}, {"22222222", "A"}, {"33333333", "B"}}, "B");
+        QCOMPARE(m.lastResult, QString());
+        QCOMPARE(readFile(livePath), readFile(xmlPath));
+        m.poll(IVoteConstants::NU, {{"11111111", "3.19"}, {"22222222", "2.5"}}, "3.14", false, 2);
+        QCOMPARE(readFile(livePath), readFile(xmlPath));
+        m.poll(IVoteConstants::AN, {{"11111111", "Paris, France"}, {"22222222", "paris, france"}}, QString(),
+               true);
+        const QByteArray beforeDemographic = readFile(xmlPath);
+
+        // The demographic question goes to the store, not into the file.
+        m.peers.demographic = QStringLiteral("seed1");
+        m.poll(IVoteConstants::MC, {{"11111111", "A"}, {"44444444", "B"}}, QString(), false, 0, 1);
+        QCOMPARE(readFile(xmlPath), beforeDemographic);
+        const QList<DemographicsResponse> stored = m.store.getResponses(QStringLiteral("seed1"));
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(stored.at(0).remoteId, QStringLiteral("#11111111"));
+        QCOMPARE(stored.at(0).vote, QStringLiteral("A"));
+        QCOMPARE(stored.at(1).remoteId, QStringLiteral("#44444444"));
+        QCOMPARE(stored.at(1).title, QStringLiteral("Year of study"));
+        // Once per question: a second export while it is current adds nothing.
+        m.store.setResponses(QStringLiteral("seed1"), {});
+        QCOMPARE(m.exporter.exportData(xml, false, QString()), QString());
+        QVERIFY(m.store.getResponses(QStringLiteral("seed1")).isEmpty());
+        m.peers.demographic.clear();
+
+        m.poll(IVoteConstants::MC, {{"22222222", "C"}});
+        const QByteArray text = readFile(xmlPath);
+        QCOMPARE(readFile(livePath), text);
+        QVERIFY(text.contains("\r\n"));
+        QVERIFY(!text.contains("Demographics"));
+
+        const QString golden = masked(readFile(sessionFixturePath(QStringLiteral("exporter-meeting.xml"))));
+        QVERIFY(!golden.isEmpty());
+        if (masked(text) != golden)
+            qWarning().noquote() << masked(text);
+        QCOMPARE(masked(text), golden);
+        QVERIFY(m.scoresRoundTrip(xmlName));
+
+        // Closing the toolbar writes the same content once more.
+        QCOMPARE(m.exporter.exportData(xml, true, QString()), QString());
+        QCOMPARE(masked(readFile(xmlPath)), golden);
+    }
+
+    void scoringRules_data()
+    {
+        QTest::addColumn<unsigned>("requirement");
+        QTest::addColumn<double>("cap"); // below 0: no session maximum
+        QTest::addColumn<QString>("minrep");
+        QTest::addColumn<QString>("first");  // #00000001's total
+        QTest::addColumn<QString>("second"); // #00000002's total
+        QTest::newRow("at least one") << 4u << -1.0 << "1"
+                                      << "5.5"
+                                      << "3";
+        QTest::newRow("100%") << 3u << -1.0 << "3"
+                              << "5.5"
+                              << "1";
+        QTest::newRow("75% of 3") << 1u << -1.0 << "2"
+                                  << "5.5"
+                                  << "3";
+        QTest::newRow("50% of 3") << 2u << -1.0 << "1"
+                                  << "5.5"
+                                  << "3";
+        QTest::newRow("all but one") << 0u << -1.0 << "2"
+                                     << "5.5"
+                                     << "3";
+        QTest::newRow("cap before participation") << 4u << 2.0 << "1"
+                                                  << "4"
+                                                  << "3";
+        QTest::newRow("cap without participation") << 3u << 0.5 << "3"
+                                                   << "2.5"
+                                                   << "0.5";
+        QTest::newRow("total at the cap") << 3u << 2.5 << "3"
+                                          << "4.5"
+                                          << "1";
+    }
+    // Correct 2, any answer 0.5, participation 2. First remote: correct,
+    // anonymous, answer to a question without correct answers (3.5, three
+    // answers); second: wrong, anonymous (1, two answers).
+    void scoringRules()
+    {
+        QFETCH(unsigned, requirement);
+        QFETCH(double, cap);
+        Meeting m;
+        m.settings->setParticipationPoints(2);
+        m.settings->setParticipationRequirement(requirement);
+        m.settings->setSessionPoints(cap > 0);
+        m.settings->setPerformanceMaxPoints(float(cap > 0 ? cap : 0));
+        m.poll(IVoteConstants::MC, {{"00000001", "A"}, {"00000002", "B"}}, "A");
+        m.poll(IVoteConstants::MC, {{"00000001", "A"}, {"00000002", "A"}}, "A", true);
+        m.poll(IVoteConstants::MC, {{"00000001", "C"}});
+        const QString name = QStringLiteral("L1309231102.xml");
+        QDomDocument doc;
+        QVERIFY(doc.setContent(readFile(m.dataPath(name))));
+        QTEST(doc.documentElement().attribute(ClsXml::minrep), "minrep");
+        const QMap<QString, QString> totals = m.totals(name);
+        QTEST(totals.value(QStringLiteral("#00000001")), "first");
+        QTEST(totals.value(QStringLiteral("#00000002")), "second");
+        // The anonymous question's choices carry only the any-answer points.
+        const QDomElement anonymous = doc.elementsByTagName(ClsXml::p).at(1).toElement();
+        QCOMPARE(anonymous.attribute(QStringLiteral("resp_a")), QStringLiteral("2||0.50"));
+        const QDomElement uncorrected = doc.elementsByTagName(ClsXml::p).at(2).toElement();
+        QCOMPARE(uncorrected.attribute(QStringLiteral("resp_c")), QStringLiteral("1||0.50"));
+        QCOMPARE(uncorrected.attribute(QStringLiteral("resp_a")), QStringLiteral("0||0.50"));
+        QVERIFY(m.scoresRoundTrip(name));
+    }
+
+    // Whatever the minimum reply, a remote that answered no counted question
+    // earns nothing.
+    void noAnswerNoParticipation()
+    {
+        Meeting m;
+        m.settings->setParticipationRequirement(0); // one question: minimum reply 0
+        m.store.setQuestions(DemographicsFixture::questions({QStringLiteral("Age")}));
+        m.peers.demographic = QStringLiteral("seed1");
+        m.poll(IVoteConstants::MC, {{"00000003", "A"}}, QString(), false, 0, 1);
+        m.peers.demographic.clear();
+        m.poll(IVoteConstants::MC, {{"00000001", "B"}}, "B");
+        const QString name = QStringLiteral("L1309231102.xml");
+        QDomDocument doc;
+        QVERIFY(doc.setContent(readFile(m.dataPath(name))));
+        QCOMPARE(doc.documentElement().attribute(ClsXml::minrep), QStringLiteral("0"));
+        QCOMPARE(doc.elementsByTagName(ClsXml::p).size(), 1);
+        QCOMPARE(doc.elementsByTagName(ClsXml::p).at(0).toElement().attribute(ClsXml::idx),
+                 QStringLiteral("1"));
+        const QMap<QString, QString> totals = m.totals(name);
+        QCOMPARE(totals.value(QStringLiteral("#00000001")), QStringLiteral("3.5"));
+        QCOMPARE(totals.value(QStringLiteral("#00000003")), QStringLiteral("0"));
+        QVERIFY(m.scoresRoundTrip(name));
+    }
+
+    void typedAnswersWrittenExactly_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("comma") << "Smith, John";
+        QTest::newRow("quotes") << "say \"cheese\"";
+        QTest::newRow("both") << "\"a\",\"b\"";
+        QTest::newRow("non-ASCII") << "Zoë, 東京";
+        QTest::newRow("markup") << "<b>&amp;</b>";
+    }
+    void typedAnswersWrittenExactly()
+    {
+        QFETCH(QString, answer);
+        Meeting m;
+        m.peers.loans.insert(QStringLiteral("00000001"), answer);
+        m.poll(IVoteConstants::AN, {{"00000001", answer}}, answer);
+        QDomDocument doc;
+        QVERIFY(doc.setContent(readFile(m.dataPath(QStringLiteral("L1309231102.xml")))));
+        const QDomElement v = doc.elementsByTagName(ClsXml::v).at(0).toElement();
+        QCOMPARE(v.attribute(ClsXml::ans), answer);
+        QCOMPARE(v.attribute(ClsXml::fans), answer);
+        QCOMPARE(v.attribute(ClsXml::lto), answer);
+        QCOMPARE(v.attribute(ClsXml::tscr), QStringLiteral("3.5"));
+        const QDomElement response = doc.elementsByTagName(ClsXml::respR).at(0).toElement();
+        QCOMPARE(response.attribute(ClsXml::respS), answer);
+        QCOMPARE(response.attribute(ClsXml::respCP), QStringLiteral("1||2.50"));
+
+        // The log text of the CSV kind reads back to the same cells.
+        const QString csvName = QStringLiteral("L1309231102.csv");
+        QCOMPARE(m.exporter.exportData(csv, false, QString()), QString());
+        QCOMPARE(readFile(m.dataPath(QStringLiteral("L1309231102.raw"))), readFile(m.dataPath(csvName)));
+        QVERIFY(QFile::remove(m.dataPath(QStringLiteral("L1309231102.xml"))));
+        CsvProcessingThread converter;
+        QVERIFY(converter.convertCsvToXml(m.dataPath(csvName)));
+        QDomDocument converted;
+        QVERIFY(converted.setContent(readFile(m.dataPath(QStringLiteral("L1309231102.xml")))));
+        const QDomElement cv = converted.elementsByTagName(ClsXml::v).at(0).toElement();
+        QCOMPARE(cv.attribute(ClsXml::ans), answer);
+        QCOMPARE(cv.attribute(ClsXml::lto), answer);
+        QCOMPARE(converted.elementsByTagName(ClsXml::respR).at(0).toElement().attribute(ClsXml::respS),
+                 answer);
+    }
+
+    // A second meeting in the same minute never takes over another
+    // meeting's file, deleted or not.
+    void stemIsUnique()
+    {
+        Meeting m;
+        const QByteArray other = "<ssn suuid=\"00000000-0000-0000-0000-000000000001\"/>";
+        writeFile(m.dataPath(QStringLiteral("L1309231102.xml")), other);
+        writeFile(m.dataPath(QStringLiteral("xL1309231102_2.xml")), other);
+        QCOMPARE(m.exporter.openClassSession(), QStringLiteral("L1309231102_3"));
+        m.poll(IVoteConstants::MC, {{"00000001", "A"}});
+        QCOMPARE(readFile(m.dataPath(QStringLiteral("L1309231102.xml"))), other);
+        QDomDocument doc;
+        QVERIFY(doc.setContent(readFile(m.dataPath(QStringLiteral("L1309231102_3.xml")))));
+        QCOMPARE(doc.documentElement().attribute(ClsXml::cdts), QStringLiteral("1309231102"));
+        // Its own file (same meeting) keeps the stem.
+        QCOMPARE(m.exporter.openClassSession(), QStringLiteral("L1309231102_3"));
+    }
+
+    // An unwritable folder is reported, the meeting stays in memory, and a
+    // retry after the cause is gone writes the file.
+    void failedWriteIsReported()
+    {
+        Meeting m;
+        const QString folder = m.coursePath + QStringLiteral("/SessionData");
+        QVERIFY(QDir(folder).removeRecursively());
+        writeFile(folder, "not a folder"); // refuses even root
+        m.poll(IVoteConstants::MC, {{"00000001", "A"}});
+        QCOMPARE(m.lastResult, folder + QStringLiteral("/L1309231102.xml"));
+        QCOMPARE(m.failures, QStringList{m.lastResult});
+        QCOMPARE(m.process.questionCount, 1u);
+
+        m.onFailure = [&] {
+            QFile::remove(folder);
+            return QDir().mkpath(folder);
+        };
+        m.poll(IVoteConstants::MC, {{"00000001", "B"}, {"00000002", "C"}});
+        QCOMPARE(m.lastResult, QString());
+        QCOMPARE(m.failures.size(), 2);
+        QDomDocument doc;
+        QVERIFY(doc.setContent(readFile(folder + QStringLiteral("/L1309231102.xml"))));
+        QCOMPARE(doc.elementsByTagName(ClsXml::p).size(), 2);
+
+        // A live copy that cannot be written only warns.
+        QVERIFY(QFile::remove(folder + QStringLiteral("/L1309231102.xraw")));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/L1309231102.xraw/blocked")));
+        m.poll(IVoteConstants::MC, {{"00000001", "D"}});
+        QCOMPARE(m.lastResult, QString());
+        QVERIFY(doc.setContent(readFile(folder + QStringLiteral("/L1309231102.xml"))));
+        QCOMPARE(doc.elementsByTagName(ClsXml::p).size(), 3);
+    }
+};
+
+QTEST_MAIN(TestExporter)
+#include "tst_exporter.moc"
