@@ -11,6 +11,7 @@
 #include "polling/actionlist.h"
 #include "polling/controller/controller.h"
 #include "polling/toolbar/idesignstyle.h"
+#include "sessions/csvprocessingthread.h"
 #include "shell/createcoursedialog.h"
 #include "shell/icourseservicemanager.h"
 
@@ -51,6 +52,11 @@ MainWindow::MainWindow(CourseModel *courseModel, Controller *controller, ICourse
       design(design), variables(variables), splash(splash),
       pause([](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); })
 {
+    // Made for the conversion and never started.
+    csvConverter = [this](const QString &folder, const QString &fileName) {
+        CsvProcessingThread converter(this);
+        return converter.convertCsvToXml(folder + fileName);
+    };
     classesDir = courseModel->getClassesDir();
     createDialog = new CreateCourseDialog(&classesDir, this);
 

@@ -50,8 +50,8 @@ public:
                QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // Hooks set by the start-up assembly (and by tests) before any course
-    // change; without a converter every conversion fails.
+    // Hooks for tests; the converter defaults to the session-file
+    // conversion, the pause to a sleep of the GUI thread.
     void setCsvConverter(CsvConverter converter);
     void setPause(Pause pause);
     void setPreviousRegistrations(IPreviousRegistrations *registrations);

@@ -319,6 +319,35 @@ private slots:
         QCOMPARE(boxes.texts.size(), 2);
     }
 
+    // The real conversion, as at a start with an old log in the last course.
+    void realConversionAtStart()
+    {
+        makeCourses({"Bio"});
+        const QByteArray log =
+            "Scoring,Performance = 1,Participation = 1,Min Reply = 1,Min Correct = 0,\"Bio, Monday\"\n"
+            "Question, , , \"Question 1|MC|0\", Score, Final Answer Time, Number of Attempts, First "
+            "Response, "
+            "Time, \n"
+            "Start Time, , , 11:02:00, , , , , ,\n"
+            "Stop Time, , ,11:03:00, , , , , ,\n"
+            "Correct Answer, , ,B, , , , , ,\n"
+            "\n"
+            "Response A, , ,1, , , , , ,\n"
+            "Response B, , ,1, , , , , ,\n"
+            "#0A1B2C3D,\"Smith, Jo\", 1,B,1.00,3.50,2,A,1.25,\n"
+            "#00000B22,\"\", 1,A,0.00,1.00,1,A,1.00,\n";
+        writeFile(sessionData("Bio") + "L1309231102.csv", log);
+        courseModel = std::make_unique<CourseModel>(qApp);
+        BoxAnswerer boxes({QStringLiteral("Convert Files"), QStringLiteral("OK")});
+        MainWindow window(courseModel.get(), controller.get(), &zu, &nimb, settings.get(), appSettings.get(),
+                          actions.get(), nullptr, variables.get(), nullptr);
+        QCOMPARE(boxes.texts.size(), 2);
+        QCOMPARE(boxes.texts.at(1), QStringLiteral("Your data has been converted successfully."));
+        QCOMPARE(readFile(sessionData("Bio") + "L1309231102.bak"), log);
+        QVERIFY(!QFile::exists(sessionData("Bio") + "L1309231102.csv"));
+        QVERIFY(readFile(sessionData("Bio") + "L1309231102.xml").contains("Question 1"));
+    }
+
     void existingBakSkipsTheLog()
     {
         makeCourses({"Bio", "Chem"});
