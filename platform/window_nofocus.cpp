@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -38,6 +39,22 @@ bool isNoFocus(const QWidget *window)
 {
     return window->testAttribute(Qt::WA_ShowWithoutActivating) &&
            window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
+}
+
+} // namespace PlatformWindow
+
+namespace PlatformWindow {
+
+bool makeNonActivating(QWidget *window)
+{
+    QWindow *native = window->windowHandle();
+    if (!native)
+        return false;
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+    // On the native window, so the shown pop-up keeps its type and place.
+    native->setFlags(native->flags() | Qt::WindowDoesNotAcceptFocus);
+    qCDebug(windowCategory) << "native window made non-activating:" << window->metaObject()->className();
+    return true;
 }
 
 } // namespace PlatformWindow

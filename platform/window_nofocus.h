@@ -21,3 +21,12 @@ void raiseWithoutFocus(QWidget *window, bool retop);
 bool isNoFocus(const QWidget *window);
 
 } // namespace PlatformWindow
+
+namespace PlatformWindow {
+
+// Keeps an already shown pop-up (a menu) from activating its window: the
+// native window stops accepting focus and later shows do not activate.
+// False when the widget has no native window yet.
+bool makeNonActivating(QWidget *window);
+
+} // namespace PlatformWindow

@@ -224,6 +224,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("special");
         QTest::newRow("555.3") << "555.3" << true;
+        QTest::newRow("555.3 with blanks") << "  555.3\t" << true;
         QTest::newRow("555.8 with blanks") << " 555.8 " << true;
         QTest::newRow("666.3") << "666.3" << true;
         QTest::newRow("666.8") << "666.8" << true;

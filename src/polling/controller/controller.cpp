@@ -18,10 +18,12 @@
 #include <QAction>
 #include <QDateTime>
 #include <QDir>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
 
 Controller::Controller(BallotixSettings *settings, VoteSessionStack *stack, SessionsParameters *parameters,
@@ -786,4 +788,44 @@ bool Controller::checkNetworkConnectionWithZuServer(bool onlyIfEnabled)
 bool Controller::checkNetworkConnectionWithNimbServer(bool onlyIfEnabled)
 {
     return checkNetwork(CloudBase, onlyIfEnabled);
+}
+
+bool Controller::askCourseLists(const QMap<int, BallotixInterface *> &typeSources,
+                                QList<WebServerCourse> &courses, QStringList &instructorDetails,
+                                bool askInstructorDetails, bool dumpLog)
+{
+    const QString courseName = settings->getCourseName();
+    bool found = false;
+    const QMap<int, BallotixInterface *> copy = typeSources;
+    for (BallotixInterface *source : copy) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const QList<WebServerCourse> list =
+            source->askCourseList(courseName, instructorDetails, askInstructorDetails);
+        QGuiApplication::restoreOverrideCursor();
+        found = std::any_of(list.cbegin(), list.cend(),
+                            [&](const WebServerCourse &course) { return course.m_name == courseName; });
+        courses += list;
+        if (dumpLog)
+            writeLogDump(
+                QtDebugMsg,
+                QStringLiteral("courseList.size()=%1, courseName=%2, instrDetails=%3, "
+                               "askInstrDetails=%4")
+                    .arg(list.size())
+                    .arg(courseName, instructorDetails.join(QLatin1String("\r\n")) +
+                                         (instructorDetails.isEmpty() ? QString() : QStringLiteral("\r\n")))
+                    .arg(askInstructorDetails ? 1 : 0));
+    }
+    return found;
+}
+
+bool Controller::askListCourses(QList<WebServerCourse> &courses, QStringList &instructorDetails,
+                                bool askInstructorDetails)
+{
+    return askCourseLists(webSources, courses, instructorDetails, askInstructorDetails, false);
+}
+
+bool Controller::askListNimbCourses(QList<WebServerCourse> &courses, QStringList &instructorDetails,
+                                    bool askInstructorDetails)
+{
+    return askCourseLists(cloudSources, courses, instructorDetails, askInstructorDetails, true);
 }

@@ -75,6 +75,14 @@ public:
     void setZuEnabled(const bool &enabled);
     void setNimbEnabled(const bool &enabled);
     void refreshNimbConnected();
+    // The web-voting (askListCourses) and cloud (askListNimbCourses) course
+    // lists of the current course's name, appended to courses; true when the
+    // last source's list holds a course of exactly that name. Without such a
+    // source they answer false at once and leave the lists alone.
+    bool askListCourses(QList<WebServerCourse> &courses, QStringList &instructorDetails,
+                        bool askInstructorDetails);
+    bool askListNimbCourses(QList<WebServerCourse> &courses, QStringList &instructorDetails,
+                            bool askInstructorDetails);
     void setSppParameters(int questionCount, int quizId, QString answerKeyPath, int durationSeconds);
     void clearSppPending();
     void incrementSppCounter();
@@ -196,6 +204,8 @@ private:
     void triggerAction(int id);
     BallotixInterface *firstOfType(int type) const;
     bool checkNetwork(int type, bool onlyIfEnabled);
+    bool askCourseLists(const QMap<int, BallotixInterface *> &typeSources, QList<WebServerCourse> &courses,
+                        QStringList &instructorDetails, bool askInstructorDetails, bool dumpLog);
 
     BallotixSettings *settings;
     VoteSessionStack *stack;

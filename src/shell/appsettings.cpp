@@ -1,0 +1,6 @@
+#include "shell/appsettings.h"
+
+AppSettings::AppSettings(const QString &organisation, const QString &application, QObject *parent)
+    : QSettings(organisation, application, parent)
+{
+}

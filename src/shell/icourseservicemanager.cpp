@@ -1,0 +1,5 @@
+#include "shell/icourseservicemanager.h"
+
+ICourseServiceManager::~ICourseServiceManager() = default;
+
+IPreviousRegistrations::~IPreviousRegistrations() = default;
