@@ -343,6 +343,10 @@ public:
 
     // Set by the gradebook window while it is shown.
     bool refreshGradebook = false;
+    // The instructor registration needs an update: the roster source,
+    // respectively the instructor remote ID, changed during the last Save.
+    bool cmsChanged = false;
+    bool instructorRemoteChanged = false;
     // Called by the instructor registration's constructor; not owned. The
     // object is the registration's QObject, so that a destroyed registration
     // is never called.

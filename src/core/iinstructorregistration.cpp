@@ -1,3 +1,5 @@
 #include "core/iinstructorregistration.h"
 
 IInstructorRegistration::~IInstructorRegistration() = default;
+
+void IInstructorRegistration::sendRegistrationInfoInBackground(bool, bool) {}

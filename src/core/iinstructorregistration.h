@@ -21,4 +21,7 @@ public:
     virtual void onCourseListChanged(QString courseName) = 0;
     // Nothing happens while the instructor-registration switch is off.
     virtual void updateCourseAndLmsLists(bool send) = 0;
+    // Builds the registration (or anonymous) record and sends it off the GUI
+    // thread; a registration that sends nothing keeps this default.
+    virtual void sendRegistrationInfoInBackground(bool showMessage, bool anonymous);
 };

@@ -1,3 +1,5 @@
 #include "polling/idemographicssettings.h"
 
 IDemographicsSettings::~IDemographicsSettings() = default;
+
+void IDemographicsSettings::portFromXmlToDatabase(const QString &) {}

@@ -55,4 +55,8 @@ public:
     // The stored responses to the question with this seed id; empty when
     // nobody has answered.
     virtual QList<DemographicsResponse> getResponses(const QString &seedId) = 0;
+
+    // Imports the course's older demographics file once (an empty folder
+    // means the current course); a store without such a file keeps this default.
+    virtual void portFromXmlToDatabase(const QString &courseFolder);
 };

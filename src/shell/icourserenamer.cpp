@@ -1,0 +1,3 @@
+#include "shell/icourserenamer.h"
+
+ICourseRenamer::~ICourseRenamer() = default;
