@@ -57,6 +57,13 @@ foreach(f ${own_pages})
          "    <file alias=\"html/${f}\">${CMAKE_CURRENT_SOURCE_DIR}/charts/html/${f}</file>\n")
 endforeach()
 
+# Each self-paced question's chart loads a page URL of its own: the one
+# short-answer page under the names barchartAN1.html to barchartAN99.html.
+foreach(n RANGE 1 99)
+  string(APPEND chart_qrc_entries
+         "    <file alias=\"html/barchartAN${n}.html\">${CMAKE_CURRENT_SOURCE_DIR}/charts/html/barchartAN.html</file>\n")
+endforeach()
+
 set(chart_qrc ${CMAKE_CURRENT_BINARY_DIR}/charts/charts.qrc)
 file(CONFIGURE OUTPUT ${chart_qrc}
      CONTENT "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"/\">\n${chart_qrc_entries}</qresource>\n</RCC>\n")

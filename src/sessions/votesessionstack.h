@@ -100,8 +100,8 @@ public:
     void recountSessionAnswers(IVoteSession *session, QMap<QString, unsigned int> &out);
     void correctAnswerSet(unsigned int sessionId, QString answer);
     void correctAnswerUnset(unsigned int sessionId, QString answer);
-    unsigned int getLastVoteSessionID() const;
-    unsigned int getLastQuestionNumber() const;
+    unsigned int getLastVoteSessionID() const override;
+    unsigned int getLastQuestionNumber() const override;
     IVoteSession *getVoteSessionById(const unsigned int &id) const;
     IVoteSession *getVoteSessionByQuestion(const int &questionNumber) const;
     void resetStackUuid();
@@ -128,6 +128,16 @@ public:
     void unregisterUsage() override;
     void setCorrectAnswer(unsigned int voteSessionID, QString answer) override;
     void unsetCorrectAnswer(unsigned int voteSessionID, QString answer) override;
+
+    // The results windows' view of the stack.
+    IVoteSession *getVoteSession(const unsigned int &voteSessionID) override
+    {
+        return getVoteSessionById(voteSessionID);
+    }
+    IVoteSession *getVoteSessionByQuestionNumber(const int &questionNumber) override
+    {
+        return getVoteSessionByQuestion(questionNumber);
+    }
 
     std::chrono::milliseconds usageWaitLimit{10000};
 

@@ -342,8 +342,8 @@ private slots:
         QCOMPARE(recorder.scripts.size(), mode == 102 ? 4 : 3);
     }
 
-    // A page that does not load gives no ready signal; the load check
-    // reloads once, and the second time gives up waiting and reports ready.
+    // The self-paced page loads and reports ready; a load check after that
+    // changes nothing.
     void loadCheck()
     {
         auto chart = makeChart(true, 5);
@@ -351,15 +351,9 @@ private slots:
         QSignalSpy finished(page(chart.get()), &QWebEnginePage::loadFinished);
         chart->resetSppChart(IVoteConstants::AN_QUIZ, true);
         QVERIFY(finished.wait(20000));
-        QCOMPARE(finished.at(0).at(0).toBool(), false);
-        QVERIFY(!chart->isPageLoaded());
-        QCOMPARE(ready.count(), 0);
-        chart->handleCheckWebEngineViewLoadStatus();
-        QCOMPARE(ready.count(), 0);
-        QVERIFY(!chart->isPageLoaded());
-        chart->handleCheckWebEngineViewLoadStatus();
-        QCOMPARE(ready.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toBool(), true);
         QVERIFY(chart->isPageLoaded());
+        QCOMPARE(ready.count(), 1);
         chart->handleCheckWebEngineViewLoadStatus();
         QCOMPARE(ready.count(), 1);
         QCOMPARE(page(chart.get())->requestedUrl(), QUrl("qrc:/html/barchartAN5.html"));

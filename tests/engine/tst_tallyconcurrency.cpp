@@ -59,6 +59,10 @@ struct Snapshot
 Snapshot snapshotOf(TotalAnswers *tally, bool histogram)
 {
     Snapshot s;
+    // First: the object text writes the bins back into the records, so the
+    // shown answers read below are the same however often it ran before.
+    if (histogram)
+        s.json = tally->getHistogramDataJSON(unsigned(tally->getTotalVotes()));
     s.counts = tally->getVisualizedDataSource(nullptr);
     s.total = tally->getTotalVotes();
     s.shown = tally->getTotalVotesShown();
@@ -69,8 +73,6 @@ Snapshot snapshotOf(TotalAnswers *tally, bool histogram)
         s.questionCounts.insert(q, tally->getSppVisualizedDataSource(q));
         s.questionVotes.insert(q, tally->getVoteCountOfQuestion(q));
     }
-    if (histogram)
-        s.json = tally->getHistogramDataJSON(unsigned(s.total));
     return s;
 }
 
@@ -187,6 +189,51 @@ private slots:
         QCOMPARE(actual.json, expected.json);
         QVERIFY(actual == expected);
         QCOMPARE(session->getVotes().size(), votesPerRun);
+    }
+
+    // The histogram writes its bins into the answer records while votes
+    // arrive and other readers copy those records: the write-back holds the
+    // tally's lock for writing (a data race under ThreadSanitizer otherwise).
+    void histogramWriteBack()
+    {
+        folder->settings->setResultsNum(false);
+        CountingVoteEvents events;
+        auto session = std::make_unique<VoteSession>(1, IVoteConstants::NU, false, false, 1, &events,
+                                                     folder->settings.get(), &stack, 0, 7, nullptr);
+        session->setVoteStatus(IVoteSessionMutators::Running);
+        TotalAnswers *tally = session->getTotalAnswers();
+        std::atomic<bool> writing{true};
+        std::thread writer([&] {
+            for (int i = 0; i < votesPerRun; ++i)
+                session->addVote(voteNumber(i, IVoteConstants::NU));
+            writing = false;
+        });
+        std::thread binner([&] {
+            for (int round = 0; writing.load() || round < 3; ++round)
+                tally->getHistogramDataJSON(100);
+        });
+        int copies = 0;
+        std::thread copier([&] {
+            while (writing.load() || copies < 3) {
+                tally->getRemoteAnswers();
+                tally->getAnswerOfRemote(remoteId(copies % remotes));
+                ++copies;
+            }
+        });
+        writer.join();
+        binner.join();
+        copier.join();
+        folder->settings->setResultsNum(true);
+
+        // Every shown answer is now a bin key of the last rendering.
+        const QString json = tally->getHistogramDataJSON(unsigned(tally->getTotalVotes()));
+        const QMap<QString, RichQClickerAnswer> records = tally->getRemoteAnswers();
+        QVERIFY(!records.isEmpty());
+        for (const RichQClickerAnswer &record : records) {
+            if (record.isShown())
+                QVERIFY2(json.contains(QStringLiteral("{key:\"%1\"").arg(record.getShowableAnswer())),
+                         qPrintable(record.getShowableAnswer()));
+        }
     }
 };
 

@@ -22,7 +22,7 @@ HistogramData::HistogramData(QMap<QString, RichQClickerAnswer *> *answers, Ballo
     : answers(answers), settings(settings), binNumber(binNumber > 0 ? binNumber : 1)
 {
     BXDEBUG << "HistogramData constructor";
-    std::lock_guard<std::mutex> guard(lock);
+    QWriteLocker guard(&lock);
     recomputeHistogramFromSratchUnlocked();
 }
 
@@ -34,23 +34,41 @@ void HistogramData::setDirty()
         dirty.store(true, std::memory_order_release);
 }
 
-void HistogramData::setBinNumber(unsigned int bins)
+void HistogramData::setBinNumber(int n)
 {
-    std::lock_guard<std::mutex> guard(lock);
+    QWriteLocker guard(&lock);
     // At least one bin: the bin width divides by it.
-    binNumber = bins > 0 ? int(bins) : 1;
-    recomputeHistogramFromSratchUnlocked();
+    binNumber = n > 0 ? n : 1;
+    recomputeHistogramFromSratchUnlocked(true);
 }
 
 int HistogramData::getBinNumber()
 {
-    std::lock_guard<std::mutex> guard(lock);
+    QReadLocker guard(&lock);
     return binNumber;
 }
 
 QString HistogramData::binEdgeLabel(double value)
 {
     return QStringLiteral("%1").arg(value, 0, 'G');
+}
+
+QStringList HistogramData::binEdgeLabels(const QList<double> &edges)
+{
+    QStringList out;
+    // 17 significant digits tell any two different doubles apart.
+    for (int digits = 6; digits <= 17; ++digits) {
+        out.clear();
+        bool distinct = true;
+        for (double edge : edges) {
+            out.append(digits == 6 ? binEdgeLabel(edge) : QStringLiteral("%1").arg(edge, 0, 'G', digits));
+            if (out.size() > 1 && out.at(out.size() - 2) == out.last())
+                distinct = false;
+        }
+        if (distinct)
+            break;
+    }
+    return out;
 }
 
 bool HistogramData::onlyRegistered() const
@@ -64,13 +82,14 @@ void HistogramData::recomputeIfDirtyUnlocked()
         recomputeHistogramFromSratchUnlocked();
 }
 
-void HistogramData::recomputeHistogramFromSratchUnlocked()
+void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
 {
     dirty.store(false);
     edges.clear();
     counts.clear();
     labels.clear();
     labelCounts.clear();
+    placements.clear();
     min = max = mean = median = stdev = 0;
     countedAnswers = shownAnswers = 0;
     answerCount = answers ? answers->size() : 0;
@@ -79,28 +98,35 @@ void HistogramData::recomputeHistogramFromSratchUnlocked()
         return;
 
     const bool registeredOnly = onlyRegistered();
-    QList<double> values;
     acc::accumulator_set<double, acc::stats<acc::tag::count, acc::tag::sum, acc::tag::min, acc::tag::max,
                                             acc::tag::mean, acc::tag::variance, acc::tag::median>>
         stats;
     for (auto it = answers->constBegin(); it != answers->constEnd(); ++it) {
-        const RichQClickerAnswer *record = it.value();
+        RichQClickerAnswer *record = it.value();
         if (!record)
             continue;
         if (registeredOnly && !record->hasAttributeValue(QStringLiteral("Registered"), QStringLiteral("1")))
             continue;
-        values.append(record->numericValue());
+        // The tally refuses non-finite numbers; one that got here anyway
+        // would make every statistic non-finite.
+        if (!std::isfinite(record->numericValue()))
+            continue;
+        placements.append(qMakePair(record, -1));
         stats(record->numericValue());
     }
-    countedAnswers = values.size();
-    if (countedAnswers == 0)
+    countedAnswers = placements.size();
+    if (countedAnswers == 0) {
+        // Nothing counted: no bins, totals 0, and the records keep their texts.
+        if (writeBack)
+            writeBackUnlocked();
         return;
+    }
 
+    const double first = placements.first().first->numericValue();
     if (countedAnswers == 1) {
-        const double v = values.first();
-        min = 0.9 * v;
-        max = 1.1 * v;
-        mean = median = v;
+        min = 0.9 * first;
+        max = 1.1 * first;
+        mean = median = first;
         stdev = 0;
     } else {
         min = acc::min(stats);
@@ -109,8 +135,8 @@ void HistogramData::recomputeHistogramFromSratchUnlocked()
         median = acc::median(stats);
         stdev = std::sqrt(countedAnswers * acc::variance(stats) / (countedAnswers - 1));
         if (max == min) {
-            min = 0.9 * values.first();
-            max = 1.1 * values.first();
+            min = 0.9 * first;
+            max = 1.1 * first;
         } else if (countedAnswers >= minAnswersForMedianRange) {
             min = median - stdevRangeFactor * stdev;
             max = median + stdevRangeFactor * stdev;
@@ -125,16 +151,32 @@ void HistogramData::recomputeHistogramFromSratchUnlocked()
     }
 
     const double width = (max - min) / binNumber;
-    for (int i = 0; i <= binNumber; ++i) {
-        const double edge = min + i * width;
-        edges.append(edge);
-        labels.append(binEdgeLabel(edge));
-        labelCounts.insert(labels.last(), 0);
+    // Answers near the limits of a double overflow the sums: no usable range,
+    // so no bins rather than infinite edges.
+    if (!std::isfinite(min) || !std::isfinite(max) || !std::isfinite(width) || !(width > 0)) {
+        BXWARNING << "HistogramData: no finite range for" << countedAnswers << "answers";
+        min = max = 0;
+        if (!std::isfinite(mean))
+            mean = 0;
+        if (!std::isfinite(median))
+            median = 0;
+        if (!std::isfinite(stdev))
+            stdev = 0;
+        if (writeBack)
+            writeBackUnlocked();
+        return;
     }
+
+    for (int i = 0; i <= binNumber; ++i)
+        edges.append(min + i * width);
+    labels = binEdgeLabels(edges);
+    for (const QString &label : qAsConst(labels))
+        labelCounts.insert(label, 0);
     for (int i = 0; i < binNumber; ++i)
         counts.append(0);
 
-    for (double v : values) {
+    for (auto &placement : placements) {
+        const double v = placement.first->numericValue();
         const double x = (v - min) / width;
         if (x >= 0 && v <= max) {
             int bin = int(std::floor(x));
@@ -143,27 +185,54 @@ void HistogramData::recomputeHistogramFromSratchUnlocked()
             ++shownAnswers;
             ++counts[bin];
             ++labelCounts[labels.at(bin)];
+            placement.second = bin;
         }
     }
     BXDEBUG << "min =" << min << "; max =" << max << "; mean =" << mean << "; median =" << median
             << "; std dev =" << stdev << edges << counts << labels;
     BXDEBUG << "Shown in histo:" << shownAnswers << "Not Shown:" << countedAnswers - shownAnswers;
+    if (writeBack)
+        writeBackUnlocked();
 }
 
-QString HistogramData::getHistogramDataJSON(unsigned int totalVotes)
+void HistogramData::writeBackUnlocked()
 {
-    std::lock_guard<std::mutex> guard(lock);
-    recomputeHistogramFromSratchUnlocked();
+    for (const auto &placement : qAsConst(placements)) {
+        RichQClickerAnswer *record = placement.first;
+        const int bin = placement.second;
+        if (bin >= 0) {
+            record->setIndex(bin, true);
+            record->setShownAnswer(labels.at(bin));
+        } else {
+            record->setIndex(-1, false);
+        }
+    }
+}
+
+namespace {
+
+// Never a non-finite number in the page's object text.
+QString number(double value, int digits)
+{
+    return QString::number(std::isfinite(value) ? value : 0.0, 'g', digits);
+}
+
+} // namespace
+
+QString HistogramData::getHistogramDataJSON(unsigned int totalVotes, bool writeBack)
+{
+    QWriteLocker guard(&lock);
+    recomputeHistogramFromSratchUnlocked(writeBack);
     QStringList parts;
-    parts << QStringLiteral("mean: \"%1\"").arg(QString::number(mean, 'g', 3));
-    parts << QStringLiteral("median: %1").arg(QString::number(median, 'g', 3));
-    parts << QStringLiteral("stdev: \"%1\"").arg(QString::number(stdev, 'g', 3));
+    parts << QStringLiteral("mean: \"%1\"").arg(number(mean, 3));
+    parts << QStringLiteral("median: %1").arg(number(median, 3));
+    parts << QStringLiteral("stdev: \"%1\"").arg(number(stdev, 3));
     parts << QStringLiteral("binNum: %1").arg(binNumber);
     parts << QStringLiteral("numInHisto: %1").arg(shownAnswers);
     parts << QStringLiteral("totalVotesRegistered: %1").arg(countedAnswers);
     parts << QStringLiteral("totalVotes: %1").arg(totalVotes);
-    parts << QStringLiteral("min: %1").arg(QString::number(min, 'g', 6));
-    parts << QStringLiteral("max: %1").arg(QString::number(max, 'g', 6));
+    parts << QStringLiteral("min: %1").arg(number(min, 6));
+    parts << QStringLiteral("max: %1").arg(number(max, 6));
     const bool showStat = settings && settings->getShowStandardDeviation();
     parts << QStringLiteral("showStat: %1").arg(showStat ? 1 : 0);
     if (labels.isEmpty())
@@ -183,31 +252,38 @@ QString HistogramData::getHistogramDataJSON(unsigned int totalVotes)
     return json;
 }
 
-int HistogramData::getNumInHisto()
+int HistogramData::getShownCount()
 {
-    std::lock_guard<std::mutex> guard(lock);
+    QWriteLocker guard(&lock);
     recomputeIfDirtyUnlocked();
     return shownAnswers;
 }
 
+int HistogramData::getAnswerCount()
+{
+    QWriteLocker guard(&lock);
+    recomputeIfDirtyUnlocked();
+    return answerCount;
+}
+
 int HistogramData::getTotalVotesRegistered()
 {
-    std::lock_guard<std::mutex> guard(lock);
+    QWriteLocker guard(&lock);
     recomputeIfDirtyUnlocked();
     return countedAnswers;
 }
 
 QMap<QString, int> HistogramData::getVisualizedDataSource()
 {
-    std::lock_guard<std::mutex> guard(lock);
+    QWriteLocker guard(&lock);
     recomputeIfDirtyUnlocked();
     BXDEBUG << "totalVotesByResponse" << labelCounts;
     return labelCounts;
 }
 
-void HistogramData::getIntervals(QStringList &intervals, QStringList &keys)
+void HistogramData::getIntervals(QStringList &intervals, QStringList &keys) const
 {
-    std::lock_guard<std::mutex> guard(lock);
+    QReadLocker guard(&lock);
     if (labels.isEmpty())
         return;
     keys = labels.mid(0, labels.size() - 1);

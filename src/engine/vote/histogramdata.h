@@ -2,11 +2,12 @@
 
 #include <QList>
 #include <QMap>
+#include <QReadWriteLock>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <atomic>
-#include <mutex>
 
 class BallotixSettings;
 class RichQClickerAnswer;
@@ -15,6 +16,12 @@ class RichQClickerAnswer;
 // answer records of its tally. The records are read live: callers hold the
 // tally's lock while they ask for anything that recomputes (the tally's own
 // getters do). Recomputations are serialised by this object's own lock.
+//
+// Only the operations that say so write the records back (bin index,
+// in-histogram flag, shown answer): their callers hold the tally's lock for
+// writing, so no reader of the records runs meanwhile. The others recompute
+// the histogram itself and leave the records alone, which is all a reader
+// under the tally's read lock may do.
 class HistogramData
 {
 public:
@@ -22,26 +29,38 @@ public:
 
     // Marks the histogram for recomputation; safe from any thread.
     void setDirty();
-    void setBinNumber(unsigned int bins);
+    // Recomputes at once and writes the records back: tally's write lock held.
+    void setBinNumber(int n);
 
-    // The object literal the histogram page draws; always recomputed.
-    QString getHistogramDataJSON(unsigned int totalVotes);
-    // Answers inside the histogram's range.
-    int getNumInHisto();
-    // Answers taking part (all, or the registered ones only).
-    int getTotalVotesRegistered();
+    // The object literal the histogram page draws; always recomputed. With
+    // writeBack the records get their bins: tally's write lock held.
+    QString getHistogramDataJSON(unsigned int totalVotes, bool writeBack = true);
     // Bin label to count, the upper edge's label included with 0.
     QMap<QString, int> getVisualizedDataSource();
+    // All entries of the answer map.
+    int getAnswerCount();
+    // Counted answers inside the histogram's range.
+    int getShownCount();
+    // Answers taking part (all, or the registered ones only).
+    int getTotalVotesRegistered();
     int getBinNumber();
 
     // "[low ; high[" per bin ("[low ; high]" for the last) and the bins' keys.
-    void getIntervals(QStringList &intervals, QStringList &keys);
+    void getIntervals(QStringList &intervals, QStringList &keys) const;
 
+    // Caller holds this object's lock for writing; with writeBack also the
+    // tally's.
+    void recomputeHistogramFromSratchUnlocked(bool writeBack = false);
+
+    // 'G' at 6 significant digits (2.5, 0.333333, 1E+06).
     static QString binEdgeLabel(double value);
+    // The labels of ascending edges: 6 digits, more where two neighbours
+    // would read the same, so every bin keeps a key of its own.
+    static QStringList binEdgeLabels(const QList<double> &edges);
 
 private:
     void recomputeIfDirtyUnlocked();
-    void recomputeHistogramFromSratchUnlocked();
+    void writeBackUnlocked();
     bool onlyRegistered() const;
 
     QList<double> edges;
@@ -50,10 +69,12 @@ private:
     QMap<QString, RichQClickerAnswer *> *answers;
     BallotixSettings *settings;
     int binNumber;
-    std::mutex lock;
+    mutable QReadWriteLock lock;
     double min = 0;
     double max = 0;
     double mean = 0;
+    // Boost's P-square estimate, not the exact median: with fewer than five
+    // values it is the third value fed (0 with fewer than three).
     double median = 0;
     double stdev = 0;
     const int minAnswersForMedianRange = 4;
@@ -63,4 +84,7 @@ private:
     int answerCount = 0;
     QMap<QString, int> labelCounts;
     std::atomic<bool> dirty{true};
+    // Each counted record with its bin (-1 outside the range), from the last
+    // recomputation, for the write-back.
+    QVector<QPair<RichQClickerAnswer *, int>> placements;
 };

@@ -24,6 +24,16 @@ public:
     // The vote-event bridge the stack's sessions report to; the polling
     // toolbar counts votes from its signals.
     virtual IVoteEvents *getVoteEvents();
+    // The results windows' look-ups; without an override the stack is empty.
+    // True while the stack has a current vote session.
+    virtual bool hasCurrentVoteSession();
+    // Question number of the newest session that is no demographics poll; 0
+    // when there is none.
+    virtual unsigned int getLastQuestionNumber() const;
+    // Highest session ID; 0 when the stack is empty.
+    virtual unsigned int getLastVoteSessionID() const;
+    virtual IVoteSession *getVoteSession(const unsigned int &voteSessionID);
+    virtual IVoteSession *getVoteSessionByQuestionNumber(const int &questionNumber);
     virtual bool isRegistered(QString clickerID) = 0;
     virtual void registerUsage() = 0;
     virtual void unregisterUsage() = 0;

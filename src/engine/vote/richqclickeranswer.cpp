@@ -6,9 +6,17 @@ RichQClickerAnswer::RichQClickerAnswer(QString clickerID, QString answer, QStrin
     : clickerID(std::move(clickerID)), answer(std::move(answer)), countedText(std::move(countedText)),
       value(value)
 {
+    tallyText = this->countedText;
 }
 
 void RichQClickerAnswer::setAnswer(const QString &text)
+{
+    previousCountedText = countedText;
+    countedText = text;
+    tallyText = text;
+}
+
+void RichQClickerAnswer::setShownAnswer(const QString &text)
 {
     previousCountedText = countedText;
     countedText = text;
@@ -41,6 +49,8 @@ void RichQClickerAnswer::renew(QString newAnswer, QString newCountedText, double
     answer.swap(newAnswer);
     countedText.swap(newCountedText);
     QString().swap(previousCountedText);
+    QString counted = countedText;
+    tallyText.swap(counted);
     value = newValue;
     index = -1;
     shown = false;

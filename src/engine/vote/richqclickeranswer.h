@@ -15,6 +15,10 @@ public:
     QString getAnswer() const { return answer; }
     QString getShowableAnswer() const { return countedText; }
     QString getPreviousAnswer() const { return previousCountedText; }
+    // The text the tally counted the answer under; a histogram's bin key
+    // replaces the shown text but not this one, so a change of mind is
+    // withdrawn from the count it was added to.
+    QString getTallyText() const { return tallyText; }
     double numericValue() const { return value; }
     int getIndex() const { return index; }
     bool isShown() const { return shown; }
@@ -22,6 +26,8 @@ public:
 
     // The counted text moves to the previous one, then text becomes it.
     void setAnswer(const QString &text);
+    // The shown text only (a histogram's bin key); the counted one stays.
+    void setShownAnswer(const QString &text);
     void setAttribute(const QString &key, const QString &value);
     void setAttributes(const QMap<QString, QString> &map) { attributes = map; }
     bool hasAttributeValue(const QString &key, const QString &value) const;
@@ -38,6 +44,7 @@ private:
     QString answer;
     QString countedText;
     QString previousCountedText;
+    QString tallyText;
     double value;
     int index = -1;
     bool shown = false;

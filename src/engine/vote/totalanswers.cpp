@@ -218,7 +218,7 @@ void TotalAnswers::addVoteAnswer(IVoteElement *vote, const QString &clickerID, c
         selfPacedRecord ? sppRemoteAnswers[questionNum] : remoteAnswers;
     RichQClickerAnswer *old = selfPacedRecord ? records.value(clickerID) : remoteIndex.value(clickerID);
     if (old) {
-        const QString oldText = old->getShowableAnswer();
+        const QString oldText = old->getTallyText();
         const bool keepEmpty = mode == IVoteConstants::MC || correctAnswers.contains(oldText);
         // Withdrawn the way it was counted, whatever the registrations say now.
         removeUnlocked(clickerID, oldText, !keepEmpty, questionNum, numOfQuestions,
@@ -425,7 +425,7 @@ void TotalAnswers::changePrecision(const int &precision, int questionNum, int nu
     registeredCounts.clear();
 
     if (histogramShown) {
-        histogram->setBinNumber(unsigned(precision));
+        histogram->setBinNumber(precision);
         return;
     }
 
@@ -492,7 +492,7 @@ int TotalAnswers::getTotalVotes()
 {
     std::shared_lock<std::shared_mutex> guard(lock);
     if (isHistogram())
-        return histogram->getNumInHisto();
+        return histogram->getShownCount();
     return totalVotes;
 }
 
@@ -578,8 +578,11 @@ QString TotalAnswers::getSppAverageCompletion()
 
 QString TotalAnswers::getHistogramDataJSON(unsigned int totalVotesShown)
 {
-    std::shared_lock<std::shared_mutex> guard(lock);
-    return histogram->getHistogramDataJSON(totalVotesShown);
+    // For writing: the histogram writes its bins back into the records, which
+    // readers under the read lock copy.
+    std::unique_lock<std::shared_mutex> guard(lock);
+    // Only a question shown as a histogram takes its bin keys as shown answers.
+    return histogram->getHistogramDataJSON(totalVotesShown, isHistogram());
 }
 
 HistogramData *TotalAnswers::getHistogramData()

@@ -1,0 +1,294 @@
+// Histogram statistics over real answer records: range, bins, statistics,
+// the page's object text, the record write-back and the interval texts.
+
+#include "engine/vote/histogramdata.h"
+#include "engine/vote/richqclickeranswer.h"
+#include "votetestsupport.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+using Records = QMap<QString, RichQClickerAnswer *>;
+
+// Remote IDs r01, r02 ... in the order given, so the map's order is the
+// feeding order.
+struct Answers
+{
+    Records map;
+    explicit Answers(const QList<double> &values, const QList<bool> &registered = {})
+    {
+        for (int i = 0; i < values.size(); ++i) {
+            const QString id = QStringLiteral("r%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+            auto *record =
+                new RichQClickerAnswer(id, QString::number(values[i]), QString::number(values[i]), values[i]);
+            const bool reg = registered.isEmpty() || registered.value(i);
+            record->setAttribute(QStringLiteral("Registered"),
+                                 reg ? QStringLiteral("1") : QStringLiteral("0"));
+            map.insert(id, record);
+        }
+    }
+    ~Answers() { qDeleteAll(map); }
+    Answers(const Answers &) = delete;
+    Answers &operator=(const Answers &) = delete;
+};
+
+// The value of "name: X" or "name: "X"" in an object text.
+QString part(const QString &json, const QString &name)
+{
+    const QRegularExpression re(QStringLiteral("[{,]%1: (\"[^\"]*\"|\\[[^\\]]*\\]|[^,}]*)").arg(name));
+    const QRegularExpressionMatch m = re.match(json);
+    return m.hasMatch() ? m.captured(1) : QStringLiteral("<missing>");
+}
+
+} // namespace
+
+class TestHistogramData : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<EngineTestFolder> folder;
+
+private slots:
+    void initTestCase() { folder = std::make_unique<EngineTestFolder>(); }
+
+    void init()
+    {
+        folder->settings->setOnlyRegistered(false);
+        folder->settings->setShowRegisteredRemoteOnly(false);
+        folder->settings->setShowStandardDeviation(false);
+    }
+
+    // Range, edges, bins, statistics and where each answer lands.
+    void bins_data()
+    {
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<int>("bins");
+        QTest::addColumn<QStringList>("ticks");
+        QTest::addColumn<QString>("histoValues");
+        QTest::addColumn<QList<int>>("binOfEach");
+        QTest::addColumn<QString>("mean");
+        QTest::addColumn<QString>("median");
+        QTest::addColumn<QString>("stdev");
+
+        QTest::newRow("one answer") << QList<double>{10} << 4 << QStringList{"9", "9.5", "10", "10.5", "11"}
+                                    << "[0,0,1,0]" << QList<int>{2} << "\"10\""
+                                    << "10"
+                                    << "\"0\"";
+        QTest::newRow("three answers, edges")
+            << QList<double>{1, 2, 3} << 4 << QStringList{"1", "1.5", "2", "2.5", "3"} << "[1,0,1,1]"
+            << QList<int>{0, 2, 3} << "\"2\""
+            << "3"
+            << "\"1\"";
+        QTest::newRow("five equal") << QList<double>{4, 4, 4, 4, 4} << 5
+                                    << QStringList{"3.6", "3.76", "3.92", "4.08", "4.24", "4.4"}
+                                    << "[0,0,5,0,0]" << QList<int>{2, 2, 2, 2, 2} << "\"4\""
+                                    << "4"
+                                    << "\"0\"";
+        // Median: the third value fed (P-square with fewer than five values).
+        QTest::newRow("four, range around the median")
+            << QList<double>{1, 2, 3, 4} << 4
+            << QStringList{"-2.16398", "0.418011", "3", "5.58199", "8.16398"} << "[0,2,2,0]"
+            << QList<int>{1, 1, 2, 2} << "\"2.5\""
+            << "3"
+            << "\"1.29\"";
+        // Thirty 10s, an 11 and a 1000: the 1000 lies beyond four deviations.
+        QList<double> crowd = QVector<double>(30, 10.0).toList();
+        crowd << 11 << 1000;
+        QList<int> crowdBins = QVector<int>(31, 2).toList();
+        crowdBins << -1;
+        QTest::newRow("outlier counted, not shown")
+            << crowd << 4 << QStringList{} /* not compared */ << "" << crowdBins << ""
+            << ""
+            << "";
+        QTest::newRow("single negative") << QList<double>{-5} << 2 << QStringList{"-5.5", "-5", "-4.5"}
+                                         << "[0,1]" << QList<int>{1} << "\"-5\""
+                                         << "-5"
+                                         << "\"0\"";
+        QTest::newRow("all zero") << QList<double>{0, 0} << 2 << QStringList{"-1", "0", "1"} << "[0,2]"
+                                  << QList<int>{1, 1} << "\"0\""
+                                  << "0"
+                                  << "\"0\"";
+        QTest::newRow("close values get more digits")
+            << QList<double>{123456.7, 123456.9} << 4
+            << QStringList{"123456.7", "123456.75", "123456.8", "123456.85", "123456.9"} << "[1,0,0,1]"
+            << QList<int>{0, 3} << "\"1.23e+05\""
+            << "0"
+            << "\"0.141\"";
+    }
+
+    void bins()
+    {
+        QFETCH(QList<double>, values);
+        QFETCH(int, bins);
+        QFETCH(QStringList, ticks);
+        QFETCH(QString, histoValues);
+        QFETCH(QList<int>, binOfEach);
+        QFETCH(QString, mean);
+        QFETCH(QString, median);
+        QFETCH(QString, stdev);
+
+        Answers answers(values);
+        HistogramData histogram(&answers.map, folder->settings.get(), bins);
+        histogram.setDirty();
+        const QString json = histogram.getHistogramDataJSON(unsigned(values.size()));
+        QVERIFY2(!json.contains("nan") && !json.contains("inf"), qPrintable(json));
+        if (!ticks.isEmpty()) {
+            QCOMPARE(part(json, "binTicks"), "[\"" + ticks.join("\",\"") + "\"]");
+            QCOMPARE(part(json, "histoValues"), histoValues);
+            QCOMPARE(part(json, "mean"), mean);
+            QCOMPARE(part(json, "median"), median);
+            QCOMPARE(part(json, "stdev"), stdev);
+        }
+        const int shown =
+            int(std::count_if(binOfEach.begin(), binOfEach.end(), [](int b) { return b >= 0; }));
+        QCOMPARE(part(json, "numInHisto"), QString::number(shown));
+        QCOMPARE(part(json, "totalVotesRegistered"), QString::number(values.size()));
+        QCOMPARE(histogram.getShownCount(), shown);
+        QCOMPARE(histogram.getAnswerCount(), values.size());
+
+        // The records carry their bin; a shown one its bin's key as shown
+        // answer, the counted text kept for the tally.
+        const QStringList keys = QStringList(part(json, "binTicks").mid(2).chopped(2).split("\",\""));
+        int i = 0;
+        for (RichQClickerAnswer *record : qAsConst(answers.map)) {
+            const int expected = binOfEach.at(i++);
+            QCOMPARE(record->getIndex(), expected);
+            QCOMPARE(record->isShown(), expected >= 0);
+            QCOMPARE(record->getTallyText(), record->getAnswer());
+            if (expected >= 0) {
+                QCOMPARE(record->getShowableAnswer(), keys.at(expected));
+                QCOMPARE(record->getPreviousAnswer(), record->getAnswer());
+            } else {
+                QCOMPARE(record->getShowableAnswer(), record->getAnswer());
+            }
+        }
+        // The label map holds every edge, the upper one with 0.
+        const QMap<QString, int> byLabel = histogram.getVisualizedDataSource();
+        QCOMPARE(byLabel.size(), bins + 1);
+        QCOMPARE(byLabel.value(keys.last() + QString()), 0);
+    }
+
+    // Only registered remotes take part; the map's size still counts all.
+    void onlyRegistered_data()
+    {
+        QTest::addColumn<bool>("onlyRegistered");
+        QTest::addColumn<bool>("showRegisteredOnly");
+        QTest::newRow("OnlyRegistered") << true << false;
+        QTest::newRow("ShowRegisteredRemoteOnly") << false << true;
+    }
+
+    void onlyRegistered()
+    {
+        QFETCH(bool, onlyRegistered);
+        QFETCH(bool, showRegisteredOnly);
+        folder->settings->setOnlyRegistered(onlyRegistered);
+        folder->settings->setShowRegisteredRemoteOnly(showRegisteredOnly);
+        Answers answers({1, 2, 3, 50}, {true, true, true, false});
+        HistogramData histogram(&answers.map, folder->settings.get(), 4);
+        const QString json = histogram.getHistogramDataJSON(4);
+        QCOMPARE(part(json, "totalVotesRegistered"), QStringLiteral("3"));
+        QCOMPARE(part(json, "max"), QStringLiteral("3"));
+        QCOMPARE(histogram.getAnswerCount(), 4);
+        QCOMPARE(answers.map.value("r04")->getIndex(), -1);
+        QCOMPARE(answers.map.value("r04")->getShowableAnswer(), QStringLiteral("50"));
+    }
+
+    // Nothing to count: no bins, totals 0, and still a well-formed object.
+    void empty_data()
+    {
+        QTest::addColumn<bool>("withAnswers");
+        QTest::newRow("no answers") << false;
+        QTest::newRow("none counted") << true;
+    }
+
+    void empty()
+    {
+        QFETCH(bool, withAnswers);
+        folder->settings->setOnlyRegistered(withAnswers);
+        Answers answers(withAnswers ? QList<double>{1, 2} : QList<double>{}, {false, false});
+        HistogramData histogram(&answers.map, folder->settings.get(), 5);
+        const QString json = histogram.getHistogramDataJSON(0);
+        QCOMPARE(json, QStringLiteral("{mean: \"0\",median: 0,stdev: \"0\",binNum: 5,numInHisto: 0,"
+                                      "totalVotesRegistered: 0,totalVotes: 0,min: 0,max: 0,showStat: 0,"
+                                      "binTicks: [],histoValues: [],chartData: []}"));
+        QStringList intervals, keys;
+        histogram.getIntervals(intervals, keys);
+        QVERIFY(intervals.isEmpty());
+        QVERIFY(keys.isEmpty());
+    }
+
+    // Answers at the limits of a double: sums overflow, nothing infinite is
+    // rendered and no bins are made from an infinite range.
+    void overflow()
+    {
+        Answers answers({1e308, -1e308, 1e308, -1e308});
+        HistogramData histogram(&answers.map, folder->settings.get(), 4);
+        const QString json = histogram.getHistogramDataJSON(4);
+        QVERIFY2(!json.contains("inf") && !json.contains("nan"), qPrintable(json));
+        QCOMPARE(part(json, "binTicks"), QStringLiteral("[]"));
+        QCOMPARE(part(json, "totalVotesRegistered"), QStringLiteral("4"));
+    }
+
+    void showStat_data()
+    {
+        QTest::addColumn<bool>("on");
+        QTest::newRow("off") << false;
+        QTest::newRow("on") << true;
+    }
+
+    void showStat()
+    {
+        QFETCH(bool, on);
+        folder->settings->setShowStandardDeviation(on);
+        Answers answers({1, 2});
+        HistogramData histogram(&answers.map, folder->settings.get(), 3);
+        QCOMPARE(part(histogram.getHistogramDataJSON(2), "showStat"), on ? QString("1") : QString("0"));
+    }
+
+    // A change of the number of bins recomputes at once and rebins the records.
+    void binNumber()
+    {
+        Answers answers({1, 2, 3});
+        HistogramData histogram(&answers.map, folder->settings.get(), 4);
+        histogram.setBinNumber(2);
+        QCOMPARE(histogram.getBinNumber(), 2);
+        QCOMPARE(histogram.getVisualizedDataSource(), (QMap<QString, int>{{"1", 1}, {"2", 2}, {"3", 0}}));
+        QCOMPARE(answers.map.value("r03")->getIndex(), 1);
+        QCOMPARE(answers.map.value("r03")->getShowableAnswer(), QStringLiteral("2"));
+    }
+
+    void intervals()
+    {
+        Answers answers({1, 2, 4});
+        HistogramData histogram(&answers.map, folder->settings.get(), 3);
+        histogram.getHistogramDataJSON(3);
+        QStringList intervals, keys;
+        histogram.getIntervals(intervals, keys);
+        QCOMPARE(keys, (QStringList{"1", "2", "3"}));
+        QCOMPARE(intervals, (QStringList{"[1 ; 2[", "[2 ; 3[", "[3 ; 4]"}));
+    }
+
+    void edgeLabels_data()
+    {
+        QTest::addColumn<QList<double>>("edges");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("plain") << QList<double>{2.5, 1.0 / 3, 1e6} << QStringList{"2.5", "0.333333", "1E+06"};
+        QTest::newRow("small") << QList<double>{0.00001} << QStringList{"1E-05"};
+        QTest::newRow("neighbours differ")
+            << QList<double>{1000000.1, 1000000.2} << QStringList{"1000000.1", "1000000.2"};
+    }
+
+    void edgeLabels()
+    {
+        QFETCH(QList<double>, edges);
+        QFETCH(QStringList, labels);
+        QCOMPARE(HistogramData::binEdgeLabels(edges), labels);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHistogramData)
+
+#include "tst_histogramdata.moc"
