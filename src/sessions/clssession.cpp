@@ -1,6 +1,7 @@
 #include "sessions/clssession.h"
 
 #include "core/logs.h"
+#include "sessions/sessionfilenames.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -17,60 +18,13 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+using namespace sessionfile;
 
-// Names of the session file format.
-const QString tagP = QStringLiteral("p");
-const QString tagV = QStringLiteral("v");
-const QString tagSsn = QStringLiteral("ssn");
-const QString tagQn = QStringLiteral("qn");
-const QString tagQuuid = QStringLiteral("quuid");
-const QString tagStrt = QStringLiteral("strt");
-const QString tagStp = QStringLiteral("stp");
-const QString tagIsspp = QStringLiteral("isspp");
-const QString tagIsap = QStringLiteral("isap");
-const QString tagQType = QStringLiteral("qType");
-const QString tagSig = QStringLiteral("sig");
-const QString tagIdx = QStringLiteral("idx");
-const QString tagCans = QStringLiteral("cans");
-const QString tagAns = QStringLiteral("ans");
-const QString tagFans = QStringLiteral("fans");
-const QString tagId = QStringLiteral("id");
-const QString tagScr = QStringLiteral("scr");
-const QString tagFanst = QStringLiteral("fanst");
-const QString tagAtt = QStringLiteral("att");
-const QString tagTm = QStringLiteral("tm");
-const QString tagLto = QStringLiteral("lto");
-const QString tagPart = QStringLiteral("part");
-const QString tagPerf = QStringLiteral("perf");
-const QString tagMinrep = QStringLiteral("minrep");
-const QString tagSsnn = QStringLiteral("ssnn");
-const QString tagAnspt = QStringLiteral("anspt");
-const QString tagAnypt = QStringLiteral("anypt");
-const QString tagTscr = QStringLiteral("tscr");
-const QString tagIsDel = QStringLiteral("isDel");
-const QString tagMinPartS = QStringLiteral("MinPart_S");
-const QString tagSpp = QStringLiteral("spp");
-const QString tagCdts = QStringLiteral("cdts");
-const QString tagSuuid = QStringLiteral("suuid");
-const QString tagRespR = QStringLiteral("respR");
-const QString tagRespLS = QStringLiteral("respLS");
-const QString tagRespCP = QStringLiteral("respCP");
-const QString tagRespS = QStringLiteral("respS");
-const QString flagYes = QStringLiteral("Y");
-const QString valueSeparator = QStringLiteral("||");
-const QString anonymousAnswer = QStringLiteral("%ap%");
-const QString demographicMark = QStringLiteral("Demographics Question");
+namespace {
 
 // A file rewritten in place within this long after we read it may keep its
 // time stamp (coarse file-system clocks), so such a read is not trusted.
 constexpr qint64 racyWindowNs = 2000000000LL;
-
-const QLocale &fileLocale()
-{
-    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
-    return locale;
-}
 
 double toNumber(const QString &text)
 {
@@ -85,28 +39,6 @@ bool toFiniteNumber(const QString &text, double *value)
     bool ok = false;
     *value = fileLocale().toDouble(text.trimmed(), &ok);
     return ok && std::isfinite(*value);
-}
-
-QString twoDecimals(double value)
-{
-    return fileLocale().toString(value, 'f', 2);
-}
-
-bool isDemographic(const QDomElement &question)
-{
-    return question.attribute(tagQn).trimmed().contains(demographicMark);
-}
-
-QString questionType(const QDomElement &question)
-{
-    const QString type = question.attribute(tagQType).trimmed().toUpper();
-    return type.isEmpty() ? QStringLiteral("MC") : type;
-}
-
-bool isTypedType(const QString &upperType)
-{
-    return upperType == QLatin1String("LA") || upperType == QLatin1String("AN") ||
-           upperType == QLatin1String("NU") || upperType == QLatin1String("AN_QUIZ");
 }
 
 // Count and points of a response value; old files separate them with ",".

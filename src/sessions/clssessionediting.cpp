@@ -3,6 +3,7 @@
 
 #include "core/logs.h"
 #include "sessions/clssession.h"
+#include "sessions/sessionfilenames.h"
 #include "sessions/xmlfilehandler.h"
 
 #include <QDomNamedNodeMap>
@@ -13,42 +14,9 @@
 
 #include <exception>
 
+using namespace sessionfile;
+
 namespace {
-
-const QString tagP = QStringLiteral("p");
-const QString tagV = QStringLiteral("v");
-const QString tagSsn = QStringLiteral("ssn");
-const QString tagQn = QStringLiteral("qn");
-const QString tagQType = QStringLiteral("qType");
-const QString tagSig = QStringLiteral("sig");
-const QString tagIdx = QStringLiteral("idx");
-const QString tagCans = QStringLiteral("cans");
-const QString tagCansLs = QStringLiteral("cansLs");
-const QString tagCansR = QStringLiteral("cansR");
-const QString tagAns = QStringLiteral("ans");
-const QString tagId = QStringLiteral("id");
-const QString tagLto = QStringLiteral("lto");
-const QString tagPart = QStringLiteral("part");
-const QString tagPerf = QStringLiteral("perf");
-const QString tagMinrep = QStringLiteral("minrep");
-const QString tagMinPartS = QStringLiteral("MinPart_S");
-const QString tagSsnn = QStringLiteral("ssnn");
-const QString tagAnspt = QStringLiteral("anspt");
-const QString tagAnypt = QStringLiteral("anypt");
-const QString tagRespLs = QStringLiteral("respLs");
-const QString tagRespR = QStringLiteral("respR");
-const QString tagRespLS = QStringLiteral("respLS");
-const QString tagRespS = QStringLiteral("respS");
-const QString tagRespCP = QStringLiteral("respCP");
-const QString respPrefix = QStringLiteral("resp_");
-const QString valueSeparator = QStringLiteral("||");
-const QString demographicMark = QStringLiteral("Demographics Question");
-
-const QLocale &fileLocale()
-{
-    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
-    return locale;
-}
 
 double toNumber(const QString &text, bool *ok = nullptr)
 {
@@ -59,27 +27,9 @@ double toNumber(const QString &text, bool *ok = nullptr)
     return parsed ? value : 0;
 }
 
-QString twoDecimals(double value)
-{
-    return fileLocale().toString(value, 'f', 2);
-}
-
-bool isDemographic(const QDomElement &question)
-{
-    return question.attribute(tagQn).trimmed().contains(demographicMark);
-}
-
-QString questionType(const QDomElement &question)
-{
-    const QString type = question.attribute(tagQType).trimmed().toUpper();
-    return type.isEmpty() ? QStringLiteral("MC") : type;
-}
-
 bool isTyped(const QDomElement &question)
 {
-    const QString type = question.attribute(tagQType).trimmed().toUpper();
-    return type == QLatin1String("LA") || type == QLatin1String("AN") || type == QLatin1String("NU") ||
-           type == QLatin1String("AN_QUIZ");
+    return isTypedType(question.attribute(tagQType).trimmed().toUpper());
 }
 
 // The count of a response value, as text; old files separate it with ",".

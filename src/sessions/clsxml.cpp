@@ -2,6 +2,7 @@
 
 #include "core/logs.h"
 #include "sessions/isessiondemographics.h"
+#include "sessions/sessionfilenames.h"
 
 #include <QDomComment>
 #include <QFileInfo>
@@ -59,17 +60,9 @@ const QString ClsXml::legacySeparator = QStringLiteral(",");
 const QString ClsXml::defaultResponse = QStringLiteral("0||0.00");
 const QString ClsXml::legacyDefaultResponse = QStringLiteral("0,0.00");
 
-namespace {
+using sessionfile::fileLocale;
 
-const QLocale &fileLocale()
-{
-    static const QLocale locale = [] {
-        QLocale l(QLocale::English, QLocale::UnitedStates);
-        l.setNumberOptions(QLocale::OmitGroupSeparator);
-        return l;
-    }();
-    return locale;
-}
+namespace {
 
 double toNumber(const QString &text)
 {

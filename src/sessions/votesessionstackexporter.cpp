@@ -5,6 +5,7 @@
 #include "core/modalbox.h"
 #include "sessions/clssession.h"
 #include "sessions/isessiondemographics.h"
+#include "sessions/sessionfilenames.h"
 #include "sessions/votesessionstack.h"
 #include "sessions/votesessionstackprocess.h"
 
@@ -23,17 +24,9 @@
 const QString VoteSessionStackExporter::dataFolder = QStringLiteral("SessionData");
 const QString VoteSessionStackExporter::rawExtension = QStringLiteral("raw");
 
-namespace {
+using sessionfile::fileLocale;
 
-const QLocale &fileLocale()
-{
-    static const QLocale locale = [] {
-        QLocale l(QLocale::English, QLocale::UnitedStates);
-        l.setNumberOptions(QLocale::OmitGroupSeparator);
-        return l;
-    }();
-    return locale;
-}
+namespace {
 
 QString shortest(double value)
 {

@@ -1,7 +1,8 @@
 #pragma once
 
-// Session documents compared as trees: attribute order is not significant
-// in the format, so two files match when their canonical forms match.
+// Session documents compared as trees: attribute order, indentation and
+// comments are not significant in the format, so two files match when their
+// canonical forms match.
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -20,8 +21,13 @@ inline QString canonicalElement(const QDomElement &element, int depth = 0)
     for (auto it = attributes.cbegin(); it != attributes.cend(); ++it)
         text += QStringLiteral(" %1=\"%2\"").arg(it.key(), it.value());
     text += QLatin1Char('\n');
-    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
-        text += canonicalElement(child, depth + 1);
+    for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (child.isElement())
+            text += canonicalElement(child.toElement(), depth + 1);
+        else if (child.isText() && !child.nodeValue().trimmed().isEmpty())
+            text += QString(depth + 1, QLatin1Char(' ')) + QStringLiteral("#text ") + child.nodeValue() +
+                    QLatin1Char('\n');
+    }
     return text;
 }
 
@@ -32,6 +38,14 @@ inline QString canonicalDocument(const QByteArray &text)
     if (!doc.setContent(text))
         return QString();
     return canonicalElement(doc.documentElement());
+}
+
+// The same for a document given as text; a text that does not parse stays
+// visible in a failed comparison.
+inline QString canonical(const QString &xml)
+{
+    const QString form = canonicalDocument(xml.toUtf8());
+    return form.isEmpty() ? QStringLiteral("<not xml: %1>").arg(xml) : form;
 }
 
 inline QStringList commentsOf(const QByteArray &text)

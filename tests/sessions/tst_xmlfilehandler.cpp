@@ -1,4 +1,4 @@
-#include "canonicalxml.h"
+#include "domcompare.h"
 #include "sessions/xmlfilehandler.h"
 #include "support/workingfolder.h"
 
