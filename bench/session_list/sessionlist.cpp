@@ -132,6 +132,8 @@ double bestOf(const std::function<void()> &work)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // Figures show as each course size finishes; the larger ones take minutes.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
     QTemporaryDir course;
     std::printf("remotes: %d\nquestions: %d\n", remotes, questions);

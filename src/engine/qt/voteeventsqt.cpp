@@ -30,22 +30,24 @@ bool VoteEventsQt::onOwnThread() const
 
 void VoteEventsQt::enqueue(Pending &&pending)
 {
-    bool post = false;
-    {
-        std::lock_guard<std::mutex> lock(queueMutex);
-        queued.push_back(std::move(pending));
-        if (!drainPosted) {
-            drainPosted = true;
-            post = true;
-        }
-    }
-    if (post)
+    std::lock_guard<std::mutex> lock(queueMutex);
+    queued.push_back(std::move(pending));
+    if (!drainPosted) {
+        drainPosted = true;
+        // Made under the queue's lock, so the GUI thread's read of it (after
+        // taking the same lock) is ordered after its creation.
         QCoreApplication::postEvent(this, new QEvent(drainEventType()));
+    }
 }
 
 void VoteEventsQt::customEvent(QEvent *event)
 {
-    if (event->type() == drainEventType())
+    bool isDrain = false;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        isDrain = event->type() == drainEventType();
+    }
+    if (isDrain)
         drain();
     else
         VoteEventsQtSignals::customEvent(event);
