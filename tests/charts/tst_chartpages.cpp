@@ -37,6 +37,10 @@ const char *const errorTrap = "window.pageErrors = window.pageErrors || [];"
 
 } // namespace
 
+// The pictures show the rows where they end, not halfway through moving in.
+const char *const settledScript = "Array.prototype.every.call(document.querySelectorAll('rect.bin, text'),"
+                                  " function (node) { return !node.__transition__; })";
+
 class TestChartPages : public QObject
 {
     Q_OBJECT
@@ -169,6 +173,7 @@ private slots:
             QVERIFY2(qAbs(h - share * 280) < 0.5, qPrintable(QString::number(h)));
         }
         QCOMPARE(js(chart.get(), "pageErrors.length").toInt(), 0);
+        QVERIFY(waitUntil(page(chart.get()), settledScript));
         saveScreenshot(chart->webView(), QStringLiteral("list-%1-%2").arg(mode).arg(count));
     }
 
@@ -208,6 +213,7 @@ private slots:
                     "d3.selectAll('text.perc').filter(function (d) { return d.key === 'big'; }).text()")
                      .toString(),
                  QString("90%"));
+        QVERIFY(waitUntil(page(chart.get()), settledScript));
         saveScreenshot(chart->webView(), "shortanswer-90");
     }
 
