@@ -115,7 +115,12 @@ bool RemoteIDFileHandler::rewriteWithout(const QString &coursePath, const QStrin
         BXWARNING << "cannot rewrite" << path << file.errorString();
         return false;
     }
-    file.write(bytes);
+    // commit() alone misses a short write of the last buffer.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        BXWARNING << "cannot rewrite" << path << file.errorString();
+        file.cancelWriting();
+        return false;
+    }
     if (!file.commit()) {
         BXWARNING << "cannot rewrite" << path << file.errorString();
         return false;

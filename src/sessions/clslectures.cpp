@@ -176,7 +176,7 @@ double clsLectures::getAverageTotalPoints() const
 
 double clsLectures::getAveragePercentage() const
 {
-    const double average = getAveragePerfPoints() + getAveragePartPoints();
+    const double average = getAverageTotalPoints();
     const double possible = possiblePerfPoints + possiblePartPoints;
     return average > 0 && possible > 0 ? average / possible * 100 : 0;
 }

@@ -61,6 +61,7 @@ const QString ClsXml::defaultResponse = QStringLiteral("0||0.00");
 const QString ClsXml::legacyDefaultResponse = QStringLiteral("0,0.00");
 
 using sessionfile::fileLocale;
+using sessionfile::twoDecimals;
 
 namespace {
 
@@ -69,11 +70,6 @@ double toNumber(const QString &text)
     bool ok = false;
     const double value = fileLocale().toDouble(text.trimmed(), &ok);
     return ok ? value : 0;
-}
-
-QString twoDecimals(double value)
-{
-    return fileLocale().toString(value, 'f', 2);
 }
 
 QString cellAt(const QStringList &cells, int index)

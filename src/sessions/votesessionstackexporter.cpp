@@ -24,7 +24,9 @@
 const QString VoteSessionStackExporter::dataFolder = QStringLiteral("SessionData");
 const QString VoteSessionStackExporter::rawExtension = QStringLiteral("raw");
 
+using sessionfile::anonymousAnswer;
 using sessionfile::fileLocale;
+using sessionfile::twoDecimals;
 
 namespace {
 
@@ -33,13 +35,7 @@ QString shortest(double value)
     return fileLocale().toString(value, 'g', 6);
 }
 
-QString twoDecimals(double value)
-{
-    return fileLocale().toString(value, 'f', 2);
-}
-
 const QString blank = QStringLiteral(" ");
-const QString anonymousAnswer = QStringLiteral("%ap%");
 
 // The significant figures the written question will carry.
 unsigned fileFigures(unsigned precision)
