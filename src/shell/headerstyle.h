@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QProxyStyle>
+
+// Draws header labels as rich text wrapped to the section width, line feeds
+// as line breaks, and sizes header sections to fit that text. The label's own
+// text is escaped first, so "<b>" in a session name shows as written.
+class HeaderStyle : public QProxyStyle
+{
+    Q_OBJECT
+public:
+    // Built over a private instance of the given style's kind.
+    explicit HeaderStyle(QStyle *over);
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget = nullptr) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &contentsSize,
+                           const QWidget *widget = nullptr) const override;
+
+    // The HTML a header text becomes.
+    static QString headerHtml(const QString &text);
+};
