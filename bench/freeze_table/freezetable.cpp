@@ -55,7 +55,8 @@ struct Figures
 Figures measure(const std::function<QTableView *()> &make)
 {
     std::vector<double> paints, scrolls;
-    for (int run = 0; run < runs; ++run) {
+    // Run 0 warms the font and glyph caches and is not counted.
+    for (int run = 0; run <= runs; ++run) {
         QElapsedTimer timer;
         timer.start();
         std::unique_ptr<QTableView> view(make());
@@ -63,7 +64,7 @@ Figures measure(const std::function<QTableView *()> &make)
         view->show();
         QApplication::processEvents();
         view->grab();
-        paints.push_back(timer.nsecsElapsed() / 1e6);
+        const double paint = timer.nsecsElapsed() / 1e6;
 
         QScrollBar *bar = view->horizontalScrollBar();
         timer.restart();
@@ -71,7 +72,10 @@ Figures measure(const std::function<QTableView *()> &make)
             bar->setValue(int(qint64(bar->maximum()) * step / scrollSteps));
             view->grab();
         }
-        scrolls.push_back(timer.nsecsElapsed() / 1e6);
+        if (run > 0) {
+            paints.push_back(paint);
+            scrolls.push_back(timer.nsecsElapsed() / 1e6);
+        }
     }
     return {median(paints), median(scrolls)};
 }

@@ -20,6 +20,8 @@ FreezeTableWidget::FreezeTableWidget(QAbstractItemModel *model)
 
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &FreezeTableWidget::updateSectionWidth);
     connect(verticalHeader(), &QHeaderView::sectionResized, this, &FreezeTableWidget::updateSectionHeight);
+    connect(horizontalHeader(), &QHeaderView::geometriesChanged, this,
+            &FreezeTableWidget::updateFrozenTableGeometry);
     connect(frozenTableView->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
             &QAbstractSlider::setValue);
     connect(verticalScrollBar(), &QAbstractSlider::valueChanged, frozenTableView->verticalScrollBar(),
@@ -28,6 +30,9 @@ FreezeTableWidget::FreezeTableWidget(QAbstractItemModel *model)
 
 FreezeTableWidget::~FreezeTableWidget()
 {
+    // The base view's teardown still moves its headers.
+    disconnect(horizontalHeader(), nullptr, this, nullptr);
+    disconnect(verticalHeader(), nullptr, this, nullptr);
     delete frozenTableView;
 }
 
@@ -120,6 +125,9 @@ void FreezeTableWidget::scrollTo(const QModelIndex &index, ScrollHint hint)
 
 void FreezeTableWidget::updateFrozenTableGeometry()
 {
+    // The frozen header sizes itself to column 0 alone; wrapped session
+    // names make the main header taller, and the rows must stay level.
+    frozenTableView->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
     frozenTableView->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), columnWidth(0),
                                  viewport()->height() + horizontalHeader()->height());
 }

@@ -17,13 +17,6 @@ int sectionSize(const QStyleOptionHeader *header, const QWidget *widget)
     return view->sectionSize(header->section);
 }
 
-void buildDocument(QTextDocument &document, const QString &text, int width, const QFont &font)
-{
-    document.setDefaultFont(font);
-    document.setPageSize(QSizeF(width, 500));
-    document.setHtml(HeaderStyle::headerHtml(text));
-}
-
 } // namespace
 
 namespace {
@@ -41,6 +34,24 @@ QString styleKey(const QStyle *over)
 
 HeaderStyle::HeaderStyle(QStyle *over) : QProxyStyle(styleKey(over)) {}
 
+QTextDocument &HeaderStyle::document(const QString &text, int width, const QFont &font) const
+{
+    // Headers are sized and drawn over and over with the same few texts:
+    // laying out HTML each time is what would make the table slow.
+    const QString key = text + QChar(0x1f) + QString::number(width) + QChar(0x1f) + font.key();
+    auto it = documents.find(key);
+    if (it == documents.end()) {
+        if (documents.size() >= maximumCachedDocuments)
+            documents.clear();
+        auto made = std::make_shared<QTextDocument>();
+        made->setDefaultFont(font);
+        made->setPageSize(QSizeF(width, 500));
+        made->setHtml(headerHtml(text));
+        it = documents.insert(key, made);
+    }
+    return *it.value();
+}
+
 QString HeaderStyle::headerHtml(const QString &text)
 {
     return text.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"));
@@ -54,14 +65,14 @@ void HeaderStyle::drawControl(ControlElement element, const QStyleOption *option
         QProxyStyle::drawControl(element, option, painter, widget);
         return;
     }
-    QTextDocument document;
-    buildDocument(document, header->text, sectionSize(header, widget), widget ? widget->font() : QFont());
+    QTextDocument &doc =
+        document(header->text, sectionSize(header, widget), widget ? widget->font() : QFont());
     const auto *view = qobject_cast<const QHeaderView *>(widget);
     const int x =
         view && header->section >= 0 ? view->sectionViewportPosition(header->section) : header->rect.x();
     painter->save();
     painter->translate(x, 0);
-    document.drawContents(painter);
+    doc.drawContents(painter);
     painter->restore();
 }
 
@@ -71,7 +82,7 @@ QSize HeaderStyle::sizeFromContents(ContentsType type, const QStyleOption *optio
     const auto *header = qstyleoption_cast<const QStyleOptionHeader *>(option);
     if (type != CT_HeaderSection || !header)
         return QProxyStyle::sizeFromContents(type, option, contentsSize, widget);
-    QTextDocument document;
-    buildDocument(document, header->text, sectionSize(header, widget), widget ? widget->font() : QFont());
-    return document.size().toSize();
+    return document(header->text, sectionSize(header, widget), widget ? widget->font() : QFont())
+        .size()
+        .toSize();
 }

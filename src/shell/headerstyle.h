@@ -1,6 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QProxyStyle>
+#include <QString>
+
+#include <memory>
+
+class QTextDocument;
 
 // Draws header labels as rich text wrapped to the section width, line feeds
 // as line breaks, and sizes header sections to fit that text. The label's own
@@ -19,4 +25,9 @@ public:
 
     // The HTML a header text becomes.
     static QString headerHtml(const QString &text);
+
+private:
+    static constexpr int maximumCachedDocuments = 2000;
+    QTextDocument &document(const QString &text, int width, const QFont &font) const;
+    mutable QHash<QString, std::shared_ptr<QTextDocument>> documents;
 };

@@ -173,6 +173,11 @@ private slots:
             table.setColumnWidth(c, 90);
         table.show();
         QVERIFY(QTest::qWaitForWindowExposed(&table));
+        // Rows stay level although only the main header holds wrapped names.
+        QTRY_COMPARE(table.frozenView()->horizontalHeader()->height(), table.horizontalHeader()->height());
+        QVERIFY(table.horizontalHeader()->height() > table.fontMetrics().height() * 2);
+        QCOMPARE(table.frozenView()->visualRect(model->index(4, 0)).y(),
+                 table.visualRect(model->index(4, 1)).y());
         saveScreenshot(table, QStringLiteral("freezetable-start"));
         table.horizontalScrollBar()->setValue(table.horizontalScrollBar()->maximum() / 2);
         table.verticalScrollBar()->setValue(table.verticalScrollBar()->maximum() / 2);
