@@ -1,5 +1,6 @@
 #include "core/lmsmanagement.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 namespace {
@@ -49,4 +50,30 @@ QString LMSManagement::convertToQString(const unsigned int &type)
         code = typeCode(int(type - 1));
     qCDebug(logCategory) << "convert type" << type << code;
     return code;
+}
+
+QString LMSManagement::getFileName(unsigned type)
+{
+    switch (type) {
+    case 1:
+        return QStringLiteral("roster.txt");
+    case 2:
+        return QStringLiteral("gb_export.csv");
+    case 3:
+        return QStringLiteral("gradesexport.csv");
+    case 4:
+        return QStringLiteral("roster_canvas.csv");
+    case 5:
+        return QStringLiteral("MoodleRoster.txt");
+    case 6:
+        return QStringLiteral("sakaigradebook.csv");
+    default:
+        return QString();
+    }
+}
+
+bool LMSManagement::isRosterFileMissing(unsigned type, const QString &coursePath)
+{
+    const QString name = getFileName(type);
+    return name.isEmpty() || !QFileInfo(coursePath + QLatin1Char('/') + name).isFile();
 }

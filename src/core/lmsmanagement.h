@@ -12,4 +12,10 @@ public:
     static unsigned computeType(const QString &code);
     // The code of a type 1 to 9; the empty text otherwise.
     static QString convertToQString(const unsigned int &type);
+
+    // The roster file name of a type in the course folder: "roster.txt" for
+    // General, the LMS's export file otherwise; empty for an unknown type.
+    static QString getFileName(unsigned type);
+    // True when the course folder lacks the roster file of that type.
+    static bool isRosterFileMissing(unsigned type, const QString &coursePath);
 };

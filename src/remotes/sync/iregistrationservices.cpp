@@ -1,0 +1,4 @@
+#include "remotes/sync/iregistrationservices.h"
+
+IWebClickerRegistrations::~IWebClickerRegistrations() = default;
+ICloudRosterSource::~ICloudRosterSource() = default;

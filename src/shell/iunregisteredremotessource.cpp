@@ -1,0 +1,3 @@
+#include "shell/iunregisteredremotessource.h"
+
+IUnregisteredRemotesSource::~IUnregisteredRemotesSource() = default;

@@ -1,0 +1,119 @@
+// A small HTTP/1.1 server on 127.0.0.1 for the network clients' tests, plain
+// or over TLS with a certificate made at test time. Each request is answered
+// by a handler the test gives; a request answered with `stall` gets no reply
+// until the server goes. Connections close after each answer.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QString>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <functional>
+
+struct LoopbackRequest
+{
+    QByteArray method;
+    // The request target exactly as sent: path and encoded query.
+    QByteArray target;
+    // Header names in lower case.
+    QMap<QByteArray, QByteArray> headers;
+};
+
+struct LoopbackAnswer
+{
+    int status = 200;
+    QByteArray reason = "OK";
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    bool stall = false;
+
+    static LoopbackAnswer ok(const QByteArray &body, const QByteArray &type = "text/plain")
+    {
+        LoopbackAnswer a;
+        a.body = body;
+        a.headers << qMakePair(QByteArray("Content-Type"), type);
+        return a;
+    }
+    static LoopbackAnswer status500()
+    {
+        LoopbackAnswer a;
+        a.status = 500;
+        a.reason = "Internal Server Error";
+        a.body = "failed";
+        return a;
+    }
+    static LoopbackAnswer redirect(const QByteArray &location)
+    {
+        LoopbackAnswer a;
+        a.status = 302;
+        a.reason = "Found";
+        a.headers << qMakePair(QByteArray("Location"), location);
+        return a;
+    }
+};
+
+class LoopbackHttpServer : public QTcpServer
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<LoopbackAnswer(const LoopbackRequest &)>;
+
+    explicit LoopbackHttpServer(QObject *parent = nullptr);
+    ~LoopbackHttpServer() override;
+
+    // Listens on 127.0.0.1 on a free port; with a certificate and key, speaks TLS.
+    bool start();
+    bool startTls(const QSslCertificate &certificate, const QSslKey &key);
+
+    void setHandler(Handler handler) { handler_ = std::move(handler); }
+    // "http://127.0.0.1:port" or "https://127.0.0.1:port".
+    QUrl baseUrl() const;
+    // "127.0.0.1:port".
+    QString hostAndPort() const;
+    const QList<LoopbackRequest> &requests() const { return requests_; }
+    // Connections whose TLS handshake failed.
+    int handshakeFailures() const { return handshakeFailures_; }
+
+signals:
+    void requestSeen();
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    void serve(QTcpSocket *socket);
+
+    Handler handler_;
+    QList<LoopbackRequest> requests_;
+    QSslCertificate certificate_;
+    QSslKey key_;
+    bool tls_ = false;
+    int handshakeFailures_ = 0;
+};
+
+// A certificate authority of the test run and a server certificate for
+// 127.0.0.1 / localhost signed by it, made by the openssl tool in a temporary
+// folder; a self-signed certificate for the same names as well.
+class TestCertificateAuthority
+{
+public:
+    bool create(QString *error);
+
+    QSslCertificate caCertificate;
+    QSslCertificate serverCertificate;
+    QSslKey serverKey;
+    QSslCertificate selfSignedCertificate;
+    QSslKey selfSignedKey;
+
+private:
+    bool run(const QStringList &arguments, QString *error);
+    QTemporaryDir dir_;
+};
