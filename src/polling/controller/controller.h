@@ -100,6 +100,11 @@ public:
     QList<WebServerCourse> askOneNimbCourseInfo(QStringList &details, ErrResp &err);
     // Keeps the e-mail for the keep-alive request, never the password.
     QString login(const QString &email, const QString &password, ErrResp &err);
+    // Asks the first cloud source to delete the current course (its CourseId
+    // setting); false, err untouched, without a cloud source.
+    bool askRequestDeleteNimbCourse(QStringList &messages, ErrResp &err, bool flag);
+    // Whether a source of that base type is registered.
+    bool hasSourceOfType(int type) const { return firstOfType(type) != nullptr; }
 
     bool getSession() const { return session; }
     void setSession(bool value) { session = value; }
@@ -115,6 +120,7 @@ public:
     // Between openSession and closeSession.
     bool isClassSessionOpen() const { return classSessionOpen; }
     int getStationState() const { return stationState; }
+    int getCloudState() const { return cloudState; }
     bool isZuEnabled() const { return zuEnabled; }
     bool isNimbEnabled() const { return nimbEnabled; }
     QString getAnswerKeyPath() const { return answerKeyPath; }
