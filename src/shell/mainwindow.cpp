@@ -16,6 +16,7 @@
 #include "polling/controller/controller.h"
 #include "polling/toolbar/idesignstyle.h"
 #include "sessions/csvprocessingthread.h"
+#include "sessions/resumesessionparser.h"
 #include "shell/aboutapp.h"
 #include "shell/createcoursedialog.h"
 #include "shell/icourseservicemanager.h"
@@ -237,11 +238,6 @@ void MainWindow::setSelfPacedDialogs(ISelfPacedDialogs *dialogs)
 void MainWindow::setInstructorRegistration(IInstructorRegistration *registration)
 {
     instructorRegistration = registration;
-}
-
-void MainWindow::setResumeCheck(ResumeCheck check)
-{
-    resumeCheck = std::move(check);
 }
 
 QString MainWindow::windowTitleText() const
@@ -932,18 +928,23 @@ void MainWindow::resumeSession()
     BXDEBUG << "Resume session clicked";
     QMap<QString, QString> loans;
     int code = 0;
-    const bool resumed = resumeCheck && resumeCheck(settings->getCurrentCoursePath(), loans, code);
+    const bool resumed =
+        resumeParser && resumeParser->checkForResumeFromXML(settings->getCurrentCoursePath(), loans, code);
     if (!resumed) {
         QMessageBox box;
         box.setWindowTitle(tr("Cannot resume session"));
         box.setIcon(QMessageBox::Critical);
         box.addButton(QMessageBox::Ok);
-        if (code == selfPacedSessionCode) {
+        if (code == ResumeSessionParser::SelfPacedSession) {
             box.setText(tr("The last session was a Self-Paced Polling session and cannot be resumed."));
             ModalBox::exec(&box);
             return;
         }
-        box.setText(tr("Unable to find a Resume session file.\nA new session will be used.\n\n "));
+        QString text = tr("Unable to find a Resume session file.\nA new session will be used.\n\n ");
+        // Say why a file that is there could not be used.
+        if (resumeParser && !resumeParser->lastMessage().isEmpty())
+            text += resumeParser->lastMessage();
+        box.setText(text);
         BXDEBUG << "No session file available. Starting new session";
         ModalBox::exec(&box);
     }

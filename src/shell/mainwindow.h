@@ -54,12 +54,6 @@ public:
     using Pause = std::function<void(int milliseconds)>;
     // Renames a folder (absolute paths); false on failure.
     using FolderRename = std::function<bool(const QString &from, const QString &to)>;
-    // Loads the course's newest session file for resuming: true when loaded;
-    // fills the temporary loans and a result code.
-    using ResumeCheck =
-        std::function<bool(const QString &coursePath, QMap<QString, QString> &loans, int &code)>;
-    // The resume result code of a self-paced session, which is not resumed.
-    static constexpr int selfPacedSessionCode = 2;
 
     static constexpr int courseChangePause = 2000;
     static inline const QString lastCourseKey = QStringLiteral("lastCourseUsed");
@@ -80,7 +74,6 @@ public:
     void setCsvConverter(CsvConverter converter);
     void setPause(Pause pause);
     void setFolderRename(FolderRename rename);
-    void setResumeCheck(ResumeCheck check);
     void setPreviousRegistrations(IPreviousRegistrations *registrations);
     // The self-paced settings dialog and the answer-key editor, built above
     // the shell; without them the self-paced entries start nothing.
@@ -203,7 +196,6 @@ private:
     CsvConverter csvConverter;
     Pause pause;
     FolderRename folderRename;
-    ResumeCheck resumeCheck;
 
     BallotixOptions options;
     QDir classesDir;

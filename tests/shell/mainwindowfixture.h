@@ -3,12 +3,15 @@
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
 #include "core/coursemodel.h"
+#include "engine/qt/voteeventsqt.h"
 #include "polling/actionlist.h"
 #include "polling/controller/controller.h"
 #include "polling/controller/sessionsparameters.h"
 #include "polling/states/stateservices.h"
 #include "polling/toolbar/stylewhite.h"
+#include "sessions/resumesessionparser.h"
 #include "sessions/votesessionstack.h"
+#include "sessions/votesessionstackprocess.h"
 #include "shell/icourseservicemanager.h"
 #include "shell/mainwindow.h"
 #include "support/workingfolder.h"
@@ -147,7 +150,9 @@ public:
         variables = std::make_unique<BallotixVariables>();
         settings = std::make_unique<BallotixSettings>(variables.get());
         actions = std::make_unique<ActionList>(variables.get());
-        stack = std::make_unique<VoteSessionStack>(nullptr, settings.get());
+        stack = std::make_unique<VoteSessionStack>(&voteEvents, settings.get());
+        process = std::make_unique<VoteSessionStackProcess>(stack.get());
+        resumeParser = std::make_unique<ResumeSessionParser>(settings.get(), process.get(), stack.get());
         controller = std::make_unique<Controller>(settings.get(), stack.get(), new SessionsParameters,
                                                   nullptr, nullptr, actions.get(), nullptr);
     }
@@ -155,6 +160,8 @@ public:
     {
         window.reset();
         controller.reset();
+        resumeParser.reset();
+        process.reset();
         stack.reset();
         actions.reset();
         settings.reset();
@@ -175,8 +182,8 @@ public:
         window.reset();
         courseModel = std::make_unique<CourseModel>(qApp);
         window = std::make_unique<MainWindow>(courseModel.get(), controller.get(), &zu, &nimb, settings.get(),
-                                              &loans, appSettings.get(), nullptr, actions.get(), &style,
-                                              variables.get(), nullptr, &spp);
+                                              &loans, appSettings.get(), resumeParser.get(), actions.get(),
+                                              &style, variables.get(), nullptr, &spp);
         window->setPause([this](int ms) { pauses << ms; });
         window->setPreviousRegistrations(&registrations);
         return *window;
@@ -196,7 +203,10 @@ public:
     std::unique_ptr<BallotixVariables> variables;
     std::unique_ptr<BallotixSettings> settings;
     std::unique_ptr<ActionList> actions;
+    VoteEventsQt voteEvents;
     std::unique_ptr<VoteSessionStack> stack;
+    std::unique_ptr<VoteSessionStackProcess> process;
+    std::unique_ptr<ResumeSessionParser> resumeParser;
     std::unique_ptr<Controller> controller;
     std::unique_ptr<CourseModel> courseModel;
     ServiceManagerDouble zu;

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
 
@@ -37,6 +38,24 @@ void createCourseNamed(MainWindow &window, const QString &name)
         dialog->createButton()->click();
     });
     window.createCourseButton()->click();
+}
+
+// A class meeting's session file with one question; one remote was lent.
+QByteArray meetingFile(bool selfPaced)
+{
+    return QByteArray("<ssn ssnn=\"\" cdts=\"\" suuid=\"6f1c2b9e-3d4a-4e5f-8a7b-1c2d3e4f5a6b\" perf=\"3\" "
+                      "part=\"2\" "
+                      "minrep=\"3\" MinPart_S=\"\" spp=\"") +
+           (selfPaced ? "true" : "false") +
+           "\" akfile=\"\" extra=\"\">\n"
+           " <p qn=\"Question 1\" idx=\"1\" qType=\"MC\" sig=\"1\" isspp=\"N\" isap=\"N\" isDel=\"N\" "
+           "strt=\"11:02:10\" stp=\"11:03:40\" quuid=\"0b9d2c4e-1111-4a2b-9c3d-0e1f2a3b4c5d\" cans=\"B\" "
+           "anspt=\"1\" anypt=\"0.5\" resp_a=\"0||0.50\" resp_b=\"1||1.50\" resp_c=\"0||0.50\" "
+           "resp_d=\"0||0.50\" resp_e=\"0||0.50\">\n"
+           "  <v id=\"#00000A12\" lto=\"Mary Major\" tscr=\"5\" ans=\"B\" scr=\"1.50\" fanst=\"15.00\" "
+           "att=\"1\" fans=\"B\" tm=\"15.00\"/>\n"
+           " </p>\n"
+           "</ssn>\n";
 }
 
 QStringList folders(const QString &path)
@@ -230,6 +249,54 @@ private slots:
         QCOMPARE(boxes.texts.size(), 1);
         QVERIFY(QFileInfo::exists(rig.folder.filePath(QStringLiteral("Classes/Bio"))));
         QCOMPARE(rig.rows(), QStringList{"Bio"});
+    }
+
+    void resume_data()
+    {
+        QTest::addColumn<int>("file"); // 0 none, 1 class meeting, 2 self-paced
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("starts");
+        QTest::addColumn<QStringList>("loans");
+        QTest::newRow("no session file")
+            << 0 << "Unable to find a Resume session file.\nA new session will be used.\n\n " << true
+            << QStringList{};
+        QTest::newRow("class meeting") << 1 << "" << true << QStringList{"00000A12=Mary Major"};
+        QTest::newRow("self-paced session")
+            << 2 << "The last session was a Self-Paced Polling session and cannot be resumed." << false
+            << QStringList{};
+    }
+
+    void resume()
+    {
+        QFETCH(int, file);
+        QFETCH(QString, message);
+        QFETCH(bool, starts);
+        QFETCH(QStringList, loans);
+        MainWindowRig rig;
+        rig.makeCourses({"Bio"});
+        if (file) {
+            QFile meeting(rig.sessionData("Bio") + "L1309231102.xml");
+            QVERIFY(meeting.open(QIODevice::WriteOnly));
+            meeting.write(meetingFile(file == 2));
+        }
+        MainWindow &window = rig.makeWindow();
+        window.setScanStatus(3);
+        QSignalSpy starting(window.startSessionAction(), &QAction::triggered);
+        QSignalSpy clearing(&window, &MainWindow::clearChartRequest);
+
+        BoxAnswerer boxes({});
+        window.resumeSessionAction()->trigger();
+        QCOMPARE(boxes.texts, message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(starting.count(), starts ? 1 : 0);
+        QCOMPARE(clearing.count(), starts ? 1 : 0);
+        QCOMPARE(rig.loans.restores, starts ? 1 : 0);
+        QStringList restored;
+        for (auto it = rig.loans.restored.cbegin(); it != rig.loans.restored.cend(); ++it)
+            restored << it.key() + QLatin1Char('=') + it.value();
+        QCOMPARE(restored, loans);
+        if (starts)
+            QVERIFY(rig.loans.kept);
+        QCOMPARE(rig.stack->voteSessions.size(), file == 1 ? 1 : 0);
     }
 
     void cloudCourseDeletion_data()

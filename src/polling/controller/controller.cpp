@@ -762,15 +762,6 @@ BallotixInterface *Controller::firstOfType(int type) const
     return nullptr;
 }
 
-bool Controller::askRequestDeleteNimbCourse(QStringList &messages, ErrResp &err, bool flag)
-{
-    BallotixInterface *source = firstOfType(CloudBase);
-    if (!source)
-        return false;
-    return source->askRequestDeleteNimbCourse(settings ? settings->getCourseId() : QString(), messages, flag,
-                                              err);
-}
-
 bool Controller::checkZuSession()
 {
     BallotixInterface *source = firstOfType(WebBase);

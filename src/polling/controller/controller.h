@@ -105,9 +105,6 @@ public:
     QList<WebServerCourse> askOneNimbCourseInfo(QStringList &details, ErrResp &err);
     // Keeps the e-mail for the keep-alive request, never the password.
     QString login(const QString &email, const QString &password, ErrResp &err);
-    // Asks the first cloud source to delete the current course (its CourseId
-    // setting); false, err untouched, without a cloud source.
-    bool askRequestDeleteNimbCourse(QStringList &messages, ErrResp &err, bool flag);
     // Whether a source of that base type is registered.
     bool hasSourceOfType(int type) const { return firstOfType(type) != nullptr; }
 
