@@ -1,6 +1,7 @@
 #include "mainwindowfixture.h"
 #include "platform/process_launcher.h"
 #include "shell/aboutapp.h"
+#include "shell/iselfpaceddialogs.h"
 #include "support/logcapture.h"
 
 #include <QDesktopServices>
@@ -32,6 +33,21 @@ QStringList menuTexts(QMenu *menu)
         texts << (action->isSeparator() ? QStringLiteral("--") : action->text());
     return texts;
 }
+
+// The self-paced settings dialog answered as the instructor would.
+class SelfPacedAnswers : public ISelfPacedDialogs
+{
+public:
+    SppChoice runSppSettings() override
+    {
+        ++settingsRuns;
+        return choice;
+    }
+    void runAnswerKeyEditor(const QString &fileName) override { editorFiles << fileName; }
+    SppChoice choice;
+    int settingsRuns = 0;
+    QStringList editorFiles;
+};
 
 QLabel *labelNamed(MainWindow &window, const char *name)
 {
@@ -420,6 +436,48 @@ private slots:
         QVERIFY(name->text().endsWith(QChar(0x2026)));
         QVERIFY(name->fontMetrics().horizontalAdvance(name->text()) <= name->width());
         QVERIFY(shoot(window, QStringLiteral("start-window-welcome")));
+    }
+
+    void selfPacedStart_data()
+    {
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("accepted") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
+    void selfPacedStart()
+    {
+        QFETCH(bool, accepted);
+        MainWindowRig rig;
+        rig.makeCourses({"Bio"});
+        MainWindow &window = rig.makeWindow();
+        SelfPacedAnswers dialogs;
+        dialogs.choice.accepted = accepted;
+        dialogs.choice.questionCount = 12;
+        dialogs.choice.answerKeyPath = QStringLiteral("/keys/quiz.sqlite");
+        dialogs.choice.durationSeconds = 600;
+        window.setSelfPacedDialogs(&dialogs);
+        // A dialog cancelled before leaves nothing pending.
+        rig.controller->setSppParameters(1, 0, QString(), 0);
+        QSignalSpy durations(rig.controller.get(), &Controller::sppDurationUpdatedSignal);
+        QSignalSpy starts(rig.actions->actions.value(1), &QAction::triggered);
+        const int quizBefore = rig.controller->getSppQuizId();
+
+        window.startSelfPacedAction()->setEnabled(true);
+        window.startSelfPacedAction()->trigger();
+        QCOMPARE(dialogs.settingsRuns, 1);
+        QCOMPARE(rig.controller->isSppPending(), accepted);
+        QCOMPARE(starts.count(), accepted ? 1 : 0);
+        QCOMPARE(durations.count(), accepted ? 1 : 0);
+        if (accepted) {
+            QCOMPARE(durations.first().first().toInt(), 600);
+            QCOMPARE(rig.controller->getSppQuestionCount(), 12);
+            QCOMPARE(rig.controller->getAnswerKeyPath(), QStringLiteral("/keys/quiz.sqlite"));
+            QCOMPARE(rig.controller->getSppQuizId(), quizBefore >= 255 ? 0 : quizBefore + 1);
+        }
+
+        window.findChild<QAction *>(QStringLiteral("actionNew_Answer_Key"))->trigger();
+        QCOMPARE(dialogs.editorFiles, QStringList{QString()});
     }
 
     void aboutBox()
