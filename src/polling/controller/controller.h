@@ -105,6 +105,8 @@ public:
     QList<WebServerCourse> askOneNimbCourseInfo(QStringList &details, ErrResp &err);
     // Keeps the e-mail for the keep-alive request, never the password.
     QString login(const QString &email, const QString &password, ErrResp &err);
+    // Whether a source of that base type is registered.
+    bool hasSourceOfType(int type) const { return firstOfType(type) != nullptr; }
 
     // The account and course requests of the online services' dialogs. Each
     // goes to every source of its type (web voting or cloud) in source-ID
@@ -171,6 +173,7 @@ public:
     // Between openSession and closeSession.
     bool isClassSessionOpen() const { return classSessionOpen; }
     int getStationState() const { return stationState; }
+    int getCloudState() const { return cloudState; }
     bool isZuEnabled() const { return zuEnabled; }
     bool isNimbEnabled() const { return nimbEnabled; }
     QString getAnswerKeyPath() const { return answerKeyPath; }
