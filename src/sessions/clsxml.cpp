@@ -347,7 +347,9 @@ void ClsXml::addQuestion(QDomDocument &doc, QDomElement &root, const LogTable &t
             }
             question.appendChild(list);
         }
-        const QStringList keyAnswers = keyRow.first.toLower().split(QLatin1Char('|'));
+        // A key separates its answers with ","; matched like the written cans.
+        const QStringList keyAnswers =
+            keyRow.first.toLower().replace(QLatin1Char(','), QLatin1Char('|')).split(QLatin1Char('|'));
         struct Stored
         {
             double count = 0;
@@ -422,7 +424,10 @@ bool ClsXml::writeFiles(const QByteArray &text, const QString &firstPath, const 
 {
     auto writeOne = [&text, failedPath](const QString &path) {
         QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
+        // Flushed before the commit: a failure in the commit's own flush
+        // would still rename a short file over the session file.
+        if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush() &&
+            file.commit())
             return true;
         BXWARNING << "ClsXml: writing" << path << "failed:" << file.errorString();
         if (failedPath)
