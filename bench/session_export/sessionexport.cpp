@@ -54,6 +54,9 @@ bool saveBytes(const QString &path, const QByteArray &bytes)
 
 int main(int argc, char **argv)
 {
+    // No window is shown: runs without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
@@ -76,6 +79,7 @@ int main(int argc, char **argv)
     const QStringList words = {"paris", "london", "rome", "berlin", "madrid"};
     double firstRatio = 0;
     double worstRatio = 0;
+    double tenthPerByte = 1;
     for (int k = 1; k <= questions; ++k) {
         // Choice, numeric and short-answer questions in turn; most remotes
         // answer, some twice.
@@ -120,6 +124,15 @@ int main(int argc, char **argv)
         std::printf("k%d_savefile_ms: %.1f\n", k, plainMs);
         std::printf("ratio: %.2f (export at stop %d ms over one QSaveFile write of its bytes ms)\n", ratio,
                     k);
+        // The file grows with k; the export's cost per written byte shows
+        // whether it grows faster than the file.
+        const double perByte = exportMs * 1e6 / double(qMax(1, bytes.size()));
+        std::printf("k%d_export_ns_per_byte: %.1f\n", k, perByte);
+        if (k == 10)
+            tenthPerByte = perByte;
+        if (k == questions)
+            std::printf("ratio: %.2f (export ns per byte at stop %d over at stop 10)\n",
+                        perByte / tenthPerByte, k);
         if (k == 1)
             firstRatio = ratio;
         worstRatio = std::max(worstRatio, ratio);

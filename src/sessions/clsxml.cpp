@@ -254,7 +254,11 @@ void ClsXml::addQuestion(QDomDocument &doc, QDomElement &root, const LogTable &t
     const QStringList parts = table.questionCells.at(c).split(QLatin1Char('|'));
     if (parts.first().contains(demographicsMark))
         return;
-    const int n = root.elementsByTagName(p).size();
+    // Counted among the root's children: a search of the whole tree would
+    // visit every vote of every earlier question again.
+    int n = 0;
+    for (QDomElement e = root.firstChildElement(p); !e.isNull(); e = e.nextSiblingElement(p))
+        ++n;
     QDomElement question = doc.createElement(p);
     QString type = QStringLiteral("MC");
     QString figures = QStringLiteral("16");

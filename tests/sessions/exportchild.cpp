@@ -25,6 +25,9 @@ constexpr int generations = 10000;
 
 int main(int argc, char **argv)
 {
+    // No window is shown: runs without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 5)
