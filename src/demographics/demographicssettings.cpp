@@ -1,6 +1,7 @@
 #include "demographics/demographicssettings.h"
 
 #include "core/logs.h"
+#include "demographics/dbconnection.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -108,6 +109,9 @@ bool DemographicsSettings::saveDemographicVotes(const QString &seedId, const QLi
 bool DemographicsSettings::loadAnswerKey(const QString &path, QList<QPair<QString, QString>> &rows)
 {
     rows.clear();
-    BXDEBUG << "DemographicsSettings::loadAnswerKey(): no answer key store for" << path;
-    return false;
+    bool opened = false;
+    const QList<QStringList> key = dbConnection::loadAnswerKey(path, false, nullptr, &opened);
+    for (const QStringList &row : key)
+        rows.append(qMakePair(row.value(0), row.value(1)));
+    return opened;
 }

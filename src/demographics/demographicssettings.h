@@ -36,7 +36,8 @@ public:
     // The session exporter's votes of a demographic question: each answering
     // remote's stored answer to it is replaced.
     bool saveDemographicVotes(const QString &seedId, const QList<QStringList> &remoteRows) override;
-    // Answer-key files are not kept by this store yet: no key is read.
+    // The rows of an answer-key file (dbConnection); false when it cannot be
+    // read.
     bool loadAnswerKey(const QString &path, QList<QPair<QString, QString>> &rows) override;
 
 private:

@@ -123,7 +123,8 @@ bool clsLectures::deleteSession(int position)
         BXWARNING << "clsLectures: session" << sessions.at(position)->filePath << "could not be deleted";
         return false;
     }
-    sessions.removeAt(position);
+    // The list owns its documents: a dropped one is gone.
+    delete sessions.takeAt(position);
     return true;
 }
 

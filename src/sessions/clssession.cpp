@@ -322,6 +322,23 @@ bool clsSession::loadDocument(bool force)
     return true;
 }
 
+void clsSession::adoptWritten(const QByteArray &bytes)
+{
+    readStamp = stampOf(filePath);
+    liveCopyStamp = stampOf(liveCopyOf(filePath));
+    xmlFingerprint = fingerprint(true, bytes);
+    liveFingerprint.clear();
+    valid = true;
+    fromLiveCopy = false;
+    loadProblem.clear();
+    everRead = true;
+    questionInfoCurrent = false;
+    // Just written: a later write within the stamps' resolution must still
+    // be seen, so the next access compares the content.
+    racy = true;
+    root = document.documentElement();
+}
+
 bool clsSession::refresh()
 {
     const bool stampsHold = stampOf(filePath) == readStamp &&

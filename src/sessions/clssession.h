@@ -122,6 +122,10 @@ public:
     bool setCourseDirectory(const QString &folder);
     bool save(const QString &path);
     bool saveText(const QString &text, const QString &path);
+    // Writes the edited document over the session file and rescores. On
+    // success the document stands as written (no read back); on failure the
+    // file is read again, so the document shows what the file holds.
+    bool commitEdit();
 
     // Shared helpers of scoring and editing.
     int computeMinReply(const QString &requirement);
@@ -183,6 +187,10 @@ private:
     // Reads the file; unless forced, a file whose content is unchanged
     // keeps the document as it is. True when the document was rebuilt.
     bool loadDocument(bool force);
+    // The document was just written as these bytes: it is what the file
+    // holds now.
+    void adoptWritten(const QByteArray &bytes);
+    static bool saveBytes(const QByteArray &bytes, const QString &path);
     // Rebuilds the question tables only when the file changed or they were
     // never built for the current document.
     void ensureQuestionInfo();

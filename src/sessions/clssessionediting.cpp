@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
-#include <QTextStream>
 
 #include <exception>
 
@@ -148,7 +147,7 @@ QString withRegroupedPoints(const QString &text, int idx)
 
 // ---- writing ---------------------------------------------------------------
 
-bool clsSession::saveText(const QString &text, const QString &path)
+bool clsSession::saveBytes(const QByteArray &bytes, const QString &path)
 {
     // Written beside the file and renamed over it: a failed write leaves the
     // old session as it was.
@@ -157,15 +156,18 @@ bool clsSession::saveText(const QString &text, const QString &path)
         BXWARNING << "clsSession: cannot write" << path << ":" << file.errorString();
         return false;
     }
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    stream << text;
-    stream.flush();
-    if (stream.status() != QTextStream::Ok || !file.commit()) {
+    // Flushed here: a write that fails only in the flush at commit would
+    // still be renamed over the session file.
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
         BXWARNING << "clsSession: writing" << path << "failed:" << file.errorString();
         return false;
     }
     return true;
+}
+
+bool clsSession::saveText(const QString &text, const QString &path)
+{
+    return saveBytes(text.toUtf8(), path);
 }
 
 bool clsSession::save(const QString &path)
@@ -177,19 +179,22 @@ bool clsSession::save(const QString &path)
     return saveText(document.toString(1), path);
 }
 
-namespace {
-
-// Writes the edited document, then reads it back and rescores, so callers
-// see what the file holds.
-bool finishDomEdit(clsSession *session)
+bool clsSession::commitEdit()
 {
-    const bool saved = session->save(session->filePath);
-    session->readFile();
-    session->computeScores();
+    bool saved = false;
+    if (document.documentElement().tagName() != tagSsn) {
+        BXWARNING << "clsSession: not saving an invalid session document to" << filePath;
+    } else {
+        const QByteArray bytes = document.toString(1).toUtf8();
+        saved = saveBytes(bytes, filePath);
+        if (saved)
+            adoptWritten(bytes);
+    }
+    if (!saved)
+        readFile();
+    computeScores();
     return saved;
 }
-
-} // namespace
 
 // ---- DOM edits ---------------------------------------------------------------
 
@@ -206,7 +211,9 @@ bool clsSession::removeClickerVotes(const QString &clickerId)
     longForm = longForm.trimmed().toUpper();
     shortForm = shortForm.trimmed().toUpper();
 
-    readFile();
+    // A document that still matches its file is edited as it is: a course-
+    // wide edit would otherwise parse every file once more.
+    refresh();
     if (!isValid())
         return false;
     root = document.documentElement();
@@ -217,13 +224,13 @@ bool clsSession::removeClickerVotes(const QString &clickerId)
                 p.removeChild(v);
         }
     }
-    return finishDomEdit(this);
+    return commitEdit();
 }
 
 bool clsSession::clearLoanedTo(const QString &loanedTo)
 {
     const QString holder = loanedTo.trimmed().toUpper();
-    readFile();
+    refresh();
     if (!isValid())
         return false;
     root = document.documentElement();
@@ -237,7 +244,7 @@ bool clsSession::clearLoanedTo(const QString &loanedTo)
             }
         }
     }
-    return changed ? finishDomEdit(this) : true;
+    return changed ? commitEdit() : true;
 }
 
 bool clsSession::setCorrectAnswer(uint number, const QMap<QString, double> &answers, bool reRead)
@@ -321,7 +328,7 @@ bool clsSession::setCorrectAnswer(uint number, const QMap<QString, double> &answ
             question.setAttribute(name, count + valueSeparator + pointsText);
         }
     }
-    return finishDomEdit(this);
+    return commitEdit();
 }
 
 bool clsSession::setAnswerPoints(uint number, const QString &answer, double points, bool reRead)
@@ -349,7 +356,7 @@ bool clsSession::setAnswerPoints(uint number, const QString &answer, double poin
             changed = true;
         }
     }
-    return changed ? finishDomEdit(this) : true;
+    return changed ? commitEdit() : true;
 }
 
 bool clsSession::setScoringSettings(double correctPoints, double anyAnswerPoints, const QString &requirement,
@@ -429,7 +436,7 @@ bool clsSession::setScoringSettings(double correctPoints, double anyAnswerPoints
         }
         p.setAttribute(tagAnspt, twoDecimals(correctPoints));
     }
-    return finishDomEdit(this);
+    return commitEdit();
 }
 
 bool clsSession::setSigCharacters(uint number, uint figures)
@@ -489,7 +496,7 @@ bool clsSession::setSigCharacters(uint number, uint figures)
         if (!cleaned.trimmed().isEmpty())
             question.setAttribute(tagCans, cleaned);
     }
-    return votes.isEmpty() ? true : finishDomEdit(this);
+    return votes.isEmpty() ? true : commitEdit();
 }
 
 bool clsSession::setSessionName(const QString &name)

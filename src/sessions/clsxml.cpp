@@ -254,7 +254,11 @@ void ClsXml::addQuestion(QDomDocument &doc, QDomElement &root, const LogTable &t
     const QStringList parts = table.questionCells.at(c).split(QLatin1Char('|'));
     if (parts.first().contains(demographicsMark))
         return;
-    const int n = root.elementsByTagName(p).size();
+    // Counted among the root's children: a search of the whole tree would
+    // visit every vote of every earlier question again.
+    int n = 0;
+    for (QDomElement e = root.firstChildElement(p); !e.isNull(); e = e.nextSiblingElement(p))
+        ++n;
     QDomElement question = doc.createElement(p);
     QString type = QStringLiteral("MC");
     QString figures = QStringLiteral("16");
@@ -347,7 +351,9 @@ void ClsXml::addQuestion(QDomDocument &doc, QDomElement &root, const LogTable &t
             }
             question.appendChild(list);
         }
-        const QStringList keyAnswers = keyRow.first.toLower().split(QLatin1Char('|'));
+        // A key separates its answers with ","; matched like the written cans.
+        const QStringList keyAnswers =
+            keyRow.first.toLower().replace(QLatin1Char(','), QLatin1Char('|')).split(QLatin1Char('|'));
         struct Stored
         {
             double count = 0;
@@ -422,7 +428,10 @@ bool ClsXml::writeFiles(const QByteArray &text, const QString &firstPath, const 
 {
     auto writeOne = [&text, failedPath](const QString &path) {
         QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
+        // Flushed before the commit: a failure in the commit's own flush
+        // would still rename a short file over the session file.
+        if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush() &&
+            file.commit())
             return true;
         BXWARNING << "ClsXml: writing" << path << "failed:" << file.errorString();
         if (failedPath)

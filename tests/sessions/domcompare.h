@@ -8,6 +8,7 @@
 #include <QDomElement>
 #include <QDomNamedNodeMap>
 #include <QMap>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -58,4 +59,15 @@ inline QStringList commentsOf(const QByteArray &text)
             comments.append(node.nodeValue());
     }
     return comments;
+}
+
+// The canonical form of a session file with the run's own values
+// (identifiers, clock times) masked, for comparing meetings with a golden
+// file.
+inline QString maskedSessionDocument(const QByteArray &text)
+{
+    QString form = canonicalDocument(text);
+    static const QRegularExpression varying(QStringLiteral("\\b(suuid|quuid|strt|stp|fanst|tm)=\"[^\"]+\""));
+    form.replace(varying, QStringLiteral("\\1=\"*\""));
+    return form;
 }

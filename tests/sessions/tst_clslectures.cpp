@@ -4,6 +4,7 @@
 #include "sessions/isessionloadcontrol.h"
 #include "support/workingfolder.h"
 
+#include <QPointer>
 #include <QSemaphore>
 #include <QThread>
 #include <QtTest>
@@ -218,9 +219,13 @@ private slots:
         writeTwoSessions(folder.path());
         clsLectures lectures(folder.path());
         QVERIFY(lectures.loadSessions(nullptr));
-        std::unique_ptr<clsSession> newest(lectures.sessions.at(0));
+        const QPointer<clsSession> newest(lectures.sessions.at(0));
+        const QPointer<clsSession> oldest(lectures.sessions.at(1));
         QVERIFY(lectures.deleteSession(0));
         QCOMPARE(lectures.sessions.size(), 1);
+        // The list owned the document it dropped.
+        QVERIFY(newest.isNull());
+        QCOMPARE(lectures.sessions.at(0), oldest.data());
         QVERIFY(QFileInfo::exists(folder.path() + QStringLiteral("/SessionData/xL2401081000.xml")));
         QVERIFY(lectures.deleteSession(5));
 
@@ -228,6 +233,7 @@ private slots:
         QVERIFY(QFile::remove(folder.path() + QStringLiteral("/SessionData/L2401011000.xml")));
         QVERIFY(!lectures.deleteSession(0));
         QCOMPARE(lectures.sessions.size(), 1);
+        QVERIFY(!oldest.isNull());
         QVERIFY(QFileInfo::exists(folder.path() + QStringLiteral("/SessionData/xL2401081000.xml")));
     }
 

@@ -8,8 +8,11 @@
 #include "sessions/votesessionstackexporter.h"
 #include "support/demographicsfixture.h"
 
-#include <QRegularExpression>
 #include <QtTest>
+
+#include <sys/resource.h>
+
+#include <csignal>
 
 using Votes = QList<QPair<QString, QString>>; // (remote, answer), oldest first
 
@@ -118,14 +121,9 @@ struct Meeting : MeetingFixture
     QString lastResult;
 };
 
-// The canonical form with the run's own values (identifiers, clock times)
-// masked.
 QString masked(const QByteArray &text)
 {
-    QString canonical = canonicalDocument(text);
-    static const QRegularExpression varying(QStringLiteral("\\b(suuid|quuid|strt|stp|fanst|tm)=\"[^\"]+\""));
-    canonical.replace(varying, QStringLiteral("\\1=\"*\""));
-    return canonical;
+    return maskedSessionDocument(text);
 }
 
 } // namespace
@@ -363,13 +361,33 @@ private slots:
         QVERIFY(doc.setContent(readFile(folder + QStringLiteral("/L1309231102.xml"))));
         QCOMPARE(doc.elementsByTagName(ClsXml::p).size(), 2);
 
+        // A write cut short (a file-size limit stands in for a full disk) is
+        // a failure, and the complete file of the previous stop stays.
+        const QByteArray complete = readFile(folder + QStringLiteral("/L1309231102.xml"));
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit previous;
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
+        struct rlimit small = previous;
+        small.rlim_cur = 512;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        m.onFailure = nullptr;
+        m.poll(IVoteConstants::MC, {{"00000003", "E"}});
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &previous), 0);
+        QCOMPARE(m.lastResult, folder + QStringLiteral("/L1309231102.xml"));
+        QCOMPARE(readFile(folder + QStringLiteral("/L1309231102.xml")), complete);
+        QCOMPARE(QDir(folder).entryList(QDir::Files),
+                 (QStringList{QStringLiteral("L1309231102.xml"), QStringLiteral("L1309231102.xraw")}));
+        QCOMPARE(m.exporter.exportData(xml, false, QString()), QString());
+        QVERIFY(doc.setContent(readFile(folder + QStringLiteral("/L1309231102.xml"))));
+        QCOMPARE(doc.elementsByTagName(ClsXml::p).size(), 3);
+
         // A live copy that cannot be written only warns.
         QVERIFY(QFile::remove(folder + QStringLiteral("/L1309231102.xraw")));
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/L1309231102.xraw/blocked")));
         m.poll(IVoteConstants::MC, {{"00000001", "D"}});
         QCOMPARE(m.lastResult, QString());
         QVERIFY(doc.setContent(readFile(folder + QStringLiteral("/L1309231102.xml"))));
-        QCOMPARE(doc.elementsByTagName(ClsXml::p).size(), 3);
+        QCOMPARE(doc.elementsByTagName(ClsXml::p).size(), 4);
     }
 };
 

@@ -1,0 +1,146 @@
+// The session file rewritten at the k-th stopped question of a meeting of
+// R remotes and Q questions, against one QSaveFile write of the same
+// document's bytes in the same folder.
+
+#include "core/ballotixsettings.h"
+#include "sessions/meetingfixture.h"
+#include "sessions/votesessionstackexporter.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int remotes = 1000;
+constexpr int questions = 100;
+constexpr int runs = 3;
+
+QString remoteId(int r)
+{
+    return QStringLiteral("%1").arg(0x1A0000 + r, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+double bestOf(const std::function<bool()> &work, bool *ok)
+{
+    double best = 1e300;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        *ok = work() && *ok;
+        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
+    }
+    return best;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool saveBytes(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // No window is shown: runs without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
+
+    MeetingFixture meeting;
+    meeting.settings->setSessionName(QStringLiteral("L2401011000"));
+    meeting.settings->setPerformanceCorrectChoice(2);
+    meeting.settings->setPerformanceAnyChoice(0.5f);
+    meeting.settings->setParticipationPoints(1);
+    VoteSessionStackProcess process(meeting.stack.get());
+    VoteSessionStackExporter exporter(meeting.stack.get(), &process, meeting.settings.get());
+    bool ok = true;
+    exporter.setWriteFailureHandler([&ok](const QString &) { return ok = false; });
+    const QString folder = meeting.coursePath + QStringLiteral("/SessionData/");
+    const QString sessionFile = folder + QStringLiteral("L2401011000.xml");
+    const QString plainFile = folder + QStringLiteral("plain.xml");
+
+    std::printf("remotes: %d\nquestions: %d\n", remotes, questions);
+    const QList<int> measured = {1, 10, 25, 50, 75, 100};
+    const QStringList words = {"paris", "london", "rome", "berlin", "madrid"};
+    double firstRatio = 0;
+    double worstRatio = 0;
+    double tenthPerByte = 1;
+    for (int k = 1; k <= questions; ++k) {
+        // Choice, numeric and short-answer questions in turn; most remotes
+        // answer, some twice.
+        const int kind = k % 3;
+        const auto mode = kind == 0   ? IVoteConstants::MC
+                          : kind == 1 ? IVoteConstants::NU
+                                      : IVoteConstants::AN;
+        meeting.stack->newVoteSessionWithPrecision(mode, k % 10 == 0, 3, false, 0);
+        IVoteSession *session = meeting.stack->currentSession;
+        session->setVoteStatus(IVoteSessionMutators::Running);
+        for (int r = 0; r < remotes; ++r) {
+            if ((r + k) % 13 == 0)
+                continue;
+            const QString answer = mode == IVoteConstants::MC ? QString(QLatin1Char(char('A' + (r + k) % 5)))
+                                   : mode == IVoteConstants::NU ? QString::number(3.1 + (r % 7) * 0.01)
+                                                                : words.at((r * 3 + k) % words.size());
+            MeetingFixture::vote(session, remoteId(r), answer, mode);
+            if (r % 17 == 0)
+                MeetingFixture::vote(session, remoteId(r), answer, mode);
+        }
+        session->setVoteStatus(IVoteSessionMutators::Stopping);
+        session->setVoteStatus(IVoteSessionMutators::Finished);
+        session->setCorrectAnswer(mode == IVoteConstants::MC   ? QStringLiteral("B")
+                                  : mode == IVoteConstants::NU ? QStringLiteral("3.12")
+                                                               : QStringLiteral("paris"));
+        QElapsedTimer timer;
+        timer.start();
+        if (!process.storeData(0, QString(), xml, QString()).isEmpty())
+            ok = false;
+        const double storeMs = double(timer.nsecsElapsed()) / 1e6;
+        if (!measured.contains(k))
+            continue;
+
+        const double exportMs =
+            bestOf([&] { return exporter.exportData(xml, false, QString()).isEmpty(); }, &ok);
+        const QByteArray bytes = readAll(sessionFile);
+        const double plainMs = bestOf([&] { return saveBytes(plainFile, bytes); }, &ok);
+        const double ratio = exportMs / plainMs;
+        std::printf("k%d_file_bytes: %lld\n", k, qint64(bytes.size()));
+        std::printf("k%d_store_and_export_ms: %.1f\n", k, storeMs);
+        std::printf("k%d_export_ms: %.1f\n", k, exportMs);
+        std::printf("k%d_savefile_ms: %.1f\n", k, plainMs);
+        std::printf("ratio: %.2f (export at stop %d ms over one QSaveFile write of its bytes ms)\n", ratio,
+                    k);
+        // The file grows with k; the export's cost per written byte shows
+        // whether it grows faster than the file.
+        const double perByte = exportMs * 1e6 / double(qMax(1, bytes.size()));
+        std::printf("k%d_export_ns_per_byte: %.1f\n", k, perByte);
+        if (k == 10)
+            tenthPerByte = perByte;
+        if (k == questions)
+            std::printf("ratio: %.2f (export ns per byte at stop %d over at stop 10)\n",
+                        perByte / tenthPerByte, k);
+        if (k == 1)
+            firstRatio = ratio;
+        worstRatio = std::max(worstRatio, ratio);
+    }
+    std::printf("ratio: %.2f (worst export ratio over the ratio at stop 1)\n", worstRatio / firstRatio);
+    if (!ok) {
+        std::printf("error: a write failed\n");
+        return 1;
+    }
+    return 0;
+}
