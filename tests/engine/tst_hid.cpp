@@ -576,10 +576,7 @@ void TestHid::waitingEventsAreTakenTogether()
     QVERIFY(!f.hid.readDeviceEvents(events, 0, 1000)); // a limit of none takes nothing
     QVERIFY(f.hid.readDeviceEvents(events, 3, 1000));
     QCOMPARE(events.size(), size_t(3));
-    // The rest, appended after the first three; the gone event may come a
-    // read later than the last vote.
-    for (int i = 0; i < 100 && f.hid.readDeviceEvents(events, 10, 1000); ++i) {
-    }
+    QVERIFY(f.hid.readDeviceEvents(events, 10, 1000)); // appended after the first three
     QCOMPARE(events.size(), size_t(5));
     for (size_t i = 0; i < 4; ++i) {
         QCOMPARE(events[i].type, uint32_t(BALLOTIX_EVENT_CHOICE_ANSWER));
@@ -587,7 +584,7 @@ void TestHid::waitingEventsAreTakenTogether()
         QCOMPARE(events[i].choice_answer.answer, uint32_t(BALLOTIX_ANSWER_A + i));
     }
     QCOMPARE(events[4].type, uint32_t(BALLOTIX_EVENT_DISCONNECTED));
-    QVERIFY(!f.hid.readDeviceEvents(events, 10, 1000)); // and nothing after it
+    QVERIFY(!f.hid.readDeviceEvents(events, 10, 1000));
     QCOMPARE(events.size(), size_t(5));
 }
 
