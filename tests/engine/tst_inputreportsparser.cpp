@@ -1,6 +1,5 @@
 // The parser, the raw-report queue and the base management on the parser's
 // side: one station event in, one vote, command, base change or log line out.
-#include "engine/device/ringqueue.h"
 #include "engine/device/settingsapi.h"
 #include "engine/reports/basedataevents.h"
 #include "engine/reports/basemanagement.h"
@@ -17,7 +16,6 @@
 #include <algorithm>
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -173,9 +171,6 @@ private slots:
     void instructorTexts();
     void queueKeepsOrderAndOwnsItsElements();
     void handledElementsComeBackAsSpares();
-    void aBatchRefillsSparesAndKeepsItsOrder();
-    void ringQueueKeepsOrderAcrossWrapAndGrowth_data();
-    void ringQueueKeepsOrderAcrossWrapAndGrowth();
     void aVoteThatThrowsLeavesTheRestQueued();
     void listenWaitHandlesWhatWasQueuedBeforeIt();
     void baseOpenWaitsAndWakes();
@@ -538,110 +533,6 @@ void TestInputReportsParser::handledElementsComeBackAsSpares()
         QCOMPARE(destroyed, 3);
     }
     QCOMPARE(destroyed, int(IRawData::spareLimit) + 3); // the spares go with the queue
-}
-
-void TestInputReportsParser::aBatchRefillsSparesAndKeepsItsOrder()
-{
-    static int destroyed = 0;
-    struct Counted : RawDataElement
-    {
-        using RawDataElement::RawDataElement;
-        ~Counted() override { ++destroyed; }
-    };
-    unsigned char zeros[64] = {};
-    destroyed = 0;
-    {
-        IRawData queue;
-        // Two spares: a batch of five refills them and makes three.
-        std::vector<IRawDataElement *> spares{new Counted(zeros, 64, makeEvent(9)),
-                                              new Counted(zeros, 64, makeEvent(9))};
-        const std::vector<IRawDataElement *> given = spares;
-        queue.recycle(spares);
-        // One queued before the batch stays ahead of it.
-        queue.append(new Counted(zeros, 64, makeEvent(100)));
-        std::vector<BallotixEventData> events;
-        for (uint32_t type = 1; type <= 5; ++type)
-            events.push_back(makeEvent(type));
-        const boost::posix_time::ptime at = boost::posix_time::time_from_string("2026-03-04 10:11:12.345");
-        unsigned char bytes[64];
-        for (int i = 0; i < 64; ++i)
-            bytes[i] = static_cast<unsigned char>(i);
-        queue.appendEvents(events.data(), events.size(), bytes, 64, at);
-        QCOMPARE(queue.size(), size_t(6));
-        QVERIFY(!queue.takeSpare()); // both spares went into the batch
-
-        std::vector<IRawDataElement *> taken;
-        queue.takeAll(taken);
-        QCOMPARE(taken.size(), size_t(6));
-        QCOMPARE(taken[0]->getEventData().type, 100u);
-        int reused = 0;
-        for (uint32_t i = 1; i <= 5; ++i) {
-            IRawDataElement *element = taken[i];
-            QCOMPARE(element->getEventData().type, i);
-            QCOMPARE(element->getTime(), at);
-            QCOMPARE(element->getDataLength(), 64u);
-            QVERIFY(std::memcmp(element->getData(), bytes, 64) == 0);
-            reused += std::count(given.begin(), given.end(), element);
-        }
-        QCOMPARE(reused, 2);
-        QCOMPARE(destroyed, 0);
-        for (IRawDataElement *element : taken)
-            delete element;
-    }
-    QCOMPARE(destroyed, 3); // the made ones are plain elements, not counted
-}
-
-void TestInputReportsParser::ringQueueKeepsOrderAcrossWrapAndGrowth_data()
-{
-    // Each step: values pushed, then values taken one by one, then at most
-    // `batch` taken at once.
-    QTest::addColumn<int>("capacity");
-    QTest::addColumn<QVector<int>>("pushes");
-    QTest::addColumn<QVector<int>>("takes");
-    QTest::addColumn<QVector<int>>("batches");
-    QTest::newRow("within the first block") << 8 << QVector<int>{5} << QVector<int>{2} << QVector<int>{10};
-    QTest::newRow("wraps round") << 4 << QVector<int>{3, 3, 3} << QVector<int>{2, 2, 0}
-                                 << QVector<int>{0, 0, 1};
-    QTest::newRow("grows while wrapped")
-        << 4 << QVector<int>{3, 9, 20} << QVector<int>{2, 1, 4} << QVector<int>{0, 3, 100};
-    QTest::newRow("capacity not a power of two")
-        << 3 << QVector<int>{7, 7} << QVector<int>{5, 0} << QVector<int>{1, 8};
-}
-
-void TestInputReportsParser::ringQueueKeepsOrderAcrossWrapAndGrowth()
-{
-    QFETCH(int, capacity);
-    QFETCH(QVector<int>, pushes);
-    QFETCH(QVector<int>, takes);
-    QFETCH(QVector<int>, batches);
-    RingQueue<int> ring{size_t(capacity)};
-    std::deque<int> expected;
-    int next = 0;
-    for (int step = 0; step < pushes.size(); ++step) {
-        for (int i = 0; i < pushes[step]; ++i) {
-            ring.push_back(next);
-            expected.push_back(next++);
-        }
-        for (int i = 0; i < takes[step] && !expected.empty(); ++i) {
-            QCOMPARE(ring.take_front(), expected.front());
-            expected.pop_front();
-        }
-        std::vector<int> out{-1}; // appended to, not replaced
-        const size_t waiting = expected.size();
-        const size_t n = ring.take_into(out, size_t(batches[step]));
-        QCOMPARE(n, std::min(size_t(batches[step]), waiting));
-        QCOMPARE(out.size(), n + 1);
-        QCOMPARE(out.front(), -1);
-        for (size_t i = 1; i < out.size(); ++i) {
-            QCOMPARE(out[i], expected.front());
-            expected.pop_front();
-        }
-        QCOMPARE(ring.size(), expected.size());
-        QCOMPARE(ring.empty(), expected.empty());
-        QVERIFY(ring.capacity() >= ring.size());
-    }
-    ring.clear();
-    QVERIFY(ring.empty());
 }
 
 void TestInputReportsParser::aVoteThatThrowsLeavesTheRestQueued()

@@ -7,7 +7,6 @@
 #include "engine/reports/irawdata.h"
 #include "engine/reports/rawdataelement.h"
 
-#include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/thread/thread.hpp>
 #include <cstring>
 #include <vector>
@@ -21,30 +20,31 @@ DeviceReader::DeviceReader(IProtocol *protocol, IBaseDataEvents *baseDataEvents,
 void DeviceReader::readDevice()
 {
     BXDEBUG << "readDevice()";
-    // The report bytes of an element are zeros: the event carries the content.
-    const std::vector<unsigned char> buffer(64, 0);
-    // Reused pass after pass: taking events allocates nothing once it has
-    // grown.
-    std::vector<BallotixEventData> events;
-    events.reserve(batchLimit);
+    std::vector<unsigned char> buffer(64, 0);
+    BallotixEventData event;
+    std::memset(&event, 0, sizeof event);
+    bool gotData = false;
 
     baseManagement->blockUntilBaseConnected();
     BXDEBUG << "!!!!!!!!!!!!!! READING !!!!!!!!!!";
 
     for (;;) {
         boost::this_thread::interruption_point();
-        events.clear();
-        // Every event waiting at once: one lock round on each queue and one
-        // wake-up of the parser per batch, not per event.
-        if (!protocol->readDeviceEvents(events, batchLimit, readTimeoutMs))
+        if (!protocol->readDeviceTimeOut(buffer.data(), 64, &event, &gotData, readTimeoutMs))
             break;
-        if (events.empty())
-            continue;
-        // Read at one moment, so received at one moment.
-        const boost::posix_time::ptime now = boost::posix_time::microsec_clock::local_time();
-        rawData->appendEvents(events.data(), events.size(), buffer.data(), 64, now);
-        BXDEBUG << "in RawDataQueue size:" << rawData->size();
-        baseDataEvents->notifyNewData();
+        if (gotData) {
+            IRawDataElement *element = rawData->takeSpare();
+            if (element)
+                element->setData(buffer.data(), 64, event);
+            else
+                element = new RawDataElement(buffer.data(), 64, event);
+            rawData->append(element);
+            BXDEBUG << "in RawDataQueue size:" << rawData->size();
+            baseDataEvents->notifyNewData();
+        }
+        std::fill(buffer.begin(), buffer.end(), 0);
+        std::memset(&event, 0, sizeof event);
+        gotData = false;
     }
 
     BXDEBUG << "DeviceReader::readDevice() out of the read loop";

@@ -2,8 +2,6 @@
 
 #include "engine/reports/idevicereader.h"
 
-#include <cstddef>
-
 class BallotixSettings;
 class IBaseDataEvents;
 class IBaseManagement;
@@ -11,9 +9,8 @@ class IProtocol;
 class IRawData;
 
 // Waits until the base is open, then moves every station event onto the
-// raw-report queue, the events waiting at each read together, and wakes the
-// parser after each such batch; a failed read ends the pass with the base
-// reported disconnected.
+// raw-report queue and wakes the parser after each; a failed read ends the
+// pass with the base reported disconnected.
 class DeviceReader : public IDeviceReader
 {
 public:
@@ -26,8 +23,6 @@ public:
     void readDevice() override;
 
     static constexpr int readTimeoutMs = 1000;
-    // Events taken by one read at most.
-    static constexpr size_t batchLimit = 512;
 
 private:
     IProtocol *protocol;

@@ -1,7 +1,5 @@
 #include "engine/reports/irawdata.h"
 
-#include "engine/reports/rawdataelement.h"
-
 #include <algorithm>
 
 IRawData::~IRawData()
@@ -19,36 +17,6 @@ void IRawData::append(IRawDataElement *element)
 {
     boost::lock_guard<boost::mutex> lock(rawDataMutex);
     rawDataQueue.push_back(element);
-}
-
-void IRawData::appendEvents(const BallotixEventData *events, size_t n, const unsigned char *bytes,
-                            uint32_t count, const boost::posix_time::ptime &receivedAt)
-{
-    if (n == 0)
-        return;
-    // Elements beyond the spares are made before the lock is taken (an
-    // allocation under it would hold up the parser).
-    size_t spareCount = 0;
-    {
-        boost::lock_guard<boost::mutex> lock(rawDataMutex);
-        spareCount = std::min(n, spares.size());
-    }
-    made.clear();
-    for (size_t i = spareCount; i < n; ++i)
-        made.push_back(new RawDataElement(bytes, count, events[i], receivedAt));
-    boost::lock_guard<boost::mutex> lock(rawDataMutex);
-    // Only the parser adds spares in between; there are at least as many.
-    for (size_t i = 0; i < spareCount; ++i) {
-        IRawDataElement *element = spares.back();
-        spares.pop_back();
-        if (auto *own = dynamic_cast<RawDataElement *>(element))
-            own->setData(bytes, count, events[i], receivedAt);
-        else
-            element->setData(bytes, count, events[i]);
-        rawDataQueue.push_back(element);
-    }
-    rawDataQueue.insert(rawDataQueue.end(), made.begin(), made.end());
-    made.clear();
 }
 
 IRawDataElement *IRawData::takeFront()

@@ -2,7 +2,6 @@
 
 #include "engine/reports/irawdataelement.h"
 
-#include <boost/date_time/posix_time/ptime.hpp>
 #include <boost/thread/lock_guard.hpp>
 #include <boost/thread/mutex.hpp>
 #include <deque>
@@ -24,11 +23,6 @@ public:
 
     // Both take the lock for the one element only.
     void append(IRawDataElement *element);
-    // One element per event, each with the `count` report bytes and the
-    // receive time, appended in order: spares are refilled and the elements
-    // queued under one lock for the whole batch.
-    void appendEvents(const BallotixEventData *events, size_t n, const unsigned char *bytes, uint32_t count,
-                      const boost::posix_time::ptime &receivedAt);
     // The front element, now the caller's; null when the queue is empty.
     IRawDataElement *takeFront();
     // Every queued element in order, appended to `out`; now the caller's.
@@ -52,5 +46,4 @@ public:
 
 private:
     std::vector<IRawDataElement *> spares; // guarded by rawDataMutex
-    std::vector<IRawDataElement *> made;   // appendEvents' own, kept for its capacity
 };

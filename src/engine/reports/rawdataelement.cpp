@@ -1,47 +1,26 @@
 #include "engine/reports/rawdataelement.h"
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
-#include <cstring>
 
 RawDataElement::RawDataElement(const unsigned char *data, uint32_t count, const BallotixEventData &event)
 {
-    const boost::posix_time::ptime now = boost::posix_time::microsec_clock::local_time();
     std::lock_guard<std::mutex> lock(mutex);
-    store(data, count, event, now);
-}
-
-RawDataElement::RawDataElement(const unsigned char *data, uint32_t count, const BallotixEventData &event,
-                               const boost::posix_time::ptime &receivedAt)
-{
-    std::lock_guard<std::mutex> lock(mutex);
-    store(data, count, event, receivedAt);
+    store(data, count, event);
 }
 
 void RawDataElement::setData(const unsigned char *data, uint32_t count, const BallotixEventData &event)
 {
-    const boost::posix_time::ptime now = boost::posix_time::microsec_clock::local_time();
     std::lock_guard<std::mutex> lock(mutex);
-    store(data, count, event, now);
+    store(data, count, event);
 }
 
-void RawDataElement::setData(const unsigned char *data, uint32_t count, const BallotixEventData &event,
-                             const boost::posix_time::ptime &receivedAt)
+void RawDataElement::store(const unsigned char *bytes, uint32_t count, const BallotixEventData &e)
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    store(data, count, event, receivedAt);
-}
-
-void RawDataElement::store(const unsigned char *bytes, uint32_t count, const BallotixEventData &e,
-                           const boost::posix_time::ptime &receivedAt)
-{
-    time = receivedAt;
-    // A refill of the same length keeps the buffer: no allocation per event.
-    if (data.size() != count)
-        data.resize(count);
+    time = boost::posix_time::microsec_clock::local_time();
     if (bytes && count)
-        std::memcpy(data.data(), bytes, count);
-    else if (count)
-        std::memset(data.data(), 0, count);
+        data.assign(bytes, bytes + count);
+    else
+        data.assign(count, 0);
     event = e;
 }
 

@@ -12,14 +12,8 @@ class RawDataElement : public IRawDataElement
 {
 public:
     RawDataElement(const unsigned char *data, uint32_t count, const BallotixEventData &event);
-    RawDataElement(const unsigned char *data, uint32_t count, const BallotixEventData &event,
-                   const boost::posix_time::ptime &receivedAt);
 
     void setData(const unsigned char *data, uint32_t count, const BallotixEventData &event) override;
-    // The same with a receive time taken by the caller: one reading of the
-    // clock serves every event read at once.
-    void setData(const unsigned char *data, uint32_t count, const BallotixEventData &event,
-                 const boost::posix_time::ptime &receivedAt);
     boost::posix_time::ptime getTime() const override;
     // Valid until the next setData.
     const unsigned char *getData() const override;
@@ -27,8 +21,7 @@ public:
     uint32_t getDataLength() const override;
 
 private:
-    void store(const unsigned char *data, uint32_t count, const BallotixEventData &event,
-               const boost::posix_time::ptime &receivedAt);
+    void store(const unsigned char *data, uint32_t count, const BallotixEventData &event);
 
     mutable std::mutex mutex;
     std::vector<unsigned char> data;
