@@ -38,7 +38,6 @@ private slots:
     void g24StationHasNoDirectDevice();
     void eventsReachTheReader();
     void eventsBeforeAnUnplugAreHandedOut();
-    void waitingEventsAreTakenTogether();
     void reopeningDropsTheOldHandlesEvents();
     void replugWhileOthersUseTheStation();
     void rawDataElementKeepsCopies();
@@ -555,37 +554,6 @@ void TestHid::eventsBeforeAnUnplugAreHandedOut()
     bool got = false;
     QVERIFY(!f.hid.readDeviceTimeOut(nullptr, 0, &event, &got, 1000));
     QVERIFY(!f.hid.ballotixBaseIsConnected());
-}
-
-// The device reader's read: every event waiting, in order, up to its limit,
-// and the same end as the single read once the station is gone.
-void TestHid::waitingEventsAreTakenTogether()
-{
-    EngineDeviceFixture f;
-    QVERIFY(f.openStation());
-    std::vector<BallotixEventData> events;
-    QVERIFY(f.hid.readDeviceEvents(events, 10, 0)); // nothing waiting
-    QVERIFY(events.empty());
-    f.device()->sendVotes(
-        VoteReport(1).choice({1, 2, 1}, 'A', 1).choice({1, 2, 2}, 'B', 2).choice({1, 2, 3}, 'C', 3));
-    f.device()->sendVotes(VoteReport(2).choice({1, 2, 4}, 'D', 4));
-    unsigned version = 0;
-    QVERIFY(f.hid.ballotixBaseFirmwareVersion(version)); // the votes are in once it answers
-    f.station.emulator.unplug(f.device());
-
-    QVERIFY(!f.hid.readDeviceEvents(events, 0, 1000)); // a limit of none takes nothing
-    QVERIFY(f.hid.readDeviceEvents(events, 3, 1000));
-    QCOMPARE(events.size(), size_t(3));
-    QVERIFY(f.hid.readDeviceEvents(events, 10, 1000)); // appended after the first three
-    QCOMPARE(events.size(), size_t(5));
-    for (size_t i = 0; i < 4; ++i) {
-        QCOMPARE(events[i].type, uint32_t(BALLOTIX_EVENT_CHOICE_ANSWER));
-        QCOMPARE(int(events[i].choice_answer.remote[2]), int(i + 1));
-        QCOMPARE(events[i].choice_answer.answer, uint32_t(BALLOTIX_ANSWER_A + i));
-    }
-    QCOMPARE(events[4].type, uint32_t(BALLOTIX_EVENT_DISCONNECTED));
-    QVERIFY(!f.hid.readDeviceEvents(events, 10, 1000));
-    QCOMPARE(events.size(), size_t(5));
 }
 
 void TestHid::reopeningDropsTheOldHandlesEvents()

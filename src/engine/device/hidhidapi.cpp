@@ -99,17 +99,13 @@ HIDHIDAPI::~HIDHIDAPI()
 void HIDHIDAPI::onStationEvent(void *user, ballotix_station *, const BallotixEventData *event)
 {
     auto *self = static_cast<HIDHIDAPI *>(user);
-    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(self->eventMutex);
         self->events.push_back(*event);
         if (event->type == BALLOTIX_EVENT_DISCONNECTED)
             self->stationLost = true;
-        // A reader that is not waiting finds the event when it next looks.
-        wake = self->readersWaiting > 0;
     }
-    if (wake)
-        self->eventCondition.notify_all();
+    self->eventCondition.notify_all();
 }
 
 void HIDHIDAPI::setBusy(bool value)
@@ -252,28 +248,6 @@ unsigned HIDHIDAPI::defaultNumInputBuffers()
     return 512;
 }
 
-bool HIDHIDAPI::waitForEvents(std::unique_lock<std::mutex> &lock, int timeoutMs, bool *ended)
-{
-    *ended = false;
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::milliseconds(std::clamp(timeoutMs, 0, longestReadWaitMs));
-    for (;;) {
-        if (!events.empty())
-            return true;
-        if (stationLost || busy.load() || !stationOpen.load()) {
-            *ended = true;
-            return false;
-        }
-        ++readersWaiting;
-        const std::cv_status status = eventCondition.wait_until(lock, deadline);
-        --readersWaiting;
-        if (status == std::cv_status::timeout && events.empty()) {
-            *ended = stationLost;
-            return false;
-        }
-    }
-}
-
 bool HIDHIDAPI::readDeviceTimeOut(unsigned char *, int, BallotixEventData *event, bool *gotData,
                                   int timeoutMs)
 {
@@ -281,25 +255,21 @@ bool HIDHIDAPI::readDeviceTimeOut(unsigned char *, int, BallotixEventData *event
         return false;
     if (*gotData)
         return true;
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(std::clamp(timeoutMs, 0, longestReadWaitMs));
     std::unique_lock<std::mutex> lock(eventMutex);
-    bool ended = false;
-    if (!waitForEvents(lock, timeoutMs, &ended))
-        return !ended;
-    *event = events.take_front();
-    *gotData = true;
-    return true;
-}
-
-bool HIDHIDAPI::readDeviceEvents(std::vector<BallotixEventData> &out, size_t limit, int timeoutMs)
-{
-    if (limit == 0 || busy.load() || !stationOpen.load())
-        return false;
-    std::unique_lock<std::mutex> lock(eventMutex);
-    bool ended = false;
-    if (!waitForEvents(lock, timeoutMs, &ended))
-        return !ended;
-    events.take_into(out, limit);
-    return true;
+    for (;;) {
+        if (!events.empty()) {
+            *event = events.front();
+            events.pop_front();
+            *gotData = true;
+            return true;
+        }
+        if (stationLost || busy.load() || !stationOpen.load())
+            return false;
+        if (eventCondition.wait_until(lock, deadline) == std::cv_status::timeout && events.empty())
+            return !stationLost;
+    }
 }
 
 bool HIDHIDAPI::ballotixBaseOpen()

@@ -2,10 +2,10 @@
 
 #include "engine/device/deviceidhid.h"
 #include "engine/device/ihid.h"
-#include "engine/device/ringqueue.h"
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 
 struct hid_device_;
@@ -45,8 +45,6 @@ public:
     // Events that arrived before the station went away are handed out first.
     bool readDeviceTimeOut(unsigned char *buffer, int length, BallotixEventData *event, bool *gotData,
                            int timeoutMs) override;
-    // The same wait; then every queued event up to `limit` at once.
-    bool readDeviceEvents(std::vector<BallotixEventData> &events, size_t limit, int timeoutMs) override;
     // Written as the 65 bytes the HID driver takes: report ID and 64 bytes.
     bool writeReport(const unsigned char *report) override;
     bool setNumInputBuffers(int count) override;
@@ -107,15 +105,10 @@ private:
     std::atomic<bool> stationOpen{false};
     std::atomic<bool> busy{false};
 
-    // Waits under eventMutex until an event is queued, the station is lost,
-    // an open or close begins, or the time is up; true when events wait.
-    bool waitForEvents(std::unique_lock<std::mutex> &lock, int timeoutMs, bool *ended);
-
     // The station's events, from the library's reader thread to the engine's
     // device reader.
     std::mutex eventMutex;
     std::condition_variable eventCondition;
-    RingQueue<BallotixEventData> events{512};
+    std::deque<BallotixEventData> events;
     bool stationLost = false; // the station's gone event has been queued
-    int readersWaiting = 0;   // device readers inside the wait
 };

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 // The engine's device: the station protocol and the output-report writer talk
 // to the base station through it. Station operations answer whether they
@@ -33,19 +32,6 @@ public:
     // true at once, nothing taken. False once no station can deliver any.
     virtual bool readDeviceTimeOut(unsigned char *buffer, int length, BallotixEventData *event, bool *gotData,
                                    int timeoutMs) = 0;
-    // The events waiting, up to `limit`, appended to `events` in order;
-    // waits for the first as readDeviceTimeOut does and answers as it does.
-    // This one takes a single event; a device that queues events hands over
-    // all of them at once, which saves the reader a lock round per event.
-    virtual bool readDeviceEvents(std::vector<BallotixEventData> &events, size_t limit, int timeoutMs)
-    {
-        BallotixEventData event{};
-        bool gotData = false;
-        const bool ok = limit > 0 && readDeviceTimeOut(nullptr, 0, &event, &gotData, timeoutMs);
-        if (ok && gotData)
-            events.push_back(event);
-        return ok;
-    }
     // Writes one 64-byte output report (byte 0 the report ID) to the direct
     // HID device.
     virtual bool writeReport(const unsigned char *report) = 0;

@@ -4,7 +4,6 @@
 #include "engine/vote/ivoteconstants.h"
 
 #include <string>
-#include <vector>
 
 class ISettingsAPI;
 class ISleeper;
@@ -53,17 +52,6 @@ public:
     virtual bool waitForDeviceConnectedAndReady() = 0;
     virtual bool readDeviceTimeOut(unsigned char *buffer, int size, BallotixEventData *event, bool *gotData,
                                    int timeoutMs) = 0;
-    // The events waiting, up to `limit`, appended to `events`; answers as
-    // readDeviceTimeOut. This one takes a single event through it.
-    virtual bool readDeviceEvents(std::vector<BallotixEventData> &events, size_t limit, int timeoutMs)
-    {
-        BallotixEventData event{};
-        bool gotData = false;
-        const bool ok = limit > 0 && readDeviceTimeOut(nullptr, 0, &event, &gotData, timeoutMs);
-        if (ok && gotData)
-            events.push_back(event);
-        return ok;
-    }
     virtual bool setFrequencies(unsigned char frequency1, unsigned char frequency2, bool flag) = 0;
     virtual bool soundFrequencies(unsigned char frequency1, unsigned char frequency2,
                                   unsigned int seconds) = 0;

@@ -210,14 +210,6 @@ bool ProtocolBallotix::readDeviceTimeOut(unsigned char *buffer, int size, Ballot
     });
 }
 
-bool ProtocolBallotix::readDeviceEvents(std::vector<BallotixEventData> &events, size_t limit, int timeoutMs)
-{
-    return guarded("readDeviceTimeOut", [&] {
-        std::lock_guard<std::mutex> lock(protocolMutex);
-        return device()->readDeviceEvents(events, limit, timeoutMs);
-    });
-}
-
 bool ProtocolBallotix::setFrequencies(unsigned char frequency1, unsigned char frequency2, bool flag)
 {
     return guarded("setFrequencies", [&] {

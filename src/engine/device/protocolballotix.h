@@ -13,7 +13,7 @@ class IHID;
 // queued. Each operation catches every exception, writes a Warning entry to
 // "errorlog.txt" naming itself and answers false.
 //
-// Only openBase and the timed reads share the protocol's mutex: an opening
+// Only openBase and readDeviceTimeOut share the protocol's mutex: an opening
 // and a timed read never overlap.
 class ProtocolBallotix : public IProtocol
 {
@@ -32,7 +32,6 @@ public:
     bool waitForDeviceConnectedAndReady() override;
     bool readDeviceTimeOut(unsigned char *buffer, int size, BallotixEventData *event, bool *gotData,
                            int timeoutMs) override;
-    bool readDeviceEvents(std::vector<BallotixEventData> &events, size_t limit, int timeoutMs) override;
     bool setFrequencies(unsigned char frequency1, unsigned char frequency2, bool flag) override;
     bool soundFrequencies(unsigned char frequency1, unsigned char frequency2, unsigned int seconds) override;
     bool startVotes(IVoteConstants::VoteMode mode, int numOfQuestions, int quizId) override;
