@@ -3,8 +3,12 @@
 // session stack's current session and a Qt signal on the main thread. Prints
 // reports taken per second against the station's own limit of 1,000 reports
 // a second (and votes per second against its 12,000), and the delay from a
-// report to the signal of its last vote.
+// report to the signal of its last vote. As a baseline of the same run, the
+// same votes go straight into a session of the stack from one thread: the
+// vote path alone, without the station, its link and the engine's threads.
 #include "engine/enginerig.h"
+#include "engine/reports/inputreportsparser.h"
+#include "engine/vote/voteelement.h"
 #include "sessions/votesessionstack.h"
 
 #include <QCoreApplication>
@@ -13,9 +17,25 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <thread>
 #include <vector>
+
+namespace {
+
+// CPU time of the whole process, every thread: unlike the wall-clock rate it
+// does not depend on how busy the machine is with other work.
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -71,10 +91,11 @@ int main(int argc, char **argv)
     sentAt.reserve(size_t(total));
     delays.reserve(size_t(total));
     QElapsedTimer clock;
+    qint64 zeroNs = 0; // where the measured time begins, on `clock`
     int received = 0;
     QEventLoop done;
     QObject::connect(&rig.voteEvents, &VoteEventsQtSignals::voteAnswerReceivedSignal, &done, [&] {
-        const qint64 now = clock.nsecsElapsed();
+        const qint64 now = clock.nsecsElapsed() - zeroNs;
         if (size_t(received) < sentAt.size() && sentAt[size_t(received)] >= 0)
             delays.push_back(now - sentAt[size_t(received)]);
         if (++received == total)
@@ -82,16 +103,27 @@ int main(int argc, char **argv)
     });
     QTimer::singleShot(120000, &done, &QEventLoop::quit);
 
+    // The burst is queued in the station ahead, all of it due at one instant
+    // after the queueing is over, and the clock starts there: the sender's
+    // own work is no part of the intake measured.
+    const int leadMs = 300;
     clock.start();
-    for (size_t r = 0; r < reports.size(); ++r) {
-        const qint64 at = clock.nsecsElapsed();
-        for (int v = 0; v < votesInReport[r]; ++v)
-            sentAt.push_back(v + 1 == votesInReport[r] ? at : -1);
-        rig.device->send(reports[r]);
-    }
+    for (size_t r = 0; r < reports.size(); ++r)
+        rig.device->send(reports[r], leadMs);
     const double sendSeconds = clock.nsecsElapsed() / 1e9;
+    zeroNs = qint64(leadMs) * 1000000;
+    if (clock.nsecsElapsed() >= zeroNs)
+        std::fprintf(stderr, "queueing the burst took longer than its lead: the figures include it\n");
+    for (size_t r = 0; r < reports.size(); ++r) {
+        for (int v = 0; v < votesInReport[r]; ++v)
+            sentAt.push_back(v + 1 == votesInReport[r] ? 0 : -1);
+    }
+    // From the queueing's end: what the threads spend while the reports
+    // wait for their due time is idle waiting.
+    const double cpuBefore = processCpuSeconds();
     done.exec();
-    const double seconds = clock.nsecsElapsed() / 1e9;
+    const double seconds = (clock.nsecsElapsed() - zeroNs) / 1e9;
+    const double cpuSeconds = processCpuSeconds() - cpuBefore;
     const int burstReceived = received;
 
     // Then the same reports paced as the station sends at its limit, one a
@@ -100,6 +132,7 @@ int main(int argc, char **argv)
     burstDelays.swap(delays);
     sentAt.clear();
     received = 0;
+    zeroNs = 0;
     clock.restart();
     for (size_t r = 0; paced && r < reports.size(); ++r) {
         std::vector<uint8_t> bytes = reports[r];
@@ -118,6 +151,40 @@ int main(int argc, char **argv)
     pacedDelays.swap(delays);
     delays.swap(burstDelays);
     received = burstReceived;
+
+    // The baseline: the same votes handed straight to a new session of the
+    // stack from one thread, as the parser hands them, each announced on
+    // this thread in the same way.
+    stack.newVoteSession(IVoteConstants::MC, false, false, 0);
+    IVoteSession *direct = stack.currentSession;
+    direct->setVoteStatus(IVoteSessionMutators::Running);
+    std::vector<VoteElement *> votes;
+    votes.reserve(size_t(total));
+    for (int round = 0; round < rounds; ++round) {
+        for (int k = 0; k < remotes; ++k) {
+            const RemoteId id = studentRemote(k);
+            const uint8_t bytes[4] = {id[0], id[1], id[2], uint8_t(id[0] ^ id[1] ^ id[2])};
+            votes.push_back(new VoteElement(
+                boost::posix_time::microsec_clock::local_time(), InputReportsParser::remoteIdText(bytes),
+                std::string(1, keys[(k + round) % 5]), IVoteConstants::MC, 0, true, false));
+        }
+    }
+    int directReceived = 0;
+    QEventLoop directDone;
+    QObject::disconnect(&rig.voteEvents, &VoteEventsQtSignals::voteAnswerReceivedSignal, &done, nullptr);
+    QObject::connect(&rig.voteEvents, &VoteEventsQtSignals::voteAnswerReceivedSignal, &directDone, [&] {
+        if (++directReceived == total)
+            directDone.quit();
+    });
+    QTimer::singleShot(120000, &directDone, &QEventLoop::quit);
+    clock.restart();
+    std::thread feeder([&] {
+        for (VoteElement *vote : votes)
+            direct->addVote(vote); // the session owns it now
+    });
+    directDone.exec();
+    const double directSeconds = clock.nsecsElapsed() / 1e9;
+    feeder.join();
     rig.shutDown();
 
     std::sort(delays.begin(), delays.end());
@@ -152,10 +219,21 @@ int main(int argc, char **argv)
     std::printf("paced_votes_received: %d\n", pacedReceived);
     std::printf("paced_report_delay_p50_ms: %.2f\n", pacedPercentile(0.50));
     std::printf("paced_report_delay_p99_ms: %.2f\n", pacedPercentile(0.99));
+    const double cpuPerReportUs = cpuSeconds * 1e6 / double(reports.size());
+    std::printf("intake_cpu_seconds: %.3f\n", cpuSeconds);
+    std::printf("cpu_microseconds_per_report: %.1f\n", cpuPerReportUs);
+    const double directVotesPerSecond = directReceived / directSeconds;
+    std::printf("vote_path_alone_votes_received: %d\n", directReceived);
+    std::printf("vote_path_alone_votes_per_second: %.0f\n", directVotesPerSecond);
     std::printf("ratio: %.1f (reports taken per second over the station's 1,000 reports a second)\n",
                 reportsPerSecond / stationLimit);
     std::printf("ratio: %.1f (votes taken per second over the station's 12,000 votes a second)\n",
                 votesPerSecond / stationVoteLimit);
+    std::printf("ratio: %.1f (the station's 1,000 microseconds between reports over the engine's CPU "
+                "microseconds per report)\n",
+                1000.0 / cpuPerReportUs);
+    std::printf("ratio: %.2f (votes per second through the engine over the vote path alone)\n",
+                votesPerSecond / directVotesPerSecond);
     stack.reInit();
-    return received == total && (!paced || pacedReceived == total) ? 0 : 1;
+    return received == total && directReceived == total && (!paced || pacedReceived == total) ? 0 : 1;
 }

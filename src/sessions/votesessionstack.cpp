@@ -46,6 +46,21 @@ VoteSessionStack::~VoteSessionStack()
 
 QString VoteSessionStack::registeredKey(const QString &clickerID)
 {
+    // The engine's own form, eight upper-case hexadecimal digits, is asked
+    // for every vote: built in one step rather than through the general
+    // normalisation's four copies.
+    if (clickerID.size() == 8) {
+        bool canonical = true;
+        for (const QChar c : clickerID) {
+            const ushort u = c.unicode();
+            if (!((u >= '0' && u <= '9') || (u >= 'A' && u <= 'F'))) {
+                canonical = false;
+                break;
+            }
+        }
+        if (canonical)
+            return QLatin1Char('#') + clickerID;
+    }
     return clsSession::formatClickerId(clickerID.trimmed()).toUpper();
 }
 
@@ -122,7 +137,7 @@ bool VoteSessionStack::isRegistered(QString clickerID)
         std::lock_guard<std::mutex> guard(snapshotMutex);
         snapshot = registeredSnapshot;
     }
-    return snapshot->contains(registeredKey(clickerID));
+    return !snapshot->isEmpty() && snapshot->contains(registeredKey(clickerID));
 }
 
 unsigned int VoteSessionStack::newVoteSessionWithPrecision(IVoteConstants::VoteMode mode, bool anonymous,
