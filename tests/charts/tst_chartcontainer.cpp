@@ -308,7 +308,8 @@ private slots:
         QCOMPARE(shownSession()->getQuestionNumber(), unsigned(questions));
 
         if (poll) {
-            // The poll's title: the poll, next off, previous on.
+            // The user picks the poll's title: the poll, next off, previous on.
+            ui.questionList->setCurrentIndex(entries.size() - 1);
             emit ui.questionList->activated(entries.size() - 1);
             QVERIFY(shownSession()->isDemographics());
             QVERIFY(!ui.nextButton->isEnabled());
@@ -335,6 +336,7 @@ private slots:
             QVERIFY(!ui.nextButton->isEnabled());
         }
         if (questions == 3 && poll) {
+            ui.questionList->setCurrentIndex(0);
             emit ui.questionList->activated(0);
             QCOMPARE(shownSession()->getQuestionNumber(), 1u);
             QVERIFY(!ui.prevButton->isEnabled());
