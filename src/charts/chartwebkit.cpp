@@ -209,6 +209,8 @@ void ChartWebKit::resetSppChart(const VoteMode &mode, const bool &listResults)
 
 void ChartWebKit::loadUrl(const QUrl &url)
 {
+    // Loaded means the page asked for now, not the one it replaces.
+    pageLoaded = false;
     view->page()->load(url);
 }
 

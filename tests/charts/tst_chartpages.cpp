@@ -174,6 +174,7 @@ private slots:
         }
         QCOMPARE(js(chart.get(), "pageErrors.length").toInt(), 0);
         QVERIFY(waitUntil(page(chart.get()), settledScript));
+        QVERIFY(waitUntilDrawn(chart->webView(), page(chart.get()), "rect.bin"));
         saveScreenshot(chart->webView(), QStringLiteral("list-%1-%2").arg(mode).arg(count));
     }
 
@@ -214,6 +215,7 @@ private slots:
                      .toString(),
                  QString("90%"));
         QVERIFY(waitUntil(page(chart.get()), settledScript));
+        QVERIFY(waitUntilDrawn(chart->webView(), page(chart.get()), "rect.bin"));
         saveScreenshot(chart->webView(), "shortanswer-90");
     }
 
@@ -305,6 +307,7 @@ private slots:
         QCOMPARE(js(chart.get(), "d3.select('g.stats').style('display') !== 'none'").toBool(), show);
         QCOMPARE(js(chart.get(), "d3.select('text.mean').text()").toString(), QString("Mean  = 2.5"));
         QCOMPARE(js(chart.get(), "d3.select('text.stdev').text()").toString(), QString("Std dev = 1.29"));
+        QVERIFY(waitUntilDrawn(chart->webView(), page(chart.get()), "rect.bin"));
         saveScreenshot(chart->webView(), show ? "histogram-stats" : "histogram-nostats");
     }
 
@@ -355,6 +358,7 @@ private slots:
                 .toStringList();
         QCOMPARE(QSet<QString>(ticks.begin(), ticks.end()).size(), ticks.size());
         QCOMPARE(js(chart.get(), "pageErrors.join('; ')").toString(), QString());
+        QVERIFY(waitUntilDrawn(chart->webView(), page(chart.get()), "rect.bin"));
         saveScreenshot(chart->webView(), "histogram-" + QString(QTest::currentDataTag()).replace(' ', '-'));
     }
 

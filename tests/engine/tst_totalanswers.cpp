@@ -472,6 +472,31 @@ private slots:
         QCOMPARE(tally->getVisualizedDataSource(nullptr).size(), 7);
     }
 
+    // A new number of bins re-bins the histogram and leaves the list's
+    // counts and totals as they are, through later votes and back to the list.
+    void binChangeKeepsListCounts()
+    {
+        folder->settings->setResultsNum(false);
+        auto session = runningSession(IVoteConstants::NU);
+        for (const char *v : {"a:1", "b:2", "c:3", "d:2"})
+            vote(*session, IVoteConstants::NU, QLatin1String(v));
+        TotalAnswers *tally = session->getTotalAnswers();
+        session->changePrecision(5, 0);
+        QCOMPARE(tally->getHistogramData()->getBinNumber(), 5);
+        QCOMPARE(tally->getTotalVotes(), 4);
+        vote(*session, IVoteConstants::NU, QStringLiteral("a:3")); // a change of mind
+        vote(*session, IVoteConstants::NU, QStringLiteral("e:7"));
+        QCOMPARE(tally->getTotalVotes(), 5);
+        session->setResultsNum(true, 0);
+        QCOMPARE(tally->getVisualizedDataSource(nullptr), countsOf(QStringLiteral("2=2,3=2,7=1")));
+        QCOMPARE(tally->getTotalVotes(), 5);
+        QCOMPARE(tally->getTotalVotesShown(), 5);
+        // And into the histogram again: the bins chosen stay.
+        session->setResultsNum(false, 0);
+        QCOMPARE(tally->getHistogramData()->getBinNumber(), 5);
+        QCOMPARE(tally->getHistogramData()->getAnswerCount(), 5);
+    }
+
     void emptyHistogram()
     {
         folder->settings->setResultsNum(false);

@@ -92,6 +92,32 @@ bool waitForPixel(QWidget *view, const QPointF &point, const QColor &colour, int
         timeoutMs);
 }
 
+bool waitUntilDrawn(QWidget *view, QWebEnginePage *page, const QString &selector, int timeoutMs)
+{
+    const QString script =
+        QStringLiteral("(function () { var out = [];"
+                       " Array.prototype.forEach.call(document.querySelectorAll(%1), function (n) {"
+                       " var r = n.getBoundingClientRect(); if (r.width < 8 || r.height < 8) return;"
+                       " var c = (getComputedStyle(n).fill.match(/\\d+/g) || [0, 0, 0]).map(Number);"
+                       " out.push([r.left + r.width / 2, r.top + 3].concat(c));"
+                       " out.push([r.left + r.width / 2, r.bottom - 3].concat(c)); });"
+                       " return out; })()")
+            .arg(ChartWebKit::jsString(selector));
+    bool ok = false;
+    const QVariantList probes = evaluate(page, script, &ok).toList();
+    if (!ok)
+        return false;
+    for (const QVariant &probe : probes) {
+        const QVariantList p = probe.toList();
+        if (p.size() != 5)
+            return false;
+        const QPointF at(p.at(0).toDouble(), p.at(1).toDouble());
+        if (!waitForPixel(view, at, QColor(p.at(2).toInt(), p.at(3).toInt(), p.at(4).toInt()), timeoutMs))
+            return false;
+    }
+    return true;
+}
+
 QString saveScreenshot(QWidget *view, const QString &name)
 {
     QString folder = qEnvironmentVariable("BALLOTIX_SCREENSHOT_DIR");

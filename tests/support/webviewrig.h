@@ -39,6 +39,13 @@ bool nearColour(const QColor &a, const QColor &b, int tolerance = 12);
 // Waits until the pixel at point of the view's rendering has colour.
 bool waitForPixel(QWidget *view, const QPointF &point, const QColor &colour, int timeoutMs = 20000);
 
+// Waits until the view's picture shows the elements that selector (a CSS
+// selector) finds where the page has them now: just inside the top and the
+// bottom edge of each one at least 8 pixels wide and high, the picture has
+// its fill colour (true at once when there is none). The page may have settled while the picture still shows
+// an earlier frame.
+bool waitUntilDrawn(QWidget *view, QWebEnginePage *page, const QString &selector, int timeoutMs = 20000);
+
 // Saves the view's rendering as name.png in $BALLOTIX_SCREENSHOT_DIR, else
 // in "screenshots" under the working folder the test started in.
 QString saveScreenshot(QWidget *view, const QString &name);

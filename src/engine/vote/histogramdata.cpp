@@ -184,10 +184,13 @@ void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
                 bin = binNumber - 1;
             ++shownAnswers;
             ++counts[bin];
-            ++labelCounts[labels.at(bin)];
             placement.second = bin;
         }
     }
+    // The labels are distinct: each bin's count goes to its key once, not a
+    // look-up per answer.
+    for (int i = 0; i < binNumber; ++i)
+        labelCounts[labels.at(i)] = counts.at(i);
     BXDEBUG << "min =" << min << "; max =" << max << "; mean =" << mean << "; median =" << median
             << "; std dev =" << stdev << edges << counts << labels;
     BXDEBUG << "Shown in histo:" << shownAnswers << "Not Shown:" << countedAnswers - shownAnswers;

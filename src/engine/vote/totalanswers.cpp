@@ -419,15 +419,17 @@ void TotalAnswers::changePrecision(const int &precision, int questionNum, int nu
         alphaSig.store(unsigned(precision));
     BXDEBUG << "Change precision in TotalAnswer";
 
-    totalVotes = 0;
-    registeredTotalVotes = 0;
-    counts.clear();
-    registeredCounts.clear();
-
+    // A new number of bins changes the histogram only: the list's counts
+    // keep their texts and are not walked again.
     if (histogramShown) {
         histogram->setBinNumber(precision);
         return;
     }
+
+    totalVotes = 0;
+    registeredTotalVotes = 0;
+    counts.clear();
+    registeredCounts.clear();
 
     for (RichQClickerAnswer *record : qAsConst(remoteAnswers)) {
         const QString text = numeric ? showableUnlocked(record->numericValue(), record->getAnswer())
