@@ -3,6 +3,7 @@
 // same file into a DOM document.
 
 #include "sessions/clssession.h"
+#include "support/besttime.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 
 namespace {
 
@@ -118,18 +118,6 @@ QByteArray meeting()
     return document.toString(1).toUtf8();
 }
 
-double bestOf(const std::function<void()> &work)
-{
-    double best = 1e300;
-    for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -153,7 +141,7 @@ int main(int argc, char **argv)
     }
 
     int checksum = 0;
-    const double parseMs = bestOf([&] {
+    const double parseMs = bestMillisOf(runs, [&] {
         QFile file(path);
         file.open(QIODevice::ReadOnly);
         QDomDocument document;
@@ -162,7 +150,7 @@ int main(int argc, char **argv)
     });
 
     double loadMs = 0;
-    const double documentMs = bestOf([&] {
+    const double documentMs = bestMillisOf(runs, [&] {
         QElapsedTimer load;
         load.start();
         clsSession session(1, path, course.path(), name);

@@ -5,6 +5,7 @@
 #include "core/ballotixsettings.h"
 #include "sessions/meetingfixture.h"
 #include "sessions/votesessionstackexporter.h"
+#include "support/besttime.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 
 namespace {
 
@@ -24,18 +24,6 @@ constexpr int runs = 3;
 QString remoteId(int r)
 {
     return QStringLiteral("%1").arg(0x1A0000 + r, 8, 16, QLatin1Char('0')).toUpper();
-}
-
-double bestOf(const std::function<bool()> &work, bool *ok)
-{
-    double best = 1e300;
-    for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        *ok = work() && *ok;
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
-    }
-    return best;
 }
 
 QByteArray readAll(const QString &path)
@@ -114,9 +102,9 @@ int main(int argc, char **argv)
             continue;
 
         const double exportMs =
-            bestOf([&] { return exporter.exportData(xml, false, QString()).isEmpty(); }, &ok);
+            bestMillisOf(runs, [&] { ok = exporter.exportData(xml, false, QString()).isEmpty() && ok; });
         const QByteArray bytes = readAll(sessionFile);
-        const double plainMs = bestOf([&] { return saveBytes(plainFile, bytes); }, &ok);
+        const double plainMs = bestMillisOf(runs, [&] { ok = saveBytes(plainFile, bytes) && ok; });
         const double ratio = exportMs / plainMs;
         std::printf("k%d_file_bytes: %lld\n", k, qint64(bytes.size()));
         std::printf("k%d_store_and_export_ms: %.1f\n", k, storeMs);

@@ -4,6 +4,7 @@
 
 #include "sessions/clslectures.h"
 #include "sessions/clssession.h"
+#include "support/besttime.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -17,7 +18,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 
 namespace {
 
@@ -115,18 +115,6 @@ bool writeCourse(const QString &course, int sessions)
     return true;
 }
 
-double bestOf(const std::function<void()> &work)
-{
-    double best = 1e300;
-    for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -148,7 +136,7 @@ int main(int argc, char **argv)
         const QDir folder(course.path() + QStringLiteral("/SessionData"));
         const QStringList files = folder.entryList({QStringLiteral("L*.xml")}, QDir::Files);
 
-        const double readMs = bestOf([&] {
+        const double readMs = bestMillisOf(runs, [&] {
             for (const QString &name : files) {
                 QFile file(folder.filePath(name));
                 file.open(QIODevice::ReadOnly);
@@ -157,7 +145,7 @@ int main(int argc, char **argv)
                 checksum += document.documentElement().childNodes().size();
             }
         });
-        const double loadMs = bestOf([&] {
+        const double loadMs = bestMillisOf(runs, [&] {
             clsLectures lectures(course.path());
             lectures.loadSessions(nullptr);
             checksum += lectures.sessions.size();
