@@ -8,6 +8,7 @@
 #include "sessions/clslectures.h"
 #include "sessions/lecturefiles.h"
 #include "support/messageboxanswerer.h"
+#include "support/screenshots.h"
 #include "support/workingfolder.h"
 
 #include <QComboBox>
@@ -20,14 +21,6 @@
 #include <memory>
 
 namespace {
-
-void saveScreenshot(QWidget &widget, const QString &name)
-{
-    const QString dir =
-        qEnvironmentVariable("BALLOTIX_SCREENSHOT_DIR", QDir::currentPath() + QStringLiteral("/screenshots"));
-    QDir().mkpath(dir);
-    QVERIFY(widget.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
-}
 
 // The student details dialog's side: the IDs listed and those in use.
 class StudentDetails : public IStudentRemoteIDs

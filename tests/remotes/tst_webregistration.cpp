@@ -4,6 +4,7 @@
 #include "remotes/sync/irosterstudentlist.h"
 #include "remotes/sync/webregistration.h"
 #include "support/messageboxanswerer.h"
+#include "support/screenshots.h"
 #include "support/workingfolder.h"
 
 #include <QApplication>
@@ -24,14 +25,6 @@ QStringList rowsOf(const QTableWidget *table)
     for (int r = 0; r < table->rowCount(); ++r)
         rows << table->item(r, 0)->text();
     return rows;
-}
-
-void saveScreenshot(QWidget &widget, const QString &name)
-{
-    const QString dir =
-        qEnvironmentVariable("BALLOTIX_SCREENSHOT_DIR", QDir::currentPath() + QStringLiteral("/screenshots"));
-    QDir().mkpath(dir);
-    QVERIFY(widget.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
 
 } // namespace

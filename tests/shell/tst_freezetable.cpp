@@ -1,5 +1,6 @@
 #include "shell/freezetablewidget.h"
 #include "shell/headerstyle.h"
+#include "support/screenshots.h"
 
 #include <QDir>
 #include <QHeaderView>
@@ -24,14 +25,6 @@ std::unique_ptr<QStandardItemModel> scoreModel(int rows, int columns, const QStr
             model->setItem(r, c, new QStandardItem(QString::number((r * 7 + c * 3) % 11)));
     }
     return model;
-}
-
-void saveScreenshot(QWidget &widget, const QString &name)
-{
-    const QString dir =
-        qEnvironmentVariable("BALLOTIX_SCREENSHOT_DIR", QDir::currentPath() + QStringLiteral("/screenshots"));
-    QDir().mkpath(dir);
-    QVERIFY(widget.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
 
 } // namespace

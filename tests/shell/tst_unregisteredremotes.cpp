@@ -3,6 +3,7 @@
 #include "core/clsglobalsettingsxml.h"
 #include "shell/unregisteredremotes.h"
 #include "support/messageboxanswerer.h"
+#include "support/screenshots.h"
 #include "support/workingfolder.h"
 
 #include <QListWidget>
@@ -34,14 +35,6 @@ QStringList itemsOf(const QListWidget *list)
     for (int i = 0; i < list->count(); ++i)
         out << list->item(i)->text();
     return out;
-}
-
-void saveScreenshot(QWidget &widget, const QString &name)
-{
-    const QString dir =
-        qEnvironmentVariable("BALLOTIX_SCREENSHOT_DIR", QDir::currentPath() + QStringLiteral("/screenshots"));
-    QDir().mkpath(dir);
-    QVERIFY(widget.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
 
 } // namespace
