@@ -9,22 +9,6 @@
 
 #include <QAction>
 
-StartWindowServices::StartWindowServices(MainWindow *mainWindow, ActionList *actions)
-    : mainWindow(mainWindow), actions(actions)
-{
-}
-
-QWidget *StartWindowServices::window()
-{
-    return mainWindow;
-}
-
-void StartWindowServices::disableShowChartAction()
-{
-    if (QAction *showChart = actions ? actions->actions.value(2) : nullptr)
-        showChart->setEnabled(false);
-}
-
 QChar SettingsDialogServices::getSelectedFrequency(int n)
 {
     return dialog ? dialog->getSelectedFrequency(n) : QChar();

@@ -10,24 +10,6 @@ class BallotixLite;
 class MainWindow;
 class SettingsWidget;
 
-// What the polling states ask of the start window.
-class StartWindowServices : public IStartWindow
-{
-public:
-    StartWindowServices(MainWindow *mainWindow, ActionList *actions);
-    QWidget *window() override;
-    // The web and cloud sources are off in this build: no course polls
-    // through them.
-    bool isZuCourseEnabled() override { return false; }
-    bool isNimbCourseEnabled() override { return false; }
-    void updateNimbEnabledIndicator(bool) override {}
-    void disableShowChartAction() override;
-
-private:
-    MainWindow *mainWindow;
-    ActionList *actions;
-};
-
 // What the polling states ask of the settings dialog.
 class SettingsDialogServices : public ISettingsDialog
 {

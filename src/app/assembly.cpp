@@ -29,6 +29,7 @@
 #include "polling/wiring/isendkeys.h"
 #include "polling/wiring/presentationpaging.h"
 #include "polling/wiring/signalstriggeractions.h"
+#include "sessions/resumesessionparser.h"
 #include "sessions/votesessionstack.h"
 #include "sessions/votesessionstackexporter.h"
 #include "sessions/votesessionstackprocess.h"
@@ -93,18 +94,18 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
                                                           demographics.get(), exportPeers.get());
     stack->setProcess(process.get());
     process->setExporter(exporter.get());
+    resumeParser = std::make_unique<ResumeSessionParser>(settings.get(), process.get(), stack.get());
     screenshot = std::make_unique<Screenshot>(settings.get(), stack.get());
     selectLanguage =
         std::make_unique<SelectLanguage>(application, appSettings.get(), settings.get(), variables, splash);
     // Creates the application folders or ends the process.
     courseModel = std::make_unique<CourseModel>(application);
     sppProgress = std::make_unique<SppProgress>();
-    mainWindow =
-        std::make_unique<MainWindow>(courseModel.get(), controller.get(), nullptr, nullptr, settings.get(),
-                                     appSettings.get(), actions, style.get(), variables, splash);
+    mainWindow = std::make_unique<MainWindow>(courseModel.get(), controller.get(), nullptr, nullptr,
+                                              settings.get(), nullptr, appSettings.get(), resumeParser.get(),
+                                              actions, style.get(), variables, splash, nullptr);
     instructorRegistration =
         new InstructorRegistration(nullptr, controller.get(), settings.get(), variables, mainWindow.get());
-    startWindowServices = std::make_unique<StartWindowServices>(mainWindow.get(), actions);
     settingsWidget =
         std::make_unique<SettingsWidget>(settings.get(), demographics.get(), variables, nullptr, nullptr,
                                          selectLanguage.get(), instructorRegistration, toolbar.get());
@@ -152,9 +153,9 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     parts.settingsAPI = settingsAPI.get();
     parts.selectLanguage = selectLanguage.get();
     parts.mainWindow = mainWindow.get();
-    parts.startWindow = startWindowServices.get();
-    parts.startWindowActions = {mainWindow->startSessionAction(), nullptr, mainWindow->openGradebookAction(),
-                                mainWindow->startSelfPacedAction()};
+    parts.startWindow = mainWindow.get();
+    parts.startWindowActions = {mainWindow->getAction(0), mainWindow->getAction(1), mainWindow->getAction(2),
+                                mainWindow->getAction(3)};
     parts.instructorRegistration = instructorRegistration;
     parts.warning = warning.get();
     parts.stack = stack.get();

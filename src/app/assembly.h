@@ -36,7 +36,7 @@ class SettingsWidget;
 class SignalsTriggerActions;
 class Splash;
 class SppProgress;
-class StartWindowServices;
+class ResumeSessionParser;
 class StateMachine;
 class StyleWhite;
 class BallotixLite;
@@ -86,13 +86,13 @@ public:
     std::unique_ptr<VoteSessionStackProcess> process;
     std::unique_ptr<ExportPeers> exportPeers;
     std::unique_ptr<VoteSessionStackExporter> exporter;
+    std::unique_ptr<ResumeSessionParser> resumeParser;
     std::unique_ptr<Screenshot> screenshot;
     std::unique_ptr<SelectLanguage> selectLanguage;
     std::unique_ptr<CourseModel> courseModel;
     std::unique_ptr<SppProgress> sppProgress;
     std::unique_ptr<MainWindow> mainWindow;
     InstructorRegistration *instructorRegistration = nullptr; // child of the start window
-    std::unique_ptr<StartWindowServices> startWindowServices;
     std::unique_ptr<SettingsWidget> settingsWidget;
     std::unique_ptr<SettingsDialogServices> settingsDialogServices;
     std::unique_ptr<CourseRegistrations> registrations;

@@ -3,3 +3,8 @@
 IInstructorRegistration::~IInstructorRegistration() = default;
 
 void IInstructorRegistration::sendRegistrationInfoInBackground(bool, bool) {}
+
+bool IInstructorRegistration::isShowInstructorRegistration()
+{
+    return false;
+}

@@ -24,4 +24,7 @@ public:
     // Builds the registration (or anonymous) record and sends it off the GUI
     // thread; a registration that sends nothing keeps this default.
     virtual void sendRegistrationInfoInBackground(bool showMessage, bool anonymous);
+    // Whether the registration dialog is due at start; a registration that
+    // never asks keeps this default.
+    virtual bool isShowInstructorRegistration();
 };

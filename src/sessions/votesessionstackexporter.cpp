@@ -185,7 +185,7 @@ QString VoteSessionStackExporter::sessionStem()
                                 QString(QStringLiteral("x") + candidate + QStringLiteral(".xml"))};
         for (const QString &name : names) {
             const QString path = folder + name;
-            if (QFileInfo::exists(path) && sessionIdOf(path) != own)
+            if (QFileInfo::exists(path) && sessionIdOf(path) != own && !isResumedFile(path))
                 return true;
         }
         return false;
@@ -439,9 +439,10 @@ bool VoteSessionStackExporter::writeXml(const QString &path, bool onExitFromTool
     const QString demographic = peers ? peers->currentDemographicsQuestion(&runEnded) : QString();
     auto write = [&]() {
         writer.buildPollingAndVotes(doc, root, log.table);
-        if (!root.hasChildNodes())
+        const bool resumed = isResumedFile(path);
+        if (!root.hasChildNodes() && !resumed)
             return true;
-        const QByteArray text = ClsXml::fileText(doc);
+        const QByteArray text = ClsXml::fileText(resumed ? appendedToResumed(root) : doc);
         if (!ClsXml::writeFiles(text, path, QString(), failedPath))
             return false;
         QString liveFailed;
@@ -463,6 +464,34 @@ bool VoteSessionStackExporter::writeXml(const QString &path, bool onExitFromTool
             BXWARNING << "VoteSessionStackExporter: the demographic votes were not stored";
     }
     return written;
+}
+
+bool VoteSessionStackExporter::isResumedFile(const QString &path) const
+{
+    return process && !process->resumedFile.isEmpty() &&
+           QFileInfo(path).absoluteFilePath() == process->resumedFile;
+}
+
+QDomDocument VoteSessionStackExporter::appendedToResumed(const QDomElement &written) const
+{
+    // The resumed questions stay as the file has them, edits and deletion
+    // marks included, and so do the root's attributes; only the questions
+    // stored since are taken from this meeting's tables.
+    QDomDocument merged = process->resumedDocument.cloneNode(true).toDocument();
+    QDomElement root = merged.documentElement();
+    int index = root.elementsByTagName(ClsXml::p).size();
+    unsigned skipped = 0;
+    for (QDomElement p = written.firstChildElement(ClsXml::p); !p.isNull();
+         p = p.nextSiblingElement(ClsXml::p)) {
+        if (skipped < process->resumedQuestions) {
+            ++skipped;
+            continue;
+        }
+        QDomElement question = merged.importNode(p, true).toElement();
+        question.setAttribute(ClsXml::idx, ++index);
+        root.appendChild(question);
+    }
+    return merged;
 }
 
 QString VoteSessionStackExporter::exportDataToCSV() const

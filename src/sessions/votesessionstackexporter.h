@@ -3,6 +3,7 @@
 #include "sessions/clsxml.h"
 #include "sessions/ivotesessionstackexporter.h"
 
+#include <QDomDocument>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -82,6 +83,8 @@ private:
     void refreshScoring();
     QString courseDataFolder() const;
     bool writeXml(const QString &path, bool onExitFromToolbar, QString *failedPath);
+    bool isResumedFile(const QString &path) const;
+    QDomDocument appendedToResumed(const QDomElement &written) const;
 
     VoteSessionStack *stack;
     VoteSessionStackProcess *process;

@@ -158,6 +158,7 @@ QString VoteSessionStackProcess::storeDataSpp(extensions ext, QString baseFilena
     if (!session)
         return QString();
     // A quiz replaces whatever was stored before.
+    forgetResumedFile();
     answerCounts.clear();
     answerDistributions.clear();
     remoteAnswers.clear();
@@ -269,11 +270,14 @@ void VoteSessionStackProcess::updateStack()
             continue;
         const QuestionRecord record = questions.value(key);
         int mode = IVoteConstants::MC;
-        if (record.type == QLatin1String("NU")) {
+        const QString type = record.type.trimmed().toUpper();
+        if (type == QLatin1String("NU")) {
             mode = IVoteConstants::NU;
-        } else if (record.type == QLatin1String("AN")) {
+        } else if (type == QLatin1String("AN")) {
             mode = IVoteConstants::AN;
-        } else if (record.type != QLatin1String("MC")) {
+        } else if (type == QLatin1String("LA")) {
+            mode = IVoteConstants::LA;
+        } else if (type != QLatin1String("MC")) {
             BXDEBUG << "VoteSessionStackProcess::updateStack(): type" << record.type << "default MC";
         }
         const unsigned int id =
@@ -339,4 +343,12 @@ void VoteSessionStackProcess::reset()
     currentQuestion = 0;
     questionCount = 0;
     selfPaced = false;
+    forgetResumedFile();
+}
+
+void VoteSessionStackProcess::forgetResumedFile()
+{
+    resumedFile.clear();
+    resumedDocument = QDomDocument();
+    resumedQuestions = 0;
 }

@@ -2,6 +2,7 @@
 
 #include "sessions/ivotesessionstackexporter.h"
 
+#include <QDomDocument>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -64,6 +65,12 @@ public:
     QUuid stackUuid;
     bool selfPaced = false;
     QString answerKeyFileName;
+    // A resumed meeting's session file: its document as resumed and how many
+    // of the stored questions came from it. The exporter keeps that document
+    // as it is and appends the questions stored after them.
+    QString resumedFile;
+    QDomDocument resumedDocument;
+    unsigned int resumedQuestions = 0;
 
     void setExporter(IVoteSessionStackExporter *callback);
     QString storeDataSpp(extensions ext, QString baseFilename);
@@ -74,6 +81,7 @@ public:
     void insertOnlyChart(unsigned int sessionId, IVoteSession *session);
     void inspect();
     void reset();
+    void forgetResumedFile();
     bool hasQuestion(unsigned int key) const;
 
 public slots:

@@ -2,6 +2,7 @@
 
 #include "core/ballotixvariables.h"
 #include "core/logs.h"
+#include "shell/aboutapp.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -65,8 +66,7 @@ void Splash::displaySplash()
             .arg(QStringLiteral("'color: #616366; font-size: 13px; font-face: OpenSans;'"),
                  variables->versionFull);
     const QString copyrightStr = QStringLiteral("<span style='color: #616366; font-size: 11px;'>%1</span>")
-                                     .arg(tr("Copyright \u00a9 2012-%1 %2. All rights reserved.")
-                                              .arg(variables->buildYear, variables->organizationName));
+                                     .arg(AboutApp::copyrightText(variables));
     BXDEBUG << QStringLiteral("verisonStr=%1").arg(versionStr);
     BXDEBUG << QStringLiteral("copyrightStr=%1").arg(copyrightStr);
     // Label 1 sits top right in the start-up layout, free for the version.

@@ -51,6 +51,11 @@ public:
     bool isNimbCourseEnabled() override { return false; }
     void updateNimbEnabledIndicator(bool) override {}
     void disableShowChartAction() override {}
+    QAction *getAction(int index) override
+    {
+        QAction *all[] = {&startSession, nullptr, &openGradebook, &startSelfPaced};
+        return index >= 0 && index < 4 ? all[index] : nullptr;
+    }
 
 signals:
     void riskAccepted();

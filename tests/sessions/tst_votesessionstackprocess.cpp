@@ -317,7 +317,7 @@ private slots:
         QCOMPARE(m.stack->voteSessions.value(2)->getVoteMode(), IVoteConstants::NU);
         QCOMPARE(m.stack->voteSessions.value(2)->getPrecision(), 3);
         IVoteSession *third = m.stack->voteSessions.value(3);
-        QCOMPARE(third->getVoteMode(), IVoteConstants::MC); // unknown type
+        QCOMPARE(third->getVoteMode(), IVoteConstants::LA);
         QVERIFY(third->getVoteHistory().isEmpty());
         QCOMPARE(third->getTotalAnswers()->getTotalVotes(), 6);
         QCOMPARE(m.process.currentQuestion, 3u);

@@ -1,6 +1,7 @@
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
 #include "core/coursemodel.h"
+#include "mainwindowfixture.h"
 #include "polling/actionlist.h"
 #include "polling/controller/controller.h"
 #include "polling/controller/sessionsparameters.h"
@@ -23,55 +24,6 @@
 
 namespace {
 
-// Stands for the web-voting and cloud managers: any call is a request to a
-// service, which must not happen in this build.
-class ServiceManagerDouble : public ICourseServiceManager
-{
-public:
-    void loadData() override { ++calls; }
-    void loadDataForOneCourse() override { ++calls; }
-    int calls = 0;
-};
-
-class RegistrationsFlag : public IPreviousRegistrations
-{
-public:
-    void clearPreviousRegistrationsFlag() override { ++clears; }
-    int clears = 0;
-};
-
-// Answers the message boxes the window runs modally, one answer (a button
-// text) per box, and keeps each box's text.
-class BoxAnswerer : public QObject
-{
-public:
-    explicit BoxAnswerer(QStringList answers) : answers(std::move(answers))
-    {
-        connect(&timer, &QTimer::timeout, this, &BoxAnswerer::answer);
-        timer.start(5);
-    }
-    QStringList texts;
-    QStringList answers;
-
-private:
-    void answer()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        texts << box->text();
-        const QString wanted = answers.isEmpty() ? QStringLiteral("OK") : answers.takeFirst();
-        for (QAbstractButton *button : box->buttons()) {
-            if (button->text().remove(QLatin1Char('&')) == wanted) {
-                button->click();
-                return;
-            }
-        }
-        QFAIL(qPrintable(QStringLiteral("no button ") + wanted + QStringLiteral(" on: ") + box->text()));
-    }
-    QTimer timer;
-};
-
 const QString oldLog = QStringLiteral("L2301011010.csv");
 
 } // namespace
@@ -91,6 +43,8 @@ class TestMainWindow : public QObject
     ServiceManagerDouble zu;
     ServiceManagerDouble nimb;
     RegistrationsFlag registrations;
+    LoansRecorder loans;
+    SppWindowDouble spp;
     QList<int> pauses;
     QStringList converted;
     bool converterResult = true;
@@ -109,9 +63,9 @@ class TestMainWindow : public QObject
     std::unique_ptr<MainWindow> makeWindow()
     {
         courseModel = std::make_unique<CourseModel>(qApp);
-        auto window =
-            std::make_unique<MainWindow>(courseModel.get(), controller.get(), &zu, &nimb, settings.get(),
-                                         appSettings.get(), actions.get(), nullptr, variables.get(), nullptr);
+        auto window = std::make_unique<MainWindow>(courseModel.get(), controller.get(), &zu, &nimb,
+                                                   settings.get(), &loans, appSettings.get(), nullptr,
+                                                   actions.get(), nullptr, variables.get(), nullptr, &spp);
         window->setPause([this](int ms) { pauses << ms; });
         window->setPreviousRegistrations(&registrations);
         window->setCsvConverter([this](const QString &dir, const QString &file) {
@@ -126,12 +80,7 @@ class TestMainWindow : public QObject
 
     void selectRow(MainWindow &window, int row) { window.courseList()->setCurrentRow(row); }
 
-    void shoot(QWidget &window, const QString &name)
-    {
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(window.grab().save(screenshots + QLatin1Char('/') + name + QStringLiteral(".png")));
-    }
+    void shoot(QWidget &window, const QString &name) { QVERIFY(::shoot(window, name)); }
 
 private slots:
     void initTestCase()
@@ -339,8 +288,8 @@ private slots:
         writeFile(sessionData("Bio") + "L1309231102.csv", log);
         courseModel = std::make_unique<CourseModel>(qApp);
         BoxAnswerer boxes({QStringLiteral("Convert Files"), QStringLiteral("OK")});
-        MainWindow window(courseModel.get(), controller.get(), &zu, &nimb, settings.get(), appSettings.get(),
-                          actions.get(), nullptr, variables.get(), nullptr);
+        MainWindow window(courseModel.get(), controller.get(), &zu, &nimb, settings.get(), &loans,
+                          appSettings.get(), nullptr, actions.get(), nullptr, variables.get(), nullptr, &spp);
         QCOMPARE(boxes.texts.size(), 2);
         QCOMPARE(boxes.texts.at(1), QStringLiteral("Your data has been converted successfully."));
         QCOMPARE(readFile(sessionData("Bio") + "L1309231102.bak"), log);

@@ -21,3 +21,13 @@ void BallotixInterface::setSourceId(const int &id)
 {
     sourceId = id;
 }
+
+QJsonArray BallotixInterface::getCourseDisciplines(ErrResp &)
+{
+    return getCourseDisciplines();
+}
+
+QJsonArray BallotixInterface::getPrimaryRoles(QJsonArray &, ErrResp &)
+{
+    return getPrimaryRoles();
+}

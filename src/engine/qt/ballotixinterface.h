@@ -62,6 +62,11 @@ public:
                                               const QString &role, ErrResp &error) = 0;
     virtual QJsonArray getCourseDisciplines() = 0;
     virtual QJsonArray getPrimaryRoles() = 0;
+    // The forms the account dialogs ask through the Controller: the error
+    // record and, for the roles, the role IDs in the order of the names. A
+    // source without them answers as the plain forms do.
+    virtual QJsonArray getCourseDisciplines(ErrResp &error);
+    virtual QJsonArray getPrimaryRoles(QJsonArray &roleIds, ErrResp &error);
     virtual void stopRFActivity() = 0;
     virtual bool getRegisteredForWebClickerId(const QString &webClickerId, QString &first, QString &second,
                                               QString &third, QString &fourth,

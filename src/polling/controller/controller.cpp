@@ -715,15 +715,16 @@ QString Controller::login(const QString &email, const QString &password, ErrResp
     const QMap<int, BallotixInterface *> targets = cloudSources;
     for (BallotixInterface *source : targets)
         reply = source->login(email, password, err);
+    // The reply carries the session's keys: neither it nor the account is logged.
+    BXDEBUG << "Controller::login: sources" << targets.size() << "error" << err.error;
     return reply;
 }
 
 QList<WebServerCourse> Controller::askOneNimbCourseInfo(QStringList &details, ErrResp &err)
 {
-    BallotixInterface *source = firstOfType(CloudBase);
-    if (!source)
-        return {};
-    return source->askOneCourseInfo(settings ? settings->getCourseId() : QString(), details, false, err);
+    QList<WebServerCourse> courses;
+    askOneNimbCourseInfo(courses, details, err, false);
+    return courses;
 }
 
 bool Controller::isNimbSessionReady()
@@ -805,15 +806,14 @@ bool Controller::askCourseLists(const QMap<int, BallotixInterface *> &typeSource
         found = std::any_of(list.cbegin(), list.cend(),
                             [&](const WebServerCourse &course) { return course.m_name == courseName; });
         courses += list;
+        // Counts and flags only: the details are the instructor's own.
         if (dumpLog)
-            writeLogDump(
-                QtDebugMsg,
-                QStringLiteral("courseList.size()=%1, courseName=%2, instrDetails=%3, "
-                               "askInstrDetails=%4")
-                    .arg(list.size())
-                    .arg(courseName, instructorDetails.join(QLatin1String("\r\n")) +
-                                         (instructorDetails.isEmpty() ? QString() : QStringLiteral("\r\n")))
-                    .arg(askInstructorDetails ? 1 : 0));
+            writeLogDump(QtDebugMsg, QStringLiteral("courseList.size()=%1, courseFound=%2, instrDetails=%3, "
+                                                    "askInstrDetails=%4")
+                                         .arg(list.size())
+                                         .arg(found ? 1 : 0)
+                                         .arg(instructorDetails.size())
+                                         .arg(askInstructorDetails ? 1 : 0));
     }
     return found;
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 
 #include <memory>
 #include <string>
@@ -13,10 +16,12 @@ class ActionList;
 class BallotixInterface;
 class BallotixLite;
 class BallotixSettings;
+class BallotixZuSettings;
 class ErrResp;
 class IScreenshot;
 class IServiceManager;
 class IVoteSession;
+class NimbQuestion;
 class QTimer;
 class SessionsParameters;
 class SleeperBoost;
@@ -100,6 +105,59 @@ public:
     QList<WebServerCourse> askOneNimbCourseInfo(QStringList &details, ErrResp &err);
     // Keeps the e-mail for the keep-alive request, never the password.
     QString login(const QString &email, const QString &password, ErrResp &err);
+    // Whether a source of that base type is registered.
+    bool hasSourceOfType(int type) const { return firstOfType(type) != nullptr; }
+
+    // The account and course requests of the online services' dialogs. Each
+    // goes to every source of its type (web voting or cloud) in source-ID
+    // order and answers the last one's result; without such a source it
+    // answers false, an empty text, list or array, or null at once and
+    // leaves the caller's lists and error record alone. The course ones add
+    // the current course's id (or name) from the settings. The log gets
+    // counts and flags only: never account details, addresses or replies.
+    bool askOneCourseInfo(QList<WebServerCourse> &courses, QStringList &details, bool askInstructorDetails);
+    bool askOneNimbCourseInfo(QList<WebServerCourse> &courses, QStringList &details, ErrResp &err,
+                              bool askInstructorDetails);
+    QString askOneNimbCourseRoster(QStringList &details, bool askInstructorDetails, ErrResp &err);
+    QString askOneNimbInstitutionPrivacyInfo(const QString &institutionId, QStringList &details,
+                                             bool askInstructorDetails, ErrResp &err);
+    bool askRequestArchiveNimbCourse(QStringList &details, ErrResp &err, bool askInstructorDetails);
+    bool askRequestDeleteNimbCourse(QStringList &details, ErrResp &err, bool askInstructorDetails);
+    QString createInstructorRegistrationRecord(const QJsonObject &record, const QString &text, bool flag,
+                                               ErrResp &err, bool secure);
+    QString updateInstructorRegistrationRecord(const QJsonObject &record, const QString &text, bool flag,
+                                               ErrResp &err, bool secure);
+    QString instructorRegistrationRecordUponLaunch(const QJsonObject &record, const QString &text, bool flag,
+                                                   ErrResp &err, bool secure);
+    QString getInstructorRegistrationServerTime(QJsonObject &result, bool flag, ErrResp &err, bool secure);
+    QString sendEventBeacon(const QJsonObject &beacon, const QString &text, bool flag, ErrResp &err,
+                            bool secure);
+    QString createWebCourse(WebServerCourse &course, ErrResp &err);
+    bool deleteWebCourse(const QString &courseId);
+    bool registerInstructor(const QString &text);
+    // Every web source's list, joined.
+    QStringList askUnivList(const QString &postalCode, BallotixZuSettings *zuSettings);
+    // Only the wait cursor, once per web source; always an empty list.
+    QStringList waitCursorPulse();
+    bool getRegisteredForWebClickerId(const QString &webClickerId, QString &first, QString &second,
+                                      QString &third, QString &fourth, BallotixZuSettings *zuSettings);
+    QString instructorAccountCreation(const QString &firstName, const QString &lastName, const QString &email,
+                                      const QString &password, const QString &institution,
+                                      const QString &discipline, const QString &role, ErrResp &err);
+    QString passwordReset(QJsonObject &request, ErrResp &err);
+    QString updatePassword(QJsonObject &request, ErrResp &err);
+    QString getInstructorProfile(QJsonObject &request, ErrResp &err);
+    QString setInstructorProfile(QJsonObject &profile, ErrResp &err);
+    bool searchInstitutions(QJsonObject &result, const QString &text, ErrResp &err);
+    QJsonArray getCourseDisciplines(ErrResp &err);
+    // The roles' display names; roleIds receives their IDs in the same order.
+    QJsonArray getPrimaryRoles(QJsonArray &roleIds, ErrResp &err);
+    QString sendCorrectAnswer(const QString &answer, const unsigned int &voteSessionId, QUuid uuid,
+                              NimbQuestion *question, bool set);
+    QString sendDeleteQuestion(NimbQuestion *question, ErrResp &err);
+    QString sendDeleteSession(QUuid uuid, ErrResp &err);
+    // The object the cloud source's protocol layer holds; null without one.
+    QObject *getNimbProtocolObject();
 
     bool getSession() const { return session; }
     void setSession(bool value) { session = value; }
@@ -115,6 +173,7 @@ public:
     // Between openSession and closeSession.
     bool isClassSessionOpen() const { return classSessionOpen; }
     int getStationState() const { return stationState; }
+    int getCloudState() const { return cloudState; }
     bool isZuEnabled() const { return zuEnabled; }
     bool isNimbEnabled() const { return nimbEnabled; }
     QString getAnswerKeyPath() const { return answerKeyPath; }

@@ -4,8 +4,10 @@
 
 #include <QChar>
 #include <QMap>
+#include <QString>
 
 class ISppProgress;
+class QAction;
 class QObject;
 class QWidget;
 
@@ -42,6 +44,9 @@ public:
     virtual bool isNimbCourseEnabled() = 0;
     virtual void updateNimbEnabledIndicator(bool enabled) = 0;
     virtual void disableShowChartAction() = 0;
+    // 0 Start Session, 1 Check for Update (null while the update switch is
+    // off), 2 Open Gradebook, 3 Start Self-Paced Session; null otherwise.
+    virtual QAction *getAction(int index) = 0;
 };
 
 // The settings dialog.
@@ -61,6 +66,9 @@ public:
     virtual ~ILoanedRemotes();
     virtual void resetTemporaryRemoteIDs() = 0;
     virtual void setSessionActive(bool active) = 0;
+    // Puts the temporary loans of a resumed session (remote ID to student
+    // ID) back in force; keep protects them from the next reset.
+    virtual void restoreTemporaryRemoteIDs(bool keep, const QMap<QString, QString> &loans) = 0;
 };
 
 // Shows the text of a demographic question while it is polled.

@@ -1,0 +1,3 @@
+#include "shell/iselfpaceddialogs.h"
+
+ISelfPacedDialogs::~ISelfPacedDialogs() = default;
