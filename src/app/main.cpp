@@ -1,19 +1,20 @@
+#include "app/assembly.h"
 #include "app/quitonsignal.h"
 #include "core/aes256cbccipher.h"
 #include "core/ballotixvariables.h"
-#include "core/buildswitches.h"
-#include "core/coursemodel.h"
 #include "core/logs.h"
 #include "core/modalbox.h"
 #include "core/schoolcryptkey.h"
 #include "core/singleinstance.h"
 #include "polling/actionlist.h"
+#include "polling/statemachine/statemachine.h"
 #include "shell/splash.h"
 #include "updater/iupdater.h"
 #include "updater/updatergui.h"
 #include "updater/updaterwin.h"
 #include "updater/winupdatedownloadmanager.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -27,6 +28,7 @@
 
 #include <boost/filesystem.hpp>
 #include <cstdint>
+#include <memory>
 
 namespace {
 
@@ -124,39 +126,14 @@ std::uint64_t measureFreeSpaceKB(bool *ok)
     }
 }
 
-// Object assembly of start-up: every long-lived object,
-// built once in a fixed order, ending with the state machine whose start
-// opens the vote sources. Until those subsystems exist only the course-folder
-// layout is built here; it creates the application folders or ends the
-// process with -1.
-void assembleObjects(QApplication *application, BallotixVariables *variables, Splash *splash,
-                     ActionList *actionList, IUpdater *updater, UpdaterGUI *updaterGUI, bool updateInstalled)
-{
-    Q_UNUSED(variables)
-    Q_UNUSED(splash)
-    Q_UNUSED(actionList)
-    Q_UNUSED(updaterGUI)
-
-    // The debug log switch (applied once the roll-call window exists).
-    if (!debugLogEnabled)
-        QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
-
-    // The course-folder layout.
-    new CourseModel(application);
-
-    // The post-installation step of an update (the start window's
-    // update-check action is handed over with
-    // setCheckForUpdatesAction once the start window exists).
-    if (updateInstalled && BuildSwitches::updates)
-        QTimer::singleShot(500, updater, &IUpdater::postInstallation);
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
     // The application object.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    // The results chart's web view shares the GUI's OpenGL contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     BXDEBUG << "";
     BXDEBUG << "///**********************************************///";
     BXDEBUG << QDateTime::currentDateTime();
@@ -281,13 +258,28 @@ int main(int argc, char *argv[])
         return exitKeyTableRefused;
     }
 
-    assembleObjects(&app, variables, splash, actionList, updater, updaterGUI, updateInstalled);
+    // Every long-lived object, ending with the state machine.
+    auto assembly =
+        std::make_unique<Assembly>(&app, variables, splash, actionList, updater, updaterGUI, updateInstalled);
+
+    // A signal quits like the Quit action while the machine runs: a running
+    // question is stored and the sources stop before the loop ends.
+    quitOnSignal.setQuitRoute([&assembly, actionList]() {
+        QAction *quit = actionList->actions.value(13);
+        if (!quit || !assembly->stateMachine || !assembly->stateMachine->machine.isRunning())
+            return false;
+        quit->trigger();
+        return true;
+    });
 
     // The event loop.
     const int result = quitOnSignal.quitRequested() ? 0 : app.exec();
 
-    // Shut-down.
+    // Shut-down: the engine's threads are joined and the files flushed
+    // before the application object goes.
     applicationRunning = false;
     applicationExiting = true;
+    assembly.reset();
+    BXDEBUG << "main(): shut down, exit code" << result;
     return result;
 }

@@ -58,5 +58,6 @@ void QuitOnSignal::handleSignal()
     if (::read(signalPipe[1], &byte, 1) == 1)
         BXDEBUG << "signal" << int(byte) << "received, quitting";
     requested = true;
-    QCoreApplication::quit();
+    if (!quitRoute || !quitRoute())
+        QCoreApplication::quit();
 }

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QSocketNotifier;
 
 // Ends the event loop cleanly on SIGTERM and SIGINT: the signal handler only
@@ -17,10 +19,15 @@ public:
     // A signal came before the application's event loop ran: a quit then is
     // lost, so main must not enter the loop.
     bool quitRequested() const { return requested; }
+    // How the running program quits (the application's Quit, so a running
+    // question is kept); without one, or when it returns false, the event
+    // loop is left at once.
+    void setQuitRoute(std::function<bool()> route) { quitRoute = std::move(route); }
 
 private:
     void handleSignal();
 
     QSocketNotifier *notifier = nullptr;
     bool requested = false;
+    std::function<bool()> quitRoute;
 };

@@ -85,16 +85,21 @@ void SelectLanguage::setVisible(bool visible)
         QWidget::setVisible(false);
         return;
     }
+    const bool showAlways = m_settings && m_settings->getShowLanguageSelection();
+    const bool closesAtOnce = !showAlways && m_appSettings && m_appSettings->contains(userKey) &&
+                              m_appSettings->value(userKey).toString() == m_buildMarker;
     if (firstShowRequest) {
         firstShowRequest = false;
-        if (m_splash)
+        // Finishing against a picker that never shows would hold the splash
+        // for the whole bounded wait; the start window follows at once.
+        if (m_splash && closesAtOnce)
+            m_splash->close();
+        else if (m_splash)
             m_splash->QSplashScreen::finish(this);
         writeErrorLog(QtDebugMsg, QStringLiteral("SelectLanguage::showEvent(): first time entered at %1")
                                       .arg(QDateTime::currentDateTime().toString(Qt::TextDate)));
     }
-    const bool showAlways = m_settings && m_settings->getShowLanguageSelection();
-    if (!showAlways && m_appSettings && m_appSettings->contains(userKey) &&
-        m_appSettings->value(userKey).toString() == m_buildMarker) {
+    if (closesAtOnce) {
         setupLocaleFromSettings();
         hide();
         close();

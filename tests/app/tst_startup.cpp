@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -59,6 +60,10 @@ private slots:
         const QByteArray config = TestFiles::readAll(dir.filePath(QStringLiteral("Resources/Config.xml")));
         QVERIFY(config.contains("<ConfigSettings "));
         QVERIFY(config.endsWith("\r\n"));
+        // The settings model's first read creates the global configuration.
+        const QByteArray global =
+            TestFiles::readAll(dir.filePath(QStringLiteral("Resources/global_config.xml")));
+        QVERIFY2(global.contains("<Settings>"), global.constData());
         QCOMPARE(config.count("\n"), config.count("\r\n"));
         const QString source = QStringLiteral(BALLOTIX_SOURCE_DIR "/resources/Deployment/");
         QCOMPARE(TestFiles::readAll(dir.filePath(QStringLiteral("Resources/seedDemographics.sqlite"))),
@@ -70,11 +75,15 @@ private slots:
 
         const QString errorLog =
             QString::fromUtf8(TestFiles::readAll(dir.filePath(QStringLiteral("errorlog.txt"))));
+        // The start comes first; what the settings and the language picker
+        // note after it are Debug entries too.
         QVERIFY2(QRegularExpression(QStringLiteral("\\ADebug: main\\(\\): entered at \\w{3} \\w{3} [ \\d]\\d "
-                                                   "\\d\\d:\\d\\d:\\d\\d \\d{4}\r\n\n\\z"))
+                                                   "\\d\\d:\\d\\d:\\d\\d \\d{4}\r\n\n"))
                      .match(errorLog)
                      .hasMatch(),
                  qPrintable(errorLog));
+        for (const QString &entry : errorLog.split(QStringLiteral("\r\n\n"), Qt::SkipEmptyParts))
+            QVERIFY2(entry.startsWith(QLatin1String("Debug: ")), qPrintable(entry));
         QVERIFY(!dir.exists(QStringLiteral("bx7debuglog.txt")));
 
         // The key table: created once, readable by its owner only.
@@ -312,7 +321,61 @@ private slots:
         QCOMPARE(TestFiles::readAll(path), table);
     }
 
+    // The run command's way: the program reaches the start window with the
+    // engine searching for a base (none is plugged here), and SIGTERM ends
+    // it through its normal shut-down, the log written to its last line.
+    void reachesTheStartWindowAndQuitsOnSigterm()
+    {
+        const QString work = newWorkDir();
+        const QString log = work + QStringLiteral("/bx7debuglog.txt");
+        QVERIFY(TestFiles::makeFile(log));
+        QProcess *app = start(work, storedLanguage());
+        QVERIFY(waitForLog(app, log,
+                           {QByteArrayLiteral("StateMainWinShown::onEntry"),
+                            QByteArrayLiteral("StateSearchingBase::onEntry"),
+                            QByteArrayLiteral("launchConnect()"), QByteArrayLiteral("Machine started!")}));
+        QVERIFY(!TestFiles::readAll(log).contains("StateBaseFound"));
+        QVERIFY(stop(app));
+
+        const QByteArray text = TestFiles::readAll(log);
+        QVERIFY(text.contains("signal 15 received, quitting"));
+        QVERIFY(text.contains("StateFinal::onEntry"));
+        const QList<QByteArray> lines = text.trimmed().split('\n');
+        QVERIFY2(lines.last().contains("main(): shut down, exit code 0"), lines.last().constData());
+        // The engine's threads ended before the program did.
+        QVERIFY(text.indexOf("EventLoop: finished io.run()") < text.indexOf("main(): shut down"));
+        QVERIFY(text.contains("EventLoop: finished io.run()"));
+    }
+
 private:
+    // A language stored by an earlier run: the picker closes at once.
+    QProcessEnvironment storedLanguage()
+    {
+        const QString config = newWorkDir();
+        QDir(config).mkpath(QStringLiteral("orvelle"));
+        TestFiles::makeFile(config + QStringLiteral("/orvelle/ballotix.conf"),
+                            "[General]\nlanguage=build133\n");
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        return env;
+    }
+
+    bool waitForLog(QProcess *process, const QString &log, const QList<QByteArray> &needles)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < startTimeoutMs) {
+            if (process->state() != QProcess::Running)
+                return false;
+            const QByteArray text = TestFiles::readAll(log);
+            if (std::all_of(needles.begin(), needles.end(),
+                            [&text](const QByteArray &needle) { return text.contains(needle); }))
+                return true;
+            process->waitForFinished(50);
+        }
+        return false;
+    }
+
     QString newWorkDir()
     {
         auto dir = std::make_shared<QTemporaryDir>();

@@ -30,6 +30,7 @@ StateSearchingBase::StateSearchingBase(BallotixLite *toolbar, QState *parent)
 
 void StateSearchingBase::onEntry(QEvent *event)
 {
+    BXDEBUG << "StateSearchingBase::onEntry";
     QState::onEntry(event);
     if (toolbar)
         toolbar->setWidgetLayout(2);

@@ -648,7 +648,10 @@ void BallotixLite::resetQuestionType()
 
 void BallotixLite::triggerStartStop()
 {
-    if (QAction *startStop = m_actionList ? m_actionList->actions.value(0) : nullptr)
+    // A disabled action still emits on trigger(): a demographic question
+    // must not start while the machine does not allow Start & Stop.
+    QAction *startStop = m_actionList ? m_actionList->actions.value(0) : nullptr;
+    if (startStop && startStop->isEnabled())
         startStop->trigger();
 }
 

@@ -1,0 +1,57 @@
+#include "app/adapters.h"
+
+#include "polling/actionlist.h"
+#include "polling/idemographicssettings.h"
+#include "polling/toolbar/ballotixlite.h"
+#include "remotes/carddata.h"
+#include "shell/mainwindow.h"
+#include "shell/settingswidget.h"
+
+#include <QAction>
+
+QChar SettingsDialogServices::getSelectedFrequency(int n)
+{
+    return dialog ? dialog->getSelectedFrequency(n) : QChar();
+}
+
+void SettingsDialogServices::displaySettingsWindow()
+{
+    if (dialog)
+        dialog->displaySettingsWindow();
+}
+
+void SettingsDialogServices::updateLMSModel()
+{
+    if (dialog)
+        dialog->updateLMSModel();
+}
+
+void CourseRegistrations::loadRegisteredStudents(const QString &courseFolder)
+{
+    handler.loadRegisteredStudents(courseFolder);
+}
+
+void CourseRegistrations::addRosterStudent(const QString &firstName, const QString &lastName,
+                                           const QString &studentId)
+{
+    handler.addRosterStudent(CardData(firstName, lastName, studentId));
+}
+
+bool CourseRegistrations::getRemoteIDsOfStudent(const QString &studentId, QStringList *remoteIds)
+{
+    return remoteIds && handler.getRemoteIDsOfStudent(studentId, *remoteIds);
+}
+
+QString ExportPeers::currentDemographicsQuestion(bool *runEnded)
+{
+    if (!toolbar) {
+        *runEnded = false;
+        return QString();
+    }
+    DemographicsQuestion question;
+    bool runAll = false;
+    int count = 0;
+    const int index = toolbar->getCurrentDemographicsQuestion(question, runAll, count);
+    *runEnded = toolbar->m_demographicsDone;
+    return index != 0 ? question.seedId : QString();
+}

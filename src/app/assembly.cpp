@@ -1,0 +1,190 @@
+#include "app/assembly.h"
+
+#include "app/adapters.h"
+#include "app/higherstates.h"
+#include "cloudui/instructorregistration.h"
+#include "core/ballotixsettings.h"
+#include "core/ballotixvariables.h"
+#include "core/buildswitches.h"
+#include "core/coursemodel.h"
+#include "core/logs.h"
+#include "demographics/demographicssettings.h"
+#include "demographics/spp/sppprogress.h"
+#include "engine/device/settingsapi.h"
+#include "engine/qt/ballotixhid.h"
+#include "engine/qt/basemanagementeventsqt.h"
+#include "engine/qt/voteeventsqt.h"
+#include "engine/reports/ballotixapi.h"
+#include "polling/actionlist.h"
+#include "polling/controller/controller.h"
+#include "polling/controller/sessionsparameters.h"
+#include "polling/freqalert/freqalertmessage.h"
+#include "polling/lcd/lcdscreenmessage.h"
+#include "polling/screenshot/screenshot.h"
+#include "polling/statemachine/statemachine.h"
+#include "polling/toolbar/ballotixlite.h"
+#include "polling/toolbar/stylewhite.h"
+#include "polling/votetimer/votetimer.h"
+#include "polling/warning/multipleclickerswarning.h"
+#include "polling/wiring/isendkeys.h"
+#include "polling/wiring/presentationpaging.h"
+#include "polling/wiring/signalstriggeractions.h"
+#include "sessions/resumesessionparser.h"
+#include "sessions/votesessionstack.h"
+#include "sessions/votesessionstackexporter.h"
+#include "sessions/votesessionstackprocess.h"
+#include "shell/appsettings.h"
+#include "shell/mainwindow.h"
+#include "shell/selectlanguage.h"
+#include "shell/settingswidget.h"
+#include "shell/splash.h"
+#include "updater/iupdater.h"
+#include "updater/updatergui.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QTimer>
+
+Assembly::Assembly(QApplication *application, BallotixVariables *variables, Splash *splash,
+                   ActionList *actions, IUpdater *updater, UpdaterGUI *updaterGUI, bool updateInstalled)
+    : application(application), variables(variables), splash(splash), actions(actions), updater(updater),
+      updaterGUI(updaterGUI)
+{
+    // Settings.
+    sendKeys.reset(createSendKeys());
+    appSettings = std::make_unique<AppSettings>(variables->organizationKey, variables->shortName);
+    BXDEBUG << "appSettings->fileName()=" << appSettings->fileName();
+    settings = std::make_unique<BallotixSettings>(variables);
+    demographics = std::make_unique<DemographicsSettings>(settings.get());
+    settingsAPI = std::make_unique<SettingsAPI>(settings.get());
+
+    // The base-station vote source; its threads start when the machine has
+    // started and opens the sources. The web and cloud sources are off in
+    // this build.
+    baseEvents = std::make_unique<BaseManagementEventsQt>();
+    api = std::make_unique<BallotixAPI>(baseEvents.get(), settingsAPI.get(), settings.get());
+    station = std::make_unique<BallotixHID>(api.get(), baseEvents.get(), baseEvents.get(), splash);
+
+    // The polling core.
+    timer = std::make_unique<VoteTimer>(int(settings->getTimer()), 20);
+    timer->setSettings(settings.get());
+    QObject::connect(settings.get(), &BallotixSettings::settingsUpdatedSignal, timer.get(),
+                     &VoteTimer::retrieveSettings);
+    parameters = new SessionsParameters;
+    voteEvents = std::make_unique<VoteEventsQt>();
+    stack = std::make_unique<VoteSessionStack>(voteEvents.get(), settings.get());
+    style = std::make_unique<StyleWhite>();
+    toolbar = std::make_unique<BallotixLite>(application, stack.get(), parameters, settings.get(),
+                                             demographics.get(), actions, timer.get(), baseEvents.get(),
+                                             style.get());
+    controller = std::make_unique<Controller>(settings.get(), stack.get(), parameters, nullptr, nullptr,
+                                              actions, toolbar.get());
+    controller->addBaseInterface(station.get());
+    QObject::connect(controller.get(), &Controller::sppDurationUpdatedSignal, timer.get(),
+                     &VoteTimer::retrieveSppDuration);
+
+    // The remaining windows and workers.
+    freqAlert = std::make_unique<FreqAlertMessage>(settings.get());
+    if (!debugLogEnabled)
+        QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
+    process = std::make_unique<VoteSessionStackProcess>(stack.get());
+    exportPeers = std::make_unique<ExportPeers>(toolbar.get());
+    exporter = std::make_unique<VoteSessionStackExporter>(stack.get(), process.get(), settings.get(),
+                                                          demographics.get(), exportPeers.get());
+    stack->setProcess(process.get());
+    process->setExporter(exporter.get());
+    resumeParser = std::make_unique<ResumeSessionParser>(settings.get(), process.get(), stack.get());
+    screenshot = std::make_unique<Screenshot>(settings.get(), stack.get());
+    selectLanguage =
+        std::make_unique<SelectLanguage>(application, appSettings.get(), settings.get(), variables, splash);
+    // Creates the application folders or ends the process.
+    courseModel = std::make_unique<CourseModel>(application);
+    sppProgress = std::make_unique<SppProgress>();
+    mainWindow = std::make_unique<MainWindow>(courseModel.get(), controller.get(), nullptr, nullptr,
+                                              settings.get(), nullptr, appSettings.get(), resumeParser.get(),
+                                              actions, style.get(), variables, splash, nullptr);
+    instructorRegistration =
+        new InstructorRegistration(nullptr, controller.get(), settings.get(), variables, mainWindow.get());
+    settingsWidget =
+        std::make_unique<SettingsWidget>(settings.get(), demographics.get(), variables, nullptr, nullptr,
+                                         selectLanguage.get(), instructorRegistration, toolbar.get());
+    settingsDialogServices = std::make_unique<SettingsDialogServices>(settingsWidget.get());
+    registrations = std::make_unique<CourseRegistrations>();
+    roster = std::make_unique<NoRoster>();
+    warning = std::make_unique<MultipleClickersWarning>(settings.get(), registrations.get(), roster.get());
+
+    if (updateInstalled && BuildSwitches::updates)
+        QTimer::singleShot(500, updater, &IUpdater::postInstallation);
+
+    lcd = std::make_unique<LCDScreenMessage>(settings.get(), controller.get(), stack.get(), timer.get());
+    wiring = std::make_unique<SignalsTriggerActions>(actions, baseEvents.get(), voteEvents.get(), timer.get(),
+                                                     nullptr, settingsWidget.get(), toolbar->getLeftBar());
+    // Paging reaches the presentation only while a class session is open.
+    paging = std::make_unique<PresentationPaging>(actions, sendKeys.get(), controller.get());
+
+    // The state machine, last; its start opens the vote sources.
+    HigherStates::Parts higher;
+    higher.stack = stack.get();
+    higher.voteEvents = voteEvents.get();
+    higher.settings = settings.get();
+    higher.demographics = demographics.get();
+    higher.screenshot = screenshot.get();
+    higher.actions = actions;
+    higher.controller = controller.get();
+    higher.toolbar = toolbar.get();
+    higher.mainWindow = mainWindow.get();
+    higherStates = std::make_unique<HigherStates>(higher);
+
+    StateMachineParts parts;
+    parts.application = application;
+    parts.actions = actions;
+    parts.toolbar = toolbar.get();
+    parts.controller = controller.get();
+    parts.lcd = lcd.get();
+    parts.baseEvents = baseEvents.get();
+    parts.voteEvents = voteEvents.get();
+    parts.timer = timer.get();
+    parts.freqAlert = freqAlert.get();
+    parts.settingsWidget = settingsWidget.get();
+    parts.settingsDialog = settingsDialogServices.get();
+    parts.settings = settings.get();
+    parts.demographics = demographics.get();
+    parts.settingsAPI = settingsAPI.get();
+    parts.selectLanguage = selectLanguage.get();
+    parts.mainWindow = mainWindow.get();
+    parts.startWindow = mainWindow.get();
+    parts.startWindowActions = {mainWindow->getAction(0), mainWindow->getAction(1), mainWindow->getAction(2),
+                                mainWindow->getAction(3)};
+    parts.instructorRegistration = instructorRegistration;
+    parts.warning = warning.get();
+    parts.stack = stack.get();
+    parts.exporter = exporter.get();
+    parts.process = process.get();
+    parts.screenshot = screenshot.get();
+    parts.updaterGUI = updaterGUI;
+    parts.variables = variables;
+    parts.higherStates = higherStates.get();
+    stateMachine = std::make_unique<StateMachine>(parts);
+    QObject::connect(&stateMachine->machine, &QStateMachine::started, controller.get(),
+                     &Controller::openConnections, Qt::QueuedConnection);
+}
+
+Assembly::~Assembly()
+{
+    // The machine first, so no state acts on what goes next; then the
+    // engine: its threads are joined and the station closed before the
+    // objects its events reach are gone.
+    stateMachine.reset();
+    station.reset();
+    api.reset();
+    paging.reset();
+    wiring.reset();
+    lcd.reset();
+    warning.reset();
+    settingsWidget.reset();
+    mainWindow.reset();
+    screenshot.reset();
+    controller.reset();
+    toolbar.reset();
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <memory>
+
+class ActionList;
+class AppSettings;
+class BallotixAPI;
+class BallotixHID;
+class BallotixSettings;
+class BallotixVariables;
+class BaseManagementEventsQt;
+class Controller;
+class CourseModel;
+class CourseRegistrations;
+class DemographicsSettings;
+class ExportPeers;
+class FreqAlertMessage;
+class HigherStates;
+class ISendKeys;
+class IUpdater;
+class InstructorRegistration;
+class LCDScreenMessage;
+class MainWindow;
+class MultipleClickersWarning;
+class NoRoster;
+class PresentationPaging;
+class QApplication;
+class Screenshot;
+class SelectLanguage;
+class SessionsParameters;
+class SettingsAPI;
+class SettingsDialogServices;
+class SettingsWidget;
+class SignalsTriggerActions;
+class Splash;
+class SppProgress;
+class ResumeSessionParser;
+class StateMachine;
+class StyleWhite;
+class BallotixLite;
+class UpdaterGUI;
+class VoteEventsQt;
+class VoteSessionStack;
+class VoteSessionStackExporter;
+class VoteSessionStackProcess;
+class VoteTimer;
+
+// Every long-lived object of the program, built once in a fixed order after
+// the process set-up, each handed the objects built before it, and last the
+// state machine, whose start opens the vote sources. Torn down in the
+// reverse order: the engine's threads are joined and the windows closed
+// before the settings they use go.
+class Assembly
+{
+public:
+    Assembly(QApplication *application, BallotixVariables *variables, Splash *splash, ActionList *actions,
+             IUpdater *updater, UpdaterGUI *updaterGUI, bool updateInstalled);
+    ~Assembly();
+    Q_DISABLE_COPY(Assembly)
+
+    QApplication *application;
+    BallotixVariables *variables;
+    Splash *splash;
+    ActionList *actions;
+    IUpdater *updater;
+    UpdaterGUI *updaterGUI;
+
+    std::unique_ptr<ISendKeys> sendKeys;
+    std::unique_ptr<AppSettings> appSettings;
+    std::unique_ptr<BallotixSettings> settings;
+    std::unique_ptr<DemographicsSettings> demographics;
+    std::unique_ptr<SettingsAPI> settingsAPI;
+    std::unique_ptr<BaseManagementEventsQt> baseEvents;
+    std::unique_ptr<BallotixAPI> api;
+    std::unique_ptr<BallotixHID> station;
+    std::unique_ptr<VoteTimer> timer;
+    SessionsParameters *parameters = nullptr; // owned by the Controller
+    std::unique_ptr<VoteEventsQt> voteEvents;
+    std::unique_ptr<VoteSessionStack> stack;
+    std::unique_ptr<StyleWhite> style;
+    std::unique_ptr<BallotixLite> toolbar;
+    std::unique_ptr<Controller> controller;
+    std::unique_ptr<FreqAlertMessage> freqAlert;
+    std::unique_ptr<VoteSessionStackProcess> process;
+    std::unique_ptr<ExportPeers> exportPeers;
+    std::unique_ptr<VoteSessionStackExporter> exporter;
+    std::unique_ptr<ResumeSessionParser> resumeParser;
+    std::unique_ptr<Screenshot> screenshot;
+    std::unique_ptr<SelectLanguage> selectLanguage;
+    std::unique_ptr<CourseModel> courseModel;
+    std::unique_ptr<SppProgress> sppProgress;
+    std::unique_ptr<MainWindow> mainWindow;
+    InstructorRegistration *instructorRegistration = nullptr; // child of the start window
+    std::unique_ptr<SettingsWidget> settingsWidget;
+    std::unique_ptr<SettingsDialogServices> settingsDialogServices;
+    std::unique_ptr<CourseRegistrations> registrations;
+    std::unique_ptr<NoRoster> roster;
+    std::unique_ptr<MultipleClickersWarning> warning;
+    std::unique_ptr<LCDScreenMessage> lcd;
+    std::unique_ptr<SignalsTriggerActions> wiring;
+    std::unique_ptr<PresentationPaging> paging;
+    std::unique_ptr<HigherStates> higherStates;
+    std::unique_ptr<StateMachine> stateMachine;
+};

@@ -1,0 +1,23 @@
+#include "app/higherstates.h"
+
+#include "charts/statechartshown.h"
+#include "shell/statemainwinshown.h"
+#include "shell/statesomefreq.h"
+
+QState *HigherStates::createChartShown(QState *parent)
+{
+    return new StateChartShown(parts.stack, parts.voteEvents, parts.settings, parts.demographics,
+                               parts.screenshot, parts.actions, parts.controller, parts.toolbar,
+                               parts.sppProgress, parent);
+}
+
+QState *HigherStates::createSomeFreq(QState *parent)
+{
+    return new StateSomeFreq(parts.controller, parts.settings, parts.toolbar, parts.actions, parent);
+}
+
+QState *HigherStates::createMainWinShown(QState *parent)
+{
+    return new StateMainWinShown(parts.mainWindow, parts.controller, parts.toolbar, parts.sppProgress,
+                                 parent);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "polling/statemachine/statemachine.h"
+
+class ActionList;
+class BallotixLite;
+class BallotixSettings;
+class Controller;
+class IDemographicsSettings;
+class IScreenshot;
+class ISppProgressWindow;
+class IVoteEvents;
+class IVoteSessionStack;
+
+// The machine's states that live with the charts and the start window.
+// Roll call, the updater and the gradebook are not part of this build:
+// their states are left to the machine's plain stand-ins.
+class HigherStates : public IHigherStates
+{
+public:
+    struct Parts
+    {
+        IVoteSessionStack *stack = nullptr;
+        IVoteEvents *voteEvents = nullptr;
+        BallotixSettings *settings = nullptr;
+        IDemographicsSettings *demographics = nullptr;
+        IScreenshot *screenshot = nullptr;
+        ActionList *actions = nullptr;
+        Controller *controller = nullptr;
+        BallotixLite *toolbar = nullptr;
+        ISppProgressWindow *sppProgress = nullptr;
+        QWidget *mainWindow = nullptr;
+    };
+    explicit HigherStates(const Parts &parts) : parts(parts) {}
+
+    QState *createChartShown(QState *parent) override;
+    QState *createSomeFreq(QState *parent) override;
+    QState *createRollCall(QState *) override { return nullptr; }
+    QState *createMainWinShown(QState *parent) override;
+    QState *createUpdater(QState *) override { return nullptr; }
+    QState *createGradebookWinShown(QState *) override { return nullptr; }
+
+private:
+    Parts parts;
+};

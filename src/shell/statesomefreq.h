@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QState>
+
+class ActionList;
+class BallotixLite;
+class BallotixSettings;
+class Controller;
+
+// A base is ready and no question runs. While the toolbar polls all queued
+// demographic questions in a row, coming back here starts the next one.
+class StateSomeFreq : public QState
+{
+    Q_OBJECT
+public:
+    StateSomeFreq(Controller *controller, BallotixSettings *settings, BallotixLite *toolbar,
+                  ActionList *actions, QState *parent = nullptr);
+
+protected:
+    void onEntry(QEvent *event) override;
+
+private:
+    Controller *controller;
+    BallotixSettings *settings;
+    BallotixLite *toolbar;
+    ActionList *actions;
+};
