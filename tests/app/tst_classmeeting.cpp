@@ -1,0 +1,294 @@
+// A whole class meeting through the program's own start-up assembly, offscreen,
+// on an emulated base station: the instructor's actions are the real actions,
+// the students' and the instructor remote's keys come from the station.
+
+#include "app/assembly.h"
+#include "core/ballotixsettings.h"
+#include "core/ballotixvariables.h"
+#include "core/clsglobalsettingsxml.h"
+#include "core/schoolcryptkey.h"
+#include "engine/stationfixture.h"
+#include "engine/vote/ivoteelement.h"
+#include "engine/vote/ivotesession.h"
+#include "polling/actionlist.h"
+#include "polling/freqalert/freqalertmessage.h"
+#include "polling/statemachine/statemachine.h"
+#include "polling/states/statepollingvotes.h"
+#include "polling/states/windowstates.h"
+#include "polling/votetimer/votetimer.h"
+#include "polling/warning/statemultipleclickerswarningshown.h"
+#include "sessions/clssession.h"
+#include "sessions/votesessionstack.h"
+#include "shell/mainwindow.h"
+#include "shell/splash.h"
+#include "support/stationemulator.h"
+#include "support/webviewrig.h"
+#include "support/workingfolder.h"
+#include "updater/updatergui.h"
+#include "updater/updaterwin.h"
+#include "updater/winupdatedownloadmanager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtCrypto>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int waitMs = 30000;
+const char *const instructorId = "11223300";
+const RemoteId instructor{0x11, 0x22, 0x33};
+
+RemoteId student(uint8_t n)
+{
+    return {0x0A, 0x0B, n};
+}
+
+// As the engine names a remote: its three bytes and their XOR.
+QString studentKey(uint8_t n)
+{
+    const RemoteId id = student(n);
+    return QStringLiteral("%1%2%3%4")
+        .arg(id[0], 2, 16, QLatin1Char('0'))
+        .arg(id[1], 2, 16, QLatin1Char('0'))
+        .arg(id[2], 2, 16, QLatin1Char('0'))
+        .arg(id[0] ^ id[1] ^ id[2], 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+QString describe(const QMap<QString, QString> &votes)
+{
+    QStringList parts;
+    for (auto it = votes.constBegin(); it != votes.constEnd(); ++it)
+        parts << it.key() + QLatin1Char('=') + it.value();
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+class TestClassMeeting : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        // The program's own settings and lock files go to folders of the test.
+        QVERIFY(config.isValid());
+        QVERIFY(QDir(config.path()).mkpath(QStringLiteral("orvelle")));
+        QFile conf(config.path() + QStringLiteral("/orvelle/ballotix.conf"));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("[General]\nlanguage=build133\n");
+        conf.close();
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        qputenv("BALLOTIX_NONINTERACTIVE", "1");
+    }
+
+    void threeQuestionsFromStartWindowBackToStartWindow()
+    {
+        LockFolder locks;
+        WorkingFolder folder;
+        clsGlobalSettingsXml::resetFirstRead();
+        const QString course = folder.filePath(QStringLiteral("Classes/Biology"));
+        QVERIFY(QDir().mkpath(course + QStringLiteral("/SessionData")));
+        const QString courseConfig = course + QStringLiteral("/SessionData/config.csv");
+
+        QCA::Initializer qca(QCA::Practical, 64);
+        QVERIFY(SchoolCryptKey::loadKeyTable(SchoolCryptKey::defaultKeyTablePath()));
+
+        const ballotix_timing timing = fastTiming();
+        ballotix_timing_set(&timing);
+        StationEmulator emulator;
+        std::shared_ptr<EmulatedStation> device = emulator.plug();
+        device->setFirmware({1, 2, 5, 20}); // 0x0514: new enough for a class session
+        device->setFrequencyOccupied(false);
+        device->setTimeScale(0.01); // the frequency check over in 30 ms
+
+        // The course as an earlier run left it: its instructor remote stored.
+        {
+            BallotixVariables earlier;
+            BallotixSettings stored(&earlier);
+            QVERIFY(stored.setCurrentCoursePath(course));
+            stored.setInstructorRemote(QString::fromLatin1(instructorId));
+            stored.setTimer(0);
+            QVERIFY(stored.writeCourseConfig(course));
+        }
+        const QByteArray configBefore = readFile(courseConfig);
+
+        auto *variables = new BallotixVariables(qApp);
+        Splash splash(variables, QPixmap(), 'T');
+        ActionList actions(variables, nullptr);
+        UpdaterWin updater(&actions, variables);
+        WinUpdateDownloadManager downloads(&updater, variables, nullptr);
+        UpdaterGUI updaterGUI(&updater, &downloads, variables, nullptr);
+        auto assembly = std::make_unique<Assembly>(qobject_cast<QApplication *>(qApp), variables, &splash,
+                                                   &actions, &updater, &updaterGUI, false);
+        StateMachine *machine = assembly->stateMachine.get();
+        QVERIFY(machine->isBuilt());
+        // The machine's end quits the application: not the test's.
+        QObject::disconnect(&machine->machine, &QStateMachine::finished, qApp, nullptr);
+        QCOMPARE(assembly->settings->getCurrentCoursePath(), course);
+        auto in = [machine](QAbstractState *state) {
+            return machine->machine.configuration().contains(state);
+        };
+
+        // Start window, then base found and connected.
+        QTRY_VERIFY_WITH_TIMEOUT(in(machine->stateMainWinShown), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(in(machine->stateIdle), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(device->state().opened, waitMs);
+
+        // Start Session: the frequency check finds them free, the toolbar shows.
+        QSignalSpy toolbarShown(machine->stateToolBarShown, &QState::entered);
+        assembly->mainWindow->getAction(0)->trigger();
+        QVERIFY(toolbarShown.count() > 0 || toolbarShown.wait(waitMs));
+        QVERIFY(in(machine->stateFrequenciesFree));
+
+        QAction *startStop = actions.actions[0];
+        uint8_t seq = 0;
+        auto vote = [&](const QList<QPair<uint8_t, char>> &votes) {
+            VoteReport report(++seq);
+            for (const auto &v : votes)
+                report.choice(student(v.first), v.second, ++seq);
+            device->sendVotes(report);
+        };
+        // The first question of a class shows the frequency alert first; the
+        // instructor closes it.
+        int alertsClosed = 0;
+        auto startQuestion = [&]() {
+            QSignalSpy polling(machine->statePollingVotes, &QState::entered);
+            if (!QTest::qWaitFor([startStop] { return startStop->isEnabled(); }, waitMs)) {
+                qWarning() << "Start & Stop stayed disabled";
+                return false;
+            }
+            startStop->trigger();
+            FreqAlertMessage *alert = assembly->freqAlert.get();
+            if (!QTest::qWaitFor([&] { return polling.count() > 0 || alert->isVisible(); }, waitMs))
+                return false;
+            if (polling.isEmpty()) {
+                alert->closeButton()->click();
+                ++alertsClosed;
+            }
+            return polling.count() > 0 || polling.wait(waitMs);
+        };
+        // The newest vote of each remote in the running question, by remote.
+        auto votes = [&]() {
+            QMap<QString, QString> byRemote;
+            IVoteSession *session = assembly->stack->getCurrentVoteSession();
+            if (!session)
+                return byRemote;
+            const QMap<QString, IVoteElement *> accepted = session->getAcceptedVotes();
+            for (auto it = accepted.constBegin(); it != accepted.constEnd(); ++it)
+                byRemote.insert(it.key(), QString::fromStdString(it.value()->getAnswer()));
+            return byRemote;
+        };
+        const QList<QMap<QString, QString>> expected = {
+            {{studentKey(1), "A"}, {studentKey(2), "A"}, {studentKey(3), "B"}},
+            {{studentKey(1), "C"}, {studentKey(2), "D"}},
+            {{studentKey(1), "E"}, {studentKey(2), "E"}, {studentKey(4), "E"}},
+        };
+
+        // Question 1, stopped by the toolbar's button.
+        QVERIFY(startQuestion());
+        QCOMPARE(alertsClosed, 1);
+        vote({{1, 'A'}, {2, 'A'}, {3, 'B'}});
+        QTRY_VERIFY2_WITH_TIMEOUT(votes() == expected.at(0), qPrintable(describe(votes())), waitMs);
+        {
+            QSignalSpy ended(machine->stateQuestionEnded, &QState::entered);
+            QTRY_VERIFY_WITH_TIMEOUT(startStop->isEnabled(), waitMs);
+            startStop->trigger();
+            QVERIFY(ended.count() > 0 || ended.wait(waitMs));
+        }
+
+        // Question 2, ended by the countdown: a timer set on the Settings
+        // page (kept in memory until the class ends), and the instructor
+        // takes the time down once every vote is in.
+        assembly->settings->setTimer(300);
+        assembly->settings->emitSettingsUpdated(false, false);
+        QVERIFY(startQuestion());
+        QCOMPARE(assembly->timer->getMode(), int(VoteTimer::Countdown));
+        vote({{1, 'C'}, {2, 'D'}});
+        QTRY_VERIFY2_WITH_TIMEOUT(votes() == expected.at(1), qPrintable(describe(votes())), waitMs);
+        {
+            QSignalSpy ended(machine->stateQuestionEnded, &QState::entered);
+            QSignalSpy timedOut(assembly->timer.get(), &VoteTimer::stopped);
+            // The remaining time taken off whole: the countdown ends at once.
+            assembly->timer->sub(uint(assembly->timer->getTime()));
+            QVERIFY(ended.count() > 0 || ended.wait(waitMs));
+            QCOMPARE(timedOut.count(), 1);
+            QVERIFY(assembly->timer->isCountdownOver());
+        }
+
+        // Question 3, stopped by the instructor remote's start key.
+        QVERIFY(startQuestion());
+        vote({{1, 'E'}, {2, 'E'}, {4, 'E'}});
+        QTRY_VERIFY2_WITH_TIMEOUT(votes() == expected.at(2), qPrintable(describe(votes())), waitMs);
+        {
+            QSignalSpy ended(machine->stateQuestionEnded, &QState::entered);
+            QTRY_VERIFY_WITH_TIMEOUT(startStop->isEnabled(), waitMs);
+            VoteReport press(++seq);
+            press.choice(instructor, 'A', ++seq);
+            device->sendVotes(press);
+            QVERIFY(ended.count() > 0 || ended.wait(waitMs));
+        }
+        QCOMPARE(assembly->stack->getLastQuestionNumber(), 3u);
+        QCOMPARE(alertsClosed, 1);
+        QCOMPARE(readFile(courseConfig), configBefore);
+
+        // Close toolbar: through the duplicate-remote warning to the start window.
+        QSignalSpy warning(machine->stateMultipleClickersWarningShown, &QState::entered);
+        QSignalSpy startWindow(machine->stateMainWinShown, &QState::entered);
+        actions.actions[17]->trigger();
+        QVERIFY(startWindow.count() > 0 || startWindow.wait(waitMs));
+        QCOMPARE(warning.count(), 1);
+        QVERIFY(in(machine->stateIdle));
+        QVERIFY(assembly->mainWindow->isVisible());
+
+        // The session file: three questions with the votes sent.
+        const QStringList files =
+            QDir(course + QStringLiteral("/SessionData")).entryList({QStringLiteral("*.xml")}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        {
+            clsSession document(1, course + QStringLiteral("/SessionData/") + files.first(), course,
+                                files.first());
+            QVERIFY(document.isValid());
+            QCOMPARE(document.getQuestionCount(), 3);
+            for (int n = 1; n <= 3; ++n) {
+                const QHash<QString, QString> final = document.getFinalAnswers(uint(n));
+                QMap<QString, QString> asMap;
+                // Every remote of the class is listed, with no answer where it
+                // gave none; the file writes the IDs with a "#".
+                QCOMPARE(final.size(), 4);
+                for (auto it = final.constBegin(); it != final.constEnd(); ++it) {
+                    QVERIFY(it.key().startsWith(QLatin1Char('#')));
+                    if (!it.value().isEmpty())
+                        asMap.insert(it.key().mid(1), it.value());
+                }
+                QVERIFY2(asMap == expected.at(n - 1), qPrintable(describe(asMap)));
+            }
+        }
+
+        assembly.reset();
+        ballotix_timing_set(nullptr);
+
+        // The class's end saved the settings: a fresh read of the course
+        // finds the timer set during it.
+        QVERIFY(readFile(courseConfig) != configBefore);
+        BallotixVariables fresh;
+        BallotixSettings saved(&fresh);
+        QVERIFY(saved.setCurrentCoursePath(course));
+        QCOMPARE(saved.getTimer(), 300u);
+        QCOMPARE(saved.getInstructorRemote(), QString::fromLatin1(instructorId));
+    }
+
+private:
+    QTemporaryDir config;
+};
+
+WEBVIEW_TEST_MAIN(TestClassMeeting)
+#include "tst_classmeeting.moc"
