@@ -4,6 +4,7 @@
 // and the actions it routes to windows.
 
 #include "polling/machinerig.h"
+#include "polling/wiring/signalstriggeractions.h"
 
 #include <QFinalState>
 #include <QtTest>
@@ -280,6 +281,30 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(rig.settingsDialog.shown, 1);
         QCOMPARE(rig.timer.getWishedDuration(), wished + rig.timer.getStep());
+    }
+
+    // The instructor takes the whole time off right after the start, while
+    // Start & Stop is still locked against a double click: the question
+    // ends all the same, once the lock lifts.
+    void countdownEndingWhileStartStopIsLocked()
+    {
+        MachineRig rig;
+        rig.settings->setTimer(60);
+        rig.timer.retrieveSettings();
+        SignalsTriggerActions wiring(&rig.actions, rig.source.bridge, &rig.events, &rig.timer, nullptr,
+                                     nullptr, nullptr);
+        QVERIFY(rig.start());
+        QVERIFY(rig.connectBase());
+        QVERIFY(rig.openClass());
+        QSignalSpy ended(rig.machine->stateQuestionEnded, &QState::entered);
+        QVERIFY(rig.startQuestion());
+        if (rig.actions.actions[0]->isEnabled())
+            qWarning("the lock had lifted already; the locked case is not exercised");
+        rig.timer.sub(uint(rig.timer.getTime()));
+        QVERIFY(waitFor(ended, 10000));
+        QVERIFY(rig.timer.isCountdownOver());
+        QCOMPARE(rig.process.questionOrder.size(), 1);
+        QCOMPARE(rig.actions.actions[0]->text(), rig.actions.startText);
     }
 
     void chartAndToolbarSize()

@@ -194,8 +194,14 @@ void StatePollingVotes::doubleClickHandle()
 void StatePollingVotes::timerCallback()
 {
     startStopLocked = false;
-    if (QAction *startStop = actions ? actions->actions.value(0) : nullptr)
-        startStop->setEnabled(true);
+    QAction *startStop = actions ? actions->actions.value(0) : nullptr;
+    if (!startStop)
+        return;
+    startStop->setEnabled(true);
+    // A countdown that ran out while Start & Stop was locked could not
+    // trigger it: the question would go on polling at 00:00.
+    if (active() && timer && timer->isCountdownOver())
+        startStop->trigger();
 }
 
 void StatePollingVotes::callbackUI()
