@@ -487,6 +487,16 @@ void MainWindow::selectInitialCourse()
     settings->setCurrentCoursePath(coursePath(courseNames.at(0)));
 }
 
+// The chosen course becomes the settings' course, the one shown at the
+// next start and the options file's selected class.
+void MainWindow::rememberSelectedCourse(const QString &name)
+{
+    settings->setCurrentCoursePath(coursePath(name));
+    if (appSettings)
+        appSettings->setValue(lastCourseKey, name);
+    options.setSelectedClass(QStringLiteral("./"), name);
+}
+
 void MainWindow::courseChanged(QListWidgetItem *current, QListWidgetItem *)
 {
     if (!current || current == currentItem)
@@ -508,10 +518,7 @@ void MainWindow::courseChanged(const QString &name)
     courseListWidget->blockSignals(true);
     BXDEBUG << "Course selected:" << name;
 
-    settings->setCurrentCoursePath(coursePath(name));
-    if (appSettings)
-        appSettings->setValue(lastCourseKey, name);
-    options.setSelectedClass(QStringLiteral("./"), name);
+    rememberSelectedCourse(name);
     setCourseSelectedForCourseChangedPhase1(true);
 
     if (clsGlobalSettingsXml::getNimbEnabled()) {
@@ -743,10 +750,7 @@ void MainWindow::createNewCourse()
     suppressCourseChange = false;
     BXDEBUG << "Course selected:" << name;
 
-    settings->setCurrentCoursePath(coursePath(name));
-    if (appSettings)
-        appSettings->setValue(lastCourseKey, name);
-    options.setSelectedClass(QStringLiteral("./"), name);
+    rememberSelectedCourse(name);
     setCourseSelected(true);
 
     if (clsGlobalSettingsXml::getNimbEnabled()) {
@@ -813,10 +817,7 @@ int MainWindow::renameCourseInCourseList(const QString &oldName, const QString &
     suppressCourseChange = false;
     BXDEBUG << "Course selected:" << newName;
 
-    settings->setCurrentCoursePath(coursePath(newName));
-    if (appSettings)
-        appSettings->setValue(lastCourseKey, newName);
-    options.setSelectedClass(QStringLiteral("./"), newName);
+    rememberSelectedCourse(newName);
     setCourseSelected(true);
     courseNames.removeAll(oldName);
     courseNames << newName;

@@ -168,6 +168,7 @@ private:
     void buildMenus();
     void selectInitialCourse();
     QString coursePath(const QString &name) const;
+    void rememberSelectedCourse(const QString &name);
     void applyCourseSelected(bool selected, bool touchCourseSettings);
     void offerConversion();
     void webRefresh();
