@@ -41,6 +41,7 @@ private slots:
     void firmware_data();
     void firmware();
     void noStationPassesTheFirmwareCheck();
+    void unattendedFirmwareBoxClosesItself();
     void frequencies_data();
     void frequencies();
 };
@@ -73,6 +74,22 @@ void TestBaseStates::firmware()
     QCOMPARE(refused.count(), passed ? 0 : 1);
     // A version the base reported is kept for the next run.
     QCOMPARE(rig.settings->getBaseFirmwareVersion(), reported);
+}
+
+// Without a hook the firmware box goes through the unattended rule, so an
+// old base cannot hold an unattended run on a box nobody can press.
+void TestBaseStates::unattendedFirmwareBoxClosesItself()
+{
+    qputenv("BALLOTIX_NONINTERACTIVE", "1");
+    CheckRig rig;
+    rig.checking.setBoxHook({});
+    rig.settings->setBaseFirmwareVersion(0);
+    rig.source.firmware = 1283u;
+    emit rig.source.bridge->baseIsOpenSignal();
+    QSignalSpy refused(rig.controller.get(), &Controller::oneBaseFirmwareNotSupported);
+    rig.enter(rig.checking);
+    QTRY_COMPARE(refused.count(), 1);
+    qunsetenv("BALLOTIX_NONINTERACTIVE");
 }
 
 void TestBaseStates::noStationPassesTheFirmwareCheck()

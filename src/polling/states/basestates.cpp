@@ -3,6 +3,7 @@
 #include "core/ballotixsettings.h"
 #include "core/clsglobalsettingsxml.h"
 #include "core/logs.h"
+#include "core/modalbox.h"
 #include "engine/qt/errresp.h"
 #include "engine/vote/ivoteconstants.h"
 #include "engine/vote/webservercourse.h"
@@ -112,7 +113,7 @@ QAbstractButton *StateCheckingBase::runBox(QMessageBox &box)
     if (boxHook)
         boxHook(&box);
     else
-        box.exec();
+        ModalBox::exec(&box);
     return box.clickedButton();
 }
 
