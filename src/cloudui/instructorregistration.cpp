@@ -11,6 +11,7 @@ InstructorRegistration::InstructorRegistration(BallotixNimbManager *nimbManager,
 {
     if (settings)
         settings->setInstructorRegistration(this, this);
+    connect(this, &QDialog::finished, this, &InstructorRegistration::uiClosed);
 }
 
 void InstructorRegistration::onCourseListChanged(QString courseName)

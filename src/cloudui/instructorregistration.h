@@ -21,6 +21,11 @@ public:
                            BallotixSettings *settings, BallotixVariables *variables,
                            QWidget *parent = nullptr);
 
+signals:
+    // Emitted whenever the dialog closes, by either button or by Escape, so
+    // the machine never stays in its registration state.
+    void uiClosed();
+
 public slots:
     void onCourseListChanged(QString courseName) override;
     void updateCourseAndLmsLists(bool send) override;
