@@ -106,9 +106,9 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
                                               actions, style.get(), variables, splash, nullptr);
     instructorRegistration =
         new InstructorRegistration(nullptr, controller.get(), settings.get(), variables, mainWindow.get());
-    settingsWidget =
-        std::make_unique<SettingsWidget>(settings.get(), demographics.get(), variables, nullptr, nullptr,
-                                         selectLanguage.get(), instructorRegistration, toolbar.get());
+    settingsWidget = std::make_unique<SettingsWidget>(settings.get(), demographics.get(), variables,
+                                                      mainWindow.get(), nullptr, selectLanguage.get(),
+                                                      instructorRegistration, toolbar.get());
     settingsDialogServices = std::make_unique<SettingsDialogServices>(settingsWidget.get());
     registrations = std::make_unique<CourseRegistrations>();
     roster = std::make_unique<NoRoster>();

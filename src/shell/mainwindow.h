@@ -2,6 +2,7 @@
 
 #include "core/ballotixoptions.h"
 #include "polling/states/stateservices.h"
+#include "shell/icourserenamer.h"
 
 #include <QDir>
 #include <QMainWindow>
@@ -38,7 +39,7 @@ class ResumeSessionParser;
 // selection of the current course (which the rest of the program reads
 // through the settings model), creates, renames, deletes and resumes
 // courses, and follows the base station's state. GUI thread only.
-class MainWindow : public QMainWindow, public IStartWindow
+class MainWindow : public QMainWindow, public IStartWindow, public ICourseRenamer
 {
     Q_OBJECT
     Q_PROPERTY(unsigned scanStatus READ getScanStatus WRITE setScanStatus)
@@ -98,8 +99,8 @@ public:
     void courseChanged(const QString &name);
     void setCourseSelected(bool selected);
     void setCourseSelectedForCourseChangedPhase1(bool selected);
-    int safeRename(const QString &oldName, const QString &newName);
-    int renameCourseInCourseList(const QString &oldName, const QString &newName);
+    int safeRename(const QString &oldName, const QString &newName) override;
+    int renameCourseInCourseList(const QString &oldName, const QString &newName) override;
     bool getCoursesInfo(QStringList &courses, QStringList &cmsList, QStringList &instructorRemotes);
 
     void updateBaseConnectedIndicator(bool connected);

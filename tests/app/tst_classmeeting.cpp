@@ -19,7 +19,9 @@
 #include "polling/warning/statemultipleclickerswarningshown.h"
 #include "sessions/clssession.h"
 #include "sessions/votesessionstack.h"
+#include "shell/generalpage.h"
 #include "shell/mainwindow.h"
+#include "shell/settingswidget.h"
 #include "shell/splash.h"
 #include "support/stationemulator.h"
 #include "support/webviewrig.h"
@@ -31,6 +33,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -284,6 +288,48 @@ private slots:
         QVERIFY(saved.setCurrentCoursePath(course));
         QCOMPARE(saved.getTimer(), 300u);
         QCOMPARE(saved.getInstructorRemote(), QString::fromLatin1(instructorId));
+    }
+
+    // The settings dialog's General page renames the course through the
+    // start window the assembly hands it.
+    void settingsRenameTheCourseFolder()
+    {
+        LockFolder locks;
+        WorkingFolder folder;
+        clsGlobalSettingsXml::resetFirstRead();
+        const QString course = folder.filePath(QStringLiteral("Classes/Biology"));
+        QVERIFY(QDir().mkpath(course + QStringLiteral("/SessionData")));
+        {
+            BallotixVariables earlier;
+            BallotixSettings stored(&earlier);
+            QVERIFY(stored.setCurrentCoursePath(course));
+            QVERIFY(stored.writeCourseConfig(course));
+        }
+        QCA::Initializer qca(QCA::Practical, 64);
+        QVERIFY(SchoolCryptKey::loadKeyTable(SchoolCryptKey::defaultKeyTablePath()));
+        auto *variables = new BallotixVariables(qApp);
+        Splash splash(variables, QPixmap(), 'T');
+        ActionList actions(variables, nullptr);
+        UpdaterWin updater(&actions, variables);
+        WinUpdateDownloadManager downloads(&updater, variables, nullptr);
+        UpdaterGUI updaterGUI(&updater, &downloads, variables, nullptr);
+        auto assembly = std::make_unique<Assembly>(qobject_cast<QApplication *>(qApp), variables, &splash,
+                                                   &actions, &updater, &updaterGUI, false);
+        QObject::disconnect(&assembly->stateMachine->machine, &QStateMachine::finished, qApp, nullptr);
+
+        GeneralPage *page = assembly->settingsWidget->generalPage();
+        page->retrieveSettings();
+        QLineEdit *name = nullptr;
+        for (QLineEdit *edit : page->findChildren<QLineEdit *>())
+            if (edit->text() == QLatin1String("Biology"))
+                name = edit;
+        QVERIFY(name);
+        name->setText(QStringLiteral("Zoology"));
+        QVERIFY(page->editCourseName());
+        QVERIFY(
+            QFileInfo(folder.filePath(QStringLiteral("Classes/Zoology/SessionData/config.csv"))).isFile());
+        QVERIFY(!QFileInfo::exists(course));
+        assembly.reset();
     }
 
 private:
