@@ -1,5 +1,7 @@
 #include "core/ballotixoptions.h"
 
+#include "core/savefilewrite.h"
+
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -25,13 +27,7 @@ bool BallotixOptions::setSelectedClass(const QString &folderPrefix, const QStrin
         exportCSVText(text);
         // Shared with other installations: CR LF line ends, UTF-8.
         text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-        const QByteArray bytes = text.toUtf8();
-        // commit() does not see a short write of the buffer's last flush:
-        // flush here, where the failure is reported.
-        if (file.write(bytes) != bytes.size() || !file.flush()) {
-            file.cancelWriting();
-            return false;
-        }
+        return writeAndCommit(file, text.toUtf8());
     }
     return file.commit();
 }

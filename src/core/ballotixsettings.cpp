@@ -5,6 +5,7 @@
 #include "core/lmsconfig.h"
 #include "core/lmsmanagement.h"
 #include "core/logs.h"
+#include "core/savefilewrite.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -1325,13 +1326,7 @@ bool BallotixSettings::writeTextFile(const QString &path, const QString &text) c
         return false;
     QByteArray bytes = text.toUtf8();
     bytes.replace("\n", "\r\n");
-    // commit() does not see a short write of the buffer's last flush (a full
-    // disk): flush here, where the failure is reported.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return writeAndCommit(file, bytes);
 }
 
 bool BallotixSettings::writeCourseConfig(QString coursePath)
@@ -1826,10 +1821,8 @@ bool BallotixSettings::loadPollConfig(QFile &file)
             content.replace(rightQuote, QLatin1Char('"'));
             content.replace(leftQuote, QLatin1Char('"'));
             QSaveFile repaired(file.fileName());
-            if (repaired.open(QIODevice::WriteOnly)) {
-                repaired.write(content.toUtf8());
-                repaired.commit();
-            }
+            if (!repaired.open(QIODevice::WriteOnly) || !writeAndCommit(repaired, content.toUtf8()))
+                BXWARNING << "cannot rewrite" << file.fileName();
             logPollEntry(entry.arg(content));
         }
     }

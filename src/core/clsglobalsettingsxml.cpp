@@ -3,6 +3,7 @@
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
 #include "core/logs.h"
+#include "core/savefilewrite.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -496,12 +497,7 @@ bool commitFile(QSaveFile &file, const QString &text)
 {
     QByteArray bytes = text.toUtf8();
     bytes.replace("\n", "\r\n");
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        logCannotCreate();
-        return false;
-    }
-    const bool ok = file.commit();
+    const bool ok = writeAndCommit(file, bytes);
     if (!ok)
         logCannotCreate();
     forgetCachedFile();

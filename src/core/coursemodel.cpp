@@ -1,6 +1,7 @@
 #include "core/coursemodel.h"
 
 #include "core/logs.h"
+#include "core/savefilewrite.h"
 #include "core/showdiskwritefailure.h"
 
 #include <QFile>
@@ -113,9 +114,8 @@ void CourseModel::copyFirstRunFiles()
         // Written whole or not at all, so a failed copy is tried again at the
         // next start instead of leaving a truncated file behind.
         QSaveFile out(destination);
-        if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size())
-            continue;
-        out.commit();
+        if (out.open(QIODevice::WriteOnly))
+            writeAndCommit(out, data);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "remotes/remoteidfilehandler.h"
 
 #include "core/logs.h"
+#include "core/savefilewrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,13 +116,7 @@ bool RemoteIDFileHandler::rewriteWithout(const QString &coursePath, const QStrin
         BXWARNING << "cannot rewrite" << path << file.errorString();
         return false;
     }
-    // commit() alone misses a short write of the last buffer.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        BXWARNING << "cannot rewrite" << path << file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
+    if (!writeAndCommit(file, bytes)) {
         BXWARNING << "cannot rewrite" << path << file.errorString();
         return false;
     }

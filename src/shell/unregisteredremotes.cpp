@@ -2,6 +2,7 @@
 
 #include "core/ballotixsettings.h"
 #include "core/logs.h"
+#include "core/savefilewrite.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -168,7 +169,7 @@ bool UnregisteredRemotes::writeExportFile(const QString &name, const QString &te
     if (written) {
         // UTF-8 whatever the system's encoding; the BOM tells spreadsheets so.
         const QByteArray bytes = (byteOrderMark ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
-        written = file.write(bytes) == bytes.size() && file.commit();
+        written = writeAndCommit(file, bytes);
     }
     if (!written) {
         BXWARNING << "export not written:" << file.errorString();

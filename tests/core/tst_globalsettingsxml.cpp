@@ -9,7 +9,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
+
 #include <atomic>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -103,6 +106,27 @@ private slots:
         QVERIFY(!settings.getSppOneMcQuestion());
         QCOMPARE(clsGlobalSettingsXml::getVotePollingCycle(), 5000);
         QVERIFY(clsGlobalSettingsXml::getHeartbeat());
+    }
+
+    // The upgraded text is small enough to sit in the write buffer: only the
+    // final flush meets the size limit, and the older file must survive it.
+    void failedUpgradeKeepsTheOlderFile()
+    {
+        const QByteArray older = "<?xml version=\"1.0\"?>\n<Settings><Build>120</Build></Settings>\n";
+        writeFile(globalFile, older);
+        struct rlimit saved = {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 64;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool upgraded = clsGlobalSettingsXml::upgradeGlobalSettingsXmlFile();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(!upgraded);
+        QCOMPARE(readFile(globalFile), older);
+        QCOMPARE(QDir(QStringLiteral("Resources")).entryList(QDir::Files),
+                 QStringList{QStringLiteral("global_config.xml")});
     }
 
     void sameBuildUntouched()
