@@ -75,6 +75,23 @@ QString describe(const QMap<QString, QString> &votes)
     return parts.join(QLatin1Char(' '));
 }
 
+// What main builds before the assembly, and the assembly itself.
+struct ProgramParts
+{
+    BallotixVariables *variables = new BallotixVariables(qApp);
+    Splash splash{variables, QPixmap(), 'T'};
+    ActionList actions{variables, nullptr};
+    UpdaterWin updater{&actions, variables};
+    WinUpdateDownloadManager downloads{&updater, variables, nullptr};
+    UpdaterGUI updaterGUI{&updater, &downloads, variables, nullptr};
+
+    std::unique_ptr<Assembly> assemble()
+    {
+        return std::make_unique<Assembly>(qobject_cast<QApplication *>(qApp), variables, &splash, &actions,
+                                          &updater, &updaterGUI, false);
+    }
+};
+
 } // namespace
 
 class TestClassMeeting : public QObject
@@ -125,14 +142,8 @@ private slots:
         }
         const QByteArray configBefore = readFile(courseConfig);
 
-        auto *variables = new BallotixVariables(qApp);
-        Splash splash(variables, QPixmap(), 'T');
-        ActionList actions(variables, nullptr);
-        UpdaterWin updater(&actions, variables);
-        WinUpdateDownloadManager downloads(&updater, variables, nullptr);
-        UpdaterGUI updaterGUI(&updater, &downloads, variables, nullptr);
-        auto assembly = std::make_unique<Assembly>(qobject_cast<QApplication *>(qApp), variables, &splash,
-                                                   &actions, &updater, &updaterGUI, false);
+        ProgramParts program;
+        auto assembly = program.assemble();
         StateMachine *machine = assembly->stateMachine.get();
         QVERIFY(machine->isBuilt());
         // The machine's end quits the application: not the test's.
@@ -153,7 +164,7 @@ private slots:
         QVERIFY(toolbarShown.count() > 0 || toolbarShown.wait(waitMs));
         QVERIFY(in(machine->stateFrequenciesFree));
 
-        QAction *startStop = actions.actions[0];
+        QAction *startStop = program.actions.actions[0];
         uint8_t seq = 0;
         auto vote = [&](const QList<QPair<uint8_t, char>> &votes) {
             VoteReport report(++seq);
@@ -247,7 +258,7 @@ private slots:
         // Close toolbar: through the duplicate-remote warning to the start window.
         QSignalSpy warning(machine->stateMultipleClickersWarningShown, &QState::entered);
         QSignalSpy startWindow(machine->stateMainWinShown, &QState::entered);
-        actions.actions[17]->trigger();
+        program.actions.actions[17]->trigger();
         QVERIFY(startWindow.count() > 0 || startWindow.wait(waitMs));
         QCOMPARE(warning.count(), 1);
         QVERIFY(in(machine->stateIdle));
@@ -307,14 +318,8 @@ private slots:
         }
         QCA::Initializer qca(QCA::Practical, 64);
         QVERIFY(SchoolCryptKey::loadKeyTable(SchoolCryptKey::defaultKeyTablePath()));
-        auto *variables = new BallotixVariables(qApp);
-        Splash splash(variables, QPixmap(), 'T');
-        ActionList actions(variables, nullptr);
-        UpdaterWin updater(&actions, variables);
-        WinUpdateDownloadManager downloads(&updater, variables, nullptr);
-        UpdaterGUI updaterGUI(&updater, &downloads, variables, nullptr);
-        auto assembly = std::make_unique<Assembly>(qobject_cast<QApplication *>(qApp), variables, &splash,
-                                                   &actions, &updater, &updaterGUI, false);
+        ProgramParts program;
+        auto assembly = program.assemble();
         QObject::disconnect(&assembly->stateMachine->machine, &QStateMachine::finished, qApp, nullptr);
 
         GeneralPage *page = assembly->settingsWidget->generalPage();

@@ -1,13 +1,10 @@
 #include "core/ballotixoptions.h"
+#include "support/filesizelimit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <sys/resource.h>
-
-#include <csignal>
 
 class TestBallotixOptions : public QObject
 {
@@ -75,16 +72,11 @@ private slots:
         }
         BallotixOptions options;
         {
-            struct rlimit saved = {};
-            QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-            const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-            struct rlimit small = saved;
-            small.rlim_cur = 16;
-            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+            FileSizeLimit limit(16);
+            QVERIFY(limit.isSet());
             const bool written = options.setSelectedClass(m_dir.path() + QStringLiteral("/"),
                                                           QStringLiteral("A much longer course name"));
-            setrlimit(RLIMIT_FSIZE, &saved);
-            std::signal(SIGXFSZ, oldHandler);
+            limit.lift();
             QVERIFY(!written);
         }
         QFile file(path);

@@ -1,6 +1,7 @@
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
 #include "core/clsglobalsettingsxml.h"
+#include "support/filesizelimit.h"
 #include "support/workingfolder.h"
 
 #include <QDomDocument>
@@ -9,10 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/resource.h>
-
 #include <atomic>
-#include <csignal>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -114,15 +112,10 @@ private slots:
     {
         const QByteArray older = "<?xml version=\"1.0\"?>\n<Settings><Build>120</Build></Settings>\n";
         writeFile(globalFile, older);
-        struct rlimit saved = {};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = saved;
-        small.rlim_cur = 64;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        FileSizeLimit limit(64);
+        QVERIFY(limit.isSet());
         const bool upgraded = clsGlobalSettingsXml::upgradeGlobalSettingsXmlFile();
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
+        limit.lift();
         QVERIFY(!upgraded);
         QCOMPARE(readFile(globalFile), older);
         QCOMPARE(QDir(QStringLiteral("Resources")).entryList(QDir::Files),

@@ -4,6 +4,7 @@
 #include "core/clsglobalsettingsxml.h"
 #include "core/lmsconfig.h"
 #include "core/lmsmanagement.h"
+#include "support/filesizelimit.h"
 #include "support/logcapture.h"
 #include "support/workingfolder.h"
 
@@ -16,9 +17,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -837,15 +835,10 @@ private slots:
         auto settings = newModel();
         QVERIFY(settings->setCurrentCoursePath(course));
         settings->setNumSig(5);
-        struct rlimit saved = {};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = saved;
-        small.rlim_cur = 64;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        FileSizeLimit limit(64);
+        QVERIFY(limit.isSet());
         const bool written = settings->saveToDisk();
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
+        limit.lift();
         QVERIFY(!written);
         QCOMPARE(readFile(path), QByteArray("\"NumSig\",\"3\"\r\n"));
         QCOMPARE(QDir(course + QStringLiteral("/SessionData")).entryList(QDir::Files),

@@ -7,12 +7,9 @@
 #include "sessions/meetingfixture.h"
 #include "sessions/votesessionstackexporter.h"
 #include "support/demographicsfixture.h"
+#include "support/filesizelimit.h"
 
 #include <QtTest>
-
-#include <sys/resource.h>
-
-#include <csignal>
 
 using Votes = QList<QPair<QString, QString>>; // (remote, answer), oldest first
 
@@ -364,15 +361,11 @@ private slots:
         // A write cut short (a file-size limit stands in for a full disk) is
         // a failure, and the complete file of the previous stop stays.
         const QByteArray complete = readFile(folder + QStringLiteral("/L1309231102.xml"));
-        std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit previous;
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
-        struct rlimit small = previous;
-        small.rlim_cur = 512;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        FileSizeLimit limit(512);
+        QVERIFY(limit.isSet());
         m.onFailure = nullptr;
         m.poll(IVoteConstants::MC, {{"00000003", "E"}});
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &previous), 0);
+        limit.lift();
         QCOMPARE(m.lastResult, folder + QStringLiteral("/L1309231102.xml"));
         QCOMPARE(readFile(folder + QStringLiteral("/L1309231102.xml")), complete);
         QCOMPARE(QDir(folder).entryList(QDir::Files),

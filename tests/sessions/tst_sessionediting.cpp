@@ -1,15 +1,13 @@
 #include "sessionfiles.h"
 #include "sessions/clssession.h"
+#include "support/filesizelimit.h"
 #include "support/workingfolder.h"
 
 #include <QDomDocument>
 #include <QFileInfo>
 #include <QtTest>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-
-#include <csignal>
 
 namespace {
 
@@ -426,17 +424,13 @@ private slots:
         clsSession session(1, path, folder.path(), QStringLiteral("L2401081000.xml"));
         const QByteArray bytes = readFile(path);
         // A file-size limit makes every larger write fail, root or not.
-        std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit previous;
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
-        struct rlimit small = previous;
-        small.rlim_cur = 64;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        FileSizeLimit limit(64);
+        QVERIFY(limit.isSet());
         const bool removed = session.removeClickerVotes(QStringLiteral("#0000000A"));
         const bool named = session.setSessionName(QStringLiteral("Tuesday"));
         const bool deleted = session.deleteQuestion(1);
         const bool regrouped = session.setSigCharactersForAN(QString(), 3, 2);
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &previous), 0);
+        limit.lift();
         QVERIFY(!removed);
         QVERIFY(!named);
         QVERIFY(!deleted);
