@@ -59,13 +59,16 @@ void appendEscaped(QByteArray &out, const QString &value)
     out.append(run, int(end - run));
 }
 
-void appendAttribute(QByteArray &out, const QString &name, const QString &value)
+void appendAttribute(QByteArray &out, const char *name, const QString &value)
 {
-    out.append(' ');
-    out.append(name.toUtf8());
-    out.append("=\"");
+    out.append(' ').append(name).append("=\"");
     appendEscaped(out, value);
     out.append('"');
+}
+
+void appendAttribute(QByteArray &out, const QString &name, const QString &value)
+{
+    appendAttribute(out, name.toUtf8().constData(), value);
 }
 
 // Attributes in name order, so a file's text does not depend on hashing.
@@ -289,10 +292,12 @@ void SessionFileWriter::build(Question &question, const Meeting &meeting, const 
         if (question.tails.size() <= slot)
             question.tails.resize(slot + 1);
         QByteArray &tail = question.tails[slot];
-        static const QString *names[6] = {&ClsXml::ans, &ClsXml::scr,  &ClsXml::fanst,
-                                          &ClsXml::att, &ClsXml::fans, &ClsXml::tm};
+        static const QByteArray names[6] = {ClsXml::ans.toUtf8(),   ClsXml::scr.toUtf8(),
+                                            ClsXml::fanst.toUtf8(), ClsXml::att.toUtf8(),
+                                            ClsXml::fans.toUtf8(),  ClsXml::tm.toUtf8()};
+        tail.reserve(96);
         for (int i = 0; i < 6; ++i)
-            appendAttribute(tail, *names[i], answer.cells[i].trimmed());
+            appendAttribute(tail, names[i].constData(), answer.cells[i].trimmed());
         tail.append("/>").append(lineEnd);
         if (scored.counted)
             question.earned.append({slot, answer.earned});
@@ -432,14 +437,23 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
         head.made = true;
         head.total = total;
         head.loan = loan;
-        head.text = QByteArrayLiteral("  <") + ClsXml::v.toUtf8();
-        appendAttribute(head.text, ClsXml::id, remoteLabel(remotes.at(i)).trimmed().toUpper());
-        appendAttribute(head.text, ClsXml::lto, loan);
-        appendAttribute(head.text, ClsXml::tscr, shortest(total));
+        static const QByteArray open = QByteArrayLiteral("  <") + ClsXml::v.toUtf8();
+        static const QByteArray idName = ClsXml::id.toUtf8(), loanName = ClsXml::lto.toUtf8(),
+                                totalName = ClsXml::tscr.toUtf8();
+        head.text.resize(0);
+        head.text.reserve(64);
+        head.text.append(open);
+        appendAttribute(head.text, idName.constData(), remoteLabel(remotes.at(i)).trimmed().toUpper());
+        appendAttribute(head.text, loanName.constData(), loan);
+        appendAttribute(head.text, totalName.constData(), shortest(total));
     }
 
-    QByteArray out;
-    out.reserve(lastSize + lastSize / 8 + 4096);
+    // The last text's memory is used again: fresh pages for a text of many
+    // megabytes cost more than filling them.
+    QByteArray &out = buffer;
+    const int previous = out.size();
+    out.resize(0);
+    out.reserve(previous + previous / 8 + 4096);
     int index = 0;
     unsigned skipped = 0;
     if (resumed) {
@@ -479,6 +493,5 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
         out.append(resumedSuffix);
     else
         out.append("</").append(ClsXml::ssn.toUtf8()).append('>').append(lineEnd);
-    lastSize = out.size();
     return out;
 }

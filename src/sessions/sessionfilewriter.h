@@ -70,7 +70,8 @@ public:
     };
 
     // The file text (naming comments, root, questions; UTF-8, CR LF). A
-    // fresh file without an ordinary question gives an empty text.
+    // fresh file without an ordinary question gives an empty text. Let go
+    // of it before the next call, which fills the same memory.
     QByteArray text(const Meeting &meeting);
     // Forgets every kept piece.
     void clear();
@@ -123,5 +124,5 @@ private:
     QByteArray resumedSuffix;
     int resumedQuestionElements = 0;
     int rebuilt = 0;
-    int lastSize = 0;
+    QByteArray buffer;
 };
