@@ -98,6 +98,7 @@ int main(int argc, char **argv)
         if (!process.storeData(0, QString(), xml, QString()).isEmpty())
             ok = false;
         const double storeMs = double(timer.nsecsElapsed()) / 1e6;
+        const int rebuilt = exporter.fileWriter().rebuiltQuestions();
         if (!measured.contains(k))
             continue;
 
@@ -107,11 +108,16 @@ int main(int argc, char **argv)
         const double plainMs = bestMillisOf(runs, [&] { ok = saveBytes(plainFile, bytes) && ok; });
         const double ratio = exportMs / plainMs;
         std::printf("k%d_file_bytes: %lld\n", k, qint64(bytes.size()));
+        std::printf("k%d_questions_formatted_at_stop: %d\n", k, rebuilt);
         std::printf("k%d_store_and_export_ms: %.1f\n", k, storeMs);
         std::printf("k%d_export_ms: %.1f\n", k, exportMs);
         std::printf("k%d_savefile_ms: %.1f\n", k, plainMs);
         std::printf("ratio: %.2f (export at stop %d ms over one QSaveFile write of its bytes ms)\n", ratio,
                     k);
+        // The stop itself: storing the question, scoring and formatting it,
+        // and both writes, once.
+        std::printf("ratio: %.2f (store and export at stop %d ms over one QSaveFile write of its bytes ms)\n",
+                    storeMs / plainMs, k);
         // The file grows with k; the export's cost per written byte shows
         // whether it grows faster than the file.
         const double perByte = exportMs * 1e6 / double(qMax(1, bytes.size()));

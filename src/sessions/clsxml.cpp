@@ -99,6 +99,15 @@ bool isTyped(const QString &type)
 
 const QString demographicsMark = QStringLiteral("Demographics Question");
 
+// The response a response line is for: its label cell less the leading
+// word, so an answer that itself holds "Response" stays whole.
+QString responseOfLabel(const QString &label)
+{
+    const QString trimmed = label.trimmed();
+    static const QString word = QStringLiteral("Response");
+    return (trimmed.startsWith(word) ? trimmed.mid(word.size()) : trimmed).trimmed();
+}
+
 } // namespace
 
 ClsXml::ClsXml(QObject *parent) : QObject(parent) {}
@@ -234,31 +243,43 @@ bool ClsXml::formatPollingAndVotes(QDomDocument doc, QDomElement root, const Log
     return true;
 }
 
-void ClsXml::buildPollingAndVotes(QDomDocument doc, QDomElement root, const LogTable &table)
+ClsXml::AnswerKey ClsXml::answerKey(const QString &keyFile, bool selfPaced) const
 {
-    QList<QPair<QString, QString>> key;
-    const QString keyFile = root.attribute(akfile).trimmed();
-    if (!keyFile.isEmpty() && root.attribute(spp, QStringLiteral("false")).trimmed().toUpper() == "TRUE") {
-        if (!demographics || !demographics->loadAnswerKey(keyFile, key)) {
-            BXWARNING << "ClsXml::formatPollingAndVotes(): answer key not read:" << keyFile;
-            key.clear();
-        }
+    AnswerKey key;
+    if (keyFile.trimmed().isEmpty() || !selfPaced)
+        return key;
+    if (!demographics || !demographics->loadAnswerKey(keyFile.trimmed(), key)) {
+        BXWARNING << "ClsXml::formatPollingAndVotes(): answer key not read:" << keyFile;
+        key.clear();
     }
-    for (int column = 3; column < table.questionCells.size() - 5; column += 6)
-        addQuestion(doc, root, table, column, key);
+    return key;
 }
 
-void ClsXml::addQuestion(QDomDocument &doc, QDomElement &root, const LogTable &table, int c,
-                         const QList<QPair<QString, QString>> &key)
+void ClsXml::buildPollingAndVotes(QDomDocument doc, QDomElement root, const LogTable &table)
 {
-    const QStringList parts = table.questionCells.at(c).split(QLatin1Char('|'));
-    if (parts.first().contains(demographicsMark))
-        return;
+    const AnswerKey key =
+        answerKey(root.attribute(akfile),
+                  root.attribute(spp, QStringLiteral("false")).trimmed().toUpper() == QLatin1String("TRUE"));
     // Counted among the root's children: a search of the whole tree would
     // visit every vote of every earlier question again.
     int n = 0;
     for (QDomElement e = root.firstChildElement(p); !e.isNull(); e = e.nextSiblingElement(p))
         ++n;
+    for (int column = 3; column < table.questionCells.size() - 5; column += 6) {
+        const QDomElement question = questionElement(doc, table, column, n, key);
+        if (question.isNull())
+            continue;
+        root.appendChild(question);
+        ++n;
+    }
+}
+
+QDomElement ClsXml::questionElement(QDomDocument &doc, const LogTable &table, int c, int n,
+                                    const AnswerKey &key)
+{
+    const QStringList parts = table.questionCells.at(c).split(QLatin1Char('|'));
+    if (parts.first().contains(demographicsMark))
+        return QDomElement();
     QDomElement question = doc.createElement(p);
     QString type = QStringLiteral("MC");
     QString figures = QStringLiteral("16");
@@ -315,15 +336,12 @@ void ClsXml::addQuestion(QDomDocument &doc, QDomElement &root, const LogTable &t
                 question.setAttribute(attribute, defaultResponse);
         }
         for (const QStringList &row : table.responseRows) {
-            const QString label = row.value(0);
-            const QString response = QString(label).remove(QStringLiteral("Response")).toLower().trimmed();
+            const QString label = responseOfLabel(row.value(0));
+            const QString response = label.toLower();
             if (!letters.contains(response))
                 continue;
-            const QString attribute = QStringLiteral("resp_") + QString(label)
-                                                                    .remove(QStringLiteral("Response"))
-                                                                    .trimmed()
-                                                                    .replace(QLatin1Char(' '), '_')
-                                                                    .toLower();
+            const QString attribute =
+                QStringLiteral("resp_") + QString(label).replace(QLatin1Char(' '), '_').toLower();
             if (row.size() <= c + 1) {
                 if (row.size() > c)
                     question.setAttribute(attribute, row.at(c).trimmed());
@@ -367,7 +385,7 @@ void ClsXml::addQuestion(QDomDocument &doc, QDomElement &root, const LogTable &t
                 continue;
             const QString count = row.at(c).trimmed();
             QString points = row.at(c + 1).trimmed();
-            const QString response = QString(row.at(0)).remove(QStringLiteral("Response")).trimmed();
+            const QString response = responseOfLabel(row.at(0));
             const QString lower = response.toLower();
             if (keyed && keyAnswers.contains(lower))
                 points = twoDecimals(toNumber(table.anyPoints) + toNumber(keyRow.second));
@@ -413,7 +431,7 @@ void ClsXml::addQuestion(QDomDocument &doc, QDomElement &root, const LogTable &t
         vote.setAttribute(tm, row.at(c + 5).trimmed());
         question.appendChild(vote);
     }
-    root.appendChild(question);
+    return question;
 }
 
 QByteArray ClsXml::fileText(const QDomDocument &doc)

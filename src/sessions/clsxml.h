@@ -83,9 +83,17 @@ public:
     static const QString defaultResponse;
     static const QString legacyDefaultResponse;
 
-private:
-    void addQuestion(QDomDocument &doc, QDomElement &root, const LogTable &table, int column,
-                     const QList<QPair<QString, QString>> &key);
+    // One (correct answers, points) pair per question of a self-paced key.
+    using AnswerKey = QList<QPair<QString, QString>>;
+    // The key of a self-paced session; empty when there is none or it
+    // cannot be read.
+    AnswerKey answerKey(const QString &keyFile, bool selfPaced) const;
+    // The question element of the question cells' column c, written as the
+    // n-th question before it (0-based), with a vote element per remote row;
+    // a null element for a demographic question.
+    static QDomElement questionElement(QDomDocument &doc, const LogTable &table, int c, int n,
+                                       const AnswerKey &key);
 
+private:
     ISessionDemographics *demographics = nullptr;
 };

@@ -71,6 +71,12 @@ inline QString twoDecimals(double value)
     return fileLocale().toString(value, 'f', 2);
 }
 
+// The shortest form with up to 6 significant digits ("2", "1.5", "-1").
+inline QString shortest(double value)
+{
+    return fileLocale().toString(value, 'g', 6);
+}
+
 inline bool isDemographic(const QDomElement &question)
 {
     return question.attribute(tagQn).trimmed().contains(demographicMark);

@@ -26,14 +26,10 @@ const QString VoteSessionStackExporter::rawExtension = QStringLiteral("raw");
 
 using sessionfile::anonymousAnswer;
 using sessionfile::fileLocale;
+using sessionfile::shortest;
 using sessionfile::twoDecimals;
 
 namespace {
-
-QString shortest(double value)
-{
-    return fileLocale().toString(value, 'g', 6);
-}
 
 const QString blank = QStringLiteral(" ");
 
@@ -200,12 +196,102 @@ QString VoteSessionStackExporter::sessionStem()
     return stem;
 }
 
-VoteSessionStackExporter::Log VoteSessionStackExporter::buildLog() const
+SessionFileWriter::ScoredQuestion
+VoteSessionStackExporter::scoreQuestion(const QuestionRecord &q,
+                                        const QMap<QString, RemoteAnswerRecord> &records, int position) const
 {
-    Log log;
-    const QList<unsigned> order = process->questionOrder;
+    static const QStringList letters{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                                     QStringLiteral("D"), QStringLiteral("E")};
+    SessionFileWriter::ScoredQuestion scored;
+    const QString type = q.type.trimmed().toUpper();
+    const unsigned figures = fileFigures(q.precision);
+    const bool typed = type != QLatin1String("MC");
+    const bool numeric = type == QLatin1String("NU");
+    const unsigned number = process->selfPaced ? unsigned(position) : q.questionNumber;
+    scored.cell = (q.demographics ? QStringLiteral("Demographics Question ") : QStringLiteral("Question ")) +
+                  QString::number(number) + QLatin1Char('|') + q.type + QLatin1Char('|') +
+                  QString::number(q.precision);
+    if (q.anonymous)
+        scored.cell += QStringLiteral("|AP");
+    scored.counted = !q.demographics;
+
+    // Responses of this question: counts of final answers and the points
+    // each earns, so the file scores as this meeting does.
+    const double any = anyChoicePoints;
+    const double right = double(anyChoicePoints) + double(correctAnswerPoints);
+    QMap<QString, int> counts;
+    QMap<QString, double> points;
+    for (auto it = records.cbegin(); it != records.cend(); ++it) {
+        const QString answer = it->finalAnswer.trimmed();
+        if (answer.isEmpty())
+            continue;
+        ++counts[answer];
+        if (!points.contains(answer)) {
+            const bool correct = !q.anonymous && isCorrect(type, figures, q.correctAnswers, answer,
+                                                           it->countedAnswer.trimmed());
+            points.insert(answer, correct ? right : any);
+        }
+    }
+    // The points an answer finds in the written question, as a reader
+    // looks them up.
+    QMap<QString, double> choicePoints;        // lower-case letter
+    QList<QPair<QString, double>> typedPoints; // lower-case key order
+    if (!typed) {
+        for (const QString &letter : letters) {
+            const bool correct = !q.anonymous && isCorrect(type, figures, q.correctAnswers, letter, letter);
+            const double p = correct ? right : any;
+            choicePoints.insert(letter.toLower(), p);
+            scored.responses.append({letter, {QString::number(counts.value(letter)), twoDecimals(p)}});
+        }
+    } else {
+        QMap<QString, double> merged;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            const double p = points.value(it.key());
+            scored.responses.append({it.key(), {QString::number(it.value()), twoDecimals(p)}});
+            const QString lower = it.key().toLower();
+            merged[lower] = std::max(merged.value(lower, 0.0), p);
+        }
+        for (auto it = merged.cbegin(); it != merged.cend(); ++it)
+            typedPoints.append({numeric ? numericKey(it.key(), figures) : it.key(), it.value()});
+    }
+
+    scored.answers.reserve(records.size());
+    for (auto found = records.cbegin(); found != records.cend(); ++found) {
+        const QString answer = found->finalAnswer.trimmed();
+        if (answer.isEmpty())
+            continue;
+        double earned = 0;
+        if (q.anonymous) {
+            earned = any;
+        } else if (!typed) {
+            earned = choicePoints.value(answer.toLower(), 0);
+        } else {
+            const QString key = numeric ? numericKey(answer, figures) : answer.toLower();
+            for (const auto &entry : qAsConst(typedPoints)) {
+                if (!key.isEmpty() && entry.first == key) {
+                    earned = entry.second;
+                    break;
+                }
+            }
+        }
+        SessionFileWriter::Answer scoredAnswer;
+        scoredAnswer.remote = found.key();
+        scoredAnswer.earned = earned;
+        scoredAnswer.cells[0] = q.anonymous ? anonymousAnswer : found->finalAnswer;
+        scoredAnswer.cells[1] = twoDecimals(earned);
+        scoredAnswer.cells[2] = twoDecimals(found->finalAnswerTime);
+        scoredAnswer.cells[3] = QString::number(found->attempts);
+        scoredAnswer.cells[4] = q.anonymous ? anonymousAnswer : found->firstResponse;
+        scoredAnswer.cells[5] = twoDecimals(found->firstResponseTime);
+        scored.answers.append(scoredAnswer);
+    }
+    return scored;
+}
+
+QList<unsigned> VoteSessionStackExporter::storedKeys() const
+{
     QList<unsigned> keys;
-    for (const unsigned key : order) {
+    for (const unsigned key : process->questionOrder) {
         if (!process->questions.contains(key) || !process->remoteAnswers.contains(key)) {
             // Scoring what is there keeps the rest of the meeting on disk.
             writeErrorLog(
@@ -217,6 +303,13 @@ VoteSessionStackExporter::Log VoteSessionStackExporter::buildLog() const
         }
         keys.append(key);
     }
+    return keys;
+}
+
+VoteSessionStackExporter::Log VoteSessionStackExporter::buildLog() const
+{
+    Log log;
+    const QList<unsigned> keys = storedKeys();
 
     // Every remote of the meeting, in ID order.
     QMap<QString, bool> remotes;
@@ -262,27 +355,15 @@ VoteSessionStackExporter::Log VoteSessionStackExporter::buildLog() const
                       << (peers ? peers->loanedTo(remoteIds.at(r)) : QString()) << QString();
     }
 
-    static const QStringList letters{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
-                                     QStringLiteral("D"), QStringLiteral("E")};
     int counted = 0;
     int position = 0;
     for (const unsigned key : qAsConst(keys)) {
         ++position;
         const int c = 3 + 6 * (position - 1);
         const QuestionRecord &q = process->questions[key];
-        const QMap<QString, RemoteAnswerRecord> &records = process->remoteAnswers[key];
-        const QString type = q.type.trimmed().toUpper();
-        const unsigned figures = fileFigures(q.precision);
-        const bool typed = type != QLatin1String("MC");
-        const bool numeric = type == QLatin1String("NU");
-        const unsigned number = process->selfPaced ? unsigned(position) : q.questionNumber;
-        QString cell =
-            (q.demographics ? QStringLiteral("Demographics Question ") : QStringLiteral("Question ")) +
-            QString::number(number) + QLatin1Char('|') + q.type + QLatin1Char('|') +
-            QString::number(q.precision);
-        if (q.anonymous)
-            cell += QStringLiteral("|AP");
-        table.questionCells << cell << QStringLiteral("Score") << QStringLiteral("Final Answer Time")
+        const SessionFileWriter::ScoredQuestion scored =
+            scoreQuestion(q, process->remoteAnswers[key], position);
+        table.questionCells << scored.cell << QStringLiteral("Score") << QStringLiteral("Final Answer Time")
                             << QStringLiteral("Number of Attempts") << QStringLiteral("First Response")
                             << QStringLiteral("Time");
         auto valueBlock = [](QStringList &cells, const QString &value) {
@@ -292,82 +373,26 @@ VoteSessionStackExporter::Log VoteSessionStackExporter::buildLog() const
         valueBlock(table.stopCells, q.stopTime);
         valueBlock(table.correctCells, q.correctAnswers);
         valueBlock(table.uuidCells, q.uuid.toString(QUuid::WithoutBraces));
-        if (!q.demographics)
+        if (scored.counted)
             ++counted;
-
-        // Responses of this question: counts of final answers and the points
-        // each earns, so the file scores as this meeting does.
-        const double any = anyChoicePoints;
-        const double right = double(anyChoicePoints) + double(correctAnswerPoints);
-        QMap<QString, int> counts;
-        QMap<QString, double> points;
-        for (auto it = records.cbegin(); it != records.cend(); ++it) {
-            const QString answer = it->finalAnswer.trimmed();
-            if (answer.isEmpty())
-                continue;
-            ++counts[answer];
-            if (!points.contains(answer)) {
-                const bool correct = !q.anonymous && isCorrect(type, figures, q.correctAnswers, answer,
-                                                               it->countedAnswer.trimmed());
-                points.insert(answer, correct ? right : any);
-            }
+        for (const auto &response : scored.responses) {
+            QStringList &row = responseRow(response.first);
+            row[c] = response.second.first;
+            row[c + 1] = response.second.second;
         }
-        // The points an answer finds in the written question, as a reader
-        // looks them up.
-        QMap<QString, double> choicePoints;        // lower-case letter
-        QList<QPair<QString, double>> typedPoints; // lower-case key order
-        if (!typed) {
-            for (const QString &letter : letters) {
-                const bool correct =
-                    !q.anonymous && isCorrect(type, figures, q.correctAnswers, letter, letter);
-                const double p = correct ? right : any;
-                choicePoints.insert(letter.toLower(), p);
-                QStringList &row = responseRow(letter);
-                row[c] = QString::number(counts.value(letter));
-                row[c + 1] = twoDecimals(p);
-            }
-        } else {
-            QMap<QString, double> merged;
-            for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-                const double p = points.value(it.key());
-                QStringList &row = responseRow(it.key());
-                row[c] = QString::number(it.value());
-                row[c + 1] = twoDecimals(p);
-                const QString lower = it.key().toLower();
-                merged[lower] = std::max(merged.value(lower, 0.0), p);
-            }
-            for (auto it = merged.cbegin(); it != merged.cend(); ++it)
-                typedPoints.append({numeric ? numericKey(it.key(), figures) : it.key(), it.value()});
-        }
-
+        // Both lists are in remote order.
+        int a = 0;
         for (int r = 0; r < remoteIds.size(); ++r) {
             QStringList &row = remoteRows[r];
-            const auto found = records.constFind(remoteIds.at(r));
-            const QString answer = found == records.cend() ? QString() : found->finalAnswer.trimmed();
-            if (answer.isEmpty()) {
+            if (a >= scored.answers.size() || scored.answers.at(a).remote != remoteIds.at(r)) {
                 row << blank << blank << blank << blank << blank << blank;
                 continue;
             }
-            double earned = 0;
-            if (q.anonymous) {
-                earned = any;
-            } else if (!typed) {
-                earned = choicePoints.value(answer.toLower(), 0);
-            } else {
-                const QString key = numeric ? numericKey(answer, figures) : answer.toLower();
-                for (const auto &entry : qAsConst(typedPoints)) {
-                    if (!key.isEmpty() && entry.first == key) {
-                        earned = entry.second;
-                        break;
-                    }
-                }
-            }
-            const QString shown = q.anonymous ? anonymousAnswer : found->finalAnswer;
-            const QString first = q.anonymous ? anonymousAnswer : found->firstResponse;
-            row << shown << twoDecimals(earned) << twoDecimals(found->finalAnswerTime)
-                << QString::number(found->attempts) << first << twoDecimals(found->firstResponseTime);
-            if (!q.demographics) {
-                performance[r] += earned;
+            const SessionFileWriter::Answer &answer = scored.answers.at(a++);
+            for (const QString &cell : answer.cells)
+                row << cell;
+            if (scored.counted) {
+                performance[r] += answer.earned;
                 ++answered[r];
             }
         }
@@ -378,7 +403,7 @@ VoteSessionStackExporter::Log VoteSessionStackExporter::buildLog() const
     }
 
     const int minReply = minimumReply(requirementSetting, counted);
-    log.requirement = QString::fromLatin1(requirementTexts[std::min(requirementSetting, 4u)]);
+    log.requirement = requirementText();
     log.scoringCells = QStringList{QStringLiteral("Scoring"),
                                    QStringLiteral("Performance = ") + shortest(performanceMaxPoints),
                                    QStringLiteral("Participation = ") + shortest(participationPoints),
@@ -409,42 +434,64 @@ VoteSessionStackExporter::Log VoteSessionStackExporter::buildLog() const
     return log;
 }
 
+QString VoteSessionStackExporter::requirementText() const
+{
+    return QString::fromLatin1(requirementTexts[std::min(requirementSetting, 4u)]);
+}
+
 bool VoteSessionStackExporter::exportDataToXML(const QString &path, bool onExitFromToolbar) const
 {
     return const_cast<VoteSessionStackExporter *>(this)->writeXml(path, onExitFromToolbar, nullptr);
 }
 
-bool VoteSessionStackExporter::writeXml(const QString &path, bool onExitFromToolbar, QString *failedPath)
+SessionFileWriter::Meeting VoteSessionStackExporter::writerMeeting(const QString &path) const
 {
-    const Log log = buildLog();
-    // Only the file name's suffix changes; a folder may hold ".xml" too.
-    const QString livePath =
-        (path.endsWith(QLatin1String(".xml")) ? path.left(path.size() - 4) : path) + QStringLiteral(".xraw");
-    QDomDocument doc;
-    QDomElement root = doc.createElement(ClsXml::ssn);
-    ClsXml writer;
-    writer.setDemographics(demographics);
-    writer.writeNamingConvention(doc);
-    writer.formatRootNode(root, log.scoringCells, log.requirement, QString(),
-                          process->stackUuid.toString(QUuid::WithoutBraces), process->selfPaced,
-                          process->answerKeyFileName.trimmed(), QString());
+    SessionFileWriter::Meeting meeting;
+    meeting.process = process;
+    meeting.keys = storedKeys();
+    meeting.remotes = stack->remoteAnswerCounts.keys();
+    meeting.score = [this](const QuestionRecord &q, const QMap<QString, RemoteAnswerRecord> &records,
+                           int position) { return scoreQuestion(q, records, position); };
+    if (peers)
+        meeting.loanedTo = [this](const QString &remote) { return peers->loanedTo(remote); };
+    const unsigned setting = requirementSetting;
+    meeting.minimumReply = [setting](int counted) { return minimumReply(setting, counted); };
+    meeting.correctPoints = correctAnswerPoints;
+    meeting.anyPoints = anyChoicePoints;
+    meeting.maxPoints = performanceMaxPoints;
+    meeting.participationPoints = participationPoints;
+    meeting.requirement = requirementText();
     // The meeting's date and start, so a reader need not take them from a
     // file name that may carry a suffix.
     const QString name = QFileInfo(path).fileName();
-    root.setAttribute(ClsXml::cdts,
-                      stemSource.mid(1, 10).isEmpty() ? name.mid(1, 10) : stemSource.mid(1, 10));
-    doc.appendChild(root);
+    meeting.created = stemSource.mid(1, 10).isEmpty() ? name.mid(1, 10) : stemSource.mid(1, 10);
+    ClsXml keyReader;
+    keyReader.setDemographics(demographics);
+    meeting.key = keyReader.answerKey(process->answerKeyFileName, process->selfPaced);
+    meeting.resumed = isResumedFile(path);
+    return meeting;
+}
 
+QByteArray VoteSessionStackExporter::fileText(const QString &path)
+{
+    return writer.text(writerMeeting(path));
+}
+
+bool VoteSessionStackExporter::writeXml(const QString &path, bool onExitFromToolbar, QString *failedPath)
+{
+    // Only the file name's suffix changes; a folder may hold ".xml" too.
+    const QString livePath =
+        (path.endsWith(QLatin1String(".xml")) ? path.left(path.size() - 4) : path) + QStringLiteral(".xraw");
     bool runEnded = false;
     const QString demographic = peers ? peers->currentDemographicsQuestion(&runEnded) : QString();
     auto write = [&]() {
-        writer.buildPollingAndVotes(doc, root, log.table);
-        const bool resumed = isResumedFile(path);
-        if (!root.hasChildNodes() && !resumed)
+        const QByteArray text = fileText(path);
+        if (text.isEmpty())
             return true;
-        const QByteArray text = ClsXml::fileText(resumed ? appendedToResumed(root) : doc);
         if (!ClsXml::writeFiles(text, path, QString(), failedPath))
             return false;
+        // The copy holds the very bytes of the file, written once the file
+        // is in place.
         QString liveFailed;
         if (!ClsXml::writeFiles(text, livePath, QString(), &liveFailed))
             BXWARNING << "VoteSessionStackExporter: the live copy" << liveFailed
@@ -457,11 +504,14 @@ bool VoteSessionStackExporter::writeXml(const QString &path, bool onExitFromTool
     bool written = true;
     if (onExitFromToolbar)
         written = write();
-    if (!demographic.isEmpty() && log.newestDemographic && !savedDemographics.contains(log.newestKey)) {
-        if (demographics && demographics->saveDemographicVotes(demographic, log.newestRows))
-            savedDemographics.insert(log.newestKey);
-        else
-            BXWARNING << "VoteSessionStackExporter: the demographic votes were not stored";
+    if (!demographic.isEmpty()) {
+        const Log log = buildLog();
+        if (log.newestDemographic && !savedDemographics.contains(log.newestKey)) {
+            if (demographics && demographics->saveDemographicVotes(demographic, log.newestRows))
+                savedDemographics.insert(log.newestKey);
+            else
+                BXWARNING << "VoteSessionStackExporter: the demographic votes were not stored";
+        }
     }
     return written;
 }
@@ -470,28 +520,6 @@ bool VoteSessionStackExporter::isResumedFile(const QString &path) const
 {
     return process && !process->resumedFile.isEmpty() &&
            QFileInfo(path).absoluteFilePath() == process->resumedFile;
-}
-
-QDomDocument VoteSessionStackExporter::appendedToResumed(const QDomElement &written) const
-{
-    // The resumed questions stay as the file has them, edits and deletion
-    // marks included, and so do the root's attributes; only the questions
-    // stored since are taken from this meeting's tables.
-    QDomDocument merged = process->resumedDocument.cloneNode(true).toDocument();
-    QDomElement root = merged.documentElement();
-    int index = root.elementsByTagName(ClsXml::p).size();
-    unsigned skipped = 0;
-    for (QDomElement p = written.firstChildElement(ClsXml::p); !p.isNull();
-         p = p.nextSiblingElement(ClsXml::p)) {
-        if (skipped < process->resumedQuestions) {
-            ++skipped;
-            continue;
-        }
-        QDomElement question = merged.importNode(p, true).toElement();
-        question.setAttribute(ClsXml::idx, ++index);
-        root.appendChild(question);
-    }
-    return merged;
 }
 
 QString VoteSessionStackExporter::exportDataToCSV() const

@@ -2,6 +2,7 @@
 
 #include "sessions/clsxml.h"
 #include "sessions/ivotesessionstackexporter.h"
+#include "sessions/sessionfilewriter.h"
 
 #include <QDomDocument>
 #include <QObject>
@@ -75,6 +76,14 @@ public:
         bool newestDemographic = false;
     };
     Log buildLog() const;
+    // One stored question scored as the log has it; position is its place
+    // in the meeting (1 for the first).
+    SessionFileWriter::ScoredQuestion scoreQuestion(const QuestionRecord &q,
+                                                    const QMap<QString, RemoteAnswerRecord> &records,
+                                                    int position) const;
+    // The session file's text for that path as the next export writes it.
+    QByteArray fileText(const QString &path);
+    const SessionFileWriter &fileWriter() const { return writer; }
 
     static const QString dataFolder;
     static const QString rawExtension;
@@ -84,7 +93,9 @@ private:
     QString courseDataFolder() const;
     bool writeXml(const QString &path, bool onExitFromToolbar, QString *failedPath);
     bool isResumedFile(const QString &path) const;
-    QDomDocument appendedToResumed(const QDomElement &written) const;
+    QList<unsigned> storedKeys() const;
+    QString requirementText() const;
+    SessionFileWriter::Meeting writerMeeting(const QString &path) const;
 
     VoteSessionStack *stack;
     VoteSessionStackProcess *process;
@@ -103,4 +114,5 @@ private:
     int minimumCorrect = 0;
     unsigned requirementSetting = 1;
     QSet<unsigned> savedDemographics;
+    SessionFileWriter writer;
 };

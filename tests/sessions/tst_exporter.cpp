@@ -118,6 +118,25 @@ struct Meeting : MeetingFixture
     QString lastResult;
 };
 
+// The meeting's document as the log writer makes it from the scored log
+// cells of the same meeting.
+QByteArray logWriterText(Meeting &m)
+{
+    const VoteSessionStackExporter::Log log = m.exporter.buildLog();
+    QDomDocument doc;
+    QDomElement root = doc.createElement(ClsXml::ssn);
+    ClsXml writer;
+    writer.setDemographics(&m.store);
+    writer.writeNamingConvention(doc);
+    writer.formatRootNode(root, log.scoringCells, log.requirement, QString(),
+                          m.process.stackUuid.toString(QUuid::WithoutBraces), m.process.selfPaced,
+                          m.process.answerKeyFileName, QString());
+    root.setAttribute(ClsXml::cdts, QStringLiteral("1309231102"));
+    doc.appendChild(root);
+    writer.buildPollingAndVotes(doc, root, log.table);
+    return ClsXml::fileText(doc);
+}
+
 QString masked(const QByteArray &text)
 {
     return maskedSessionDocument(text);
@@ -282,6 +301,7 @@ private slots:
         QTest::newRow("both") << "\"a\",\"b\"";
         QTest::newRow("non-ASCII") << "Zoë, 東京";
         QTest::newRow("markup") << "<b>&amp;</b>";
+        QTest::newRow("the label's word") << "Response time";
     }
     void typedAnswersWrittenExactly()
     {
@@ -314,6 +334,74 @@ private slots:
         QCOMPARE(cv.attribute(ClsXml::lto), answer);
         QCOMPARE(converted.elementsByTagName(ClsXml::respR).at(0).toElement().attribute(ClsXml::respS),
                  answer);
+    }
+
+    // The file of every stop is the document the log writer makes of the
+    // same meeting, whatever changed since the last stop; only the questions
+    // whose text changed are formatted again.
+    void fileFollowsEveryChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("rebuilt");
+        QTest::newRow("nothing") << "nothing" << 0;
+        QTest::newRow("next question") << "stop" << 1;
+        QTest::newRow("new remote") << "new remote" << 1;
+        QTest::newRow("correct answer marked") << "correct" << 1;
+        QTest::newRow("precision") << "precision" << 1;
+        QTest::newRow("remote lent") << "loan" << 0;
+        QTest::newRow("answer points") << "points" << 3;
+        QTest::newRow("requirement and cap") << "requirement" << 0;
+        QTest::newRow("answers edited") << "answers" << 1;
+    }
+    void fileFollowsEveryChange()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, rebuilt);
+        Meeting m;
+        m.settings->setParticipationRequirement(3);
+        m.peers.loans.insert(QStringLiteral("22222222"), QStringLiteral("O'Neil, \"Jo\" Zoë"));
+        const unsigned first =
+            m.poll(IVoteConstants::MC, {{"11111111", "B"}, {"22222222", "A"}, {"33333333", "B"}}, "B");
+        const unsigned second =
+            m.poll(IVoteConstants::NU, {{"11111111", "3.139"}, {"22222222", "2.5"}, {"33333333", "3.2"}},
+                   "3.14", false, 3);
+        m.poll(IVoteConstants::AN,
+               {{"11111111", "a & b <c>"},
+                {"22222222", "say \"cheese\""},
+                {"33333333", "Response time"},
+                {"22222222", "Zoë, 東京"}},
+               "Response time");
+        QCOMPARE(m.lastResult, QString());
+
+        if (change == QLatin1String("stop")) {
+            m.poll(IVoteConstants::MC, {{"11111111", "C"}, {"33333333", "C"}}, QString(), true);
+        } else if (change == QLatin1String("new remote")) {
+            m.poll(IVoteConstants::MC, {{"00000009", "D"}, {"44444444", "E"}}, "E");
+        } else if (change == QLatin1String("correct")) {
+            m.process.addCorrectAnswer(first, QStringLiteral("A"));
+        } else if (change == QLatin1String("precision")) {
+            m.process.updateStoredData(1, second);
+        } else if (change == QLatin1String("loan")) {
+            m.peers.loans.insert(QStringLiteral("33333333"), QStringLiteral("<Ann & Bo>"));
+        } else if (change == QLatin1String("points")) {
+            m.settings->setPerformanceCorrectChoice(3.25f);
+        } else if (change == QLatin1String("requirement")) {
+            m.settings->setParticipationRequirement(4);
+            m.settings->setSessionPoints(true);
+            m.settings->setPerformanceMaxPoints(2);
+        } else if (change == QLatin1String("answers")) {
+            m.process.remoteAnswers[first][QStringLiteral("33333333")].finalAnswer = QStringLiteral("D");
+        }
+        if (change != QLatin1String("stop") && change != QLatin1String("new remote"))
+            QCOMPARE(m.exporter.exportData(xml, false, QString()), QString());
+        QCOMPARE(m.exporter.fileWriter().rebuiltQuestions(), rebuilt);
+
+        const QByteArray text = readFile(m.dataPath(QStringLiteral("L1309231102.xml")));
+        QCOMPARE(readFile(m.dataPath(QStringLiteral("L1309231102.xraw"))), text);
+        const QByteArray reference = logWriterText(m);
+        QCOMPARE(canonicalDocument(text), canonicalDocument(reference));
+        QCOMPARE(commentsOf(text), commentsOf(reference));
+        QVERIFY(m.scoresRoundTrip(QStringLiteral("L1309231102.xml")));
     }
 
     // A second meeting in the same minute never takes over another

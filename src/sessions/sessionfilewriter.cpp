@@ -1,0 +1,497 @@
+#include "sessions/sessionfilewriter.h"
+
+#include "core/logs.h"
+#include "sessions/sessionfilenames.h"
+
+#include <QDomComment>
+#include <QDomNamedNodeMap>
+
+#include <algorithm>
+
+using sessionfile::shortest;
+
+namespace {
+
+const QByteArray lineEnd = QByteArrayLiteral("\r\n");
+const QByteArray blankTail =
+    QByteArrayLiteral(" ans=\"\" scr=\"\" fanst=\"\" att=\"\" fans=\"\" tm=\"\"/>\r\n");
+const QString blank = QStringLiteral(" ");
+
+// Attribute values escaped as the DOM writes them: markup, quotes and the
+// white space that attribute normalisation would otherwise fold.
+void appendEscaped(QByteArray &out, const QString &value)
+{
+    const QByteArray utf8 = value.toUtf8();
+    const char *begin = utf8.constData();
+    const char *end = begin + utf8.size();
+    const char *run = begin;
+    for (const char *c = begin; c != end; ++c) {
+        const char *replacement = nullptr;
+        switch (*c) {
+        case '<':
+            replacement = "&lt;";
+            break;
+        case '>':
+            replacement = "&gt;";
+            break;
+        case '&':
+            replacement = "&amp;";
+            break;
+        case '"':
+            replacement = "&quot;";
+            break;
+        case '\n':
+            replacement = "&#xa;";
+            break;
+        case '\r':
+            replacement = "&#xd;";
+            break;
+        case '\t':
+            replacement = "&#x9;";
+            break;
+        default:
+            continue;
+        }
+        out.append(run, int(c - run));
+        out.append(replacement);
+        run = c + 1;
+    }
+    out.append(run, int(end - run));
+}
+
+void appendAttribute(QByteArray &out, const char *name, const QString &value)
+{
+    out.append(' ').append(name).append("=\"");
+    appendEscaped(out, value);
+    out.append('"');
+}
+
+void appendAttribute(QByteArray &out, const QString &name, const QString &value)
+{
+    appendAttribute(out, name.toUtf8().constData(), value);
+}
+
+// Attributes in name order, so a file's text does not depend on hashing.
+void appendAttributes(QByteArray &out, const QDomElement &element, const QString &skipped = QString())
+{
+    const QDomNamedNodeMap map = element.attributes();
+    QMap<QString, QString> sorted;
+    for (int i = 0; i < map.count(); ++i)
+        sorted.insert(map.item(i).nodeName(), map.item(i).nodeValue());
+    for (auto it = sorted.cbegin(); it != sorted.cend(); ++it) {
+        if (it.key() != skipped)
+            appendAttribute(out, it.key(), it.value());
+    }
+}
+
+void appendInline(QByteArray &out, const QDomNode &node);
+
+bool holdsText(const QDomNode &node)
+{
+    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (child.isText() || child.isCDATASection())
+            return true;
+    }
+    return false;
+}
+
+void appendChildrenInline(QByteArray &out, const QDomNode &node)
+{
+    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
+        appendInline(out, child);
+}
+
+// A node whose parent holds text is written without added white space,
+// which would become part of that text.
+void appendInline(QByteArray &out, const QDomNode &node)
+{
+    if (node.isCDATASection()) {
+        out.append("<![CDATA[").append(node.nodeValue().toUtf8()).append("]]>");
+    } else if (node.isText()) {
+        QByteArray text;
+        appendEscaped(text, node.nodeValue());
+        out.append(text);
+    } else if (node.isComment()) {
+        out.append("<!--").append(node.nodeValue().toUtf8()).append("-->");
+    } else if (node.isElement()) {
+        const QDomElement element = node.toElement();
+        out.append('<').append(element.tagName().toUtf8());
+        appendAttributes(out, element);
+        if (!element.hasChildNodes()) {
+            out.append("/>");
+            return;
+        }
+        out.append('>');
+        appendChildrenInline(out, element);
+        out.append("</").append(element.tagName().toUtf8()).append('>');
+    }
+}
+
+// A node with its subtree, one space of indent per level, CR LF line ends.
+void appendNode(QByteArray &out, const QDomNode &node, int depth)
+{
+    const QByteArray indent(depth, ' ');
+    if (node.isComment()) {
+        out.append(indent).append("<!--").append(node.nodeValue().toUtf8()).append("-->").append(lineEnd);
+        return;
+    }
+    if (node.isProcessingInstruction()) {
+        const QDomProcessingInstruction pi = node.toProcessingInstruction();
+        out.append(indent).append("<?").append(pi.target().toUtf8()).append(' ');
+        out.append(pi.data().toUtf8()).append("?>").append(lineEnd);
+        return;
+    }
+    if (!node.isElement()) {
+        out.append(indent);
+        appendInline(out, node);
+        out.append(lineEnd);
+        return;
+    }
+    const QDomElement element = node.toElement();
+    out.append(indent).append('<').append(element.tagName().toUtf8());
+    appendAttributes(out, element);
+    if (!element.hasChildNodes()) {
+        out.append("/>").append(lineEnd);
+        return;
+    }
+    if (holdsText(element)) {
+        out.append('>');
+        appendChildrenInline(out, element);
+    } else {
+        out.append('>').append(lineEnd);
+        for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling())
+            appendNode(out, child, depth + 1);
+        out.append(indent);
+    }
+    out.append("</").append(element.tagName().toUtf8()).append('>').append(lineEnd);
+}
+
+const QByteArray &namingConvention()
+{
+    static const QByteArray text = [] {
+        QDomDocument doc;
+        doc.createElement(ClsXml::ssn); // gives the document its body before it is shared
+        ClsXml().writeNamingConvention(doc);
+        QByteArray out;
+        for (QDomNode node = doc.firstChild(); !node.isNull(); node = node.nextSibling())
+            appendNode(out, node, 0);
+        return out;
+    }();
+    return text;
+}
+
+QStringList headerCells(const QString &label, const QString &value)
+{
+    return QStringList{label, blank, blank, value, blank, blank, blank, blank, blank, QStringLiteral("\n")};
+}
+
+bool sameRecord(const QuestionRecord &a, const QuestionRecord &b)
+{
+    return a.type == b.type && a.correctAnswers == b.correctAnswers && a.startTime == b.startTime &&
+           a.stopTime == b.stopTime && a.anonymous == b.anonymous && a.precision == b.precision &&
+           a.uuid == b.uuid && a.questionNumber == b.questionNumber && a.demographics == b.demographics;
+}
+
+bool sameAnswers(const QMap<QString, RemoteAnswerRecord> &a, const QMap<QString, RemoteAnswerRecord> &b)
+{
+    // Kept copies share the processor's tables until it changes them.
+    if (a.isSharedWith(b))
+        return true;
+    if (a.size() != b.size())
+        return false;
+    for (auto x = a.cbegin(), y = b.cbegin(); x != a.cend(); ++x, ++y) {
+        if (x.key() != y.key() || x->remoteId != y->remoteId || x->finalAnswer != y->finalAnswer ||
+            x->countedAnswer != y->countedAnswer || x->finalAnswerTime != y->finalAnswerTime ||
+            x->attempts != y->attempts || x->firstResponse != y->firstResponse ||
+            x->firstResponseTime != y->firstResponseTime)
+            return false;
+    }
+    return true;
+}
+
+QString remoteLabel(const QString &remoteId)
+{
+    return remoteId.startsWith(QLatin1Char('#')) ? remoteId : QLatin1Char('#') + remoteId;
+}
+
+} // namespace
+
+void SessionFileWriter::clear()
+{
+    questions.clear();
+    slotsOfRemotes.clear();
+    heads.clear();
+    meetingId.clear();
+    resumedDocument = QDomDocument();
+    resumedPrefix.clear();
+    resumedSuffix.clear();
+    resumedQuestionElements = 0;
+}
+
+int SessionFileWriter::slotOf(const QString &remote)
+{
+    auto it = slotsOfRemotes.constFind(remote);
+    if (it != slotsOfRemotes.cend())
+        return *it;
+    const int slot = heads.size();
+    slotsOfRemotes.insert(remote, slot);
+    heads.append(RemoteHead());
+    return slot;
+}
+
+void SessionFileWriter::build(Question &question, const Meeting &meeting, const QuestionRecord &record,
+                              const QMap<QString, RemoteAnswerRecord> &records, int position, int written)
+{
+    ++rebuilt;
+    question = Question();
+    question.made = true;
+    question.record = record;
+    question.records = records;
+    question.position = position;
+    question.written = written;
+    question.correctPoints = meeting.correctPoints;
+    question.anyPoints = meeting.anyPoints;
+    question.keyRow = meeting.key.value(written);
+    question.remotes = records.keys();
+
+    const ScoredQuestion scored = meeting.score(record, records, position);
+    // The question element comes from the same writer as converted logs, fed
+    // a log of this one question.
+    ClsXml::LogTable table;
+    table.questionCells = QStringList{QStringLiteral("Question"),
+                                      blank,
+                                      blank,
+                                      scored.cell,
+                                      QStringLiteral("Score"),
+                                      QStringLiteral("Final Answer Time"),
+                                      QStringLiteral("Number of Attempts"),
+                                      QStringLiteral("First Response"),
+                                      QStringLiteral("Time"),
+                                      QStringLiteral("\n")};
+    table.startCells = headerCells(QStringLiteral("Start Time"), record.startTime);
+    table.stopCells = headerCells(QStringLiteral("Stop Time"), record.stopTime);
+    table.correctCells = headerCells(QStringLiteral("Correct Answer"), record.correctAnswers);
+    table.uuidCells = headerCells(QStringLiteral("Uuid"), record.uuid.toString(QUuid::WithoutBraces));
+    for (const auto &response : scored.responses)
+        table.responseRows.append(QStringList{QStringLiteral("Response ") + response.first, blank, blank,
+                                              response.second.first, response.second.second, blank, blank,
+                                              blank, blank});
+    table.correctPoints = shortest(meeting.correctPoints);
+    table.anyPoints = shortest(meeting.anyPoints);
+    QDomDocument scratch;
+    const QDomElement element = ClsXml::questionElement(scratch, table, 3, written, meeting.key);
+    question.demographic = element.isNull();
+    if (question.demographic)
+        return;
+    appendAttributes(question.attributes, element, ClsXml::idx);
+    for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling())
+        appendNode(question.lists, child, 2);
+
+    for (const Answer &answer : scored.answers) {
+        const int slot = slotOf(answer.remote);
+        if (question.tails.size() <= slot)
+            question.tails.resize(slot + 1);
+        QByteArray &tail = question.tails[slot];
+        static const QByteArray names[6] = {ClsXml::ans.toUtf8(),   ClsXml::scr.toUtf8(),
+                                            ClsXml::fanst.toUtf8(), ClsXml::att.toUtf8(),
+                                            ClsXml::fans.toUtf8(),  ClsXml::tm.toUtf8()};
+        tail.reserve(96);
+        for (int i = 0; i < 6; ++i)
+            appendAttribute(tail, names[i].constData(), answer.cells[i].trimmed());
+        tail.append("/>").append(lineEnd);
+        if (scored.counted)
+            question.earned.append({slot, answer.earned});
+    }
+}
+
+QByteArray SessionFileWriter::rootText(const Meeting &meeting, int minimumReply) const
+{
+    const VoteSessionStackProcess *process = meeting.process;
+    QByteArray out = namingConvention();
+    out.append('<').append(ClsXml::ssn.toUtf8());
+    appendAttribute(out, ClsXml::ssnn, QString());
+    appendAttribute(out, ClsXml::cdts, meeting.created);
+    appendAttribute(out, ClsXml::suuid, process->stackUuid.toString(QUuid::WithoutBraces));
+    appendAttribute(out, ClsXml::perf, shortest(meeting.maxPoints));
+    appendAttribute(out, ClsXml::part, shortest(meeting.participationPoints));
+    appendAttribute(out, ClsXml::minrep, QString::number(minimumReply));
+    appendAttribute(out, ClsXml::MinPart_S, meeting.requirement.trimmed());
+    appendAttribute(out, ClsXml::spp, process->selfPaced ? QStringLiteral("true") : QStringLiteral("false"));
+    appendAttribute(out, ClsXml::akfile,
+                    process->selfPaced ? process->answerKeyFileName.trimmed() : QString());
+    appendAttribute(out, ClsXml::extra, QString());
+    out.append('>').append(lineEnd);
+    return out;
+}
+
+const QByteArray &SessionFileWriter::resumedText(const VoteSessionStackProcess *process)
+{
+    if (resumedDocument == process->resumedDocument && !resumedPrefix.isEmpty())
+        return resumedPrefix;
+    // Everything the resumed file holds stays as it is, up to the root's
+    // closing tag.
+    resumedDocument = process->resumedDocument;
+    resumedPrefix.clear();
+    resumedSuffix.clear();
+    const QDomElement root = resumedDocument.documentElement();
+    QByteArray *part = &resumedPrefix;
+    for (QDomNode node = resumedDocument.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        if (node == root)
+            part = &resumedSuffix;
+        else
+            appendNode(*part, node, 0);
+    }
+    resumedSuffix.prepend(QByteArrayLiteral("</") + root.tagName().toUtf8() + '>' + lineEnd);
+    resumedPrefix.append('<').append(root.tagName().toUtf8());
+    appendAttributes(resumedPrefix, root);
+    resumedPrefix.append('>').append(lineEnd);
+    for (QDomNode child = root.firstChild(); !child.isNull(); child = child.nextSibling())
+        appendNode(resumedPrefix, child, 1);
+    resumedQuestionElements = root.elementsByTagName(ClsXml::p).size();
+    return resumedPrefix;
+}
+
+QByteArray SessionFileWriter::text(const Meeting &meeting)
+{
+    const bool resumed = meeting.resumed;
+    rebuilt = 0;
+    const VoteSessionStackProcess *process = meeting.process;
+    const QString id = process->stackUuid.toString();
+    if (id != meetingId) {
+        clear();
+        meetingId = id;
+    }
+
+    // The stored questions in order; what is kept of questions no longer
+    // stored goes.
+    QList<unsigned> keys;
+    int position = 0;
+    int written = 0;
+    int counted = 0;
+    QHash<unsigned, Question> kept;
+    kept.reserve(process->questionOrder.size());
+    for (const unsigned key : meeting.keys) {
+        const auto record = process->questions.constFind(key);
+        const auto records = process->remoteAnswers.constFind(key);
+        if (record == process->questions.cend() || records == process->remoteAnswers.cend() ||
+            kept.contains(key))
+            continue;
+        ++position;
+        Question question = questions.take(key);
+        const bool same =
+            question.made && sameRecord(question.record, *record) && question.position == position &&
+            question.written == written && question.correctPoints == meeting.correctPoints &&
+            question.anyPoints == meeting.anyPoints && question.keyRow == meeting.key.value(written) &&
+            sameAnswers(question.records, *records);
+        if (!same)
+            build(question, meeting, *record, *records, position, written);
+        if (!question.demographic)
+            ++written;
+        if (!record->demographics)
+            ++counted;
+        keys.append(key);
+        kept.insert(key, question);
+    }
+    questions = kept;
+
+    // Every remote of the meeting in ID order: the stack's, and any that
+    // only a stored question lists.
+    QStringList remotes = meeting.remotes;
+    for (const unsigned key : qAsConst(keys)) {
+        const QStringList &own = questions[key].remotes;
+        if (std::includes(remotes.cbegin(), remotes.cend(), own.cbegin(), own.cend()))
+            continue;
+        QStringList merged;
+        merged.reserve(remotes.size() + own.size());
+        std::set_union(remotes.cbegin(), remotes.cend(), own.cbegin(), own.cend(),
+                       std::back_inserter(merged));
+        remotes = merged;
+    }
+    QVector<int> order;
+    order.reserve(remotes.size());
+    for (const QString &remote : qAsConst(remotes))
+        order.append(slotOf(remote));
+
+    // Totals over the counted questions, in question order as the log
+    // scores them; the cap limits performance, participation comes after.
+    QVector<double> performance(heads.size(), 0);
+    QVector<int> answered(heads.size(), 0);
+    for (const unsigned key : qAsConst(keys)) {
+        for (const auto &entry : qAsConst(questions[key].earned)) {
+            performance[entry.first] += entry.second;
+            ++answered[entry.first];
+        }
+    }
+    const int minimumReply = meeting.minimumReply(counted);
+    for (int i = 0; i < order.size(); ++i) {
+        const int slot = order.at(i);
+        double total = performance.at(slot);
+        if (meeting.maxPoints > 0 && total > meeting.maxPoints)
+            total = meeting.maxPoints;
+        if (answered.at(slot) > 0 && answered.at(slot) >= minimumReply)
+            total += meeting.participationPoints;
+        const QString loan = meeting.loanedTo ? meeting.loanedTo(remotes.at(i)).trimmed() : QString();
+        RemoteHead &head = heads[slot];
+        if (head.made && head.total == total && head.loan == loan)
+            continue;
+        head.made = true;
+        head.total = total;
+        head.loan = loan;
+        static const QByteArray open = QByteArrayLiteral("  <") + ClsXml::v.toUtf8();
+        static const QByteArray idName = ClsXml::id.toUtf8(), loanName = ClsXml::lto.toUtf8(),
+                                totalName = ClsXml::tscr.toUtf8();
+        head.text.resize(0);
+        head.text.reserve(64);
+        head.text.append(open);
+        appendAttribute(head.text, idName.constData(), remoteLabel(remotes.at(i)).trimmed().toUpper());
+        appendAttribute(head.text, loanName.constData(), loan);
+        appendAttribute(head.text, totalName.constData(), shortest(total));
+    }
+
+    // The last text's memory is used again: fresh pages for a text of many
+    // megabytes cost more than filling them.
+    QByteArray &out = buffer;
+    const int previous = out.size();
+    out.resize(0);
+    out.reserve(previous + previous / 8 + 4096);
+    int index = 0;
+    unsigned skipped = 0;
+    if (resumed) {
+        out.append(resumedText(process));
+        index = resumedQuestionElements;
+    } else {
+        if (written == 0)
+            return QByteArray();
+        out.append(rootText(meeting, minimumReply));
+    }
+    const QByteArray questionOpen = QByteArrayLiteral(" <") + ClsXml::p.toUtf8() + ' ' + ClsXml::idx.toUtf8();
+    const QByteArray questionClose = QByteArrayLiteral(" </") + ClsXml::p.toUtf8() + '>' + lineEnd;
+    for (const unsigned key : qAsConst(keys)) {
+        const Question &question = questions[key];
+        if (question.demographic)
+            continue;
+        // A resumed file keeps its own questions; the ones stored since follow.
+        if (resumed && skipped < process->resumedQuestions) {
+            ++skipped;
+            continue;
+        }
+        out.append(questionOpen).append("=\"").append(QByteArray::number(++index)).append('"');
+        out.append(question.attributes);
+        if (order.isEmpty() && question.lists.isEmpty()) {
+            out.append("/>").append(lineEnd);
+            continue;
+        }
+        out.append('>').append(lineEnd).append(question.lists);
+        const QVector<QByteArray> &tails = question.tails;
+        for (const int slot : qAsConst(order)) {
+            out.append(heads.at(slot).text);
+            out.append(slot < tails.size() && !tails.at(slot).isNull() ? tails.at(slot) : blankTail);
+        }
+        out.append(questionClose);
+    }
+    if (resumed)
+        out.append(resumedSuffix);
+    else
+        out.append("</").append(ClsXml::ssn.toUtf8()).append('>').append(lineEnd);
+    return out;
+}
