@@ -10,6 +10,7 @@
 #include "engine/vote/capturebasecodesession.h"
 #include "engine/vote/ivotesessionmutators.h"
 #include "engine/vote/voteelement.h"
+#include "engine/vote/voterun.h"
 
 #include <cstring>
 #include <memory>
@@ -52,7 +53,9 @@ void InputReportsParser::baseOpened() {}
 void InputReportsParser::processRawData()
 {
     // The whole queue under one lock, handled in order, then given back as
-    // spares.
+    // spares. The votes' receivers are woken once per stretch of a batch,
+    // not once per vote.
+    VoteRun run;
     batch.clear();
     for (;;) {
         rawData->takeAll(batch);
@@ -60,8 +63,12 @@ void InputReportsParser::processRawData()
             return;
         size_t handled = 0;
         try {
-            for (; handled < batch.size(); ++handled)
+            for (; handled < batch.size(); ++handled) {
                 handle(batch[handled]);
+                if ((handled + 1) % wakeStretch == 0)
+                    VoteRun::release();
+            }
+            VoteRun::release();
         } catch (...) {
             // As when taken one by one: the element that threw is gone, the
             // ones after it stay queued.
