@@ -171,6 +171,7 @@ private slots:
     void instructorTexts();
     void queueKeepsOrderAndOwnsItsElements();
     void handledElementsComeBackAsSpares();
+    void sparesMadeAheadAreBounded();
     void aVoteThatThrowsLeavesTheRestQueued();
     void listenWaitHandlesWhatWasQueuedBeforeIt();
     void baseOpenWaitsAndWakes();
@@ -533,6 +534,29 @@ void TestInputReportsParser::handledElementsComeBackAsSpares()
         QCOMPARE(destroyed, 3);
     }
     QCOMPARE(destroyed, int(IRawData::spareLimit) + 3); // the spares go with the queue
+}
+
+// The reader's spares made before any report arrives: as many as asked,
+// counting those already kept, never beyond the limit.
+void TestInputReportsParser::sparesMadeAheadAreBounded()
+{
+    auto taken = [](IRawData &queue) {
+        std::vector<IRawDataElement *> out;
+        while (IRawDataElement *spare = queue.takeSpare())
+            out.push_back(spare);
+        return out;
+    };
+    IRawData queue;
+    queue.prefillSpares(3);
+    queue.prefillSpares(2); // three kept already
+    std::vector<IRawDataElement *> spares = taken(queue);
+    QCOMPARE(spares.size(), size_t(3));
+    QCOMPARE(spares.front()->getDataLength(), 64u);
+    queue.recycle(spares);
+    queue.prefillSpares(IRawData::spareLimit + 10);
+    spares = taken(queue);
+    QCOMPARE(spares.size(), IRawData::spareLimit);
+    queue.recycle(spares);
 }
 
 void TestInputReportsParser::aVoteThatThrowsLeavesTheRestQueued()
