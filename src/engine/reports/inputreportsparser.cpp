@@ -82,10 +82,13 @@ void InputReportsParser::processRawData()
 void InputReportsParser::handle(IRawDataElement *element)
 {
     const uint32_t type = element->getEventData().type;
-    if (type >= BALLOTIX_EVENT_INSTRUCTOR_KEY && type <= BALLOTIX_EVENT_QUIZ_ANSWER)
+    if (type >= BALLOTIX_EVENT_INSTRUCTOR_KEY && type <= BALLOTIX_EVENT_QUIZ_ANSWER) {
         voteReport(element);
-    else
+    } else {
+        // The votes before a base event reach the GUI thread before it.
+        VoteRun::release();
         managementReport(element);
+    }
 }
 
 bool InputReportsParser::voteReport(IRawDataElement *element)
@@ -183,8 +186,11 @@ bool InputReportsParser::voteAnswer(IRawDataElement *element, unsigned int &, un
     std::lock_guard<std::mutex> use(sessionUseMutex);
     IVoteSessionMutators *session = voteSessionMutators.load();
     if (clickerID == getInstructorRemoteId()) {
-        if (!dynamic_cast<CaptureBaseCodeSession *>(session))
+        if (!dynamic_cast<CaptureBaseCodeSession *>(session)) {
+            // The votes before a command reach the GUI thread before it.
+            VoteRun::release();
             baseManagement->instructorRemoteCommandReceived(clickerID, answer);
+        }
         return false;
     }
 
