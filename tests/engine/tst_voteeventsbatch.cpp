@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -194,6 +195,19 @@ private slots:
         bridge.installEventFilter(&drains);
         QObject guiSide;
         QList<int> seenBeforeRelease;
+        // Waited for through the standard library, which the race checker
+        // sees, rather than through a blocking Qt call, which it does not.
+        auto askGuiThread = [&] {
+            std::promise<void> asked;
+            QMetaObject::invokeMethod(
+                &guiSide,
+                [&] {
+                    seenBeforeRelease << journal.lines.size();
+                    asked.set_value();
+                },
+                Qt::QueuedConnection);
+            asked.get_future().wait();
+        };
         std::thread worker([&] {
             VoteRun outer;
             {
@@ -203,13 +217,11 @@ private slots:
                     bridge.voteAnswerReceived(remote(0, n), false, 0);
             }
             // Runs on the GUI thread after every event posted so far.
-            QMetaObject::invokeMethod(
-                &guiSide, [&] { seenBeforeRelease << journal.lines.size(); }, Qt::BlockingQueuedConnection);
+            askGuiThread();
             for (int n = 200; n < 300; ++n)
                 bridge.voteAnswerReceived(remote(0, n), false, 0);
             VoteRun::release();
-            QMetaObject::invokeMethod(
-                &guiSide, [&] { seenBeforeRelease << journal.lines.size(); }, Qt::BlockingQueuedConnection);
+            askGuiThread();
             bridge.voteStopped();
         });
         QTRY_COMPARE(journal.lines.size(), 302);
