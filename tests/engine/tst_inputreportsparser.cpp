@@ -8,6 +8,7 @@
 #include "engine/reports/irawdata.h"
 #include "engine/reports/rawdataelement.h"
 #include "engine/vote/capturebasecodesession.h"
+#include "engine/vote/voterun.h"
 #include "enginedevicefixture.h"
 #include "votetestsupport.h"
 
@@ -22,6 +23,15 @@
 
 namespace {
 
+// When set, the base events, votes and wake-ups in the order they happened.
+QStringList *orderJournal = nullptr;
+
+void noteInOrder(const QString &what)
+{
+    if (orderJournal)
+        *orderJournal << what;
+}
+
 // Records every callback of the base management by name.
 class RecordingBaseEvents : public IBaseManagementEvents
 {
@@ -30,11 +40,16 @@ public:
     void baseIsOpen() override { names << "open"; }
     void baseDisconnected() override { names << "disconnected"; }
     void basePingFailed() override { names << "pingFailed"; }
-    void frequenciesAreFree() override { names << "free"; }
+    void frequenciesAreFree() override
+    {
+        names << "free";
+        noteInOrder("free");
+    }
     void frequenciesAreOccupied() override { names << "occupied"; }
     void instructorRemoteCommandReceived(std::string id, std::string command) override
     {
         received << QString::fromStdString(id + ":" + command);
+        noteInOrder("command");
     }
     void instructorRemoteCommandStartStopSelect() override { names << "startStop"; }
     void instructorRemoteCommandShowResults() override { names << "showResults"; }
@@ -171,6 +186,8 @@ private slots:
     void instructorTexts();
     void queueKeepsOrderAndOwnsItsElements();
     void handledElementsComeBackAsSpares();
+    void sparesMadeAheadAreBounded();
+    void heldVotesAreWokenBeforeBaseEvents();
     void aVoteThatThrowsLeavesTheRestQueued();
     void listenWaitHandlesWhatWasQueuedBeforeIt();
     void baseOpenWaitsAndWakes();
@@ -533,6 +550,72 @@ void TestInputReportsParser::handledElementsComeBackAsSpares()
         QCOMPARE(destroyed, 3);
     }
     QCOMPARE(destroyed, int(IRawData::spareLimit) + 3); // the spares go with the queue
+}
+
+// A bridge holding back its wake-up in the parser's run is woken before
+// each instructor command and base event, and at the batch's end, so the
+// GUI thread learns of votes and commands in the order they came.
+void TestInputReportsParser::heldVotesAreWokenBeforeBaseEvents()
+{
+    struct Wake : IVoteWake
+    {
+        void wakeHeld() override { noteInOrder("wake"); }
+    } wake;
+    struct HoldingSession : KeepingSession
+    {
+        IVoteWake *bridge = nullptr;
+        void addVote(IVoteElement *vote) override
+        {
+            KeepingSession::addVote(vote);
+            noteInOrder("vote");
+            QVERIFY(VoteRun::hold(bridge));
+        }
+    };
+    EngineFolder folder;
+    QStringList journal;
+    orderJournal = &journal;
+    ParserRig rig;
+    HoldingSession session;
+    session.bridge = &wake;
+    rig.parser->setVoteSessionMutators(&session);
+    BallotixEventData free = makeEvent(BALLOTIX_EVENT_FREQ_CHECK);
+    free.freq_check.free = 1;
+    const std::vector<BallotixEventData> events{keyEvent(BALLOTIX_EVENT_CHOICE_ANSWER, student, 1),
+                                                keyEvent(BALLOTIX_EVENT_CHOICE_ANSWER, student, 2),
+                                                keyEvent(BALLOTIX_EVENT_INSTRUCTOR_KEY, instructor, 1),
+                                                keyEvent(BALLOTIX_EVENT_CHOICE_ANSWER, student, 3),
+                                                free,
+                                                keyEvent(BALLOTIX_EVENT_CHOICE_ANSWER, student, 4)};
+    for (const BallotixEventData &e : events)
+        rig.queue.append(element(e));
+    rig.parser->processRawData();
+    orderJournal = nullptr;
+    QCOMPARE(journal,
+             (QStringList{"vote", "vote", "wake", "command", "vote", "wake", "free", "vote", "wake"}));
+    QVERIFY(!VoteRun::hold(&wake)); // the run ended with the batch
+}
+
+// The reader's spares made before any report arrives: as many as asked,
+// counting those already kept, never beyond the limit.
+void TestInputReportsParser::sparesMadeAheadAreBounded()
+{
+    auto taken = [](IRawData &queue) {
+        std::vector<IRawDataElement *> out;
+        while (IRawDataElement *spare = queue.takeSpare())
+            out.push_back(spare);
+        return out;
+    };
+    IRawData queue;
+    queue.prefillSpares(3);
+    queue.prefillSpares(2); // three kept already
+    std::vector<IRawDataElement *> spares = taken(queue);
+    QCOMPARE(spares.size(), size_t(3));
+    QCOMPARE(spares.front()->getDataLength(), 64u);
+    queue.recycle(spares);
+    queue.prefillSpares(IRawData::spareLimit + 10);
+    spares = taken(queue);
+    QCOMPARE(spares.size(), IRawData::spareLimit);
+    queue.recycle(spares);
 }
 
 void TestInputReportsParser::aVoteThatThrowsLeavesTheRestQueued()

@@ -2,12 +2,14 @@
 // them, in each thread's order, interleaved with the status callbacks as
 // they were made, also while a receiver runs a local event loop.
 #include "engine/qt/voteeventsqt.h"
+#include "engine/vote/voterun.h"
 
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
 
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -46,6 +48,19 @@ public:
 
     QStringList lines;
     bool wrongThread = false;
+};
+
+// Counts the bridge's posted drain events (every event but signals' own).
+class DrainCounter : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() >= QEvent::User)
+            ++count;
+        return false;
+    }
+    int count = 0;
 };
 
 QString remote(int thread, int n)
@@ -166,6 +181,58 @@ private slots:
         for (int n = 0; n < 20; ++n)
             expected << voteLine(remote(0, n), false, 0);
         QCOMPARE(journal.lines, expected);
+    }
+
+    // Inside a run the GUI thread is woken only when the run releases: a
+    // call the worker makes before releasing finds no vote delivered, and
+    // the whole run then arrives in order with one wake-up. A run nested in
+    // another releases nothing when it ends.
+    void runWakesTheGuiThreadOnceWhenReleased()
+    {
+        VoteEventsQt bridge;
+        Journal journal(&bridge);
+        DrainCounter drains;
+        bridge.installEventFilter(&drains);
+        QObject guiSide;
+        QList<int> seenBeforeRelease;
+        // Waited for through the standard library, which the race checker
+        // sees, rather than through a blocking Qt call, which it does not.
+        auto askGuiThread = [&] {
+            std::promise<void> asked;
+            QMetaObject::invokeMethod(
+                &guiSide,
+                [&] {
+                    seenBeforeRelease << journal.lines.size();
+                    asked.set_value();
+                },
+                Qt::QueuedConnection);
+            asked.get_future().wait();
+        };
+        std::thread worker([&] {
+            VoteRun outer;
+            {
+                VoteRun inner;
+                bridge.voteStarted();
+                for (int n = 0; n < 200; ++n)
+                    bridge.voteAnswerReceived(remote(0, n), false, 0);
+            }
+            // Runs on the GUI thread after every event posted so far.
+            askGuiThread();
+            for (int n = 200; n < 300; ++n)
+                bridge.voteAnswerReceived(remote(0, n), false, 0);
+            VoteRun::release();
+            askGuiThread();
+            bridge.voteStopped();
+        });
+        QTRY_COMPARE(journal.lines.size(), 302);
+        worker.join();
+        QCOMPARE(seenBeforeRelease, (QList<int>{0, 301}));
+        QStringList expected{"started"};
+        for (int n = 0; n < 300; ++n)
+            expected << voteLine(remote(0, n), false, 0);
+        expected << "stopped";
+        QCOMPARE(journal.lines, expected);
+        QCOMPARE(drains.count, 2);
     }
 
     // On the GUI thread itself a callback is delivered before it returns.

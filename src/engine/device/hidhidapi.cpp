@@ -101,7 +101,7 @@ void HIDHIDAPI::onStationEvent(void *user, ballotix_station *, const BallotixEve
     auto *self = static_cast<HIDHIDAPI *>(user);
     {
         std::lock_guard<std::mutex> lock(self->eventMutex);
-        self->events.push_back(*event);
+        self->events.push(*event);
         if (event->type == BALLOTIX_EVENT_DISCONNECTED)
             self->stationLost = true;
     }
@@ -260,8 +260,7 @@ bool HIDHIDAPI::readDeviceTimeOut(unsigned char *, int, BallotixEventData *event
     std::unique_lock<std::mutex> lock(eventMutex);
     for (;;) {
         if (!events.empty()) {
-            *event = events.front();
-            events.pop_front();
+            *event = events.pop();
             *gotData = true;
             return true;
         }

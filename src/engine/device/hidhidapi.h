@@ -1,11 +1,11 @@
 #pragma once
 
 #include "engine/device/deviceidhid.h"
+#include "engine/device/eventring.h"
 #include "engine/device/ihid.h"
 
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 
 struct hid_device_;
@@ -106,9 +106,10 @@ private:
     std::atomic<bool> busy{false};
 
     // The station's events, from the library's reader thread to the engine's
-    // device reader.
+    // device reader; sized for a full station's burst of a few hundred
+    // reports.
     std::mutex eventMutex;
     std::condition_variable eventCondition;
-    std::deque<BallotixEventData> events;
+    EventRing<BallotixEventData> events{4096};
     bool stationLost = false; // the station's gone event has been queued
 };

@@ -32,12 +32,23 @@ void VoteEventsQt::enqueue(Pending &&pending)
 {
     std::lock_guard<std::mutex> lock(queueMutex);
     queued.push_back(std::move(pending));
-    if (!drainPosted) {
-        drainPosted = true;
-        // Made under the queue's lock, so the GUI thread's read of it (after
-        // taking the same lock) is ordered after its creation.
-        QCoreApplication::postEvent(this, new QEvent(drainEventType()));
-    }
+    if (!drainPosted && !VoteRun::hold(this))
+        postDrainLocked();
+}
+
+void VoteEventsQt::wakeHeld()
+{
+    std::lock_guard<std::mutex> lock(queueMutex);
+    if (!drainPosted && !queued.empty())
+        postDrainLocked();
+}
+
+void VoteEventsQt::postDrainLocked()
+{
+    drainPosted = true;
+    // Made under the queue's lock, so the GUI thread's read of it (after
+    // taking the same lock) is ordered after its creation.
+    QCoreApplication::postEvent(this, new QEvent(drainEventType()));
 }
 
 void VoteEventsQt::customEvent(QEvent *event)
@@ -78,10 +89,8 @@ void VoteEventsQt::drain()
     }
     if (inFlightHead < inFlight.size()) {
         std::lock_guard<std::mutex> lock(queueMutex);
-        if (!drainPosted) {
-            drainPosted = true;
-            QCoreApplication::postEvent(this, new QEvent(drainEventType()));
-        }
+        if (!drainPosted)
+            postDrainLocked();
     }
 }
 

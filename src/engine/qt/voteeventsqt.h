@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/vote/ivoteevents.h"
+#include "engine/vote/voterun.h"
 
 #include <QObject>
 #include <QString>
@@ -29,8 +30,10 @@ signals:
 // threads are queued here in arrival order and emitted on the GUI thread by
 // one posted drain event per batch: a posted Qt call per vote costs an
 // allocation, argument boxing and a wake-up of the GUI thread each, which at
-// a full station's rate is most of the engine's work.
-class VoteEventsQt : public VoteEventsQtSignals, public IVoteEvents
+// a full station's rate is most of the engine's work. Inside a VoteRun on
+// the calling thread the drain is posted when the run releases, so a run of
+// votes wakes the GUI thread once rather than once per vote.
+class VoteEventsQt : public VoteEventsQtSignals, public IVoteEvents, public IVoteWake
 {
     Q_OBJECT
 public:
@@ -44,6 +47,7 @@ public:
     void registerRemote(QString code, QString clickerID) override;
     void unregisterRemote(QString clickerID) override;
     void captureRemoteID(QString code, QString clickerID) override;
+    void wakeHeld() override;
 
 protected:
     void customEvent(QEvent *event) override;
@@ -61,6 +65,7 @@ private:
 
     bool onOwnThread() const;
     void enqueue(Pending &&pending);
+    void postDrainLocked();
     void drain();
     void emitPending(const Pending &pending);
 

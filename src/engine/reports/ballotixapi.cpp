@@ -42,6 +42,7 @@ BallotixAPI::BallotixAPI(IBaseManagementEvents *events, ISettingsAPI *settingsAP
     protocol = new ProtocolBallotix(sleeper, specifications, settingsAPI);
     connectSleeper = new SleeperBoost;
     rawData = new IRawData;
+    rawData->prefillSpares(IRawData::spareLimit);
     eventLoop = new EventLoop;
     baseDataEvents = new BaseDataEvents;
     deviceReader = new DeviceReader(protocol, baseDataEvents, baseManagement, rawData, settings);

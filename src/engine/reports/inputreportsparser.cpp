@@ -10,6 +10,7 @@
 #include "engine/vote/capturebasecodesession.h"
 #include "engine/vote/ivotesessionmutators.h"
 #include "engine/vote/voteelement.h"
+#include "engine/vote/voterun.h"
 
 #include <cstring>
 #include <memory>
@@ -52,7 +53,9 @@ void InputReportsParser::baseOpened() {}
 void InputReportsParser::processRawData()
 {
     // The whole queue under one lock, handled in order, then given back as
-    // spares.
+    // spares. The votes' receivers are woken once per stretch of a batch,
+    // not once per vote.
+    VoteRun run;
     batch.clear();
     for (;;) {
         rawData->takeAll(batch);
@@ -60,8 +63,12 @@ void InputReportsParser::processRawData()
             return;
         size_t handled = 0;
         try {
-            for (; handled < batch.size(); ++handled)
+            for (; handled < batch.size(); ++handled) {
                 handle(batch[handled]);
+                if ((handled + 1) % wakeStretch == 0)
+                    VoteRun::release();
+            }
+            VoteRun::release();
         } catch (...) {
             // As when taken one by one: the element that threw is gone, the
             // ones after it stay queued.
@@ -75,10 +82,13 @@ void InputReportsParser::processRawData()
 void InputReportsParser::handle(IRawDataElement *element)
 {
     const uint32_t type = element->getEventData().type;
-    if (type >= BALLOTIX_EVENT_INSTRUCTOR_KEY && type <= BALLOTIX_EVENT_QUIZ_ANSWER)
+    if (type >= BALLOTIX_EVENT_INSTRUCTOR_KEY && type <= BALLOTIX_EVENT_QUIZ_ANSWER) {
         voteReport(element);
-    else
+    } else {
+        // The votes before a base event reach the GUI thread before it.
+        VoteRun::release();
         managementReport(element);
+    }
 }
 
 bool InputReportsParser::voteReport(IRawDataElement *element)
@@ -176,8 +186,11 @@ bool InputReportsParser::voteAnswer(IRawDataElement *element, unsigned int &, un
     std::lock_guard<std::mutex> use(sessionUseMutex);
     IVoteSessionMutators *session = voteSessionMutators.load();
     if (clickerID == getInstructorRemoteId()) {
-        if (!dynamic_cast<CaptureBaseCodeSession *>(session))
+        if (!dynamic_cast<CaptureBaseCodeSession *>(session)) {
+            // The votes before a command reach the GUI thread before it.
+            VoteRun::release();
             baseManagement->instructorRemoteCommandReceived(clickerID, answer);
+        }
         return false;
     }
 

@@ -33,6 +33,11 @@ public:
     // Four remote-ID bytes as eight upper-case hexadecimal digits.
     static std::string remoteIdText(const uint8_t remote[4]);
 
+    // Votes handled between two wake-ups of their receivers within a batch:
+    // large enough to spare most wake-ups in a backlog, small enough that the
+    // first votes of a long batch are not held for long.
+    static constexpr size_t wakeStretch = 64;
+
 private:
     void handle(IRawDataElement *element);
 

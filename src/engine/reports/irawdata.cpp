@@ -1,6 +1,9 @@
 #include "engine/reports/irawdata.h"
 
+#include "engine/reports/rawdataelement.h"
+
 #include <algorithm>
+#include <cstring>
 
 IRawData::~IRawData()
 {
@@ -74,4 +77,20 @@ void IRawData::putBack(std::vector<IRawDataElement *> &taken, size_t unhandled)
     }
     taken.resize(unhandled);
     recycle(taken);
+}
+
+void IRawData::prefillSpares(size_t count)
+{
+    count = std::min(count, spareLimit);
+    BallotixEventData none;
+    std::memset(&none, 0, sizeof none);
+    std::vector<IRawDataElement *> made;
+    made.reserve(count);
+    {
+        boost::lock_guard<boost::mutex> lock(rawDataMutex);
+        count -= std::min(count, spares.size());
+    }
+    for (size_t i = 0; i < count; ++i)
+        made.push_back(new RawDataElement(nullptr, 64, none));
+    recycle(made);
 }

@@ -39,6 +39,10 @@ public:
     // queue's front in order, the others become spares; empties `taken`.
     void putBack(std::vector<IRawDataElement *> &taken, size_t unhandled);
 
+    // Makes spares up to `count` (at most spareLimit) ahead of use, so that
+    // a burst of reports is stored in memory made and touched beforehand.
+    void prefillSpares(size_t count);
+
     static constexpr size_t spareLimit = 4096;
 
     std::deque<IRawDataElement *> rawDataQueue;
