@@ -1,8 +1,10 @@
 #include "charts/chartcontainer.h"
 
 #include "charts/chartwebkit.h"
+#include "charts/correctanswersdialog.h"
 #include "core/ballotixsettings.h"
 #include "core/logs.h"
+#include "engine/qt/nimbquestion.h"
 #include "engine/qt/voteeventsqt.h"
 #include "engine/vote/ivotesession.h"
 #include "engine/vote/ivotesessionstack.h"
@@ -15,6 +17,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpacerItem>
@@ -85,6 +88,7 @@ ChartContainer::ChartContainer(IVoteSessionStack *voteSessionStack, IVoteEvents 
       m_stateChartShown(stateChartShown)
 {
     ui.setupUi(this);
+    m_nimbQuestion = new NimbQuestion;
     m_webView = new ChartWebKit(settings, demographicsSettings, sppChart, sppQuestionIndex);
 
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -142,6 +146,8 @@ ChartContainer::~ChartContainer()
 {
     delete m_webView;
     m_webView = nullptr;
+    delete m_nimbQuestion;
+    m_nimbQuestion = nullptr;
 }
 
 void ChartContainer::setShownOnScreen(bool onScreen)
@@ -781,16 +787,135 @@ void ChartContainer::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-// Correct-answer marking, the demographic filter and its screenshot belong
-// to the window's neighbours; these slots keep the window's interface whole.
-void ChartContainer::correctAnswerSlot(QString key)
+namespace {
+
+// The session keeps its marks as a set, whose order changes from run to
+// run; changes are reported in text order, so the last one is always the
+// same.
+QStringList marksOf(IVoteSession *session)
 {
-    Q_UNUSED(key)
+    QStringList marks = session->getCorrectAnswers();
+    std::sort(marks.begin(), marks.end());
+    return marks;
 }
 
-void ChartContainer::correctAnswerDialogSlot() {}
+} // namespace
 
-void ChartContainer::clearAnswersSlot() {}
+IVoteSession *ChartContainer::displayedSession() const
+{
+    // Looked up by its ID: the stack may have been cleared meanwhile.
+    return m_currentSessionID ? m_voteSessionStack->getVoteSession(m_currentSessionID) : nullptr;
+}
+
+void ChartContainer::fillNimbQuestion()
+{
+    IVoteSession *session = displayedSession();
+    if (!session)
+        return;
+    int type = NimbQuestion::MultipleChoice;
+    switch (session->getVoteMode()) {
+    case IVoteConstants::NU:
+        type = NimbQuestion::Numeric;
+        break;
+    case IVoteConstants::AN:
+        type = NimbQuestion::ShortAnswer;
+        break;
+    default:
+        break;
+    }
+    QStringList answers = marksOf(session);
+    const bool other = answers.contains(CorrectAnswersDialog::otherAnswer);
+    answers.removeAll(CorrectAnswersDialog::otherAnswer);
+    m_nimbQuestion->setQuestionNumber(int(m_currentSessionID));
+    m_nimbQuestion->setQuestionType(type);
+    m_nimbQuestion->setQuestionId(session->getUuid());
+    m_nimbQuestion->setCorrectAnswerOther(other);
+    m_nimbQuestion->setCorrectAnswers(answers);
+}
+
+void ChartContainer::setMark(IVoteSession *session, const QString &key)
+{
+    BXDEBUG << "Set" << key;
+    session->setCorrectAnswer(key);
+    fillNimbQuestion();
+    emit correctAnswerSignal(key, m_currentSessionID, m_nimbQuestion, true);
+}
+
+void ChartContainer::unsetMark(IVoteSession *session, const QString &key, bool withRecord)
+{
+    BXDEBUG << "Unset" << key;
+    session->unsetCorrectAnswer(key);
+    if (withRecord)
+        fillNimbQuestion();
+    emit correctAnswerSignal(key, m_currentSessionID, withRecord ? m_nimbQuestion : nullptr, false);
+}
+
+void ChartContainer::correctAnswerSlot(QString key)
+{
+    IVoteSession *session = displayedSession();
+    if (!session || session->isAnonymous())
+        return;
+    if (session->isCorrectAnswer(key)) {
+        unsetMark(session, key, true);
+        return;
+    }
+    // A multiple-choice question has one correct answer.
+    if (session->getVoteMode() == IVoteConstants::MC) {
+        const QStringList marks = marksOf(session);
+        for (const QString &mark : marks)
+            unsetMark(session, mark, false);
+    }
+    setMark(session, key);
+}
+
+void ChartContainer::clearAnswersSlot()
+{
+    IVoteSession *session = displayedSession();
+    if (!session || session->isAnonymous())
+        return;
+    const QStringList marks = marksOf(session);
+    for (int i = 0; i < marks.size(); ++i)
+        unsetMark(session, marks.at(i), i + 1 == marks.size());
+}
+
+void ChartContainer::selectNextAnswer()
+{
+    IVoteSession *session = displayedSession();
+    if (!session || session->isAnonymous())
+        return;
+    TotalAnswers *tally = session->getTotalAnswers();
+    if (!tally)
+        return;
+    const QStringList rows = tally->getVisualizedDataSource(nullptr).keys();
+    if (rows.isEmpty())
+        return;
+    const QStringList marks = marksOf(session);
+    if (marks.isEmpty()) {
+        setMark(session, rows.first());
+        return;
+    }
+    if (marks.size() > 1) {
+        clearAnswersSlot();
+        return;
+    }
+    const int at = rows.indexOf(marks.first());
+    if (at >= 0 && at + 1 < rows.size()) {
+        unsetMark(session, marks.first(), false);
+        setMark(session, rows.at(at + 1));
+    } else {
+        // Past the last answer: no mark, until the next press starts over.
+        unsetMark(session, marks.first(), true);
+    }
+}
+
+void ChartContainer::correctAnswerDialogSlot()
+{
+    IVoteSession *session = displayedSession();
+    delete m_correctAnswersDialog;
+    m_correctAnswersDialog = new CorrectAnswersDialog(session, this);
+    QPointer<CorrectAnswersDialog> dialog = m_correctAnswersDialog;
+    dialog->exec();
+}
 
 void ChartContainer::demographicsApplyRequest(int whichDemographics)
 {

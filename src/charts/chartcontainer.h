@@ -75,6 +75,14 @@ public:
     bool isLastQuestion() const;
     QString getDemographicsQuestionTitle(unsigned int questionNumber);
 
+    // Moves a single mark to the next answer of the displayed question.
+    void selectNextAnswer();
+    // The cloud question record of the displayed question, filled anew
+    // before every change reported with it.
+    void fillNimbQuestion();
+    NimbQuestion *nimbQuestion() const { return m_nimbQuestion; }
+    CorrectAnswersDialog *correctAnswersDialog() const { return m_correctAnswersDialog; }
+
     // Puts the window on the screen, or keeps it shown off the screen where
     // its page goes on rendering for screenshots.
     void setShownOnScreen(bool onScreen);
@@ -136,6 +144,9 @@ private:
                   IVoteConstants::VoteMode mode, bool demographicsOff, bool numericLists);
     bool isDemographicsPoll(IVoteSession *session) const;
     void setFirstRow(unsigned int row);
+    IVoteSession *displayedSession() const;
+    void setMark(IVoteSession *session, const QString &key);
+    void unsetMark(IVoteSession *session, const QString &key, bool withRecord);
 
     Ui_ChartContainer ui;
     ChartWebKit *m_webView = nullptr;
