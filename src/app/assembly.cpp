@@ -35,6 +35,7 @@
 #include "sessions/votesessionstackprocess.h"
 #include "shell/appsettings.h"
 #include "shell/mainwindow.h"
+#include "shell/pollingquestionviewer.h"
 #include "shell/selectlanguage.h"
 #include "shell/settingswidget.h"
 #include "shell/splash.h"
@@ -78,6 +79,9 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     toolbar = std::make_unique<BallotixLite>(application, stack.get(), parameters, settings.get(),
                                              demographics.get(), actions, timer.get(), baseEvents.get(),
                                              style.get());
+    // The question viewer, shown by the polling state over the presentation.
+    questionViewer = std::make_unique<PollingQuestionViewer>();
+
     controller = std::make_unique<Controller>(settings.get(), stack.get(), parameters, nullptr, nullptr,
                                               actions, toolbar.get());
     controller->addBaseInterface(station.get());
@@ -165,6 +169,7 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     parts.updaterGUI = updaterGUI;
     parts.variables = variables;
     parts.higherStates = higherStates.get();
+    parts.questionViewer = questionViewer.get();
     stateMachine = std::make_unique<StateMachine>(parts);
     QObject::connect(&stateMachine->machine, &QStateMachine::started, controller.get(),
                      &Controller::openConnections, Qt::QueuedConnection);
@@ -186,5 +191,6 @@ Assembly::~Assembly()
     mainWindow.reset();
     screenshot.reset();
     controller.reset();
+    questionViewer.reset();
     toolbar.reset();
 }

@@ -25,6 +25,7 @@ class LCDScreenMessage;
 class MainWindow;
 class MultipleClickersWarning;
 class NoRoster;
+class PollingQuestionViewer;
 class PresentationPaging;
 class QApplication;
 class Screenshot;
@@ -103,4 +104,7 @@ public:
     std::unique_ptr<PresentationPaging> paging;
     std::unique_ptr<HigherStates> higherStates;
     std::unique_ptr<StateMachine> stateMachine;
+
+    // The demographic question on show while it is polled.
+    std::unique_ptr<PollingQuestionViewer> questionViewer;
 };
