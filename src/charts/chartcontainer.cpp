@@ -2,14 +2,18 @@
 
 #include "charts/chartwebkit.h"
 #include "charts/correctanswersdialog.h"
+#include "charts/ontopmessage.h"
+#include "charts/statechartshown.h"
 #include "core/ballotixsettings.h"
 #include "core/logs.h"
 #include "engine/qt/nimbquestion.h"
 #include "engine/qt/voteeventsqt.h"
 #include "engine/vote/ivotesession.h"
 #include "engine/vote/ivotesessionstack.h"
+#include "engine/vote/richqclickeranswer.h"
 #include "engine/vote/stringtodouble.h"
 #include "engine/vote/totalanswers.h"
+#include "polling/screenshot/iscreenshot.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -31,6 +35,7 @@ namespace {
 
 const int rowsShown = 5;
 const int redrawDelayMs = 500;
+const int demographicsScreenshotDelayMs = 400;
 
 } // namespace
 
@@ -144,6 +149,7 @@ ChartContainer::ChartContainer(IVoteSessionStack *voteSessionStack, IVoteEvents 
 
 ChartContainer::~ChartContainer()
 {
+    hideDemographicsMessage();
     delete m_webView;
     m_webView = nullptr;
     delete m_nimbQuestion;
@@ -530,52 +536,52 @@ QList<QPair<QString, int>> ChartContainer::numericRowsByPopularity(const QMap<QS
     return out;
 }
 
-void ChartContainer::drawRows(const QMap<QString, int> &answerCounts, unsigned int total,
-                              unsigned int firstRow, IVoteConstants::VoteMode mode, bool demographicsOff,
-                              bool numericLists)
+ChartContainer::ShownRows ChartContainer::shownRows(const QMap<QString, int> &answerCounts,
+                                                    unsigned int firstRow, bool numericLists)
 {
-    int longest = 0;
+    ShownRows rows;
     for (auto it = answerCounts.constBegin(); it != answerCounts.constEnd(); ++it)
-        longest = qMax(longest, it.key().size());
+        rows.longest = qMax(rows.longest, it.key().size());
 
-    QMap<QString, int> counts = answerCounts;
-    QMap<double, QPair<QString, int>> byValue;
-    QList<QPair<QString, int>> byPopularity;
-    int rowCount = 0;
     unsigned int first = 0;
     if (numericLists) {
         const bool popular = m_settings && m_settings->isResultsNumSortByPopular();
         if (popular) {
-            byPopularity = numericRowsByPopularity(answerCounts);
-            rowCount = byPopularity.size();
-            first = clampFirstRow(firstRow, rowCount);
-            byPopularity = byPopularity.mid(int(first), rowsShown);
+            rows.byPopularity = numericRowsByPopularity(answerCounts);
+            rows.rowCount = rows.byPopularity.size();
+            first = clampFirstRow(firstRow, rows.rowCount);
+            rows.byPopularity = rows.byPopularity.mid(int(first), rowsShown);
         } else {
-            byValue = numericRowsByValue(answerCounts);
-            rowCount = byValue.size();
-            first = clampFirstRow(firstRow, rowCount);
-            QMap<double, QPair<QString, int>> window;
+            const QMap<double, QPair<QString, int>> byValue = numericRowsByValue(answerCounts);
+            rows.rowCount = byValue.size();
+            first = clampFirstRow(firstRow, rows.rowCount);
             int i = 0;
             for (auto it = byValue.constBegin(); it != byValue.constEnd(); ++it, ++i) {
                 if (i >= int(first) && i < int(first) + rowsShown)
-                    window.insert(it.key(), it.value());
+                    rows.byValue.insert(it.key(), it.value());
             }
-            byValue = window;
         }
+        rows.counts = answerCounts;
     } else {
-        rowCount = counts.size();
-        first = clampFirstRow(firstRow, rowCount);
-        QMap<QString, int> window;
+        rows.rowCount = answerCounts.size();
+        first = clampFirstRow(firstRow, rows.rowCount);
         int i = 0;
-        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it, ++i) {
+        for (auto it = answerCounts.constBegin(); it != answerCounts.constEnd(); ++it, ++i) {
             if (i >= int(first) && i < int(first) + rowsShown)
-                window.insert(it.key(), it.value());
+                rows.counts.insert(it.key(), it.value());
         }
-        counts = window;
     }
     setFirstRow(first);
-    m_webView->updateValues(counts, byValue, byPopularity, total, m_currentIndex, rowCount, longest, mode,
-                            demographicsOff);
+    return rows;
+}
+
+void ChartContainer::drawRows(const QMap<QString, int> &answerCounts, unsigned int total,
+                              unsigned int firstRow, IVoteConstants::VoteMode mode, bool demographicsOff,
+                              bool numericLists)
+{
+    const ShownRows rows = shownRows(answerCounts, firstRow, numericLists);
+    m_webView->updateValues(rows.counts, rows.byValue, rows.byPopularity, total, m_currentIndex,
+                            rows.rowCount, rows.longest, mode, demographicsOff);
 }
 
 void ChartContainer::updateChart(unsigned int firstRow)
@@ -631,20 +637,21 @@ void ChartContainer::init()
         if (!m_sppChart)
             m_webView->loadAnswer(m_currentSession->getCorrectAnswers());
         m_webView->loadPrecision(unsigned(m_currentSession->getPrecision()));
-        if (m_sppChart)
-            createNextSppQuestionChartContainer();
     } else if (!m_voteSessionStack->hasCurrentVoteSession()) {
         m_currentSession = nullptr;
     }
+    // Whatever this page shows, the self-paced run must not wait for ever
+    // on the next window.
+    if (m_sppChart)
+        createNextSppQuestionChartContainer();
     updateGUI(QString(), false, 0);
 }
 
 void ChartContainer::createNextSppQuestionChartContainer()
 {
-    // The results-chart state builds the self-paced windows one after the
-    // other; until it is there, nothing asks for the next one.
-    if (!m_stateChartShown)
-        return;
+    // The state builds the self-paced windows one after the other.
+    if (m_stateChartShown)
+        m_stateChartShown->createNextSppQuestionChartContainer();
 }
 
 void ChartContainer::precisionChangeRequest(int numPrecision)
@@ -783,6 +790,7 @@ void ChartContainer::dragStopScrollRequest()
 
 void ChartContainer::closeEvent(QCloseEvent *event)
 {
+    hideDemographicsMessage();
     emit windowClosed();
     event->accept();
 }
@@ -917,9 +925,99 @@ void ChartContainer::correctAnswerDialogSlot()
     dialog->exec();
 }
 
-void ChartContainer::demographicsApplyRequest(int whichDemographics)
+// ---- Demographic filter ----
+
+bool ChartContainer::isDemographicsDataEmpty(const QList<DemographicsResponse> &responses)
 {
-    Q_UNUSED(whichDemographics)
+    return std::none_of(responses.begin(), responses.end(),
+                        [](const DemographicsResponse &r) { return !r.vote.isEmpty(); });
 }
 
-void ChartContainer::callbackTakeScreenshotChartAfterApplyDemographics() {}
+void ChartContainer::hideDemographicsMessage()
+{
+    if (m_onTopMessage)
+        m_onTopMessage->hide();
+}
+
+void ChartContainer::showNoDemographicsDataMessage()
+{
+    if (!m_onTopMessage)
+        m_onTopMessage = new OnTopMessage(this);
+    m_onTopMessage->showMessage(windowTitle(), noDemographicsHeading(), noDemographicsText());
+    m_onTopMessage->show();
+    m_onTopMessage->raise();
+}
+
+QString ChartContainer::noDemographicsHeading()
+{
+    return tr("No demographics data available.");
+}
+
+QString ChartContainer::noDemographicsText()
+{
+    return tr("In order to filter responses by the demographics categories, you first need to collect the "
+              "information from your audience. You can do that by running the demographic questions from the "
+              "settings button on the main toolbar.");
+}
+
+void ChartContainer::demographicsApplyRequest(int whichDemographics)
+{
+    BXDEBUG << "Chart Container demographics: whichDemogrpahics=" << whichDemographics
+            << ", polling=" << m_polling;
+    hideDemographicsMessage();
+    if (m_polling || m_currentSessionID == 0)
+        return;
+    const QList<DemographicsQuestion> questions =
+        m_demographicsSettings ? m_demographicsSettings->getAllQuestions() : QList<DemographicsQuestion>();
+    const bool filter = whichDemographics >= 1 && whichDemographics <= questions.size();
+    QString menuId = QStringLiteral("demographicsNone");
+    if (filter) {
+        const DemographicsQuestion question = questions.at(whichDemographics - 1);
+        // Nothing to split by: the chart, the menu and the other window stay.
+        if (isDemographicsDataEmpty(m_demographicsSettings->getResponses(question.seedId))) {
+            showNoDemographicsDataMessage();
+            return;
+        }
+        m_demographicsIndex = whichDemographics;
+        m_demographicsQuestion = question;
+    }
+    updateChartAfterApplyDemographics(0, filter ? whichDemographics : 0);
+    if (filter) {
+        menuId = QStringLiteral("demographics%1").arg(whichDemographics);
+        // The page needs a moment to draw the groups before the picture.
+        QTimer::singleShot(demographicsScreenshotDelayMs, this,
+                           &ChartContainer::callbackTakeScreenshotChartAfterApplyDemographics);
+    }
+    emit demographicsQuestionSignal(menuId, m_currentSessionID);
+}
+
+void ChartContainer::updateChartAfterApplyDemographics(unsigned int firstRow, int whichDemographics)
+{
+    m_webView->setDemographicsGroupColors();
+    if (!m_currentSession)
+        return;
+    TotalAnswers *tally =
+        m_voteSessionStack->hasCurrentVoteSession() ? m_currentSession->getTotalAnswers() : nullptr;
+    const IVoteConstants::VoteMode mode = m_currentSession->getVoteMode();
+    if (mode == IVoteConstants::NU && !m_currentSession->getResultsNum())
+        return;
+    const unsigned int total = tally ? unsigned(qMax(0, tally->getTotalVotesShown())) : 0;
+    // Copies: the records stay valid while the engine goes on counting.
+    QMap<QString, RichQClickerAnswer> records;
+    const QMap<QString, int> answerCounts =
+        tally ? tally->getVisualizedDataSource(&records) : QMap<QString, int>();
+    QMap<QString, RichQClickerAnswer *> answers;
+    for (auto it = records.begin(); it != records.end(); ++it)
+        answers.insert(it.key(), &it.value());
+    const ShownRows rows = shownRows(answerCounts, firstRow, mode == IVoteConstants::NU);
+    m_webView->updateValuesAfterApplyDemographics(rows.counts, rows.byValue, rows.byPopularity, total,
+                                                  m_currentIndex, rows.rowCount, rows.longest, mode,
+                                                  m_polling, whichDemographics, answers);
+}
+
+void ChartContainer::callbackTakeScreenshotChartAfterApplyDemographics()
+{
+    if (m_screenshot)
+        m_screenshot->takeScreenshotChartWindowAfterApplyDemographics(
+            this, m_currentSessionID, m_demographicsIndex, m_demographicsQuestion);
+}

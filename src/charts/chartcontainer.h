@@ -82,6 +82,14 @@ public:
     void fillNimbQuestion();
     NimbQuestion *nimbQuestion() const { return m_nimbQuestion; }
     CorrectAnswersDialog *correctAnswersDialog() const { return m_correctAnswersDialog; }
+    // The demographic filter: true when no response carries an answer letter.
+    static bool isDemographicsDataEmpty(const QList<DemographicsResponse> &responses);
+    void updateChartAfterApplyDemographics(unsigned int firstRow, int whichDemographics);
+    static QString noDemographicsHeading();
+    static QString noDemographicsText();
+    // The no-data message, null until first needed.
+    OnTopMessage *demographicsMessage() const { return m_onTopMessage; }
+    int appliedDemographicsIndex() const { return m_demographicsIndex; }
 
     // Puts the window on the screen, or keeps it shown off the screen where
     // its page goes on rendering for screenshots.
@@ -91,6 +99,7 @@ public:
     unsigned int firstShownRow() const { return m_currentIndex; }
     VoteSessionID currentSessionID() const { return m_currentSessionID; }
     bool isUpdatePending() const { return m_updatePending; }
+    bool pollingState() const { return m_polling; }
     Ui_ChartContainer &form() { return ui; }
 
     // The rows of a numeric list: texts of equal value are one row (counts
@@ -147,6 +156,19 @@ private:
     IVoteSession *displayedSession() const;
     void setMark(IVoteSession *session, const QString &key);
     void unsetMark(IVoteSession *session, const QString &key, bool withRecord);
+
+    // The rows one drawing sends: the five-row window over the answers.
+    struct ShownRows
+    {
+        QMap<QString, int> counts;
+        QMap<double, QPair<QString, int>> byValue;
+        QList<QPair<QString, int>> byPopularity;
+        int rowCount = 0;
+        int longest = 0;
+    };
+    ShownRows shownRows(const QMap<QString, int> &answerCounts, unsigned int firstRow, bool numericLists);
+    void hideDemographicsMessage();
+    void showNoDemographicsDataMessage();
 
     Ui_ChartContainer ui;
     ChartWebKit *m_webView = nullptr;
