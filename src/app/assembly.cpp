@@ -10,6 +10,7 @@
 #include "core/logs.h"
 #include "demographics/demographicssettings.h"
 #include "demographics/spp/sppprogress.h"
+#include "demographics/spp/sppprogresswindow.h"
 #include "engine/device/settingsapi.h"
 #include "engine/qt/ballotixhid.h"
 #include "engine/qt/basemanagementeventsqt.h"
@@ -105,6 +106,7 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     // Creates the application folders or ends the process.
     courseModel = std::make_unique<CourseModel>(application);
     sppProgress = std::make_unique<SppProgress>();
+    sppProgressWindow = std::make_unique<SppProgressWindow>(sppProgress.get(), controller.get());
     mainWindow = std::make_unique<MainWindow>(courseModel.get(), controller.get(), nullptr, nullptr,
                                               settings.get(), nullptr, appSettings.get(), resumeParser.get(),
                                               actions, style.get(), variables, splash, nullptr);
@@ -138,6 +140,7 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     higher.controller = controller.get();
     higher.toolbar = toolbar.get();
     higher.mainWindow = mainWindow.get();
+    higher.sppProgress = sppProgressWindow.get();
     higherStates = std::make_unique<HigherStates>(higher);
 
     StateMachineParts parts;
@@ -170,6 +173,7 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     parts.variables = variables;
     parts.higherStates = higherStates.get();
     parts.questionViewer = questionViewer.get();
+    parts.sppProgress = sppProgressWindow.get();
     stateMachine = std::make_unique<StateMachine>(parts);
     QObject::connect(&stateMachine->machine, &QStateMachine::started, controller.get(),
                      &Controller::openConnections, Qt::QueuedConnection);

@@ -37,6 +37,7 @@ class SettingsWidget;
 class SignalsTriggerActions;
 class Splash;
 class SppProgress;
+class SppProgressWindow;
 class ResumeSessionParser;
 class StateMachine;
 class StyleWhite;
@@ -92,6 +93,7 @@ public:
     std::unique_ptr<SelectLanguage> selectLanguage;
     std::unique_ptr<CourseModel> courseModel;
     std::unique_ptr<SppProgress> sppProgress;
+    std::unique_ptr<SppProgressWindow> sppProgressWindow;
     std::unique_ptr<MainWindow> mainWindow;
     InstructorRegistration *instructorRegistration = nullptr; // child of the start window
     std::unique_ptr<SettingsWidget> settingsWidget;
