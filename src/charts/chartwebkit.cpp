@@ -211,13 +211,16 @@ void ChartWebKit::resetSppChart(const VoteMode &mode, const bool &listResults)
     loadUrl(QUrl(QStringLiteral("qrc:/html/barchartAN%1.html").arg(sppQuestionIndex)));
     // The self-paced run waits for every page: one that never loads must
     // not hold it up.
-    loadCheck->start(loadCheckMs);
+    if (loadCheckMs > 0)
+        loadCheck->start(loadCheckMs);
 }
 
 void ChartWebKit::setLoadCheckInterval(int ms)
 {
     loadCheckMs = qMax(0, ms);
-    if (loadCheck->isActive())
+    if (loadCheckMs == 0)
+        loadCheck->stop();
+    else if (sppChart && !pageLoaded)
         loadCheck->start(loadCheckMs);
 }
 

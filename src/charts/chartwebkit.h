@@ -70,7 +70,8 @@ public:
 
     // A self-paced page that has not loaded this long after it was asked
     // for is loaded once more; after the second check the window goes on
-    // as if it had (5000 ms unless set; a running check restarts).
+    // as if it had. Off (0) unless set; setting it while the page loads
+    // starts the check.
     void setLoadCheckInterval(int ms);
     int loadCheckInterval() const { return loadCheckMs; }
     bool isPageLoaded() const { return pageLoaded; }
@@ -146,7 +147,7 @@ private:
     int sppQuestionIndex;
     bool pageLoaded = false;
     int loadRetries = 0;
-    int loadCheckMs = 5000;
+    int loadCheckMs = 0;
     QTimer *loadCheck = nullptr;
     QString htmlFolderName = QStringLiteral("Html");
     ScriptHook scriptHook;

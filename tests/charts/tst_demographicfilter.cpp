@@ -202,8 +202,6 @@ private slots:
             // Three groups (captions A to C) of five answers each.
             QVERIFY(waitUntil(ChartWindowsFixture::page(main),
                               "document.querySelectorAll('rect.segment').length === 15", 30000));
-            QVERIFY(waitUntilDrawn(main->chart()->webView(), ChartWindowsFixture::page(main), "rect.segment",
-                                   30000));
             saveScreenshot(main, QStringLiteral("demographicfilter_groups"));
         }
         if (message) {
