@@ -58,3 +58,31 @@ bool makeNonActivating(QWidget *window)
 }
 
 } // namespace PlatformWindow
+
+namespace PlatformWindow {
+
+void makeOnTopNoActivate(QWidget *window)
+{
+    const Qt::WindowFlags extra = Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+    if (QWindow *native = window->windowHandle()) {
+        // On the native window: setting the widget's flags would hide it.
+        native->setFlags(native->flags() | extra);
+    } else {
+        window->setWindowFlags(window->windowFlags() | extra);
+    }
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("xcb") && platform != QLatin1String("offscreen"))
+        qCDebug(windowCategory) << "on-top window without focus on" << platform << "is best effort";
+}
+
+bool isOnTopNoActivate(const QWidget *window)
+{
+    if (!window->testAttribute(Qt::WA_ShowWithoutActivating))
+        return false;
+    const Qt::WindowFlags flags =
+        window->windowHandle() ? window->windowHandle()->flags() : window->windowFlags();
+    return flags.testFlag(Qt::WindowStaysOnTopHint) && flags.testFlag(Qt::WindowDoesNotAcceptFocus);
+}
+
+} // namespace PlatformWindow

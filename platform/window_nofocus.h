@@ -30,3 +30,18 @@ namespace PlatformWindow {
 bool makeNonActivating(QWidget *window);
 
 } // namespace PlatformWindow
+
+namespace PlatformWindow {
+
+// A framed dialog or viewer over a presentation: stays on top of other
+// windows and is shown, and clicked, without taking the keyboard focus from
+// the window in front. Applied to the native window when there is one (call
+// it from the first showEvent, before the window is mapped), else to the
+// widget's flags. Whether it gets a taskbar entry of its own is the window
+// manager's choice on X11.
+void makeOnTopNoActivate(QWidget *window);
+
+// The window stays on top and is shown without taking the focus.
+bool isOnTopNoActivate(const QWidget *window);
+
+} // namespace PlatformWindow

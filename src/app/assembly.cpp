@@ -10,6 +10,7 @@
 #include "core/logs.h"
 #include "demographics/demographicssettings.h"
 #include "demographics/spp/sppprogress.h"
+#include "demographics/spp/sppprogresswindow.h"
 #include "engine/device/settingsapi.h"
 #include "engine/qt/ballotixhid.h"
 #include "engine/qt/basemanagementeventsqt.h"
@@ -35,6 +36,7 @@
 #include "sessions/votesessionstackprocess.h"
 #include "shell/appsettings.h"
 #include "shell/mainwindow.h"
+#include "shell/pollingquestionviewer.h"
 #include "shell/selectlanguage.h"
 #include "shell/settingswidget.h"
 #include "shell/splash.h"
@@ -78,6 +80,9 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     toolbar = std::make_unique<BallotixLite>(application, stack.get(), parameters, settings.get(),
                                              demographics.get(), actions, timer.get(), baseEvents.get(),
                                              style.get());
+    // The question viewer, shown by the polling state over the presentation.
+    questionViewer = std::make_unique<PollingQuestionViewer>();
+
     controller = std::make_unique<Controller>(settings.get(), stack.get(), parameters, nullptr, nullptr,
                                               actions, toolbar.get());
     controller->addBaseInterface(station.get());
@@ -101,6 +106,7 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     // Creates the application folders or ends the process.
     courseModel = std::make_unique<CourseModel>(application);
     sppProgress = std::make_unique<SppProgress>();
+    sppProgressWindow = std::make_unique<SppProgressWindow>(sppProgress.get(), controller.get());
     mainWindow = std::make_unique<MainWindow>(courseModel.get(), controller.get(), nullptr, nullptr,
                                               settings.get(), nullptr, appSettings.get(), resumeParser.get(),
                                               actions, style.get(), variables, splash, nullptr);
@@ -134,6 +140,7 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     higher.controller = controller.get();
     higher.toolbar = toolbar.get();
     higher.mainWindow = mainWindow.get();
+    higher.sppProgress = sppProgressWindow.get();
     higherStates = std::make_unique<HigherStates>(higher);
 
     StateMachineParts parts;
@@ -165,6 +172,8 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     parts.updaterGUI = updaterGUI;
     parts.variables = variables;
     parts.higherStates = higherStates.get();
+    parts.questionViewer = questionViewer.get();
+    parts.sppProgress = sppProgressWindow.get();
     stateMachine = std::make_unique<StateMachine>(parts);
     QObject::connect(&stateMachine->machine, &QStateMachine::started, controller.get(),
                      &Controller::openConnections, Qt::QueuedConnection);
@@ -186,5 +195,6 @@ Assembly::~Assembly()
     mainWindow.reset();
     screenshot.reset();
     controller.reset();
+    questionViewer.reset();
     toolbar.reset();
 }

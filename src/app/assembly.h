@@ -25,6 +25,7 @@ class LCDScreenMessage;
 class MainWindow;
 class MultipleClickersWarning;
 class NoRoster;
+class PollingQuestionViewer;
 class PresentationPaging;
 class QApplication;
 class Screenshot;
@@ -36,6 +37,7 @@ class SettingsWidget;
 class SignalsTriggerActions;
 class Splash;
 class SppProgress;
+class SppProgressWindow;
 class ResumeSessionParser;
 class StateMachine;
 class StyleWhite;
@@ -91,6 +93,7 @@ public:
     std::unique_ptr<SelectLanguage> selectLanguage;
     std::unique_ptr<CourseModel> courseModel;
     std::unique_ptr<SppProgress> sppProgress;
+    std::unique_ptr<SppProgressWindow> sppProgressWindow;
     std::unique_ptr<MainWindow> mainWindow;
     InstructorRegistration *instructorRegistration = nullptr; // child of the start window
     std::unique_ptr<SettingsWidget> settingsWidget;
@@ -103,4 +106,7 @@ public:
     std::unique_ptr<PresentationPaging> paging;
     std::unique_ptr<HigherStates> higherStates;
     std::unique_ptr<StateMachine> stateMachine;
+
+    // The demographic question on show while it is polled.
+    std::unique_ptr<PollingQuestionViewer> questionViewer;
 };

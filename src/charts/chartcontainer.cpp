@@ -1,13 +1,19 @@
 #include "charts/chartcontainer.h"
 
 #include "charts/chartwebkit.h"
+#include "charts/correctanswersdialog.h"
+#include "charts/ontopmessage.h"
+#include "charts/statechartshown.h"
 #include "core/ballotixsettings.h"
 #include "core/logs.h"
+#include "engine/qt/nimbquestion.h"
 #include "engine/qt/voteeventsqt.h"
 #include "engine/vote/ivotesession.h"
 #include "engine/vote/ivotesessionstack.h"
+#include "engine/vote/richqclickeranswer.h"
 #include "engine/vote/stringtodouble.h"
 #include "engine/vote/totalanswers.h"
+#include "polling/screenshot/iscreenshot.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -15,6 +21,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpacerItem>
@@ -28,6 +35,7 @@ namespace {
 
 const int rowsShown = 5;
 const int redrawDelayMs = 500;
+const int demographicsScreenshotDelayMs = 400;
 
 } // namespace
 
@@ -85,6 +93,7 @@ ChartContainer::ChartContainer(IVoteSessionStack *voteSessionStack, IVoteEvents 
       m_stateChartShown(stateChartShown)
 {
     ui.setupUi(this);
+    m_nimbQuestion = new NimbQuestion;
     m_webView = new ChartWebKit(settings, demographicsSettings, sppChart, sppQuestionIndex);
 
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -140,8 +149,11 @@ ChartContainer::ChartContainer(IVoteSessionStack *voteSessionStack, IVoteEvents 
 
 ChartContainer::~ChartContainer()
 {
+    hideDemographicsMessage();
     delete m_webView;
     m_webView = nullptr;
+    delete m_nimbQuestion;
+    m_nimbQuestion = nullptr;
 }
 
 void ChartContainer::setShownOnScreen(bool onScreen)
@@ -524,52 +536,52 @@ QList<QPair<QString, int>> ChartContainer::numericRowsByPopularity(const QMap<QS
     return out;
 }
 
-void ChartContainer::drawRows(const QMap<QString, int> &answerCounts, unsigned int total,
-                              unsigned int firstRow, IVoteConstants::VoteMode mode, bool demographicsOff,
-                              bool numericLists)
+ChartContainer::ShownRows ChartContainer::shownRows(const QMap<QString, int> &answerCounts,
+                                                    unsigned int firstRow, bool numericLists)
 {
-    int longest = 0;
+    ShownRows rows;
     for (auto it = answerCounts.constBegin(); it != answerCounts.constEnd(); ++it)
-        longest = qMax(longest, it.key().size());
+        rows.longest = qMax(rows.longest, it.key().size());
 
-    QMap<QString, int> counts = answerCounts;
-    QMap<double, QPair<QString, int>> byValue;
-    QList<QPair<QString, int>> byPopularity;
-    int rowCount = 0;
     unsigned int first = 0;
     if (numericLists) {
         const bool popular = m_settings && m_settings->isResultsNumSortByPopular();
         if (popular) {
-            byPopularity = numericRowsByPopularity(answerCounts);
-            rowCount = byPopularity.size();
-            first = clampFirstRow(firstRow, rowCount);
-            byPopularity = byPopularity.mid(int(first), rowsShown);
+            rows.byPopularity = numericRowsByPopularity(answerCounts);
+            rows.rowCount = rows.byPopularity.size();
+            first = clampFirstRow(firstRow, rows.rowCount);
+            rows.byPopularity = rows.byPopularity.mid(int(first), rowsShown);
         } else {
-            byValue = numericRowsByValue(answerCounts);
-            rowCount = byValue.size();
-            first = clampFirstRow(firstRow, rowCount);
-            QMap<double, QPair<QString, int>> window;
+            const QMap<double, QPair<QString, int>> byValue = numericRowsByValue(answerCounts);
+            rows.rowCount = byValue.size();
+            first = clampFirstRow(firstRow, rows.rowCount);
             int i = 0;
             for (auto it = byValue.constBegin(); it != byValue.constEnd(); ++it, ++i) {
                 if (i >= int(first) && i < int(first) + rowsShown)
-                    window.insert(it.key(), it.value());
+                    rows.byValue.insert(it.key(), it.value());
             }
-            byValue = window;
         }
+        rows.counts = answerCounts;
     } else {
-        rowCount = counts.size();
-        first = clampFirstRow(firstRow, rowCount);
-        QMap<QString, int> window;
+        rows.rowCount = answerCounts.size();
+        first = clampFirstRow(firstRow, rows.rowCount);
         int i = 0;
-        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it, ++i) {
+        for (auto it = answerCounts.constBegin(); it != answerCounts.constEnd(); ++it, ++i) {
             if (i >= int(first) && i < int(first) + rowsShown)
-                window.insert(it.key(), it.value());
+                rows.counts.insert(it.key(), it.value());
         }
-        counts = window;
     }
     setFirstRow(first);
-    m_webView->updateValues(counts, byValue, byPopularity, total, m_currentIndex, rowCount, longest, mode,
-                            demographicsOff);
+    return rows;
+}
+
+void ChartContainer::drawRows(const QMap<QString, int> &answerCounts, unsigned int total,
+                              unsigned int firstRow, IVoteConstants::VoteMode mode, bool demographicsOff,
+                              bool numericLists)
+{
+    const ShownRows rows = shownRows(answerCounts, firstRow, numericLists);
+    m_webView->updateValues(rows.counts, rows.byValue, rows.byPopularity, total, m_currentIndex,
+                            rows.rowCount, rows.longest, mode, demographicsOff);
 }
 
 void ChartContainer::updateChart(unsigned int firstRow)
@@ -625,20 +637,21 @@ void ChartContainer::init()
         if (!m_sppChart)
             m_webView->loadAnswer(m_currentSession->getCorrectAnswers());
         m_webView->loadPrecision(unsigned(m_currentSession->getPrecision()));
-        if (m_sppChart)
-            createNextSppQuestionChartContainer();
     } else if (!m_voteSessionStack->hasCurrentVoteSession()) {
         m_currentSession = nullptr;
     }
+    // Whatever this page shows, the self-paced run must not wait for ever
+    // on the next window.
+    if (m_sppChart)
+        createNextSppQuestionChartContainer();
     updateGUI(QString(), false, 0);
 }
 
 void ChartContainer::createNextSppQuestionChartContainer()
 {
-    // The results-chart state builds the self-paced windows one after the
-    // other; until it is there, nothing asks for the next one.
-    if (!m_stateChartShown)
-        return;
+    // The state builds the self-paced windows one after the other.
+    if (m_stateChartShown)
+        m_stateChartShown->createNextSppQuestionChartContainer();
 }
 
 void ChartContainer::precisionChangeRequest(int numPrecision)
@@ -777,24 +790,234 @@ void ChartContainer::dragStopScrollRequest()
 
 void ChartContainer::closeEvent(QCloseEvent *event)
 {
+    hideDemographicsMessage();
     emit windowClosed();
     event->accept();
 }
 
-// Correct-answer marking, the demographic filter and its screenshot belong
-// to the window's neighbours; these slots keep the window's interface whole.
-void ChartContainer::correctAnswerSlot(QString key)
+namespace {
+
+// The session keeps its marks as a set, whose order changes from run to
+// run; changes are reported in text order, so the last one is always the
+// same.
+QStringList marksOf(IVoteSession *session)
 {
-    Q_UNUSED(key)
+    QStringList marks = session->getCorrectAnswers();
+    std::sort(marks.begin(), marks.end());
+    return marks;
 }
 
-void ChartContainer::correctAnswerDialogSlot() {}
+} // namespace
 
-void ChartContainer::clearAnswersSlot() {}
+IVoteSession *ChartContainer::displayedSession() const
+{
+    // Looked up by its ID: the stack may have been cleared meanwhile.
+    return m_currentSessionID ? m_voteSessionStack->getVoteSession(m_currentSessionID) : nullptr;
+}
+
+void ChartContainer::fillNimbQuestion()
+{
+    IVoteSession *session = displayedSession();
+    if (!session)
+        return;
+    int type = NimbQuestion::MultipleChoice;
+    switch (session->getVoteMode()) {
+    case IVoteConstants::NU:
+        type = NimbQuestion::Numeric;
+        break;
+    case IVoteConstants::AN:
+        type = NimbQuestion::ShortAnswer;
+        break;
+    default:
+        break;
+    }
+    QStringList answers = marksOf(session);
+    const bool other = answers.contains(CorrectAnswersDialog::otherAnswer);
+    answers.removeAll(CorrectAnswersDialog::otherAnswer);
+    m_nimbQuestion->setQuestionNumber(int(m_currentSessionID));
+    m_nimbQuestion->setQuestionType(type);
+    m_nimbQuestion->setQuestionId(session->getUuid());
+    m_nimbQuestion->setCorrectAnswerOther(other);
+    m_nimbQuestion->setCorrectAnswers(answers);
+}
+
+void ChartContainer::setMark(IVoteSession *session, const QString &key)
+{
+    BXDEBUG << "Set" << key;
+    session->setCorrectAnswer(key);
+    fillNimbQuestion();
+    emit correctAnswerSignal(key, m_currentSessionID, m_nimbQuestion, true);
+}
+
+void ChartContainer::unsetMark(IVoteSession *session, const QString &key, bool withRecord)
+{
+    BXDEBUG << "Unset" << key;
+    session->unsetCorrectAnswer(key);
+    if (withRecord)
+        fillNimbQuestion();
+    emit correctAnswerSignal(key, m_currentSessionID, withRecord ? m_nimbQuestion : nullptr, false);
+}
+
+void ChartContainer::correctAnswerSlot(QString key)
+{
+    IVoteSession *session = displayedSession();
+    if (!session || session->isAnonymous())
+        return;
+    if (session->isCorrectAnswer(key)) {
+        unsetMark(session, key, true);
+        return;
+    }
+    // A multiple-choice question has one correct answer.
+    if (session->getVoteMode() == IVoteConstants::MC) {
+        const QStringList marks = marksOf(session);
+        for (const QString &mark : marks)
+            unsetMark(session, mark, false);
+    }
+    setMark(session, key);
+}
+
+void ChartContainer::clearAnswersSlot()
+{
+    IVoteSession *session = displayedSession();
+    if (!session || session->isAnonymous())
+        return;
+    const QStringList marks = marksOf(session);
+    for (int i = 0; i < marks.size(); ++i)
+        unsetMark(session, marks.at(i), i + 1 == marks.size());
+}
+
+void ChartContainer::selectNextAnswer()
+{
+    IVoteSession *session = displayedSession();
+    if (!session || session->isAnonymous())
+        return;
+    TotalAnswers *tally = session->getTotalAnswers();
+    if (!tally)
+        return;
+    const QStringList rows = tally->getVisualizedDataSource(nullptr).keys();
+    if (rows.isEmpty())
+        return;
+    const QStringList marks = marksOf(session);
+    if (marks.isEmpty()) {
+        setMark(session, rows.first());
+        return;
+    }
+    if (marks.size() > 1) {
+        clearAnswersSlot();
+        return;
+    }
+    const int at = rows.indexOf(marks.first());
+    if (at >= 0 && at + 1 < rows.size()) {
+        unsetMark(session, marks.first(), false);
+        setMark(session, rows.at(at + 1));
+    } else {
+        // Past the last answer: no mark, until the next press starts over.
+        unsetMark(session, marks.first(), true);
+    }
+}
+
+void ChartContainer::correctAnswerDialogSlot()
+{
+    IVoteSession *session = displayedSession();
+    delete m_correctAnswersDialog;
+    m_correctAnswersDialog = new CorrectAnswersDialog(session, this);
+    QPointer<CorrectAnswersDialog> dialog = m_correctAnswersDialog;
+    dialog->exec();
+}
+
+// ---- Demographic filter ----
+
+bool ChartContainer::isDemographicsDataEmpty(const QList<DemographicsResponse> &responses)
+{
+    return std::none_of(responses.begin(), responses.end(),
+                        [](const DemographicsResponse &r) { return !r.vote.isEmpty(); });
+}
+
+void ChartContainer::hideDemographicsMessage()
+{
+    if (m_onTopMessage)
+        m_onTopMessage->hide();
+}
+
+void ChartContainer::showNoDemographicsDataMessage()
+{
+    if (!m_onTopMessage)
+        m_onTopMessage = new OnTopMessage(this);
+    m_onTopMessage->showMessage(windowTitle(), noDemographicsHeading(), noDemographicsText());
+    m_onTopMessage->show();
+    m_onTopMessage->raise();
+}
+
+QString ChartContainer::noDemographicsHeading()
+{
+    return tr("No demographics data available.");
+}
+
+QString ChartContainer::noDemographicsText()
+{
+    return tr("In order to filter responses by the demographics categories, you first need to collect the "
+              "information from your audience. You can do that by running the demographic questions from the "
+              "settings button on the main toolbar.");
+}
 
 void ChartContainer::demographicsApplyRequest(int whichDemographics)
 {
-    Q_UNUSED(whichDemographics)
+    BXDEBUG << "Chart Container demographics: whichDemogrpahics=" << whichDemographics
+            << ", polling=" << m_polling;
+    hideDemographicsMessage();
+    if (m_polling || m_currentSessionID == 0)
+        return;
+    const QList<DemographicsQuestion> questions =
+        m_demographicsSettings ? m_demographicsSettings->getAllQuestions() : QList<DemographicsQuestion>();
+    const bool filter = whichDemographics >= 1 && whichDemographics <= questions.size();
+    QString menuId = QStringLiteral("demographicsNone");
+    if (filter) {
+        const DemographicsQuestion question = questions.at(whichDemographics - 1);
+        // Nothing to split by: the chart, the menu and the other window stay.
+        if (isDemographicsDataEmpty(m_demographicsSettings->getResponses(question.seedId))) {
+            showNoDemographicsDataMessage();
+            return;
+        }
+        m_demographicsIndex = whichDemographics;
+        m_demographicsQuestion = question;
+    }
+    updateChartAfterApplyDemographics(0, filter ? whichDemographics : 0);
+    if (filter) {
+        menuId = QStringLiteral("demographics%1").arg(whichDemographics);
+        // The page needs a moment to draw the groups before the picture.
+        QTimer::singleShot(demographicsScreenshotDelayMs, this,
+                           &ChartContainer::callbackTakeScreenshotChartAfterApplyDemographics);
+    }
+    emit demographicsQuestionSignal(menuId, m_currentSessionID);
 }
 
-void ChartContainer::callbackTakeScreenshotChartAfterApplyDemographics() {}
+void ChartContainer::updateChartAfterApplyDemographics(unsigned int firstRow, int whichDemographics)
+{
+    m_webView->setDemographicsGroupColors();
+    if (!m_currentSession)
+        return;
+    TotalAnswers *tally =
+        m_voteSessionStack->hasCurrentVoteSession() ? m_currentSession->getTotalAnswers() : nullptr;
+    const IVoteConstants::VoteMode mode = m_currentSession->getVoteMode();
+    if (mode == IVoteConstants::NU && !m_currentSession->getResultsNum())
+        return;
+    const unsigned int total = tally ? unsigned(qMax(0, tally->getTotalVotesShown())) : 0;
+    // Copies: the records stay valid while the engine goes on counting.
+    QMap<QString, RichQClickerAnswer> records;
+    const QMap<QString, int> answerCounts =
+        tally ? tally->getVisualizedDataSource(&records) : QMap<QString, int>();
+    QMap<QString, RichQClickerAnswer *> answers;
+    for (auto it = records.begin(); it != records.end(); ++it)
+        answers.insert(it.key(), &it.value());
+    const ShownRows rows = shownRows(answerCounts, firstRow, mode == IVoteConstants::NU);
+    m_webView->updateValuesAfterApplyDemographics(rows.counts, rows.byValue, rows.byPopularity, total,
+                                                  m_currentIndex, rows.rowCount, rows.longest, mode,
+                                                  m_polling, whichDemographics, answers);
+}
+
+void ChartContainer::callbackTakeScreenshotChartAfterApplyDemographics()
+{
+    if (m_screenshot)
+        m_screenshot->takeScreenshotChartWindowAfterApplyDemographics(
+            this, m_currentSessionID, m_demographicsIndex, m_demographicsQuestion);
+}

@@ -75,6 +75,22 @@ public:
     bool isLastQuestion() const;
     QString getDemographicsQuestionTitle(unsigned int questionNumber);
 
+    // Moves a single mark to the next answer of the displayed question.
+    void selectNextAnswer();
+    // The cloud question record of the displayed question, filled anew
+    // before every change reported with it.
+    void fillNimbQuestion();
+    NimbQuestion *nimbQuestion() const { return m_nimbQuestion; }
+    CorrectAnswersDialog *correctAnswersDialog() const { return m_correctAnswersDialog; }
+    // The demographic filter: true when no response carries an answer letter.
+    static bool isDemographicsDataEmpty(const QList<DemographicsResponse> &responses);
+    void updateChartAfterApplyDemographics(unsigned int firstRow, int whichDemographics);
+    static QString noDemographicsHeading();
+    static QString noDemographicsText();
+    // The no-data message, null until first needed.
+    OnTopMessage *demographicsMessage() const { return m_onTopMessage; }
+    int appliedDemographicsIndex() const { return m_demographicsIndex; }
+
     // Puts the window on the screen, or keeps it shown off the screen where
     // its page goes on rendering for screenshots.
     void setShownOnScreen(bool onScreen);
@@ -83,6 +99,7 @@ public:
     unsigned int firstShownRow() const { return m_currentIndex; }
     VoteSessionID currentSessionID() const { return m_currentSessionID; }
     bool isUpdatePending() const { return m_updatePending; }
+    bool pollingState() const { return m_polling; }
     Ui_ChartContainer &form() { return ui; }
 
     // The rows of a numeric list: texts of equal value are one row (counts
@@ -136,6 +153,22 @@ private:
                   IVoteConstants::VoteMode mode, bool demographicsOff, bool numericLists);
     bool isDemographicsPoll(IVoteSession *session) const;
     void setFirstRow(unsigned int row);
+    IVoteSession *displayedSession() const;
+    void setMark(IVoteSession *session, const QString &key);
+    void unsetMark(IVoteSession *session, const QString &key, bool withRecord);
+
+    // The rows one drawing sends: the five-row window over the answers.
+    struct ShownRows
+    {
+        QMap<QString, int> counts;
+        QMap<double, QPair<QString, int>> byValue;
+        QList<QPair<QString, int>> byPopularity;
+        int rowCount = 0;
+        int longest = 0;
+    };
+    ShownRows shownRows(const QMap<QString, int> &answerCounts, unsigned int firstRow, bool numericLists);
+    void hideDemographicsMessage();
+    void showNoDemographicsDataMessage();
 
     Ui_ChartContainer ui;
     ChartWebKit *m_webView = nullptr;

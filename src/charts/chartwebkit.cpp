@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEnginePage>
@@ -87,6 +88,9 @@ ChartWebKit::ChartWebKit(BallotixSettings *settings, IDemographicsSettings *demo
     view->page()->setWebChannel(channel);
     channel->registerObject(QStringLiteral("callback"), new ChartCallback(this, this));
     connect(view->page(), &QWebEnginePage::loadFinished, this, &ChartWebKit::readySignalEmitter);
+    loadCheck = new QTimer(this);
+    loadCheck->setSingleShot(true);
+    connect(loadCheck, &QTimer::timeout, this, &ChartWebKit::handleCheckWebEngineViewLoadStatus);
 
     if (!sppChart)
         loadUrl(QUrl(QStringLiteral("qrc:/html/barchartEmpty.html")));
@@ -205,6 +209,19 @@ void ChartWebKit::resetSppChart(const VoteMode &mode, const bool &listResults)
     loadRetries = 0;
     BXDEBUG << QStringLiteral("resetSppChart() Web Frame load(QUrl(%1))").arg(sppQuestionIndex);
     loadUrl(QUrl(QStringLiteral("qrc:/html/barchartAN%1.html").arg(sppQuestionIndex)));
+    // The self-paced run waits for every page: one that never loads must
+    // not hold it up.
+    if (loadCheckMs > 0)
+        loadCheck->start(loadCheckMs);
+}
+
+void ChartWebKit::setLoadCheckInterval(int ms)
+{
+    loadCheckMs = qMax(0, ms);
+    if (loadCheckMs == 0)
+        loadCheck->stop();
+    else if (sppChart && !pageLoaded)
+        loadCheck->start(loadCheckMs);
 }
 
 void ChartWebKit::loadUrl(const QUrl &url)
@@ -467,6 +484,8 @@ void ChartWebKit::handleCheckWebEngineViewLoadStatus()
         pageLoaded = true;
         BXDEBUG << "Page load skipped";
         emit readySignal();
+    } else {
+        loadCheck->start(loadCheckMs);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 
 class BallotixSettings;
+class QTimer;
 class QWebChannel;
 class QWebEngineProfile;
 class QWebEngineView;
@@ -66,6 +67,13 @@ public:
                                             QMap<QString, RichQClickerAnswer *> answers);
 
     QWebEngineView *webView() const { return view; }
+
+    // A self-paced page that has not loaded this long after it was asked
+    // for is loaded once more; after the second check the window goes on
+    // as if it had. Off (0) unless set; setting it while the page loads
+    // starts the check.
+    void setLoadCheckInterval(int ms);
+    int loadCheckInterval() const { return loadCheckMs; }
     bool isPageLoaded() const { return pageLoaded; }
 
     // Sees every script text just before it is sent to the page (tests count
@@ -139,6 +147,8 @@ private:
     int sppQuestionIndex;
     bool pageLoaded = false;
     int loadRetries = 0;
+    int loadCheckMs = 0;
+    QTimer *loadCheck = nullptr;
     QString htmlFolderName = QStringLiteral("Html");
     ScriptHook scriptHook;
 };

@@ -7,10 +7,12 @@
 #include "core/ballotixvariables.h"
 #include "core/clsglobalsettingsxml.h"
 #include "core/schoolcryptkey.h"
+#include "engine/qt/nimbquestion.h"
 #include "engine/stationfixture.h"
 #include "engine/vote/ivoteelement.h"
 #include "engine/vote/ivotesession.h"
 #include "polling/actionlist.h"
+#include "polling/controller/controller.h"
 #include "polling/freqalert/freqalertmessage.h"
 #include "polling/statemachine/statemachine.h"
 #include "polling/states/statepollingvotes.h"
@@ -21,6 +23,7 @@
 #include "sessions/votesessionstack.h"
 #include "shell/generalpage.h"
 #include "shell/mainwindow.h"
+#include "shell/pollingquestionviewer.h"
 #include "shell/settingswidget.h"
 #include "shell/splash.h"
 #include "support/stationemulator.h"
@@ -219,6 +222,21 @@ private slots:
             startStop->trigger();
             QVERIFY(ended.count() > 0 || ended.wait(waitMs));
         }
+
+        // The web and cloud sources are switched off in this build: the
+        // Controller holds the station alone, so a correct-answer change
+        // with its filled record goes nowhere. The question viewer was
+        // built and stays hidden for an ordinary question.
+        QCOMPARE(assembly->controller->getSources().size(), 1);
+        {
+            NimbQuestion record;
+            record.setQuestionNumber(1);
+            record.setCorrectAnswers({QStringLiteral("A")});
+            QCOMPARE(assembly->controller->sendCorrectAnswer(QStringLiteral("A"), 1u, QUuid(), &record, true),
+                     QString());
+        }
+        QVERIFY(assembly->questionViewer);
+        QVERIFY(!assembly->questionViewer->isViewerVisible());
 
         // Question 2, ended by the countdown: a timer set on the Settings
         // page (kept in memory until the class ends), and the instructor

@@ -97,4 +97,7 @@ public:
     // StatePollingVotes::emitStopSppSignal.
     virtual void displayProgressWindow() = 0;
     virtual void setMessageBoxOpen(bool open) = 0;
+    // The window as an object: it emits windowClosed() when the user
+    // closes it. Null where there is no such window.
+    virtual QObject *windowObject() { return nullptr; }
 };

@@ -1,0 +1,12 @@
+#include "engine/qt/nimbquestion.h"
+
+NimbQuestion::NimbQuestion(QObject *parent) : QObject(parent) {}
+
+void NimbQuestion::copyFrom(const NimbQuestion &other)
+{
+    m_questionNumber = other.m_questionNumber;
+    m_questionType = other.m_questionType;
+    m_questionId = other.m_questionId;
+    m_correctAnswerOther = other.m_correctAnswerOther;
+    m_correctAnswers = other.m_correctAnswers;
+}
