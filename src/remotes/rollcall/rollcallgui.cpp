@@ -148,7 +148,9 @@ void RollCallGUI::ensureScene()
     view->rootContext()->setContextProperty(QStringLiteral("rollcallGUIcallback"), this);
     mainLayout->insertWidget(1, view, 1);
     view->setSource(gridUrl);
-    view->installEventFilter(this);
+    // The board scales itself into the view; its size in cards follows the
+    // scene size it is given.
+    view->setResizeMode(QQuickWidget::SizeRootObjectToView);
     connect(view, &QQuickWidget::sceneGraphError, this,
             [](QQuickWindow::SceneGraphError, const QString &message) {
                 BXWARNING << "roll-call scene" << message;
@@ -245,32 +247,11 @@ bool RollCallGUI::loadData()
         callScene("prepareGrid", size.width(), size.height());
         callScene("showData");
         resize(defaultWidth, defaultHeight);
-        fitScene();
         pageTimer.start();
     }
     pageSeconds = remainingSeconds = settings->getClassRegistrationSeconds();
     showTimer();
     return true;
-}
-
-void RollCallGUI::fitScene()
-{
-    // The board keeps the size its pages are counted for; the view shows it
-    // scaled to fit.
-    QQuickItem *root = view ? view->rootObject() : nullptr;
-    if (!root || root->width() <= 0 || root->height() <= 0)
-        return;
-    const qreal scale = std::min(view->width() / root->width(), view->height() / root->height());
-    root->setTransformOrigin(QQuickItem::TopLeft);
-    root->setScale(scale);
-    root->setPosition(QPointF((view->width() - root->width() * scale) / 2, 0));
-}
-
-bool RollCallGUI::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == view && event->type() == QEvent::Resize)
-        fitScene();
-    return QDialog::eventFilter(watched, event);
 }
 
 void RollCallGUI::showCounts()

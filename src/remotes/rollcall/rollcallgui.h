@@ -66,8 +66,6 @@ protected:
 private:
     // The QML board is made on the first roll call, off the start-up path.
     void ensureScene();
-    void fitScene();
-    bool eventFilter(QObject *watched, QEvent *event) override;
     bool callScene(const char *function, const QVariant &a = QVariant(), const QVariant &b = QVariant());
     void showCounts();
     void showTimer();
