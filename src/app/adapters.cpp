@@ -1,5 +1,6 @@
 #include "app/adapters.h"
 
+#include "cloudui/sendeventbeaconthread.h"
 #include "polling/actionlist.h"
 #include "polling/idemographicssettings.h"
 #include "polling/toolbar/ballotixlite.h"
@@ -54,4 +55,9 @@ QString ExportPeers::currentDemographicsQuestion(bool *runEnded)
     const int index = toolbar->getCurrentDemographicsQuestion(question, runAll, count);
     *runEnded = toolbar->m_demographicsDone;
     return index != 0 ? question.seedId : QString();
+}
+
+void RollCallBeacon::rollCallStarted()
+{
+    SendEventBeaconThread::startBeacon(6, -1, controller);
 }

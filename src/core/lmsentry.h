@@ -15,6 +15,9 @@ public:
     QString firstName;
     QString lastName;
     QString studentId;
+    // The LMS's own user ID and the SIS ID, where the roster file has them.
+    QString lmsUserId;
+    QString sisId;
 
     // By first name, case-sensitive.
     bool operator<(const LMSEntry &other) const { return firstName < other.firstName; }

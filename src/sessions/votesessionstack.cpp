@@ -225,7 +225,7 @@ IVoteSession *VoteSessionStack::newRollCallSession()
 IVoteSession *VoteSessionStack::newCaptureBaseCodeSession()
 {
     sppSession = false;
-    IVoteSession *session = new CaptureBaseCodeSession(0, voteEvents, settings, this);
+    IVoteSession *session = new CaptureBaseCodeSession(0, voteEvents, settings, this, captureModel);
     currentSession = session;
     return session;
 }

@@ -1,6 +1,7 @@
 #include "shell/lmsregistrationpage.h"
 
 #include "core/ballotixsettings.h"
+#include "core/lmsmanagement.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -30,6 +31,14 @@ LMSRegistrationPage::LMSRegistrationPage(BallotixNimbManager *, QObject *, Ballo
     layout->addLayout(row);
     layout->addStretch();
     retranslate();
+    // Made at start-up, when no other roster lives.
+    if (m_settings)
+        LMSManagement::factory(1, m_settings->getCurrentCoursePath());
+}
+
+LMSRegistrationPage::~LMSRegistrationPage()
+{
+    delete LMSManagement::getInstance();
 }
 
 void LMSRegistrationPage::retranslate()
@@ -69,6 +78,9 @@ void LMSRegistrationPage::updateLMSModel()
 {
     if (!m_settings)
         return;
+    // The live roster follows the course and its roster source.
+    delete LMSManagement::getInstance();
+    LMSManagement::factory(m_settings->getCms(), m_settings->getCurrentCoursePath());
     const int index = m_rosterSource->findData(m_settings->getCms());
     // A source this page does not offer (an older "ANGEL") stays as stored.
     if (index >= 0)

@@ -20,6 +20,8 @@ public:
     LMSRegistrationPage(BallotixNimbManager *nimbManager, QObject *unused, BallotixSettings *settings,
                         BallotixVariables *variables, IInstructorRegistration *registration,
                         ICourseRenamer *mainWindow, QWidget *parent = nullptr);
+    // Releases the live roster the page keeps.
+    ~LMSRegistrationPage() override;
 
     // Fills the page from the settings model.
     virtual void loadSettings();

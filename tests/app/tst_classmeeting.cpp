@@ -19,6 +19,8 @@
 #include "polling/states/windowstates.h"
 #include "polling/votetimer/votetimer.h"
 #include "polling/warning/statemultipleclickerswarningshown.h"
+#include "remotes/rollcall/rollcallgui.h"
+#include "remotes/rollcall/rollcallmodel.h"
 #include "sessions/clssession.h"
 #include "sessions/votesessionstack.h"
 #include "shell/generalpage.h"
@@ -37,6 +39,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
@@ -353,6 +356,89 @@ private slots:
             QFileInfo(folder.filePath(QStringLiteral("Classes/Zoology/SessionData/config.csv"))).isFile());
         QVERIFY(!QFileInfo::exists(course));
         assembly.reset();
+    }
+
+    // Roll call from the toolbar: two students key their codes on the
+    // station's remotes; the registrations land in the course's file.
+    void rollCallFromTheToolbar()
+    {
+        LockFolder locks;
+        WorkingFolder folder;
+        clsGlobalSettingsXml::resetFirstRead();
+        const QString course = folder.filePath(QStringLiteral("Classes/Chemistry"));
+        QVERIFY(QDir().mkpath(course + QStringLiteral("/SessionData")));
+        writeFile(course + QStringLiteral("/roster.txt"), "! Lastname, Firstname, StudentID\r\n"
+                                                          "Curie, Marie, MC1\r\nBohr, Niels, NB2\r\n");
+        const QByteArray kept = "\"#1a2b3c4d\",\"lower\"\r\n";
+        writeFile(course + QStringLiteral("/SessionData/RemoteID.csv"), kept);
+
+        QCA::Initializer qca(QCA::Practical, 64);
+        QVERIFY(SchoolCryptKey::loadKeyTable(SchoolCryptKey::defaultKeyTablePath()));
+        const ballotix_timing timing = fastTiming();
+        ballotix_timing_set(&timing);
+        StationEmulator emulator;
+        std::shared_ptr<EmulatedStation> device = emulator.plug();
+        device->setFirmware({1, 2, 5, 20});
+        device->setFrequencyOccupied(false);
+        device->setTimeScale(0.01);
+        {
+            BallotixVariables earlier;
+            BallotixSettings stored(&earlier);
+            QVERIFY(stored.setCurrentCoursePath(course));
+            stored.setInstructorRemote(QString::fromLatin1(instructorId));
+            stored.setClassRegistrationSeconds(300);
+            QVERIFY(stored.writeCourseConfig(course));
+        }
+
+        ProgramParts program;
+        auto assembly = program.assemble();
+        StateMachine *machine = assembly->stateMachine.get();
+        QObject::disconnect(&machine->machine, &QStateMachine::finished, qApp, nullptr);
+        auto in = [machine](QAbstractState *state) {
+            return machine->machine.configuration().contains(state);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(in(machine->stateIdle), waitMs);
+        QSignalSpy toolbarShown(machine->stateToolBarShown, &QState::entered);
+        assembly->mainWindow->getAction(0)->trigger();
+        QVERIFY(toolbarShown.count() > 0 || toolbarShown.wait(waitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(in(machine->stateFrequenciesFree), waitMs);
+
+        // Roll call registration.
+        QTRY_VERIFY_WITH_TIMEOUT(program.actions.actions[21]->isEnabled(), waitMs);
+        program.actions.actions[21]->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(in(machine->stateRollCall), waitMs);
+        RollCallGUI *window = assembly->rollCallWindow;
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), waitMs);
+        QVERIFY(window->sceneView());
+        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("registered"))->text(), QStringLiteral("0/2"));
+
+        uint8_t seq = 0;
+        auto keyCode = [&](uint8_t remote, const QString &studentId) {
+            const QString code = assembly->rollCallModel->getCodeOfStudent(studentId);
+            QVERIFY2(code.size() == 2, qPrintable(studentId));
+            VoteReport report(++seq);
+            for (QChar letter : code)
+                report.choice(student(remote), char(letter.toLatin1()), ++seq);
+            device->sendVotes(report);
+        };
+        keyCode(1, QStringLiteral("mc1"));
+        keyCode(2, QStringLiteral("nb2"));
+        QTRY_COMPARE_WITH_TIMEOUT(window->findChild<QLabel *>(QStringLiteral("registered"))->text(),
+                                  QStringLiteral("2/2"), waitMs);
+
+        QSignalSpy ended(machine->stateQuestionEnded, &QState::entered);
+        window->findChild<QPushButton *>(QStringLiteral("close"))->click();
+        QVERIFY(ended.count() > 0 || ended.wait(waitMs));
+        QVERIFY(!window->isVisible());
+        QCOMPARE(readFile(course + QStringLiteral("/SessionData/RemoteID.csv")),
+                 kept + "\"#" + studentKey(1).toLatin1() + "\",\"mc1\"\r\n\"#" + studentKey(2).toLatin1() +
+                     "\",\"nb2\"\r\n");
+        // The stack took the new registrations in.
+        QVERIFY(assembly->stack->isRegistered(studentKey(1)));
+
+        assembly.reset();
+        ballotix_timing_set(nullptr);
     }
 
 private:

@@ -7,6 +7,7 @@
 #include "engine/reports/inputreportsparser.h"
 #include "engine/reports/irawdata.h"
 #include "engine/reports/rawdataelement.h"
+#include "engine/vote/capturebasecodemodel.h"
 #include "engine/vote/capturebasecodesession.h"
 #include "engine/vote/voterun.h"
 #include "enginedevicefixture.h"
@@ -337,14 +338,18 @@ void TestInputReportsParser::instructorKeysDuringCaptureAreDropped()
         void captureRemoteID(QString code, QString clickerID) override { captured << clickerID + ":" + code; }
         QStringList captured;
     } capture;
-    CaptureBaseCodeSession session(1, &capture, settingsFolder.settings.get(), &stack);
+    CaptureBaseCodeModel model(&capture);
+    CaptureBaseCodeSession session(1, &capture, settingsFolder.settings.get(), &stack, &model);
     rig.parser->setVoteSessionMutators(&session);
     rig.feed(textEvent(instructor, "HELLO"));
     rig.feed(keyEvent(BALLOTIX_EVENT_INSTRUCTOR_KEY, instructor, 1));
+    rig.feed(keyEvent(BALLOTIX_EVENT_INSTRUCTOR_KEY, instructor, 128));
+    // A student's answer key is no log-in: only the log-in press is taken.
     rig.feed(keyEvent(BALLOTIX_EVENT_CHOICE_ANSWER, student, 3));
+    rig.feed(keyEvent(BALLOTIX_EVENT_CHOICE_ANSWER, student, 128));
     QVERIFY(rig.events.received.isEmpty());
     QVERIFY(rig.events.names.isEmpty());
-    QCOMPARE(capture.captured, QStringList({"1A2B3C0D:C"}));
+    QCOMPARE(capture.captured, QStringList({"1A2B3C0D:LOGIN"}));
 }
 
 void TestInputReportsParser::votesWithoutSessionAreDropped()

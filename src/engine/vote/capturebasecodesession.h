@@ -1,35 +1,25 @@
 #pragma once
 
-#include "engine/vote/ivoteelement.h"
-#include "engine/vote/ivoteevents.h"
 #include "engine/vote/votesession.h"
 
 #include <QString>
 
+class CaptureBaseCodeModel;
+
 // The vote session current while a remote's ID is captured from the base
-// station: every key press goes on to the capture as (answer, remote ID); no
-// vote is kept or counted. The report parser tells it apart at run time; the
-// remote-ID capture above the engine creates it.
+// station. Only a remote's log-in press goes on, to the capture model; no
+// key is kept or counted. The report parser tells it apart at run time.
 class CaptureBaseCodeSession : public VoteSession
 {
 public:
-    CaptureBaseCodeSession(unsigned int id, IVoteEvents *events, BallotixSettings *settings,
-                           IVoteSessionStack *stack)
-        : VoteSession(id, IVoteConstants::MC, false, false, 0, events, settings, stack), captureEvents(events)
-    {
-    }
+    // The key text the engine gives a remote's log-in press.
+    static const char *const loginAnswer;
 
-    void addVote(IVoteElement *vote) override
-    {
-        if (!vote)
-            return;
-        const QString clickerID = QString::fromStdString(vote->getClickerID());
-        const QString answer = QString::fromStdString(vote->getAnswer());
-        delete vote;
-        if (captureEvents)
-            captureEvents->captureRemoteID(answer, clickerID);
-    }
+    CaptureBaseCodeSession(unsigned int id, IVoteEvents *events, BallotixSettings *settings,
+                           IVoteSessionStack *stack, CaptureBaseCodeModel *model = nullptr);
+
+    void addVote(IVoteElement *vote) override;
 
 private:
-    IVoteEvents *captureEvents;
+    CaptureBaseCodeModel *model;
 };
