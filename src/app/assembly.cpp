@@ -15,6 +15,7 @@
 #include "engine/qt/basemanagementeventsqt.h"
 #include "engine/qt/voteeventsqt.h"
 #include "engine/reports/ballotixapi.h"
+#include "engine/vote/capturebasecodemodel.h"
 #include "polling/actionlist.h"
 #include "polling/controller/controller.h"
 #include "polling/controller/sessionsparameters.h"
@@ -29,6 +30,7 @@
 #include "polling/wiring/isendkeys.h"
 #include "polling/wiring/presentationpaging.h"
 #include "polling/wiring/signalstriggeractions.h"
+#include "remotes/loans/loanclicker.h"
 #include "sessions/resumesessionparser.h"
 #include "sessions/votesessionstack.h"
 #include "sessions/votesessionstackexporter.h"
@@ -74,6 +76,8 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     parameters = new SessionsParameters;
     voteEvents = std::make_unique<VoteEventsQt>();
     stack = std::make_unique<VoteSessionStack>(voteEvents.get(), settings.get());
+    captureModel = std::make_unique<CaptureBaseCodeModel>(voteEvents.get());
+    stack->captureModel = captureModel.get();
     style = std::make_unique<StyleWhite>();
     toolbar = std::make_unique<BallotixLite>(application, stack.get(), parameters, settings.get(),
                                              demographics.get(), actions, timer.get(), baseEvents.get(),
@@ -84,12 +88,18 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     QObject::connect(controller.get(), &Controller::sppDurationUpdatedSignal, timer.get(),
                      &VoteTimer::retrieveSppDuration);
 
+    // The loaned-remote dialog, shown by the loan action; it keeps the
+    // session's loans for the session file.
+    loanClicker = std::make_unique<LoanClicker>(settings.get(), controller.get(), captureModel.get(),
+                                                voteEvents.get(), style.get(), toolbar.get());
+
     // The remaining windows and workers.
     freqAlert = std::make_unique<FreqAlertMessage>(settings.get());
     if (!debugLogEnabled)
         QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
     process = std::make_unique<VoteSessionStackProcess>(stack.get());
     exportPeers = std::make_unique<ExportPeers>(toolbar.get());
+    exportPeers->loans = loanClicker.get();
     exporter = std::make_unique<VoteSessionStackExporter>(stack.get(), process.get(), settings.get(),
                                                           demographics.get(), exportPeers.get());
     stack->setProcess(process.get());
@@ -101,9 +111,9 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     // Creates the application folders or ends the process.
     courseModel = std::make_unique<CourseModel>(application);
     sppProgress = std::make_unique<SppProgress>();
-    mainWindow = std::make_unique<MainWindow>(courseModel.get(), controller.get(), nullptr, nullptr,
-                                              settings.get(), nullptr, appSettings.get(), resumeParser.get(),
-                                              actions, style.get(), variables, splash, nullptr);
+    mainWindow = std::make_unique<MainWindow>(
+        courseModel.get(), controller.get(), nullptr, nullptr, settings.get(), loanClicker.get(),
+        appSettings.get(), resumeParser.get(), actions, style.get(), variables, splash, nullptr);
     instructorRegistration =
         new InstructorRegistration(nullptr, controller.get(), settings.get(), variables, mainWindow.get());
     settingsWidget =
@@ -119,7 +129,8 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
 
     lcd = std::make_unique<LCDScreenMessage>(settings.get(), controller.get(), stack.get(), timer.get());
     wiring = std::make_unique<SignalsTriggerActions>(actions, baseEvents.get(), voteEvents.get(), timer.get(),
-                                                     nullptr, settingsWidget.get(), toolbar->getLeftBar());
+                                                     loanClicker.get(), settingsWidget.get(),
+                                                     toolbar->getLeftBar());
     // Paging reaches the presentation only while a class session is open.
     paging = std::make_unique<PresentationPaging>(actions, sendKeys.get(), controller.get());
 
@@ -146,6 +157,8 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     parts.voteEvents = voteEvents.get();
     parts.timer = timer.get();
     parts.freqAlert = freqAlert.get();
+    parts.loanClicker = loanClicker.get();
+    parts.loanedRemotes = loanClicker.get();
     parts.settingsWidget = settingsWidget.get();
     parts.settingsDialog = settingsDialogServices.get();
     parts.settings = settings.get();
@@ -184,6 +197,7 @@ Assembly::~Assembly()
     warning.reset();
     settingsWidget.reset();
     mainWindow.reset();
+    loanClicker.reset();
     screenshot.reset();
     controller.reset();
     toolbar.reset();
