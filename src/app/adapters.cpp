@@ -1,5 +1,6 @@
 #include "app/adapters.h"
 
+#include "cloudui/sendeventbeaconthread.h"
 #include "polling/actionlist.h"
 #include "polling/idemographicssettings.h"
 #include "polling/toolbar/ballotixlite.h"
@@ -63,4 +64,9 @@ QString ExportPeers::loanedTo(const QString &remoteId)
     if (loans)
         loans->getLoanedStudent(remoteId, studentId);
     return studentId;
+}
+
+void RollCallBeacon::rollCallStarted()
+{
+    SendEventBeaconThread::startBeacon(6, -1, controller);
 }

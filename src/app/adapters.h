@@ -3,11 +3,13 @@
 #include "polling/states/stateservices.h"
 #include "polling/warning/iregisteredstudents.h"
 #include "remotes/remoteidfilehandler.h"
+#include "remotes/rollcall/staterollcall.h"
 #include "sessions/votesessionstackexporter.h"
 
 class ActionList;
 class BallotixLite;
 class LoanClicker;
+class Controller;
 class MainWindow;
 class SettingsWidget;
 
@@ -62,4 +64,16 @@ public:
 
 private:
     BallotixLite *toolbar;
+};
+
+// The roll-call beacon, on a thread of its own. The Controller keeps no
+// class-section number yet, so the beacon names none.
+class RollCallBeacon : public IRollCallBeacon
+{
+public:
+    explicit RollCallBeacon(Controller *controller) : controller(controller) {}
+    void rollCallStarted() override;
+
+private:
+    Controller *controller;
 };

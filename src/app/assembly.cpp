@@ -31,6 +31,9 @@
 #include "polling/wiring/presentationpaging.h"
 #include "polling/wiring/signalstriggeractions.h"
 #include "remotes/loans/loanclicker.h"
+#include "remotes/rollcall/rollcallgui.h"
+#include "remotes/rollcall/rollcallmodel.h"
+#include "remotes/rollcall/rollcallsession.h"
 #include "sessions/resumesessionparser.h"
 #include "sessions/votesessionstack.h"
 #include "sessions/votesessionstackexporter.h"
@@ -75,7 +78,11 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
                      &VoteTimer::retrieveSettings);
     parameters = new SessionsParameters;
     voteEvents = std::make_unique<VoteEventsQt>();
-    stack = std::make_unique<VoteSessionStack>(voteEvents.get(), settings.get());
+    // Roll call's one model; the stack wraps it in a session per roll call.
+    rollCallModel = std::make_unique<RollCallModel>(voteEvents.get());
+    stack = std::make_unique<VoteSessionStack>(voteEvents.get(), settings.get(), rollCallModel.get());
+    stack->setRollCallSessionMaker(
+        [](RollCallModel *model, IVoteEvents *events) { return new RollCallSession(model, events); });
     captureModel = std::make_unique<CaptureBaseCodeModel>(voteEvents.get());
     stack->captureModel = captureModel.get();
     style = std::make_unique<StyleWhite>();
@@ -124,6 +131,10 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     roster = std::make_unique<NoRoster>();
     warning = std::make_unique<MultipleClickersWarning>(settings.get(), registrations.get(), roster.get());
 
+    // The roll-call window; its QML board is made on the first roll call.
+    rollCallWindow = new RollCallGUI(settings.get(), controller.get(), rollCallModel.get(), voteEvents.get());
+    rollCallBeacon = std::make_unique<RollCallBeacon>(controller.get());
+
     if (updateInstalled && BuildSwitches::updates)
         QTimer::singleShot(500, updater, &IUpdater::postInstallation);
 
@@ -145,12 +156,16 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     higher.controller = controller.get();
     higher.toolbar = toolbar.get();
     higher.mainWindow = mainWindow.get();
+    higher.sessionStack = stack.get();
+    higher.rollCallWindow = rollCallWindow;
+    higher.rollCallBeacon = rollCallBeacon.get();
     higherStates = std::make_unique<HigherStates>(higher);
 
     StateMachineParts parts;
     parts.application = application;
     parts.actions = actions;
     parts.toolbar = toolbar.get();
+    parts.rollCallWindow = rollCallWindow;
     parts.controller = controller.get();
     parts.lcd = lcd.get();
     parts.baseEvents = baseEvents.get();
@@ -194,6 +209,7 @@ Assembly::~Assembly()
     paging.reset();
     wiring.reset();
     lcd.reset();
+    delete rollCallWindow;
     warning.reset();
     settingsWidget.reset();
     mainWindow.reset();

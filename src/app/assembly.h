@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QtGlobal>
 
 #include <memory>
@@ -39,6 +40,9 @@ class SignalsTriggerActions;
 class Splash;
 class SppProgress;
 class ResumeSessionParser;
+class RollCallBeacon;
+class RollCallGUI;
+class RollCallModel;
 class StateMachine;
 class StyleWhite;
 class BallotixLite;
@@ -82,6 +86,7 @@ public:
     std::unique_ptr<VoteEventsQt> voteEvents;
     // Outlives the session stack, whose capture sessions use it.
     std::unique_ptr<CaptureBaseCodeModel> captureModel;
+    std::unique_ptr<RollCallModel> rollCallModel;
     std::unique_ptr<VoteSessionStack> stack;
     std::unique_ptr<StyleWhite> style;
     std::unique_ptr<BallotixLite> toolbar;
@@ -103,6 +108,9 @@ public:
     std::unique_ptr<CourseRegistrations> registrations;
     std::unique_ptr<NoRoster> roster;
     std::unique_ptr<MultipleClickersWarning> warning;
+    // Deleted by the machine's final state on quit, else here.
+    QPointer<RollCallGUI> rollCallWindow;
+    std::unique_ptr<RollCallBeacon> rollCallBeacon;
     std::unique_ptr<LCDScreenMessage> lcd;
     std::unique_ptr<SignalsTriggerActions> wiring;
     std::unique_ptr<PresentationPaging> paging;

@@ -1,6 +1,7 @@
 #include "app/higherstates.h"
 
 #include "charts/statechartshown.h"
+#include "remotes/rollcall/staterollcall.h"
 #include "shell/statemainwinshown.h"
 #include "shell/statesomefreq.h"
 
@@ -20,4 +21,14 @@ QState *HigherStates::createMainWinShown(QState *parent)
 {
     return new StateMainWinShown(parts.mainWindow, parts.controller, parts.toolbar, parts.sppProgress,
                                  parent);
+}
+
+QState *HigherStates::createRollCall(QState *parent)
+{
+    if (!parts.rollCallWindow)
+        return nullptr;
+    auto *state =
+        new StateRollCall(parts.rollCallWindow, parts.controller, parts.sessionStack, parts.toolbar, parent);
+    state->setBeacon(parts.rollCallBeacon);
+    return state;
 }

@@ -11,9 +11,12 @@ class IScreenshot;
 class ISppProgressWindow;
 class IVoteEvents;
 class IVoteSessionStack;
+class IRollCallBeacon;
+class RollCallGUI;
+class VoteSessionStack;
 
 // The machine's states that live with the charts and the start window.
-// Roll call, the updater and the gradebook are not part of this build:
+// The updater and the gradebook are not part of this build:
 // their states are left to the machine's plain stand-ins.
 class HigherStates : public IHigherStates
 {
@@ -30,12 +33,15 @@ public:
         BallotixLite *toolbar = nullptr;
         ISppProgressWindow *sppProgress = nullptr;
         QWidget *mainWindow = nullptr;
+        VoteSessionStack *sessionStack = nullptr;
+        RollCallGUI *rollCallWindow = nullptr;
+        IRollCallBeacon *rollCallBeacon = nullptr;
     };
     explicit HigherStates(const Parts &parts) : parts(parts) {}
 
     QState *createChartShown(QState *parent) override;
     QState *createSomeFreq(QState *parent) override;
-    QState *createRollCall(QState *) override { return nullptr; }
+    QState *createRollCall(QState *parent) override;
     QState *createMainWinShown(QState *parent) override;
     QState *createUpdater(QState *) override { return nullptr; }
     QState *createGradebookWinShown(QState *) override { return nullptr; }

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QQuickWidget>
+#include <QSize>
+#include <QString>
+#include <QTimer>
+
+class BallotixSettings;
+class Controller;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class RollCallModel;
+class VoteEventsQt;
+
+// The roll-call window: the students' cards with their codes on a QML board,
+// page after page, with the page countdown and the registered count. The
+// board calls back getPageInfo through the context property
+// "rollcallGUIcallback".
+class RollCallGUI : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int defaultWidth = 990;
+    static constexpr int defaultHeight = 650;
+    static constexpr int secondsStep = 20;
+
+    RollCallGUI(BallotixSettings *settings, Controller *controller, RollCallModel *model,
+                VoteEventsQt *voteEvents, QWidget *parent = nullptr);
+    ~RollCallGUI() override;
+
+    // Fills the model and the board for a new roll call; false when the
+    // course's roster file is missing (nothing is shown then).
+    bool loadData();
+    // Writes the registrations and empties the model and the board.
+    void saveAndReset();
+
+    Q_INVOKABLE void getPageInfo(int lastStudentIndex, int totalToVisualizeStudents, int totalStudents,
+                                 int tableLenght);
+
+    // The board is sized from the desktop unless a size is set here.
+    void setSceneSize(const QSize &size) { sceneSize = size; }
+    QQuickWidget *sceneView() const { return view; }
+    int getRemainingSeconds() const { return remainingSeconds; }
+    bool isClosing() const { return closing; }
+    // The box left open by the last roll call (takeovers, a failed save).
+    QMessageBox *lastNotice() const { return notice; }
+
+public slots:
+    void closeClicked();
+    void registerClickerCodeSlot(QString code, QString clickerID);
+    void unRegisterClickerSlot(QString clickerID);
+    void timetick();
+    void addTime();
+    void subtractTime();
+    void handleViewStatusChanged(QQuickWidget::Status status);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    // The QML board is made on the first roll call, off the start-up path.
+    void ensureScene();
+    bool callScene(const char *function, const QVariant &a = QVariant(), const QVariant &b = QVariant());
+    void showCounts();
+    void showTimer();
+    void showNotice(const QString &title, const QString &text);
+    void retranslate();
+    bool saveRegistrations();
+
+    BallotixSettings *settings;
+    Controller *controller;
+    RollCallModel *model;
+    VoteEventsQt *voteEvents;
+
+    QVBoxLayout *mainLayout = nullptr;
+    QLabel *info = nullptr;
+    QLabel *groupLabel = nullptr;
+    QLabel *group = nullptr;
+    QLabel *studentsLabel = nullptr;
+    QLabel *registered = nullptr;
+    QLabel *timerLabel = nullptr;
+    QLabel *timer = nullptr;
+    QPushButton *addTimeButton = nullptr;
+    QPushButton *subtractTimeButton = nullptr;
+    QPushButton *closeButton = nullptr;
+    QQuickWidget *view = nullptr;
+    QTimer pageTimer;
+    QSize sceneSize;
+    QPointer<QMessageBox> notice;
+
+    int pageSeconds = 0;
+    int remainingSeconds = 0;
+    bool closing = false;
+    bool cursorSet = false;
+    int total = 0;
+    int registeredCount = 0;
+    unsigned codeLength = 0;
+    // The course whose registrations the last roll call holds, for a retry.
+    QString savedCourse;
+};

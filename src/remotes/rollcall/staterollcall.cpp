@@ -1,0 +1,51 @@
+#include "remotes/rollcall/staterollcall.h"
+
+#include "core/logs.h"
+#include "polling/controller/controller.h"
+#include "polling/toolbar/ballotixlite.h"
+#include "remotes/rollcall/rollcallgui.h"
+#include "sessions/votesessionstack.h"
+
+IRollCallBeacon::~IRollCallBeacon() = default;
+
+StateRollCall::StateRollCall(RollCallGUI *window, Controller *controller, VoteSessionStack *stack,
+                             BallotixLite *toolbar, QState *parent)
+    : QState(parent), window(window), controller(controller), stack(stack), toolbar(toolbar)
+{
+}
+
+void StateRollCall::onEntry(QEvent *event)
+{
+    QState::onEntry(event);
+    if (controller)
+        controller->startRollCall();
+    if (toolbar)
+        toolbar->setWidgetLayout(6);
+    if (beacon)
+        beacon->rollCallStarted();
+    BXDEBUG << "Enter rollCall State";
+    if (!window)
+        return;
+    if (window->loadData())
+        window->show();
+    else
+        window->closeClicked();
+}
+
+void StateRollCall::onExit(QEvent *event)
+{
+    BXDEBUG << "Exit rollCall State";
+    if (window) {
+        window->saveAndReset();
+        window->accept();
+    }
+    if (stack)
+        stack->closeRollCallSession();
+    if (controller)
+        controller->reInitBases();
+    if (toolbar) {
+        toolbar->setWidgetLayout(0);
+        toolbar->setProperty("polling", false);
+    }
+    QState::onExit(event);
+}
