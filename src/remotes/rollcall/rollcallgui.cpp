@@ -83,6 +83,8 @@ RollCallGUI::RollCallGUI(BallotixSettings *settings, Controller *controller, Rol
     timerRow->addWidget(addTimeButton);
     timerRow->addStretch();
     counters->addLayout(timerRow, 1, 2);
+    for (int column = 0; column < 3; ++column)
+        counters->setColumnStretch(column, 1);
     auto *closeRow = new QHBoxLayout;
     closeRow->addStretch();
     closeRow->addWidget(closeButton);

@@ -44,6 +44,7 @@ public:
     // The board is sized from the desktop unless a size is set here.
     void setSceneSize(const QSize &size) { sceneSize = size; }
     QQuickWidget *sceneView() const { return view; }
+    QTimer *getPageTimer() { return &pageTimer; }
     int getRemainingSeconds() const { return remainingSeconds; }
     bool isClosing() const { return closing; }
     // The box left open by the last roll call (takeovers, a failed save).

@@ -33,7 +33,7 @@ RollCallModel::RollCallModel(IVoteEvents *voteEvents, QObject *parent)
 
 void RollCallModel::setShuffleSeed(quint32 seed)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::recursive_mutex> lock(mutex);
     random.seed(seed);
 }
 
@@ -47,7 +47,7 @@ unsigned RollCallModel::codeLengthFor(unsigned numberOfStudents)
 
 void RollCallModel::initialize(unsigned numberOfStudents)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::recursive_mutex> lock(mutex);
     codeLength = codeLengthFor(numberOfStudents);
     codes.clear();
     createCodes(codeLength);
@@ -58,7 +58,7 @@ void RollCallModel::initialize(unsigned numberOfStudents)
 
 void RollCallModel::createCodes(unsigned length)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::recursive_mutex> lock(mutex);
     const unsigned total = unsigned(std::pow(5.0, double(length)));
     unsigned valid = 0;
     for (unsigned i = 0; i < total; ++i) {
@@ -75,7 +75,7 @@ void RollCallModel::createCodes(unsigned length)
 
 unsigned RollCallModel::validateCode(const QString &code, unsigned length)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::recursive_mutex> lock(mutex);
     if (unsigned(code.size()) != length)
         return 0;
     for (int k = 1; k < code.size(); ++k) {
@@ -98,7 +98,7 @@ void RollCallModel::shuffle()
 
 bool RollCallModel::loadRegisteredStudents(const QString &coursePath)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::recursive_mutex> lock(mutex);
     fileLines.clear();
     takenLineRemotes.clear();
     const QString path = RemoteIDFileHandler::filePath(coursePath);
@@ -138,7 +138,7 @@ bool RollCallModel::loadRegisteredStudents(const QString &coursePath)
 
 QString RollCallModel::insertStudent(CardData &card, bool &alreadyRegistered)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::recursive_mutex> lock(mutex);
     const QString code = nextCode < unsigned(codes.size()) ? codes.at(int(nextCode)) : QString();
     if (code.isEmpty())
         BXWARNING << "no code left for" << card.getStudentID();
@@ -156,7 +156,7 @@ QString RollCallModel::insertStudent(CardData &card, bool &alreadyRegistered)
 
 void RollCallModel::notifyRegisteredStudents()
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::recursive_mutex> lock(mutex);
     for (auto it = registrations.constBegin(); it != registrations.constEnd(); ++it) {
         const QString code = studentCodes.value(it.value());
         if (code.isEmpty())
@@ -175,7 +175,7 @@ bool RollCallModel::checkForDeletion(const QString &sequence, const QString &key
 
 void RollCallModel::insertVote(const QString &clickerID, const QString &key)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::recursive_mutex> lock(mutex);
     QString sequence;
     const auto found = keyedSequences.constFind(clickerID);
     if (found != keyedSequences.constEnd()) {
@@ -196,7 +196,7 @@ void RollCallModel::insertVote(const QString &clickerID, const QString &key)
 
 void RollCallModel::registerCode(const QString &code, const QString &clickerID)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::recursive_mutex> lock(mutex);
     const auto owner = codeOwners.constFind(code);
     if (owner == codeOwners.constEnd())
         return;
@@ -220,7 +220,7 @@ void RollCallModel::registerCode(const QString &code, const QString &clickerID)
 
 void RollCallModel::unregister(const QString &clickerID)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::recursive_mutex> lock(mutex);
     keyedSequences.remove(clickerID);
     if (registrations.remove(clickerID) > 0 && voteEvents)
         voteEvents->unregisterRemote(clickerID);
@@ -228,7 +228,7 @@ void RollCallModel::unregister(const QString &clickerID)
 
 bool RollCallModel::writeOutData(const QString &coursePath)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::recursive_mutex> lock(mutex);
     if (!loaded) {
         BXDEBUG << "registrations were not loaded: RemoteID.csv stays as it is";
         return true;
@@ -285,25 +285,25 @@ bool RollCallModel::writeOutData(const QString &coursePath)
 
 int RollCallModel::getStudentCount() const
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::recursive_mutex> lock(mutex);
     return cards.size();
 }
 
 unsigned RollCallModel::getCodeLength() const
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::recursive_mutex> lock(mutex);
     return codeLength;
 }
 
 int RollCallModel::getRosterCount() const
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::recursive_mutex> lock(mutex);
     return studentCodes.size();
 }
 
 int RollCallModel::getRegisteredRosterCount() const
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::recursive_mutex> lock(mutex);
     QSet<QString> students;
     for (const QString &student : registrations) {
         if (studentCodes.contains(student))
@@ -314,49 +314,49 @@ int RollCallModel::getRegisteredRosterCount() const
 
 QList<RollCallModel::Takeover> RollCallModel::getTakeovers() const
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::recursive_mutex> lock(mutex);
     return takeovers;
 }
 
 bool RollCallModel::registrationsLoaded() const
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::recursive_mutex> lock(mutex);
     return loaded;
 }
 
 QStringList RollCallModel::getCodes() const
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::recursive_mutex> lock(mutex);
     return codes;
 }
 
 QMap<QString, QString> RollCallModel::getRegistrations() const
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::recursive_mutex> lock(mutex);
     return registrations;
 }
 
 QString RollCallModel::getKeyedSequence(const QString &clickerID) const
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::recursive_mutex> lock(mutex);
     return keyedSequences.value(clickerID);
 }
 
 QString RollCallModel::getCodeOfStudent(const QString &studentId) const
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::recursive_mutex> lock(mutex);
     return studentCodes.value(studentId);
 }
 
 CardData RollCallModel::getCard(const QString &studentId) const
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::recursive_mutex> lock(mutex);
     return cards.value(studentId);
 }
 
 void RollCallModel::clear()
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::recursive_mutex> lock(mutex);
     cards.clear();
     codes.clear();
     keyedSequences.clear();

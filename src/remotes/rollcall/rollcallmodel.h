@@ -6,9 +6,10 @@
 #include <QMap>
 #include <QObject>
 #include <QRandomGenerator>
-#include <QRecursiveMutex>
 #include <QString>
 #include <QStringList>
+
+#include <mutex>
 
 class IVoteEvents;
 
@@ -83,7 +84,8 @@ private:
     void shuffle();
 
     IVoteEvents *voteEvents;
-    mutable QRecursiveMutex mutex;
+    // A std mutex: the sanitizer sees it, and Qt's is not instrumented.
+    mutable std::recursive_mutex mutex;
     QRandomGenerator random;
 
     QMap<QString, CardData> cards;

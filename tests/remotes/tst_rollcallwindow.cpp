@@ -1,0 +1,400 @@
+// The roll-call window and state with the built-in card board in a real
+// QQuickWidget, the real session stack, Controller and toolbar; keys come in
+// as the station's parser thread hands them to the roll-call session.
+
+#include "core/lmsmanagement.h"
+#include "engine/vote/voteelement.h"
+#include "polling/controller/controller.h"
+#include "polling/toolbarfixture.h"
+#include "remotes/remoteidfilehandler.h"
+#include "remotes/rollcall/rollcallgui.h"
+#include "remotes/rollcall/rollcallmodel.h"
+#include "remotes/rollcall/rollcallsession.h"
+#include "remotes/rollcall/staterollcall.h"
+#include "sessions/votesessionstack.h"
+#include "support/messageboxanswerer.h"
+#include "support/screenshots.h"
+
+#include <QAction>
+#include <QFinalState>
+#include <QLabel>
+#include <QPushButton>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QStateMachine>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+struct Student
+{
+    QString last, first, id;
+};
+
+// A course with a general roster, the polling core and the roll-call state
+// in a machine of its own: idle, then roll call on a trigger, then done.
+struct RollCallRig
+{
+    explicit RollCallRig(const QList<Student> &students, const QByteArray &remoteIds = QByteArray(),
+                         unsigned cms = 1)
+    {
+        course = folder.folder.filePath(QStringLiteral("Classes/Math"));
+        QDir().mkpath(course + QStringLiteral("/SessionData"));
+        QByteArray roster = "! Lastname, Firstname, StudentID\r\n";
+        for (const Student &s : students)
+            roster += (s.last + ", " + s.first + ", " + s.id + "\r\n").toUtf8();
+        writeFile(course + QStringLiteral("/roster.txt"), roster);
+        if (!remoteIds.isNull())
+            writeFile(RemoteIDFileHandler::filePath(course), remoteIds);
+        BallotixSettings *settings = folder.settings.get();
+        QVERIFY(settings->setCurrentCoursePath(course));
+        settings->setCms(cms);
+        settings->setClassRegistrationSeconds(30);
+        settings->setClassRegistrationDetails(3);
+        settings->setClassRegistrationStudents(false);
+        timer.setSettings(settings);
+        delete LMSManagement::getInstance();
+        LMSManagement::factory(cms, course);
+
+        stack.setRollCallSessionMaker(
+            [](RollCallModel *m, IVoteEvents *e) { return new RollCallSession(m, e); });
+        toolbar = std::make_unique<BallotixLite>(qApp, &stack, parameters, settings, &demographics, &actions,
+                                                 &timer, &baseEvents, &style);
+        controller = std::make_unique<Controller>(settings, &stack, parameters, nullptr, nullptr, &actions,
+                                                  toolbar.get());
+        window = std::make_unique<RollCallGUI>(settings, controller.get(), &model, &voteEvents);
+        window->setSceneSize(QSize(1870, 880));
+        model.setShuffleSeed(3);
+
+        rollCall = new StateRollCall(window.get(), controller.get(), &stack, toolbar.get());
+        machine.addState(idle);
+        machine.addState(rollCall);
+        machine.addState(done);
+        idle->addTransition(&start, &QAction::triggered, rollCall);
+        rollCall->addTransition(&voteEvents, &VoteEventsQt::voteStoppedSignal, done);
+        machine.setInitialState(idle);
+        machine.start();
+        QTRY_VERIFY(machine.configuration().contains(idle));
+    }
+    ~RollCallRig()
+    {
+        machine.stop();
+        delete LMSManagement::getInstance();
+    }
+
+    void startRollCall()
+    {
+        start.trigger();
+        QTRY_VERIFY(machine.configuration().contains(rollCall));
+        // The test turns the pages itself, tick by tick.
+        QCOMPARE(window->getPageTimer()->isActive(), window->isVisible() && LMSManagement::getInstance());
+        window->getPageTimer()->stop();
+    }
+    // A key press on a remote, as the engine's parser thread passes it on.
+    void key(const QString &remote, const QString &letters)
+    {
+        IVoteSession *session = stack.currentSession;
+        QVERIFY(dynamic_cast<RollCallSession *>(session));
+        for (QChar c : letters)
+            session->addVote(new VoteElement(boost::posix_time::microsec_clock::local_time(),
+                                             remote.toStdString(), QString(c).toStdString(),
+                                             IVoteConstants::MC, 0, true, false, -1, 0));
+    }
+    void keyCodeOf(const QString &remote, const QString &student)
+    {
+        key(remote, model.getCodeOfStudent(student));
+    }
+    // Roll call ends three seconds after the stop, by the Controller's timer.
+    void waitForEnd() { QTRY_VERIFY_WITH_TIMEOUT(machine.configuration().contains(done), 15000); }
+
+    QString label(const char *name) const
+    {
+        auto *l = window->findChild<QLabel *>(QLatin1String(name));
+        return l ? l->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
+    }
+    QStringList board()
+    {
+        QVariant result;
+        QQuickItem *root = window->sceneView() ? window->sceneView()->rootObject() : nullptr;
+        if (root)
+            QMetaObject::invokeMethod(root, "boardCodes", Q_RETURN_ARG(QVariant, result));
+        return result.toStringList();
+    }
+    // Every card has sprung into its row (rows of the board, card height).
+    bool settled(int rows, int cardHeight)
+    {
+        QQuickItem *root = window->sceneView() ? window->sceneView()->rootObject() : nullptr;
+        const int cells = board().size();
+        for (int cell = 0; root && cell < cells; ++cell) {
+            QVariant card;
+            QMetaObject::invokeMethod(root, "cardAt", Q_RETURN_ARG(QVariant, card), Q_ARG(QVariant, cell));
+            auto *item = qobject_cast<QQuickItem *>(card.value<QObject *>());
+            if (item && std::abs(item->y() - (cell % rows) * cardHeight) > 0.5)
+                return false;
+        }
+        return root != nullptr;
+    }
+    void tick(int times)
+    {
+        for (int i = 0; i < times; ++i)
+            window->timetick();
+    }
+
+    PollingTestFolder folder;
+    QString course;
+    ActionList actions{folder.variables.get()};
+    StyleWhite style;
+    SessionsParameters *parameters = new SessionsParameters; // owned by the Controller
+    VoteTimer timer{60, 20};
+    BaseManagementEventsQt baseEvents;
+    VoteEventsQt voteEvents;
+    StoredDemographics demographics;
+    RollCallModel model{&voteEvents};
+    VoteSessionStack stack{&voteEvents, folder.settings.get(), &model};
+    std::unique_ptr<BallotixLite> toolbar;
+    std::unique_ptr<Controller> controller;
+    std::unique_ptr<RollCallGUI> window;
+    QStateMachine machine;
+    QState *idle = new QState;
+    StateRollCall *rollCall = nullptr;
+    QFinalState *done = new QFinalState;
+    QAction start;
+};
+
+QList<Student> classOf(int count)
+{
+    QList<Student> list;
+    for (int i = 1; i <= count; ++i)
+        list << Student{QStringLiteral("Student%1").arg(i, 2, 10, QChar('0')), QStringLiteral("First"),
+                        QStringLiteral("ID%1").arg(i)};
+    return list;
+}
+
+QString idOf(int i)
+{
+    return QStringLiteral("id%1").arg(i);
+}
+
+} // namespace
+
+class TestRollCallWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { WorkingFolder::quietDebugLog(); }
+
+    void pagesFollowTheBoard()
+    {
+        // Student 3's registration is in the file already.
+        RollCallRig rig(classOf(60), "\"#0A0B0C03\",\"ID3\"\r\n");
+        rig.startRollCall();
+        QVERIFY(rig.window->isVisible());
+        QCOMPARE(rig.window->sceneView()->status(), QQuickWidget::Ready);
+        QCOMPARE(rig.label("registered"), QStringLiteral("1/60"));
+        QCOMPARE(rig.label("group"), QStringLiteral("1/2"));
+        QCOMPARE(rig.label("timer"), QStringLiteral("30"));
+        QVERIFY(rig.label("info").contains("3-letter code"));
+        QStringList board = rig.board();
+        QCOMPARE(board.size(), 56);
+        // Sorted by last name, down the first column first.
+        QCOMPARE(board.at(0), rig.model.getCodeOfStudent(idOf(1)));
+        QCOMPARE(board.at(7), rig.model.getCodeOfStudent(idOf(8)));
+        QCOMPARE(board.at(55), rig.model.getCodeOfStudent(idOf(56)));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.settled(7, 120), 20000);
+        saveScreenshot(*rig.window, "rollcall_first_page");
+
+        // 30 seconds count down to 0; the next tick turns the page.
+        rig.tick(30);
+        QCOMPARE(rig.label("timer"), QStringLiteral("00"));
+        QCOMPARE(rig.label("group"), QStringLiteral("1/2"));
+        rig.tick(1);
+        QCOMPARE(rig.label("timer"), QStringLiteral("30"));
+        QCOMPARE(rig.label("group"), QStringLiteral("2/2"));
+        board = rig.board();
+        QCOMPARE(board.at(0), rig.model.getCodeOfStudent(idOf(57)));
+        QCOMPARE(board.at(3), rig.model.getCodeOfStudent(idOf(60)));
+        QCOMPARE(board.at(4), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.settled(7, 120), 20000);
+        saveScreenshot(*rig.window, "rollcall_second_page");
+        rig.tick(31);
+        QCOMPARE(rig.label("group"), QStringLiteral("1/2"));
+        QCOMPARE(rig.board().at(0), rig.model.getCodeOfStudent(idOf(1)));
+
+        rig.keyCodeOf("1A2B3C4D", idOf(5));
+        QTRY_COMPARE(rig.label("registered"), QStringLiteral("2/60"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.settled(7, 120), 20000);
+        saveScreenshot(*rig.window, "rollcall_registered");
+        rig.window->closeClicked();
+        rig.waitForEnd();
+        QVERIFY(!rig.window->isVisible());
+        QCOMPARE(readFile(RemoteIDFileHandler::filePath(rig.course)),
+                 QByteArray("\"#0A0B0C03\",\"ID3\"\r\n\"#1A2B3C4D\",\"id5\"\r\n"));
+    }
+
+    void timeButtons_data()
+    {
+        QTest::addColumn<int>("at");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("group");
+        QTest::newRow("add at 5") << 5 << "rollcallAddTime"
+                                  << "24"
+                                  << "1/2";
+        QTest::newRow("subtract at 25") << 25 << "rollcallSubtractTime"
+                                        << "04"
+                                        << "1/2";
+        QTest::newRow("subtract at 15 turns the page") << 15 << "rollcallSubtractTime"
+                                                       << "30"
+                                                       << "2/2";
+    }
+    void timeButtons()
+    {
+        QFETCH(int, at);
+        QFETCH(QString, button);
+        QFETCH(QString, shown);
+        QFETCH(QString, group);
+        RollCallRig rig(classOf(60));
+        rig.startRollCall();
+        rig.tick(30 - at);
+        QCOMPARE(rig.label("timer"), QString::number(at).rightJustified(2, '0'));
+        auto *b = rig.window->findChild<QPushButton *>(button);
+        QVERIFY(b);
+        b->click();
+        QCOMPARE(rig.label("timer"), shown);
+        QCOMPARE(rig.label("group"), group);
+        QVERIFY(!rig.window->isClosing());
+    }
+
+    void closesOnceEverybodyIsRegistered_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QByteArray>("written");
+        const QByteArray others = "\"#1a2b3c4d\",\"lower\"\r\n"
+                                  "\"#1A2B3C4D5E6F\",\"twelve\"\r\n"
+                                  "\"#6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab\",\"cloud\"\r\n";
+        QTest::newRow("both keyed; others kept, a file-only student no hindrance")
+            << QByteArray(others + "\"#0000000A\",\"gone\"\r\n") << QStringList{"00000001:1", "00000002:2"}
+            << true
+            << QByteArray(others +
+                          "\"#0000000A\",\"gone\"\r\n\"#00000001\",\"id1\"\r\n\"#00000002\",\"id2\"\r\n");
+        QTest::newRow("one student with two remotes in the file")
+            << QByteArray("\"#00000011\",\"ID1\"\r\n\"#00000012\",\"id1\"\r\n") << QStringList{} << false
+            << QByteArray("\"#00000011\",\"ID1\"\r\n\"#00000012\",\"id1\"\r\n");
+    }
+    void closesOnceEverybodyIsRegistered()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, keys);
+        QFETCH(bool, closes);
+        QFETCH(QByteArray, written);
+        RollCallRig rig(classOf(2), file);
+        rig.startRollCall();
+        for (const QString &k : keys)
+            rig.keyCodeOf(k.section(':', 0, 0), idOf(k.section(':', 1).toInt()));
+        const QString expected = closes ? QStringLiteral("2/2") : QStringLiteral("1/2");
+        QTRY_COMPARE(rig.label("registered"), expected);
+        // The page time still runs out first.
+        rig.tick(30);
+        QVERIFY(!rig.window->isClosing());
+        rig.tick(1);
+        QCOMPARE(rig.window->isClosing(), closes);
+        if (!closes) {
+            QCOMPARE(rig.label("timer"), QStringLiteral("30"));
+            QTest::keyClick(rig.window.get(), Qt::Key_Escape);
+            QVERIFY(rig.window->isClosing());
+        }
+        auto *close = rig.window->findChild<QPushButton *>("close");
+        QCOMPARE(close->text(), QStringLiteral("Closing..."));
+        QVERIFY(!close->isEnabled());
+        // A second Escape while closing changes nothing.
+        QTest::keyClick(rig.window.get(), Qt::Key_Escape);
+        rig.waitForEnd();
+        QCOMPARE(readFile(RemoteIDFileHandler::filePath(rig.course)), written);
+        QCOMPARE(close->text(), QStringLiteral("Close"));
+        QVERIFY(close->isEnabled());
+        QCOMPARE(rig.model.getStudentCount(), 0);
+        QCOMPARE(rig.stack.currentSession, nullptr);
+    }
+
+    void failedRosterLoadLeavesTheFile_data()
+    {
+        QTest::addColumn<unsigned>("cms");
+        QTest::addColumn<bool>("noRoster");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("roster file missing") << 2u << false << "|File gb_export.csv not found|" << false;
+        QTest::newRow("no roster at all") << 1u << true << "|Pointer to LMS is NULL|" << true;
+    }
+    void failedRosterLoadLeavesTheFile()
+    {
+        QFETCH(unsigned, cms);
+        QFETCH(bool, noRoster);
+        QFETCH(QString, box);
+        QFETCH(bool, shown);
+        const QByteArray file = "\"#1A2B3C4D\",\"id1\"\r\n";
+        RollCallRig rig(classOf(3), file, cms);
+        if (noRoster)
+            delete LMSManagement::getInstance();
+        MessageBoxAnswerer answerer;
+        rig.startRollCall();
+        QCOMPARE(answerer.seen, QStringList{box});
+        QCOMPARE(rig.window->isVisible(), shown);
+        if (shown) {
+            QCOMPARE(rig.label("registered"), QStringLiteral("0/0"));
+            rig.window->closeClicked();
+        }
+        QVERIFY(rig.window->isClosing());
+        rig.waitForEnd();
+        QCOMPARE(readFile(RemoteIDFileHandler::filePath(rig.course)), file);
+    }
+
+    void markupIsShownAsText()
+    {
+        RollCallRig rig({{"<img src=x>", "<b>Bold</b>", "ID1"}, {"Plain", "Ann", "ID2"}});
+        rig.startRollCall();
+        QQuickItem *root = rig.window->sceneView()->rootObject();
+        QVERIFY(root);
+        int found = 0;
+        for (QObject *o : root->findChildren<QObject *>()) {
+            const QString text = o->property("text").toString();
+            if (text.contains("<img") || text.contains("<b>")) {
+                ++found;
+                QCOMPARE(o->property("textFormat").toInt(), 0); // Text.PlainText
+            }
+        }
+        QCOMPARE(found, 2);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.settled(7, 120), 20000);
+        saveScreenshot(*rig.window, "rollcall_markup_as_text");
+        rig.window->closeClicked();
+        rig.waitForEnd();
+    }
+
+    void takeoversAreShownAtTheEnd()
+    {
+        RollCallRig rig(classOf(3));
+        rig.startRollCall();
+        rig.keyCodeOf("0000000A", idOf(2));
+        rig.keyCodeOf("0000000B", idOf(2));
+        QTRY_COMPARE(rig.label("registered"), QStringLiteral("1/3"));
+        rig.window->closeClicked();
+        rig.waitForEnd();
+        QMessageBox *notice = rig.window->lastNotice();
+        QVERIFY(notice);
+        QVERIFY(notice->isVisible());
+        QVERIFY2(notice->text().contains(
+                     "Student02, First (id2): remote 0000000A was replaced by remote 0000000B"),
+                 qPrintable(notice->text()));
+        saveScreenshot(*notice, "rollcall_takeover_notice");
+        notice->close();
+        QCOMPARE(readFile(RemoteIDFileHandler::filePath(rig.course)),
+                 QByteArray("\"#0000000B\",\"id2\"\r\n"));
+    }
+};
+
+QTEST_MAIN(TestRollCallWindow)
+#include "tst_rollcallwindow.moc"
