@@ -5,6 +5,7 @@
 #include "polling/idemographicssettings.h"
 #include "polling/toolbar/ballotixlite.h"
 #include "remotes/carddata.h"
+#include "remotes/loans/loanclicker.h"
 #include "shell/mainwindow.h"
 #include "shell/settingswidget.h"
 
@@ -55,6 +56,14 @@ QString ExportPeers::currentDemographicsQuestion(bool *runEnded)
     const int index = toolbar->getCurrentDemographicsQuestion(question, runAll, count);
     *runEnded = toolbar->m_demographicsDone;
     return index != 0 ? question.seedId : QString();
+}
+
+QString ExportPeers::loanedTo(const QString &remoteId)
+{
+    QString studentId;
+    if (loans)
+        loans->getLoanedStudent(remoteId, studentId);
+    return studentId;
 }
 
 void RollCallBeacon::rollCallStarted()

@@ -8,6 +8,7 @@
 
 class ActionList;
 class BallotixLite;
+class LoanClicker;
 class Controller;
 class MainWindow;
 class SettingsWidget;
@@ -55,8 +56,11 @@ class ExportPeers : public ISessionExportPeers
 public:
     explicit ExportPeers(BallotixLite *toolbar) : toolbar(toolbar) {}
     QString currentDemographicsQuestion(bool *runEnded) override;
-    // The loaned-remote dialog is not part of this build: nothing is lent.
-    QString loanedTo(const QString &) override { return QString(); }
+    // The borrower's student ID of a remote on loan, empty otherwise.
+    QString loanedTo(const QString &remoteId) override;
+
+    // The loaned-remote dialog, which keeps the session's loans.
+    LoanClicker *loans = nullptr;
 
 private:
     BallotixLite *toolbar;

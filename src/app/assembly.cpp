@@ -16,6 +16,7 @@
 #include "engine/qt/basemanagementeventsqt.h"
 #include "engine/qt/voteeventsqt.h"
 #include "engine/reports/ballotixapi.h"
+#include "engine/vote/capturebasecodemodel.h"
 #include "polling/actionlist.h"
 #include "polling/controller/controller.h"
 #include "polling/controller/sessionsparameters.h"
@@ -30,6 +31,7 @@
 #include "polling/wiring/isendkeys.h"
 #include "polling/wiring/presentationpaging.h"
 #include "polling/wiring/signalstriggeractions.h"
+#include "remotes/loans/loanclicker.h"
 #include "remotes/rollcall/rollcallgui.h"
 #include "remotes/rollcall/rollcallmodel.h"
 #include "remotes/rollcall/rollcallsession.h"
@@ -83,6 +85,8 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     stack = std::make_unique<VoteSessionStack>(voteEvents.get(), settings.get(), rollCallModel.get());
     stack->setRollCallSessionMaker(
         [](RollCallModel *model, IVoteEvents *events) { return new RollCallSession(model, events); });
+    captureModel = std::make_unique<CaptureBaseCodeModel>(voteEvents.get());
+    stack->captureModel = captureModel.get();
     style = std::make_unique<StyleWhite>();
     toolbar = std::make_unique<BallotixLite>(application, stack.get(), parameters, settings.get(),
                                              demographics.get(), actions, timer.get(), baseEvents.get(),
@@ -96,12 +100,18 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     QObject::connect(controller.get(), &Controller::sppDurationUpdatedSignal, timer.get(),
                      &VoteTimer::retrieveSppDuration);
 
+    // The loaned-remote dialog, shown by the loan action; it keeps the
+    // session's loans for the session file.
+    loanClicker = std::make_unique<LoanClicker>(settings.get(), controller.get(), captureModel.get(),
+                                                voteEvents.get(), style.get(), toolbar.get());
+
     // The remaining windows and workers.
     freqAlert = std::make_unique<FreqAlertMessage>(settings.get());
     if (!debugLogEnabled)
         QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
     process = std::make_unique<VoteSessionStackProcess>(stack.get());
     exportPeers = std::make_unique<ExportPeers>(toolbar.get());
+    exportPeers->loans = loanClicker.get();
     exporter = std::make_unique<VoteSessionStackExporter>(stack.get(), process.get(), settings.get(),
                                                           demographics.get(), exportPeers.get());
     stack->setProcess(process.get());
@@ -114,9 +124,10 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     courseModel = std::make_unique<CourseModel>(application);
     sppProgress = std::make_unique<SppProgress>();
     sppProgressWindow = std::make_unique<SppProgressWindow>(sppProgress.get(), controller.get());
-    mainWindow = std::make_unique<MainWindow>(courseModel.get(), controller.get(), nullptr, nullptr,
-                                              settings.get(), nullptr, appSettings.get(), resumeParser.get(),
-                                              actions, style.get(), variables, splash, nullptr);
+    mainWindow =
+        std::make_unique<MainWindow>(courseModel.get(), controller.get(), nullptr, nullptr, settings.get(),
+                                     loanClicker.get(), appSettings.get(), resumeParser.get(), actions,
+                                     style.get(), variables, splash, sppProgressWindow.get());
     instructorRegistration =
         new InstructorRegistration(nullptr, controller.get(), settings.get(), variables, mainWindow.get());
     settingsWidget = std::make_unique<SettingsWidget>(settings.get(), demographics.get(), variables,
@@ -136,7 +147,8 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
 
     lcd = std::make_unique<LCDScreenMessage>(settings.get(), controller.get(), stack.get(), timer.get());
     wiring = std::make_unique<SignalsTriggerActions>(actions, baseEvents.get(), voteEvents.get(), timer.get(),
-                                                     nullptr, settingsWidget.get(), toolbar->getLeftBar());
+                                                     loanClicker.get(), settingsWidget.get(),
+                                                     toolbar->getLeftBar());
     // Paging reaches the presentation only while a class session is open.
     paging = std::make_unique<PresentationPaging>(actions, sendKeys.get(), controller.get());
 
@@ -168,6 +180,8 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     parts.voteEvents = voteEvents.get();
     parts.timer = timer.get();
     parts.freqAlert = freqAlert.get();
+    parts.loanClicker = loanClicker.get();
+    parts.loanedRemotes = loanClicker.get();
     parts.settingsWidget = settingsWidget.get();
     parts.settingsDialog = settingsDialogServices.get();
     parts.settings = settings.get();
@@ -209,6 +223,7 @@ Assembly::~Assembly()
     warning.reset();
     settingsWidget.reset();
     mainWindow.reset();
+    loanClicker.reset();
     screenshot.reset();
     controller.reset();
     questionViewer.reset();

@@ -11,6 +11,7 @@ class BallotixAPI;
 class BallotixHID;
 class BallotixSettings;
 class BallotixVariables;
+class CaptureBaseCodeModel;
 class BaseManagementEventsQt;
 class Controller;
 class CourseModel;
@@ -23,6 +24,7 @@ class ISendKeys;
 class IUpdater;
 class InstructorRegistration;
 class LCDScreenMessage;
+class LoanClicker;
 class MainWindow;
 class MultipleClickersWarning;
 class NoRoster;
@@ -84,11 +86,14 @@ public:
     std::unique_ptr<VoteTimer> timer;
     SessionsParameters *parameters = nullptr; // owned by the Controller
     std::unique_ptr<VoteEventsQt> voteEvents;
+    // Outlives the session stack, whose capture sessions use it.
+    std::unique_ptr<CaptureBaseCodeModel> captureModel;
     std::unique_ptr<RollCallModel> rollCallModel;
     std::unique_ptr<VoteSessionStack> stack;
     std::unique_ptr<StyleWhite> style;
     std::unique_ptr<BallotixLite> toolbar;
     std::unique_ptr<Controller> controller;
+    std::unique_ptr<LoanClicker> loanClicker;
     std::unique_ptr<FreqAlertMessage> freqAlert;
     std::unique_ptr<VoteSessionStackProcess> process;
     std::unique_ptr<ExportPeers> exportPeers;

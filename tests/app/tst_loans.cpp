@@ -1,0 +1,209 @@
+// A remote lent for one class meeting through the program's own start-up
+// assembly on an emulated base station: the loan action opens the loan
+// dialog during the session, the loan is saved, the borrowed remote answers
+// a question, and the session file records the borrower beside its answer.
+
+#include "app/assembly.h"
+#include "core/ballotixsettings.h"
+#include "core/ballotixvariables.h"
+#include "core/clsglobalsettingsxml.h"
+#include "core/schoolcryptkey.h"
+#include "engine/stationfixture.h"
+#include "engine/vote/capturebasecodesession.h"
+#include "engine/vote/ivoteelement.h"
+#include "engine/vote/ivotesession.h"
+#include "polling/actionlist.h"
+#include "polling/freqalert/freqalertmessage.h"
+#include "polling/statemachine/statemachine.h"
+#include "polling/states/statepollingvotes.h"
+#include "polling/states/windowstates.h"
+#include "remotes/loans/loanclicker.h"
+#include "sessions/clssession.h"
+#include "sessions/votesessionstack.h"
+#include "shell/mainwindow.h"
+#include "shell/splash.h"
+#include "support/stationemulator.h"
+#include "support/webviewrig.h"
+#include "support/workingfolder.h"
+#include "updater/updatergui.h"
+#include "updater/updaterwin.h"
+#include "updater/winupdatedownloadmanager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtCrypto>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int waitMs = 30000;
+const char *const instructorId = "11223300";
+const RemoteId borrowed{0x0A, 0x0B, 0x01};
+const RemoteId own{0x0A, 0x0B, 0x02};
+
+QString key(const RemoteId &id)
+{
+    return QStringLiteral("%1%2%3%4")
+        .arg(id[0], 2, 16, QLatin1Char('0'))
+        .arg(id[1], 2, 16, QLatin1Char('0'))
+        .arg(id[2], 2, 16, QLatin1Char('0'))
+        .arg(id[0] ^ id[1] ^ id[2], 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+} // namespace
+
+class TestLoans : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(config.isValid());
+        QVERIFY(QDir(config.path()).mkpath(QStringLiteral("orvelle")));
+        QFile conf(config.path() + QStringLiteral("/orvelle/ballotix.conf"));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("[General]\nlanguage=build133\n");
+        conf.close();
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        qputenv("BALLOTIX_NONINTERACTIVE", "1");
+    }
+
+    void sessionLoanReachesTheSessionFile()
+    {
+        LockFolder locks;
+        WorkingFolder folder;
+        clsGlobalSettingsXml::resetFirstRead();
+        const QString course = folder.filePath(QStringLiteral("Classes/Biology"));
+        QVERIFY(QDir().mkpath(course + QStringLiteral("/SessionData")));
+        {
+            QFile roster(course + QStringLiteral("/roster.txt"));
+            QVERIFY(roster.open(QIODevice::WriteOnly));
+            roster.write("Doe, Ann, ADoe\nSmith, John, jsmith\n");
+        }
+
+        QCA::Initializer qca(QCA::Practical, 64);
+        QVERIFY(SchoolCryptKey::loadKeyTable(SchoolCryptKey::defaultKeyTablePath()));
+
+        const ballotix_timing timing = fastTiming();
+        ballotix_timing_set(&timing);
+        StationEmulator emulator;
+        std::shared_ptr<EmulatedStation> device = emulator.plug();
+        device->setFirmware({1, 2, 5, 20});
+        device->setFrequencyOccupied(false);
+        device->setTimeScale(0.01);
+        {
+            BallotixVariables earlier;
+            BallotixSettings stored(&earlier);
+            QVERIFY(stored.setCurrentCoursePath(course));
+            stored.setInstructorRemote(QString::fromLatin1(instructorId));
+            stored.setTimer(0);
+            QVERIFY(stored.writeCourseConfig(course));
+        }
+
+        auto *variables = new BallotixVariables(qApp);
+        Splash splash(variables, QPixmap(), 'T');
+        ActionList actions(variables, nullptr);
+        UpdaterWin updater(&actions, variables);
+        WinUpdateDownloadManager downloads(&updater, variables, nullptr);
+        UpdaterGUI updaterGUI(&updater, &downloads, variables, nullptr);
+        auto assembly = std::make_unique<Assembly>(qobject_cast<QApplication *>(qApp), variables, &splash,
+                                                   &actions, &updater, &updaterGUI, false);
+        StateMachine *machine = assembly->stateMachine.get();
+        QVERIFY(machine->isBuilt());
+        QObject::disconnect(&machine->machine, &QStateMachine::finished, qApp, nullptr);
+        auto in = [machine](QAbstractState *state) {
+            return machine->machine.configuration().contains(state);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(in(machine->stateMainWinShown), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(in(machine->stateIdle), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(device->state().opened, waitMs);
+
+        QSignalSpy toolbarShown(machine->stateToolBarShown, &QState::entered);
+        assembly->mainWindow->getAction(0)->trigger();
+        QVERIFY(toolbarShown.count() > 0 || toolbarShown.wait(waitMs));
+
+        // The loan action during the session: a session loan, with the
+        // station capturing remote IDs meanwhile.
+        LoanClicker *loans = assembly->loanClicker.get();
+        QAction *loan = actions.actions[4];
+        QTRY_VERIFY_WITH_TIMEOUT(loan->isEnabled(), waitMs);
+        loan->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(loans->isVisible(), waitMs);
+        QVERIFY(loans->temporaryButton()->isChecked());
+        QVERIFY(dynamic_cast<CaptureBaseCodeSession *>(assembly->stack->currentSession));
+        loans->remoteIDField()->setText(key(borrowed));
+        QComboBox *list = loans->studentList();
+        QCOMPARE(list->itemText(0), QStringLiteral("Doe, Ann (ADoe)"));
+        list->setCurrentIndex(0);
+        loans->buttons()->button(QDialogButtonBox::Save)->click();
+        QVERIFY(!loans->isVisible());
+        QVERIFY(!dynamic_cast<CaptureBaseCodeSession *>(assembly->stack->currentSession));
+
+        // One question, answered by the borrowed remote and another.
+        QAction *startStop = actions.actions[0];
+        QSignalSpy polling(machine->statePollingVotes, &QState::entered);
+        QTRY_VERIFY_WITH_TIMEOUT(startStop->isEnabled(), waitMs);
+        startStop->trigger();
+        FreqAlertMessage *alert = assembly->freqAlert.get();
+        QTRY_VERIFY_WITH_TIMEOUT(polling.count() > 0 || alert->isVisible(), waitMs);
+        if (polling.isEmpty())
+            alert->closeButton()->click();
+        QVERIFY(polling.count() > 0 || polling.wait(waitMs));
+        VoteReport report(1);
+        report.choice(borrowed, 'B', 2).choice(own, 'C', 3);
+        device->sendVotes(report);
+        auto answered = [&] {
+            IVoteSession *session = assembly->stack->getCurrentVoteSession();
+            return session && session->getAcceptedVotes().size() == 2;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(answered(), waitMs);
+        {
+            QSignalSpy ended(machine->stateQuestionEnded, &QState::entered);
+            QTRY_VERIFY_WITH_TIMEOUT(startStop->isEnabled(), waitMs);
+            startStop->trigger();
+            QVERIFY(ended.count() > 0 || ended.wait(waitMs));
+        }
+
+        QSignalSpy startWindow(machine->stateMainWinShown, &QState::entered);
+        actions.actions[17]->trigger();
+        QVERIFY(startWindow.count() > 0 || startWindow.wait(waitMs));
+
+        const QStringList files =
+            QDir(course + QStringLiteral("/SessionData")).entryList({QStringLiteral("*.xml")}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        clsSession document(1, course + QStringLiteral("/SessionData/") + files.first(), course,
+                            files.first());
+        QVERIFY(document.isValid());
+        const QHash<QString, QString> lent = document.getLoanedClickers();
+        QCOMPARE(lent.size(), 1);
+        QCOMPARE(lent.constBegin().key().right(8), key(borrowed));
+        QCOMPARE(lent.constBegin().value(), QStringLiteral("ADoe"));
+
+        // The next class forgets the loan.
+        assembly->mainWindow->getAction(0)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(toolbarShown.count() > 1, waitMs);
+        QString student;
+        QVERIFY(!loans->getLoanedStudent(key(borrowed), student));
+
+        assembly.reset();
+        ballotix_timing_set(nullptr);
+    }
+
+private:
+    QTemporaryDir config;
+};
+
+WEBVIEW_TEST_MAIN(TestLoans)
+#include "tst_loans.moc"
