@@ -61,6 +61,7 @@ public:
 private:
     void recomputeIfDirtyUnlocked();
     void writeBackUnlocked();
+    void clearBinsUnlocked();
     bool onlyRegistered() const;
 
     QList<double> edges;
@@ -84,7 +85,13 @@ private:
     int answerCount = 0;
     QMap<QString, int> labelCounts;
     std::atomic<bool> dirty{true};
-    // Each counted record with its bin (-1 outside the range), from the last
-    // recomputation, for the write-back.
-    QVector<QPair<RichQClickerAnswer *, int>> placements;
+    // Each counted record with its value and bin (-1 outside the range),
+    // from the last recomputation, for the write-back.
+    struct Placement
+    {
+        RichQClickerAnswer *record;
+        double value;
+        int bin;
+    };
+    QVector<Placement> placements;
 };
