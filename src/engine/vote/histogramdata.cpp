@@ -33,9 +33,11 @@ HistogramData::HistogramData(QMap<QString, RichQClickerAnswer *> *answers, Ballo
 void HistogramData::setDirty()
 {
     // Called for every vote: no store (and no cache-line transfer) when the
-    // flag is already set.
+    // flags are already set.
     if (!dirty.load(std::memory_order_acquire))
         dirty.store(true, std::memory_order_release);
+    if (!countDirty.load(std::memory_order_acquire))
+        countDirty.store(true, std::memory_order_release);
 }
 
 void HistogramData::setBinNumber(int n)
@@ -113,6 +115,7 @@ void HistogramData::clearBinsUnlocked()
 void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
 {
     dirty.store(false);
+    countDirty.store(false);
     // The lists are kept until the new edges are known: unchanged edges keep
     // their labels (and the label objects the records already show).
     placements.clear();
@@ -344,8 +347,34 @@ int HistogramData::getAnswerCount()
 int HistogramData::getTotalVotesRegistered()
 {
     QWriteLocker guard(&lock);
-    recomputeIfDirtyUnlocked();
-    return countedAnswers;
+    if (!dirty.load())
+        return countedAnswers;
+    // The vote counter asks after every vote: the count alone, and the
+    // statistics stay due for the next redraw.
+    const bool registeredOnly = onlyRegistered();
+    if (countDirty.load() || registeredOnly != countedRegisteredOnly) {
+        countDirty.store(false);
+        countedRegisteredOnly = registeredOnly;
+        countedNow = countUnlocked(registeredOnly);
+    }
+    return countedNow;
+}
+
+int HistogramData::countUnlocked(bool registeredOnly) const
+{
+    if (!answers)
+        return 0;
+    // The same answers the recomputation feeds to its statistics.
+    int n = 0;
+    for (auto it = answers->constBegin(); it != answers->constEnd(); ++it) {
+        const RichQClickerAnswer *record = it.value();
+        if (!record || !std::isfinite(record->numericValue()))
+            continue;
+        if (registeredOnly && !record->hasAttributeValue(QStringLiteral("Registered"), QStringLiteral("1")))
+            continue;
+        ++n;
+    }
+    return n;
 }
 
 QMap<QString, int> HistogramData::getVisualizedDataSource()
