@@ -260,6 +260,52 @@ private slots:
         QCOMPARE(answers.map.value("r03")->getShowableAnswer(), QStringLiteral("2"));
     }
 
+    // Recounts of unchanged answers leave the records as one recount does
+    // (the stack's recount relies on the previous shown answer), a bin
+    // change moves them to the new keys, and going back gives the old ticks.
+    void repeatedRecounts()
+    {
+        Answers answers({1, 2, 3, 4});
+        HistogramData histogram(&answers.map, folder->settings.get(), 4);
+        const QString first = histogram.getHistogramDataJSON(4);
+        for (int round = 0; round < 2; ++round)
+            QCOMPARE(histogram.getHistogramDataJSON(4), first);
+        for (RichQClickerAnswer *record : qAsConst(answers.map)) {
+            QVERIFY(record->isShown());
+            QCOMPARE(record->getPreviousAnswer(), record->getShowableAnswer());
+        }
+        RichQClickerAnswer *one = answers.map.value("r01");
+        const QString keyOfFour = one->getShowableAnswer();
+        histogram.setBinNumber(2);
+        QCOMPARE(one->getPreviousAnswer(), keyOfFour);
+        const QString ticks = part(histogram.getHistogramDataJSON(4), "binTicks");
+        QCOMPARE(one->getShowableAnswer(), ticks.mid(2).chopped(2).split("\",\"").value(0));
+        histogram.setBinNumber(4);
+        QCOMPARE(histogram.getHistogramDataJSON(4), first);
+        QCOMPARE(one->getShowableAnswer(), keyOfFour);
+    }
+
+    // The vote counter's total between redraws: each vote and each change
+    // of the registered-only setting is counted before the statistics are.
+    void countBeforeRecomputation()
+    {
+        Answers answers({1, 2, 3, 50}, {true, true, true, false});
+        HistogramData histogram(&answers.map, folder->settings.get(), 4);
+        QCOMPARE(part(histogram.getHistogramDataJSON(4), "totalVotesRegistered"), QStringLiteral("4"));
+        histogram.setDirty();
+        QCOMPARE(histogram.getTotalVotesRegistered(), 4);
+        folder->settings->setOnlyRegistered(true);
+        QCOMPARE(histogram.getTotalVotesRegistered(), 3);
+        RichQClickerAnswer *outsider = answers.map.value("r04");
+        outsider->renew("4", "4", 4, {{"Registered", "1"}});
+        histogram.setDirty();
+        QCOMPARE(histogram.getTotalVotesRegistered(), 4);
+        const QString json = histogram.getHistogramDataJSON(4);
+        QCOMPARE(part(json, "totalVotesRegistered"), QStringLiteral("4"));
+        QCOMPARE(part(json, "numInHisto"), QStringLiteral("4"));
+        QCOMPARE(histogram.getTotalVotesRegistered(), 4);
+    }
+
     void intervals()
     {
         Answers answers({1, 2, 4});

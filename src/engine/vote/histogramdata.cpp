@@ -4,6 +4,9 @@
 #include "core/logs.h"
 #include "engine/vote/richqclickeranswer.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
 #include <boost/accumulators/accumulators.hpp>
 #include <boost/accumulators/statistics/count.hpp>
 #include <boost/accumulators/statistics/max.hpp>
@@ -13,6 +16,7 @@
 #include <boost/accumulators/statistics/stats.hpp>
 #include <boost/accumulators/statistics/sum.hpp>
 #include <boost/accumulators/statistics/variance.hpp>
+#include <charconv>
 #include <cmath>
 
 namespace acc = boost::accumulators;
@@ -29,9 +33,11 @@ HistogramData::HistogramData(QMap<QString, RichQClickerAnswer *> *answers, Ballo
 void HistogramData::setDirty()
 {
     // Called for every vote: no store (and no cache-line transfer) when the
-    // flag is already set.
+    // flags are already set.
     if (!dirty.load(std::memory_order_acquire))
         dirty.store(true, std::memory_order_release);
+    if (!countDirty.load(std::memory_order_acquire))
+        countDirty.store(true, std::memory_order_release);
 }
 
 void HistogramData::setBinNumber(int n)
@@ -82,25 +88,51 @@ void HistogramData::recomputeIfDirtyUnlocked()
         recomputeHistogramFromSratchUnlocked();
 }
 
-void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
+namespace {
+
+// Equal as the labels see them: -0 and 0 print differently.
+bool sameEdges(const QList<double> &edges, const double *fresh, int n)
 {
-    dirty.store(false);
+    if (edges.size() != n)
+        return false;
+    for (int i = 0; i < n; ++i) {
+        if (edges.at(i) != fresh[i] || std::signbit(edges.at(i)) != std::signbit(fresh[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void HistogramData::clearBinsUnlocked()
+{
     edges.clear();
     counts.clear();
     labels.clear();
     labelCounts.clear();
+}
+
+void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
+{
+    dirty.store(false);
+    countDirty.store(false);
+    // The lists are kept until the new edges are known: unchanged edges keep
+    // their labels (and the label objects the records already show).
     placements.clear();
     min = max = mean = median = stdev = 0;
     countedAnswers = shownAnswers = 0;
     answerCount = answers ? answers->size() : 0;
     BXDEBUG << "HistogramData recomputeHistogramFromSratch";
-    if (!answers || answers->isEmpty())
+    if (!answers || answers->isEmpty()) {
+        clearBinsUnlocked();
         return;
+    }
 
     const bool registeredOnly = onlyRegistered();
     acc::accumulator_set<double, acc::stats<acc::tag::count, acc::tag::sum, acc::tag::min, acc::tag::max,
                                             acc::tag::mean, acc::tag::variance, acc::tag::median>>
         stats;
+    placements.reserve(answerCount);
     for (auto it = answers->constBegin(); it != answers->constEnd(); ++it) {
         RichQClickerAnswer *record = it.value();
         if (!record)
@@ -109,20 +141,22 @@ void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
             continue;
         // The tally refuses non-finite numbers; one that got here anyway
         // would make every statistic non-finite.
-        if (!std::isfinite(record->numericValue()))
+        const double v = record->numericValue();
+        if (!std::isfinite(v))
             continue;
-        placements.append(qMakePair(record, -1));
-        stats(record->numericValue());
+        placements.append(Placement{record, v, -1});
+        stats(v);
     }
     countedAnswers = placements.size();
     if (countedAnswers == 0) {
         // Nothing counted: no bins, totals 0, and the records keep their texts.
+        clearBinsUnlocked();
         if (writeBack)
             writeBackUnlocked();
         return;
     }
 
-    const double first = placements.first().first->numericValue();
+    const double first = placements.first().value;
     if (countedAnswers == 1) {
         min = 0.9 * first;
         max = 1.1 * first;
@@ -162,21 +196,36 @@ void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
             median = 0;
         if (!std::isfinite(stdev))
             stdev = 0;
+        clearBinsUnlocked();
         if (writeBack)
             writeBackUnlocked();
         return;
     }
 
+    QVarLengthArray<double, 16> fresh(binNumber + 1);
     for (int i = 0; i <= binNumber; ++i)
-        edges.append(min + i * width);
-    labels = binEdgeLabels(edges);
-    for (const QString &label : qAsConst(labels))
-        labelCounts.insert(label, 0);
-    for (int i = 0; i < binNumber; ++i)
-        counts.append(0);
+        fresh[i] = min + i * width;
+    if (!sameEdges(edges, fresh.constData(), fresh.size())) {
+        edges.clear();
+        edges.reserve(fresh.size());
+        for (double edge : fresh)
+            edges.append(edge);
+        labels = binEdgeLabels(edges);
+        labelCounts.clear();
+        for (const QString &label : qAsConst(labels))
+            labelCounts.insert(label, 0);
+    }
+    if (counts.size() != binNumber) {
+        counts.clear();
+        counts.reserve(binNumber);
+        for (int i = 0; i < binNumber; ++i)
+            counts.append(0);
+    } else {
+        std::fill(counts.begin(), counts.end(), 0);
+    }
 
     for (auto &placement : placements) {
-        const double v = placement.first->numericValue();
+        const double v = placement.value;
         const double x = (v - min) / width;
         if (x >= 0 && v <= max) {
             int bin = int(std::floor(x));
@@ -184,11 +233,11 @@ void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
                 bin = binNumber - 1;
             ++shownAnswers;
             ++counts[bin];
-            placement.second = bin;
+            placement.bin = bin;
         }
     }
     // The labels are distinct: each bin's count goes to its key once, not a
-    // look-up per answer.
+    // look-up per answer. The upper edge's entry stays 0.
     for (int i = 0; i < binNumber; ++i)
         labelCounts[labels.at(i)] = counts.at(i);
     BXDEBUG << "min =" << min << "; max =" << max << "; mean =" << mean << "; median =" << median
@@ -200,24 +249,27 @@ void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
 
 void HistogramData::writeBackUnlocked()
 {
-    for (const auto &placement : qAsConst(placements)) {
-        RichQClickerAnswer *record = placement.first;
-        const int bin = placement.second;
-        if (bin >= 0) {
-            record->setIndex(bin, true);
-            record->setShownAnswer(labels.at(bin));
-        } else {
-            record->setIndex(-1, false);
-        }
+    for (const Placement &placement : qAsConst(placements)) {
+        if (placement.bin >= 0)
+            placement.record->showInBin(placement.bin, labels.at(placement.bin));
+        else
+            placement.record->setIndex(-1, false);
     }
 }
 
 namespace {
 
 // Never a non-finite number in the page's object text.
-QString number(double value, int digits)
+void appendNumber(QString &out, double value, int digits)
 {
-    return QString::number(std::isfinite(value) ? value : 0.0, 'g', digits);
+    out += QString::number(std::isfinite(value) ? value : 0.0, 'g', digits);
+}
+
+template <typename Integer> void appendInteger(QString &out, Integer value)
+{
+    char digits[24];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+    out += QLatin1String(digits, int(end.ptr - digits));
 }
 
 } // namespace
@@ -226,31 +278,54 @@ QString HistogramData::getHistogramDataJSON(unsigned int totalVotes, bool writeB
 {
     QWriteLocker guard(&lock);
     recomputeHistogramFromSratchUnlocked(writeBack);
-    QStringList parts;
-    parts << QStringLiteral("mean: \"%1\"").arg(number(mean, 3));
-    parts << QStringLiteral("median: %1").arg(number(median, 3));
-    parts << QStringLiteral("stdev: \"%1\"").arg(number(stdev, 3));
-    parts << QStringLiteral("binNum: %1").arg(binNumber);
-    parts << QStringLiteral("numInHisto: %1").arg(shownAnswers);
-    parts << QStringLiteral("totalVotesRegistered: %1").arg(countedAnswers);
-    parts << QStringLiteral("totalVotes: %1").arg(totalVotes);
-    parts << QStringLiteral("min: %1").arg(number(min, 6));
-    parts << QStringLiteral("max: %1").arg(number(max, 6));
     const bool showStat = settings && settings->getShowStandardDeviation();
-    parts << QStringLiteral("showStat: %1").arg(showStat ? 1 : 0);
-    if (labels.isEmpty())
-        parts << QStringLiteral("binTicks: []");
-    else
-        parts << QStringLiteral("binTicks: [\"%1\"]").arg(labels.join(QStringLiteral("\",\"")));
-    QStringList values;
-    QStringList chartData;
-    for (int i = 0; i < counts.size(); ++i) {
-        values << QString::number(counts.at(i));
-        chartData << QStringLiteral("{key:\"%1\", value:%2}").arg(labels.at(i)).arg(counts.at(i));
+    // Written straight into one buffer: the text is rebuilt for every redraw.
+    int labelChars = 0;
+    for (const QString &label : qAsConst(labels))
+        labelChars += label.size();
+    QString json;
+    json.reserve(200 + 3 * labelChars + 32 * counts.size());
+    json += QLatin1String("{mean: \"");
+    appendNumber(json, mean, 3);
+    json += QLatin1String("\",median: ");
+    appendNumber(json, median, 3);
+    json += QLatin1String(",stdev: \"");
+    appendNumber(json, stdev, 3);
+    json += QLatin1String("\",binNum: ");
+    appendInteger(json, binNumber);
+    json += QLatin1String(",numInHisto: ");
+    appendInteger(json, shownAnswers);
+    json += QLatin1String(",totalVotesRegistered: ");
+    appendInteger(json, countedAnswers);
+    json += QLatin1String(",totalVotes: ");
+    appendInteger(json, totalVotes);
+    json += QLatin1String(",min: ");
+    appendNumber(json, min, 6);
+    json += QLatin1String(",max: ");
+    appendNumber(json, max, 6);
+    json += QLatin1String(",showStat: ");
+    json += QLatin1Char(showStat ? '1' : '0');
+    json += QLatin1String(",binTicks: [");
+    for (int i = 0; i < labels.size(); ++i) {
+        json += QLatin1String(i == 0 ? "\"" : ",\"");
+        json += labels.at(i);
+        json += QLatin1Char('"');
     }
-    parts << QStringLiteral("histoValues: [%1]").arg(values.join(QLatin1Char(',')));
-    parts << QStringLiteral("chartData: [%1]").arg(chartData.join(QLatin1Char(',')));
-    const QString json = QStringLiteral("{%1}").arg(parts.join(QLatin1Char(',')));
+    json += QLatin1String("],histoValues: [");
+    for (int i = 0; i < counts.size(); ++i) {
+        if (i > 0)
+            json += QLatin1Char(',');
+        appendInteger(json, counts.at(i));
+    }
+    json += QLatin1String("],chartData: [");
+    for (int i = 0; i < counts.size(); ++i) {
+        json += QLatin1String(i == 0 ? "{key:\"" : ",{key:\"");
+        json += labels.at(i);
+        json += QLatin1String("\", value:");
+        appendInteger(json, counts.at(i));
+        json += QLatin1Char('}');
+    }
+    json += QLatin1String("]}");
     BXDEBUG << "JSON HERE" << json;
     return json;
 }
@@ -272,8 +347,34 @@ int HistogramData::getAnswerCount()
 int HistogramData::getTotalVotesRegistered()
 {
     QWriteLocker guard(&lock);
-    recomputeIfDirtyUnlocked();
-    return countedAnswers;
+    if (!dirty.load())
+        return countedAnswers;
+    // The vote counter asks after every vote: the count alone, and the
+    // statistics stay due for the next redraw.
+    const bool registeredOnly = onlyRegistered();
+    if (countDirty.load() || registeredOnly != countedRegisteredOnly) {
+        countDirty.store(false);
+        countedRegisteredOnly = registeredOnly;
+        countedNow = countUnlocked(registeredOnly);
+    }
+    return countedNow;
+}
+
+int HistogramData::countUnlocked(bool registeredOnly) const
+{
+    if (!answers)
+        return 0;
+    // The same answers the recomputation feeds to its statistics.
+    int n = 0;
+    for (auto it = answers->constBegin(); it != answers->constEnd(); ++it) {
+        const RichQClickerAnswer *record = it.value();
+        if (!record || !std::isfinite(record->numericValue()))
+            continue;
+        if (registeredOnly && !record->hasAttributeValue(QStringLiteral("Registered"), QStringLiteral("1")))
+            continue;
+        ++n;
+    }
+    return n;
 }
 
 QMap<QString, int> HistogramData::getVisualizedDataSource()

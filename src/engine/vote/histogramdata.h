@@ -61,6 +61,8 @@ public:
 private:
     void recomputeIfDirtyUnlocked();
     void writeBackUnlocked();
+    void clearBinsUnlocked();
+    int countUnlocked(bool registeredOnly) const;
     bool onlyRegistered() const;
 
     QList<double> edges;
@@ -84,7 +86,18 @@ private:
     int answerCount = 0;
     QMap<QString, int> labelCounts;
     std::atomic<bool> dirty{true};
-    // Each counted record with its bin (-1 outside the range), from the last
-    // recomputation, for the write-back.
-    QVector<QPair<RichQClickerAnswer *, int>> placements;
+    // The counted answers since the last vote, while the rest waits for a
+    // recomputation.
+    std::atomic<bool> countDirty{true};
+    bool countedRegisteredOnly = false;
+    int countedNow = 0;
+    // Each counted record with its value and bin (-1 outside the range),
+    // from the last recomputation, for the write-back.
+    struct Placement
+    {
+        RichQClickerAnswer *record;
+        double value;
+        int bin;
+    };
+    QVector<Placement> placements;
 };

@@ -32,6 +32,9 @@ public:
     void setAttributes(const QMap<QString, QString> &map) { attributes = map; }
     bool hasAttributeValue(const QString &key, const QString &value) const;
     void setIndex(int bin, bool shownInHistogram);
+    // Shown in a histogram bin under its key, as setIndex(bin, true) with
+    // setShownAnswer(key); nothing to write when the last recount left it so.
+    void showInBin(int bin, const QString &key);
     // The record as a new vote of the same remote makes it: no previous
     // counted text, no bin. Reusing the object spares the vote path the
     // remote ID's copy and an allocation.
