@@ -2,16 +2,12 @@
 // on an emulated base station: the instructor's actions are the real actions,
 // the students' and the instructor remote's keys come from the station.
 
-#include "app/assembly.h"
-#include "core/ballotixsettings.h"
-#include "core/ballotixvariables.h"
+#include "programfixture.h"
 #include "core/clsglobalsettingsxml.h"
 #include "core/schoolcryptkey.h"
 #include "engine/qt/nimbquestion.h"
-#include "engine/stationfixture.h"
 #include "engine/vote/ivoteelement.h"
 #include "engine/vote/ivotesession.h"
-#include "polling/actionlist.h"
 #include "polling/controller/controller.h"
 #include "polling/freqalert/freqalertmessage.h"
 #include "polling/statemachine/statemachine.h"
@@ -27,13 +23,8 @@
 #include "shell/mainwindow.h"
 #include "shell/pollingquestionviewer.h"
 #include "shell/settingswidget.h"
-#include "shell/splash.h"
-#include "support/stationemulator.h"
 #include "support/webviewrig.h"
 #include "support/workingfolder.h"
-#include "updater/updatergui.h"
-#include "updater/updaterwin.h"
-#include "updater/winupdatedownloadmanager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,7 +44,6 @@
 namespace {
 
 constexpr int waitMs = 30000;
-const char *const instructorId = "11223300";
 const RemoteId instructor{0x11, 0x22, 0x33};
 
 RemoteId student(uint8_t n)
@@ -61,16 +51,9 @@ RemoteId student(uint8_t n)
     return {0x0A, 0x0B, n};
 }
 
-// As the engine names a remote: its three bytes and their XOR.
 QString studentKey(uint8_t n)
 {
-    const RemoteId id = student(n);
-    return QStringLiteral("%1%2%3%4")
-        .arg(id[0], 2, 16, QLatin1Char('0'))
-        .arg(id[1], 2, 16, QLatin1Char('0'))
-        .arg(id[2], 2, 16, QLatin1Char('0'))
-        .arg(id[0] ^ id[1] ^ id[2], 2, 16, QLatin1Char('0'))
-        .toUpper();
+    return remoteKey(student(n));
 }
 
 QString describe(const QMap<QString, QString> &votes)
@@ -81,23 +64,6 @@ QString describe(const QMap<QString, QString> &votes)
     return parts.join(QLatin1Char(' '));
 }
 
-// What main builds before the assembly, and the assembly itself.
-struct ProgramParts
-{
-    BallotixVariables *variables = new BallotixVariables(qApp);
-    Splash splash{variables, QPixmap(), 'T'};
-    ActionList actions{variables, nullptr};
-    UpdaterWin updater{&actions, variables};
-    WinUpdateDownloadManager downloads{&updater, variables, nullptr};
-    UpdaterGUI updaterGUI{&updater, &downloads, variables, nullptr};
-
-    std::unique_ptr<Assembly> assemble()
-    {
-        return std::make_unique<Assembly>(qobject_cast<QApplication *>(qApp), variables, &splash, &actions,
-                                          &updater, &updaterGUI, false);
-    }
-};
-
 } // namespace
 
 class TestClassMeeting : public QObject
@@ -106,15 +72,7 @@ class TestClassMeeting : public QObject
 private slots:
     void initTestCase()
     {
-        // The program's own settings and lock files go to folders of the test.
-        QVERIFY(config.isValid());
-        QVERIFY(QDir(config.path()).mkpath(QStringLiteral("orvelle")));
-        QFile conf(config.path() + QStringLiteral("/orvelle/ballotix.conf"));
-        QVERIFY(conf.open(QIODevice::WriteOnly));
-        conf.write("[General]\nlanguage=build133\n");
-        conf.close();
-        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-        qputenv("BALLOTIX_NONINTERACTIVE", "1");
+        QVERIFY(usePrivateConfig(config));
     }
 
     void threeQuestionsFromStartWindowBackToStartWindow()
@@ -132,20 +90,13 @@ private slots:
         const ballotix_timing timing = fastTiming();
         ballotix_timing_set(&timing);
         StationEmulator emulator;
-        std::shared_ptr<EmulatedStation> device = emulator.plug();
-        device->setFirmware({1, 2, 5, 20}); // 0x0514: new enough for a class session
-        device->setFrequencyOccupied(false);
-        device->setTimeScale(0.01); // the frequency check over in 30 ms
+        std::shared_ptr<EmulatedStation> device = plugClassStation(emulator);
 
         // The course as an earlier run left it: its instructor remote stored.
-        {
-            BallotixVariables earlier;
-            BallotixSettings stored(&earlier);
-            QVERIFY(stored.setCurrentCoursePath(course));
+        QVERIFY(storeCourse(course, [](BallotixSettings &stored) {
             stored.setInstructorRemote(QString::fromLatin1(instructorId));
             stored.setTimer(0);
-            QVERIFY(stored.writeCourseConfig(course));
-        }
+        }));
         const QByteArray configBefore = readFile(courseConfig);
 
         ProgramParts program;
@@ -331,12 +282,7 @@ private slots:
         clsGlobalSettingsXml::resetFirstRead();
         const QString course = folder.filePath(QStringLiteral("Classes/Biology"));
         QVERIFY(QDir().mkpath(course + QStringLiteral("/SessionData")));
-        {
-            BallotixVariables earlier;
-            BallotixSettings stored(&earlier);
-            QVERIFY(stored.setCurrentCoursePath(course));
-            QVERIFY(stored.writeCourseConfig(course));
-        }
+        QVERIFY(storeCourse(course));
         QCA::Initializer qca(QCA::Practical, 64);
         QVERIFY(SchoolCryptKey::loadKeyTable(SchoolCryptKey::defaultKeyTablePath()));
         ProgramParts program;
@@ -377,18 +323,11 @@ private slots:
         const ballotix_timing timing = fastTiming();
         ballotix_timing_set(&timing);
         StationEmulator emulator;
-        std::shared_ptr<EmulatedStation> device = emulator.plug();
-        device->setFirmware({1, 2, 5, 20});
-        device->setFrequencyOccupied(false);
-        device->setTimeScale(0.01);
-        {
-            BallotixVariables earlier;
-            BallotixSettings stored(&earlier);
-            QVERIFY(stored.setCurrentCoursePath(course));
+        std::shared_ptr<EmulatedStation> device = plugClassStation(emulator);
+        QVERIFY(storeCourse(course, [](BallotixSettings &stored) {
             stored.setInstructorRemote(QString::fromLatin1(instructorId));
             stored.setClassRegistrationSeconds(300);
-            QVERIFY(stored.writeCourseConfig(course));
-        }
+        }));
 
         ProgramParts program;
         auto assembly = program.assemble();

@@ -3,16 +3,12 @@
 // dialog during the session, the loan is saved, the borrowed remote answers
 // a question, and the session file records the borrower beside its answer.
 
-#include "app/assembly.h"
-#include "core/ballotixsettings.h"
-#include "core/ballotixvariables.h"
+#include "programfixture.h"
 #include "core/clsglobalsettingsxml.h"
 #include "core/schoolcryptkey.h"
-#include "engine/stationfixture.h"
 #include "engine/vote/capturebasecodesession.h"
 #include "engine/vote/ivoteelement.h"
 #include "engine/vote/ivotesession.h"
-#include "polling/actionlist.h"
 #include "polling/freqalert/freqalertmessage.h"
 #include "polling/statemachine/statemachine.h"
 #include "polling/states/statepollingvotes.h"
@@ -21,13 +17,8 @@
 #include "sessions/clssession.h"
 #include "sessions/votesessionstack.h"
 #include "shell/mainwindow.h"
-#include "shell/splash.h"
-#include "support/stationemulator.h"
 #include "support/webviewrig.h"
 #include "support/workingfolder.h"
-#include "updater/updatergui.h"
-#include "updater/updaterwin.h"
-#include "updater/winupdatedownloadmanager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,19 +39,8 @@
 namespace {
 
 constexpr int waitMs = 30000;
-const char *const instructorId = "11223300";
 const RemoteId borrowed{0x0A, 0x0B, 0x01};
 const RemoteId own{0x0A, 0x0B, 0x02};
-
-QString key(const RemoteId &id)
-{
-    return QStringLiteral("%1%2%3%4")
-        .arg(id[0], 2, 16, QLatin1Char('0'))
-        .arg(id[1], 2, 16, QLatin1Char('0'))
-        .arg(id[2], 2, 16, QLatin1Char('0'))
-        .arg(id[0] ^ id[1] ^ id[2], 2, 16, QLatin1Char('0'))
-        .toUpper();
-}
 
 } // namespace
 
@@ -70,14 +50,7 @@ class TestLoans : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(config.isValid());
-        QVERIFY(QDir(config.path()).mkpath(QStringLiteral("orvelle")));
-        QFile conf(config.path() + QStringLiteral("/orvelle/ballotix.conf"));
-        QVERIFY(conf.open(QIODevice::WriteOnly));
-        conf.write("[General]\nlanguage=build133\n");
-        conf.close();
-        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-        qputenv("BALLOTIX_NONINTERACTIVE", "1");
+        QVERIFY(usePrivateConfig(config));
     }
 
     void sessionLoanReachesTheSessionFile()
@@ -99,27 +72,14 @@ private slots:
         const ballotix_timing timing = fastTiming();
         ballotix_timing_set(&timing);
         StationEmulator emulator;
-        std::shared_ptr<EmulatedStation> device = emulator.plug();
-        device->setFirmware({1, 2, 5, 20});
-        device->setFrequencyOccupied(false);
-        device->setTimeScale(0.01);
-        {
-            BallotixVariables earlier;
-            BallotixSettings stored(&earlier);
-            QVERIFY(stored.setCurrentCoursePath(course));
+        std::shared_ptr<EmulatedStation> device = plugClassStation(emulator);
+        QVERIFY(storeCourse(course, [](BallotixSettings &stored) {
             stored.setInstructorRemote(QString::fromLatin1(instructorId));
             stored.setTimer(0);
-            QVERIFY(stored.writeCourseConfig(course));
-        }
+        }));
 
-        auto *variables = new BallotixVariables(qApp);
-        Splash splash(variables, QPixmap(), 'T');
-        ActionList actions(variables, nullptr);
-        UpdaterWin updater(&actions, variables);
-        WinUpdateDownloadManager downloads(&updater, variables, nullptr);
-        UpdaterGUI updaterGUI(&updater, &downloads, variables, nullptr);
-        auto assembly = std::make_unique<Assembly>(qobject_cast<QApplication *>(qApp), variables, &splash,
-                                                   &actions, &updater, &updaterGUI, false);
+        ProgramParts program;
+        auto assembly = program.assemble();
         StateMachine *machine = assembly->stateMachine.get();
         QVERIFY(machine->isBuilt());
         QObject::disconnect(&machine->machine, &QStateMachine::finished, qApp, nullptr);
@@ -137,13 +97,13 @@ private slots:
         // The loan action during the session: a session loan, with the
         // station capturing remote IDs meanwhile.
         LoanClicker *loans = assembly->loanClicker.get();
-        QAction *loan = actions.actions[4];
+        QAction *loan = program.actions.actions[4];
         QTRY_VERIFY_WITH_TIMEOUT(loan->isEnabled(), waitMs);
         loan->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(loans->isVisible(), waitMs);
         QVERIFY(loans->temporaryButton()->isChecked());
         QVERIFY(dynamic_cast<CaptureBaseCodeSession *>(assembly->stack->currentSession));
-        loans->remoteIDField()->setText(key(borrowed));
+        loans->remoteIDField()->setText(remoteKey(borrowed));
         QComboBox *list = loans->studentList();
         QCOMPARE(list->itemText(0), QStringLiteral("Doe, Ann (ADoe)"));
         list->setCurrentIndex(0);
@@ -152,7 +112,7 @@ private slots:
         QVERIFY(!dynamic_cast<CaptureBaseCodeSession *>(assembly->stack->currentSession));
 
         // One question, answered by the borrowed remote and another.
-        QAction *startStop = actions.actions[0];
+        QAction *startStop = program.actions.actions[0];
         QSignalSpy polling(machine->statePollingVotes, &QState::entered);
         QTRY_VERIFY_WITH_TIMEOUT(startStop->isEnabled(), waitMs);
         startStop->trigger();
@@ -177,7 +137,7 @@ private slots:
         }
 
         QSignalSpy startWindow(machine->stateMainWinShown, &QState::entered);
-        actions.actions[17]->trigger();
+        program.actions.actions[17]->trigger();
         QVERIFY(startWindow.count() > 0 || startWindow.wait(waitMs));
 
         const QStringList files =
@@ -188,14 +148,14 @@ private slots:
         QVERIFY(document.isValid());
         const QHash<QString, QString> lent = document.getLoanedClickers();
         QCOMPARE(lent.size(), 1);
-        QCOMPARE(lent.constBegin().key().right(8), key(borrowed));
+        QCOMPARE(lent.constBegin().key().right(8), remoteKey(borrowed));
         QCOMPARE(lent.constBegin().value(), QStringLiteral("ADoe"));
 
         // The next class forgets the loan.
         assembly->mainWindow->getAction(0)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(toolbarShown.count() > 1, waitMs);
         QString student;
-        QVERIFY(!loans->getLoanedStudent(key(borrowed), student));
+        QVERIFY(!loans->getLoanedStudent(remoteKey(borrowed), student));
 
         assembly.reset();
         ballotix_timing_set(nullptr);
