@@ -3,8 +3,6 @@
 // the students' and the instructor remote's keys come from the station.
 
 #include "programfixture.h"
-#include "core/clsglobalsettingsxml.h"
-#include "core/schoolcryptkey.h"
 #include "engine/qt/nimbquestion.h"
 #include "engine/vote/ivoteelement.h"
 #include "engine/vote/ivotesession.h"
@@ -24,7 +22,6 @@
 #include "shell/pollingquestionviewer.h"
 #include "shell/settingswidget.h"
 #include "support/webviewrig.h"
-#include "support/workingfolder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,7 +33,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtCrypto>
 #include <QtTest>
 
 #include <memory>
@@ -77,20 +73,13 @@ private slots:
 
     void threeQuestionsFromStartWindowBackToStartWindow()
     {
-        LockFolder locks;
-        WorkingFolder folder;
-        clsGlobalSettingsXml::resetFirstRead();
-        const QString course = folder.filePath(QStringLiteral("Classes/Biology"));
-        QVERIFY(QDir().mkpath(course + QStringLiteral("/SessionData")));
+        CourseRig rig;
+        QVERIFY(rig.open(QStringLiteral("Biology")));
+        const QString &course = rig.course;
         const QString courseConfig = course + QStringLiteral("/SessionData/config.csv");
 
-        QCA::Initializer qca(QCA::Practical, 64);
-        QVERIFY(SchoolCryptKey::loadKeyTable(SchoolCryptKey::defaultKeyTablePath()));
-
-        const ballotix_timing timing = fastTiming();
-        ballotix_timing_set(&timing);
-        StationEmulator emulator;
-        std::shared_ptr<EmulatedStation> device = plugClassStation(emulator);
+        StationRig station;
+        const std::shared_ptr<EmulatedStation> &device = station.device;
 
         // The course as an earlier run left it: its instructor remote stored.
         QVERIFY(storeCourse(course, [](BallotixSettings &stored) {
@@ -261,7 +250,6 @@ private slots:
         }
 
         assembly.reset();
-        ballotix_timing_set(nullptr);
 
         // The class's end saved the settings: a fresh read of the course
         // finds the timer set during it.
@@ -277,14 +265,10 @@ private slots:
     // start window the assembly hands it.
     void settingsRenameTheCourseFolder()
     {
-        LockFolder locks;
-        WorkingFolder folder;
-        clsGlobalSettingsXml::resetFirstRead();
-        const QString course = folder.filePath(QStringLiteral("Classes/Biology"));
-        QVERIFY(QDir().mkpath(course + QStringLiteral("/SessionData")));
+        CourseRig rig;
+        QVERIFY(rig.open(QStringLiteral("Biology")));
+        const QString &course = rig.course;
         QVERIFY(storeCourse(course));
-        QCA::Initializer qca(QCA::Practical, 64);
-        QVERIFY(SchoolCryptKey::loadKeyTable(SchoolCryptKey::defaultKeyTablePath()));
         ProgramParts program;
         auto assembly = program.assemble();
         QObject::disconnect(&assembly->stateMachine->machine, &QStateMachine::finished, qApp, nullptr);
@@ -299,7 +283,7 @@ private slots:
         name->setText(QStringLiteral("Zoology"));
         QVERIFY(page->editCourseName());
         QVERIFY(
-            QFileInfo(folder.filePath(QStringLiteral("Classes/Zoology/SessionData/config.csv"))).isFile());
+            QFileInfo(rig.folder.filePath(QStringLiteral("Classes/Zoology/SessionData/config.csv"))).isFile());
         QVERIFY(!QFileInfo::exists(course));
         assembly.reset();
     }
@@ -308,22 +292,16 @@ private slots:
     // station's remotes; the registrations land in the course's file.
     void rollCallFromTheToolbar()
     {
-        LockFolder locks;
-        WorkingFolder folder;
-        clsGlobalSettingsXml::resetFirstRead();
-        const QString course = folder.filePath(QStringLiteral("Classes/Chemistry"));
-        QVERIFY(QDir().mkpath(course + QStringLiteral("/SessionData")));
+        CourseRig rig;
+        QVERIFY(rig.open(QStringLiteral("Chemistry")));
+        const QString &course = rig.course;
         writeFile(course + QStringLiteral("/roster.txt"), "! Lastname, Firstname, StudentID\r\n"
                                                           "Curie, Marie, MC1\r\nBohr, Niels, NB2\r\n");
         const QByteArray kept = "\"#1a2b3c4d\",\"lower\"\r\n";
         writeFile(course + QStringLiteral("/SessionData/RemoteID.csv"), kept);
 
-        QCA::Initializer qca(QCA::Practical, 64);
-        QVERIFY(SchoolCryptKey::loadKeyTable(SchoolCryptKey::defaultKeyTablePath()));
-        const ballotix_timing timing = fastTiming();
-        ballotix_timing_set(&timing);
-        StationEmulator emulator;
-        std::shared_ptr<EmulatedStation> device = plugClassStation(emulator);
+        StationRig station;
+        const std::shared_ptr<EmulatedStation> &device = station.device;
         QVERIFY(storeCourse(course, [](BallotixSettings &stored) {
             stored.setInstructorRemote(QString::fromLatin1(instructorId));
             stored.setClassRegistrationSeconds(300);
@@ -377,7 +355,6 @@ private slots:
         QVERIFY(assembly->stack->isRegistered(studentKey(1)));
 
         assembly.reset();
-        ballotix_timing_set(nullptr);
     }
 
 private:

@@ -4,8 +4,6 @@
 // a question, and the session file records the borrower beside its answer.
 
 #include "programfixture.h"
-#include "core/clsglobalsettingsxml.h"
-#include "core/schoolcryptkey.h"
 #include "engine/vote/capturebasecodesession.h"
 #include "engine/vote/ivoteelement.h"
 #include "engine/vote/ivotesession.h"
@@ -18,7 +16,6 @@
 #include "sessions/votesessionstack.h"
 #include "shell/mainwindow.h"
 #include "support/webviewrig.h"
-#include "support/workingfolder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,7 +28,6 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtCrypto>
 #include <QtTest>
 
 #include <memory>
@@ -55,24 +51,17 @@ private slots:
 
     void sessionLoanReachesTheSessionFile()
     {
-        LockFolder locks;
-        WorkingFolder folder;
-        clsGlobalSettingsXml::resetFirstRead();
-        const QString course = folder.filePath(QStringLiteral("Classes/Biology"));
-        QVERIFY(QDir().mkpath(course + QStringLiteral("/SessionData")));
+        CourseRig rig;
+        QVERIFY(rig.open(QStringLiteral("Biology")));
+        const QString &course = rig.course;
         {
             QFile roster(course + QStringLiteral("/roster.txt"));
             QVERIFY(roster.open(QIODevice::WriteOnly));
             roster.write("Doe, Ann, ADoe\nSmith, John, jsmith\n");
         }
 
-        QCA::Initializer qca(QCA::Practical, 64);
-        QVERIFY(SchoolCryptKey::loadKeyTable(SchoolCryptKey::defaultKeyTablePath()));
-
-        const ballotix_timing timing = fastTiming();
-        ballotix_timing_set(&timing);
-        StationEmulator emulator;
-        std::shared_ptr<EmulatedStation> device = plugClassStation(emulator);
+        StationRig station;
+        const std::shared_ptr<EmulatedStation> &device = station.device;
         QVERIFY(storeCourse(course, [](BallotixSettings &stored) {
             stored.setInstructorRemote(QString::fromLatin1(instructorId));
             stored.setTimer(0);
@@ -158,7 +147,6 @@ private slots:
         QVERIFY(!loans->getLoanedStudent(remoteKey(borrowed), student));
 
         assembly.reset();
-        ballotix_timing_set(nullptr);
     }
 
 private:

@@ -4,12 +4,9 @@
 // scrolling, the chart type kept by the session, and the rendering of a
 // window kept off the screen.
 
+#include "chartcourse.h"
 #include "charts/chartcontainer.h"
 #include "charts/chartwebkit.h"
-#include "core/ballotixsettings.h"
-#include "core/ballotixvariables.h"
-#include "core/clsglobalsettingsxml.h"
-#include "demographics/demographicssettings.h"
 #include "engine/qt/voteeventsqt.h"
 #include "engine/vote/ivotesession.h"
 #include "engine/vote/voteelement.h"
@@ -74,15 +71,11 @@ const char *const settledScript = "Array.prototype.every.call(document.querySele
 
 } // namespace
 
-class TestChartContainer : public QObject
+class TestChartContainer : public QObject, private ChartCourse
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<BallotixVariables> variables;
-    std::unique_ptr<BallotixSettings> settings;
-    std::unique_ptr<DemographicsSettings> demographics;
     std::unique_ptr<VoteEventsQt> events;
     std::unique_ptr<VoteSessionStack> stack;
     int remoteCounter = 0;
@@ -160,24 +153,8 @@ private slots:
 
     void init()
     {
-        dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir->isValid());
-        QVERIFY(QDir::setCurrent(dir->path()));
-        QVERIFY(QDir().mkpath(QStringLiteral("Resources")));
-        const QString coursePath = dir->path() + QStringLiteral("/Classes/Physics");
-        QVERIFY(QDir().mkpath(coursePath + QStringLiteral("/SessionData")));
-        clsGlobalSettingsXml::resetFirstRead();
-        variables = std::make_unique<BallotixVariables>();
-        settings = std::make_unique<BallotixSettings>(variables.get());
-        QVERIFY(settings->setCurrentCoursePath(coursePath));
-        settings->setResultsNumSort(1);
-        settings->setNumSig(8);
-        settings->setAlphaSig(16);
-        settings->setNumBins(4);
-        settings->setResultsNum(true);
-        settings->setOnlyRegistered(false);
-        settings->setShowRegisteredRemoteOnly(false);
-        demographics = std::make_unique<DemographicsSettings>(settings.get());
+        QVERIFY(openCourse(QStringLiteral("Physics")));
+        useResultsDefaults(4);
         demographics->setQuestions(
             {DemographicsFixture::question("seed-1", "Year of study", {"First", "Second", "", "", ""})});
         events = std::make_unique<VoteEventsQt>();
@@ -188,11 +165,7 @@ private slots:
     {
         stack.reset();
         events.reset();
-        demographics.reset();
-        settings.reset();
-        variables.reset();
-        QDir::setCurrent(QDir::tempPath());
-        dir.reset();
+        closeCourse();
     }
 
     // Fifty votes in a burst: fifty counter updates, one redraw with all.

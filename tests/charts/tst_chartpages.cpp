@@ -3,11 +3,8 @@
 // placement, drag gestures, histogram ticks and statistics, the number of
 // bins, objects from the histogram statistics and hostile answers.
 
+#include "chartcourse.h"
 #include "charts/chartwebkit.h"
-#include "core/ballotixsettings.h"
-#include "core/ballotixvariables.h"
-#include "core/clsglobalsettingsxml.h"
-#include "demographics/demographicssettings.h"
 #include "engine/vote/histogramdata.h"
 #include "engine/vote/richqclickeranswer.h"
 #include "support/webviewrig.h"
@@ -41,15 +38,11 @@ const char *const errorTrap = "window.pageErrors = window.pageErrors || [];"
 const char *const settledScript = "Array.prototype.every.call(document.querySelectorAll('rect.bin, text'),"
                                   " function (node) { return !node.__transition__; })";
 
-class TestChartPages : public QObject
+class TestChartPages : public QObject, private ChartCourse
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<BallotixVariables> variables;
-    std::unique_ptr<BallotixSettings> settings;
-    std::unique_ptr<DemographicsSettings> demographics;
 
     QWebEnginePage *page(ChartWebKit *chart) { return chart->webView()->page(); }
 
@@ -119,27 +112,13 @@ private slots:
 
     void init()
     {
-        dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir->isValid());
-        QVERIFY(QDir::setCurrent(dir->path()));
-        QVERIFY(QDir().mkpath(QStringLiteral("Resources")));
-        const QString coursePath = dir->path() + QStringLiteral("/Classes/Maths");
-        QVERIFY(QDir().mkpath(coursePath + QStringLiteral("/SessionData")));
-        clsGlobalSettingsXml::resetFirstRead();
-        variables = std::make_unique<BallotixVariables>();
-        settings = std::make_unique<BallotixSettings>(variables.get());
-        QVERIFY(settings->setCurrentCoursePath(coursePath));
+        QVERIFY(openCourse(QStringLiteral("Maths")));
         settings->setResultsNumSort(1);
-        demographics = std::make_unique<DemographicsSettings>(settings.get());
     }
 
     void cleanup()
     {
-        demographics.reset();
-        settings.reset();
-        variables.reset();
-        QDir::setCurrent(QDir::tempPath());
-        dir.reset();
+        closeCourse();
     }
 
     // The scroll handle: shown, 8 wide, over five sixths of the plot for six

@@ -2,11 +2,8 @@
 // page choice, the generated Demographics menu, drawing, colours, gestures,
 // the demographic split and hostile texts.
 
+#include "chartcourse.h"
 #include "charts/chartwebkit.h"
-#include "core/ballotixsettings.h"
-#include "core/ballotixvariables.h"
-#include "core/clsglobalsettingsxml.h"
-#include "demographics/demographicssettings.h"
 #include "engine/vote/richqclickeranswer.h"
 #include "support/demographicsfixture.h"
 #include "support/webviewrig.h"
@@ -50,16 +47,11 @@ QString computedFill(const QString &element)
 
 } // namespace
 
-class TestChartWebKit : public QObject
+class TestChartWebKit : public QObject, private ChartCourse
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<BallotixVariables> variables;
-    std::unique_ptr<BallotixSettings> settings;
-    std::unique_ptr<DemographicsSettings> demographics;
-    QString coursePath;
 
     // A shown chart whose placeholder page has loaded.
     std::unique_ptr<ChartWebKit> makeChart(bool spp = false, int sppIndex = 0)
@@ -125,26 +117,12 @@ private slots:
 
     void init()
     {
-        dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir->isValid());
-        QVERIFY(QDir::setCurrent(dir->path()));
-        QVERIFY(QDir().mkpath(QStringLiteral("Resources")));
-        coursePath = dir->path() + QStringLiteral("/Classes/Physics 101");
-        QVERIFY(QDir().mkpath(coursePath + QStringLiteral("/SessionData")));
-        clsGlobalSettingsXml::resetFirstRead();
-        variables = std::make_unique<BallotixVariables>();
-        settings = std::make_unique<BallotixSettings>(variables.get());
-        QVERIFY(settings->setCurrentCoursePath(coursePath));
-        demographics = std::make_unique<DemographicsSettings>(settings.get());
+        QVERIFY(openCourse(QStringLiteral("Physics 101")));
     }
 
     void cleanup()
     {
-        demographics.reset();
-        settings.reset();
-        variables.reset();
-        QDir::setCurrent(QDir::tempPath());
-        dir.reset();
+        closeCourse();
     }
 
     // The placeholder page: four top items without drop-downs, and calls

@@ -4,13 +4,10 @@
 // record, and the marks the pages of the main and the comparison window
 // colour.
 
+#include "chartcourse.h"
 #include "charts/chartcontainer.h"
 #include "charts/chartwebkit.h"
 #include "charts/correctanswersdialog.h"
-#include "core/ballotixsettings.h"
-#include "core/ballotixvariables.h"
-#include "core/clsglobalsettingsxml.h"
-#include "demographics/demographicssettings.h"
 #include "engine/qt/nimbquestion.h"
 #include "engine/qt/voteeventsqt.h"
 #include "engine/vote/ivotesession.h"
@@ -78,15 +75,11 @@ struct ChangeLog : QObject
 
 } // namespace
 
-class TestCorrectAnswers : public QObject
+class TestCorrectAnswers : public QObject, private ChartCourse
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<BallotixVariables> variables;
-    std::unique_ptr<BallotixSettings> settings;
-    std::unique_ptr<DemographicsSettings> demographics;
     std::unique_ptr<VoteEventsQt> events;
     std::unique_ptr<VoteSessionStack> stack;
     int remoteCounter = 0;
@@ -176,24 +169,8 @@ private slots:
 
     void init()
     {
-        dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir->isValid());
-        QVERIFY(QDir::setCurrent(dir->path()));
-        QVERIFY(QDir().mkpath(QStringLiteral("Resources")));
-        const QString coursePath = dir->path() + QStringLiteral("/Classes/Physics");
-        QVERIFY(QDir().mkpath(coursePath + QStringLiteral("/SessionData")));
-        clsGlobalSettingsXml::resetFirstRead();
-        variables = std::make_unique<BallotixVariables>();
-        settings = std::make_unique<BallotixSettings>(variables.get());
-        QVERIFY(settings->setCurrentCoursePath(coursePath));
-        settings->setResultsNumSort(1);
-        settings->setNumSig(8);
-        settings->setAlphaSig(16);
-        settings->setNumBins(3);
-        settings->setResultsNum(true);
-        settings->setOnlyRegistered(false);
-        settings->setShowRegisteredRemoteOnly(false);
-        demographics = std::make_unique<DemographicsSettings>(settings.get());
+        QVERIFY(openCourse(QStringLiteral("Physics")));
+        useResultsDefaults(3);
         events = std::make_unique<VoteEventsQt>();
         stack = std::make_unique<VoteSessionStack>(events.get(), settings.get());
     }
@@ -202,11 +179,7 @@ private slots:
     {
         stack.reset();
         events.reset();
-        demographics.reset();
-        settings.reset();
-        variables.reset();
-        QDir::setCurrent(QDir::tempPath());
-        dir.reset();
+        closeCourse();
     }
 
     // Steps: "click:X" a bar (or axis label, or menu letter) of the page,

@@ -2,25 +2,18 @@
 """Writes the start window's images: the logos (SVG) and the small course-list
 buttons and status lights (PNG, 24 by 14). Run it here after a change."""
 import math
-import struct
-import zlib
+import sys
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent))
+from pngimage import write_png  # noqa: E402
+
 W, H = 24, 14
 
 
 def png(name, pixel):
-    rows = b""
-    for y in range(H):
-        rows += b"\x00" + b"".join(bytes(pixel(x + 0.5, y + 0.5)) for x in range(W))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
-    (HERE / name).write_bytes(data)
+    write_png(HERE / name, W, H, pixel)
 
 
 def box(fill, mark, ink):
