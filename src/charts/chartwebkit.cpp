@@ -1,7 +1,7 @@
 #include "charts/chartwebkit.h"
 
 #include "charts/chartcallback.h"
-#include "charts/charturlinterceptor.h"
+#include "charts/chartpageview.h"
 #include "core/ballotixsettings.h"
 #include "core/logs.h"
 #include "engine/vote/richqclickeranswer.h"
@@ -15,12 +15,6 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWebChannel>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 
 namespace {
 
@@ -51,21 +45,6 @@ QString ChartWebKit::jsString(const QString &text)
     return array.mid(1, array.size() - 2);
 }
 
-QWebEngineProfile *ChartWebKit::chartProfile()
-{
-    static QWebEngineProfile *profile = nullptr;
-    if (!profile) {
-        profile = new QWebEngineProfile(QCoreApplication::instance());
-        QWebEngineSettings *settings = profile->settings();
-        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-        // The resource scheme may read local files whatever the two settings
-        // say: only built-in resources are let through.
-        profile->setUrlRequestInterceptor(new ChartUrlInterceptor(profile));
-    }
-    return profile;
-}
-
 ChartWebKit::ChartWebKit(BallotixSettings *settings, IDemographicsSettings *demographics, bool sppChart,
                          int sppQuestionIndex, QWidget *parent)
     : QWidget(parent), settings(settings), demographics(demographics), sppChart(sppChart),
@@ -77,17 +56,16 @@ ChartWebKit::ChartWebKit(BallotixSettings *settings, IDemographicsSettings *demo
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     setWindowTitle(tr("Form"));
 
-    view = new QWebEngineView(this);
-    view->setPage(new QWebEnginePage(chartProfile(), view));
-    channel = new QWebChannel(this);
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view);
-
-    view->page()->setWebChannel(channel);
-    channel->registerObject(QStringLiteral("callback"), new ChartCallback(this, this));
-    connect(view->page(), &QWebEnginePage::loadFinished, this, &ChartWebKit::readySignalEmitter);
+    // Without the module the window stays empty; every call into the page is
+    // then dropped.
+    if (IChartViewFactory *factory = chartViewFactory()) {
+        view.reset(factory->createView(this, new ChartCallback(this, this),
+                                       [this](bool ok) { readySignalEmitter(ok); }));
+        layout->addWidget(view->widget());
+    }
     loadCheck = new QTimer(this);
     loadCheck->setSingleShot(true);
     connect(loadCheck, &QTimer::timeout, this, &ChartWebKit::handleCheckWebEngineViewLoadStatus);
@@ -98,11 +76,13 @@ ChartWebKit::ChartWebKit(BallotixSettings *settings, IDemographicsSettings *demo
 
 ChartWebKit::~ChartWebKit()
 {
-    // The page goes before the channel it uses.
-    delete view;
-    view = nullptr;
-    delete channel;
-    channel = nullptr;
+    // The view and its page go before the call-back object they reach.
+    view.reset();
+}
+
+QWidget *ChartWebKit::webView() const
+{
+    return view ? view->widget() : nullptr;
 }
 
 // ---- Page choice ----
@@ -169,7 +149,8 @@ void ChartWebKit::resetChart(const VoteMode &mode, const bool &listResults)
             // Shown from memory under the resources' base: the page's origin
             // stays that of the built-in pages, not of the course folder.
             pageLoaded = false;
-            view->page()->setHtml(text, QUrl(QStringLiteral("qrc:/html/")));
+            if (view)
+                view->setHtml(text, QUrl(QStringLiteral("qrc:/html/")));
         } else {
             BXDEBUG << "Failed to generate barchartMC.html";
             loadUrl(QUrl(QStringLiteral("qrc:/html/barchartMC.html")));
@@ -228,7 +209,8 @@ void ChartWebKit::loadUrl(const QUrl &url)
 {
     // Loaded means the page asked for now, not the one it replaces.
     pageLoaded = false;
-    view->page()->load(url);
+    if (view)
+        view->load(url);
 }
 
 // ---- Calls into the page ----
@@ -237,7 +219,8 @@ void ChartWebKit::runScript(const QString &script)
 {
     if (scriptHook)
         scriptHook(script);
-    view->page()->runJavaScript(script, QWebEngineScript::MainWorld);
+    if (view)
+        view->runJavaScript(script);
 }
 
 void ChartWebKit::forgetUpdateScripts()
@@ -474,7 +457,8 @@ void ChartWebKit::handleCheckWebEngineViewLoadStatus()
 {
     if (pageLoaded)
         return;
-    view->stop();
+    if (view)
+        view->stop();
     BXDEBUG << QStringLiteral("handleCheckWebEngineViewLoadStatus() Web Frame load(QUrl(%1)) again")
                    .arg(sppQuestionIndex);
     loadUrl(QUrl(QStringLiteral("qrc:/html/barchartAN%1.html").arg(sppQuestionIndex)));

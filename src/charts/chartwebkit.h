@@ -11,12 +11,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class BallotixSettings;
+class IChartPageView;
 class QTimer;
-class QWebChannel;
-class QWebEngineProfile;
-class QWebEngineView;
 class RichQClickerAnswer;
 
 // Shows one results chart: a web view with one of the chart pages of the
@@ -66,7 +65,9 @@ public:
                                             int whichDemographics,
                                             QMap<QString, RichQClickerAnswer *> answers);
 
-    QWebEngineView *webView() const { return view; }
+    // The page's web view (a QWebEngineView), null when the chart view
+    // module could not be loaded.
+    QWidget *webView() const;
 
     // A self-paced page that has not loaded this long after it was asked
     // for is loaded once more; after the second check the window goes on
@@ -80,10 +81,6 @@ public:
     // and read them there).
     using ScriptHook = std::function<void(const QString &)>;
     void setScriptHook(ScriptHook hook) { scriptHook = std::move(hook); }
-
-    // The one profile of all chart pages: local pages may read neither files
-    // nor remote URLs. Created on first use, owned by the application object.
-    static QWebEngineProfile *chartProfile();
 
 signals:
     void compareClickedSignal();
@@ -137,8 +134,7 @@ private:
 
     BallotixSettings *settings;
     IDemographicsSettings *demographics;
-    QWebEngineView *view = nullptr;
-    QWebChannel *channel = nullptr;
+    std::unique_ptr<IChartPageView> view;
     double scrollReference = 1.0;
     QString lastTotalVotesScript;
     QString lastCurrentIndexScript;

@@ -73,7 +73,7 @@ struct ChartWindowsFixture
                                          quizId, question));
     }
 
-    static QWebEnginePage *page(ChartContainer *w) { return w->chart()->webView()->page(); }
+    static QWebEnginePage *page(ChartContainer *w) { return WebViewRig::pageOf(w->chart()->webView()); }
 
     // The window's page has loaded, has been initialised and the drawing
     // that followed has been sent.

@@ -125,7 +125,7 @@ private:
                                                 nullptr);
     }
 
-    QWebEnginePage *page(ChartContainer *w) { return w->chart()->webView()->page(); }
+    QWebEnginePage *page(ChartContainer *w) { return WebViewRig::pageOf(w->chart()->webView()); }
 
     // The page at url (a multiple-choice page, shown from memory, when url
     // is empty) has loaded, the window initialised it and its first drawing

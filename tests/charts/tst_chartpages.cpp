@@ -44,7 +44,7 @@ class TestChartPages : public QObject, private ChartCourse
 
 private:
 
-    QWebEnginePage *page(ChartWebKit *chart) { return chart->webView()->page(); }
+    QWebEnginePage *page(ChartWebKit *chart) { return WebViewRig::pageOf(chart->webView()); }
 
     // A shown chart with the page of mode loaded and initialised.
     std::unique_ptr<ChartWebKit> showPage(Mode mode, bool listResults)

@@ -67,7 +67,7 @@ private:
         return chart;
     }
 
-    QWebEnginePage *page(ChartWebKit *chart) { return chart->webView()->page(); }
+    QWebEnginePage *page(ChartWebKit *chart) { return WebViewRig::pageOf(chart->webView()); }
 
     // Loads the multiple-choice page, waits for its channel and draws it.
     bool showMultipleChoice(ChartWebKit *chart)

@@ -111,7 +111,7 @@ private:
                                                 nullptr, onScreen, false, 0, false, 0, 0, &key, nullptr);
     }
 
-    QWebEnginePage *page(ChartContainer *w) { return w->chart()->webView()->page(); }
+    QWebEnginePage *page(ChartContainer *w) { return WebViewRig::pageOf(w->chart()->webView()); }
 
     // The page has loaded, taken its first drawing and is idle.
     bool settled(ChartContainer *w)

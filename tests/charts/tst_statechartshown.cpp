@@ -5,7 +5,7 @@
 // one after another, also past a page that never loads; and the last
 // correct-answer change sent to the cloud source again after the question.
 
-#include "charts/charturlinterceptor.h"
+#include "charts/webview/charturlinterceptor.h"
 #include "charts/statechartshown.h"
 #include "chartwindowsfixture.h"
 #include "demographics/spp/sppprogress.h"
@@ -172,8 +172,8 @@ private slots:
     void cleanup()
     {
         rig.reset();
-        ChartWebKit::chartProfile()->setUrlRequestInterceptor(
-            new ChartUrlInterceptor(ChartWebKit::chartProfile()));
+        WebViewRig::chartProfile()->setUrlRequestInterceptor(
+            new ChartUrlInterceptor(WebViewRig::chartProfile()));
     }
 
     // Nothing is built until the chart is first needed; entering shows it,
@@ -323,7 +323,7 @@ private slots:
         QFETCH(int, questions);
         QFETCH(QString, blockedPage);
         if (!blockedPage.isEmpty())
-            ChartWebKit::chartProfile()->setUrlRequestInterceptor(new BlockOnePage(blockedPage));
+            WebViewRig::chartProfile()->setUrlRequestInterceptor(new BlockOnePage(blockedPage));
         // Short where a page is known to fail; long enough otherwise that
         // even a loaded machine loads every page first.
         rig->state->setSppLoadCheckInterval(blockedPage.isEmpty() ? 60000 : 300);

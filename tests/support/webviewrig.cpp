@@ -1,11 +1,14 @@
 #include "webviewrig.h"
 
+#include "charts/chartpageview.h"
 #include "charts/chartwebkit.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineView>
 #include <QWidget>
 #include <QtTest>
 
@@ -29,6 +32,18 @@ void prepareProcess()
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
+}
+
+QWebEnginePage *pageOf(QWidget *view)
+{
+    auto *webView = qobject_cast<QWebEngineView *>(view);
+    return webView ? webView->page() : nullptr;
+}
+
+QWebEngineProfile *chartProfile()
+{
+    IChartViewFactory *factory = chartViewFactory();
+    return factory ? qobject_cast<QWebEngineProfile *>(factory->profile()) : nullptr;
 }
 
 QVariant evaluate(QWebEnginePage *page, const QString &script, bool *ok)

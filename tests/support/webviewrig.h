@@ -13,6 +13,7 @@
 
 class ChartWebKit;
 class QWebEnginePage;
+class QWebEngineProfile;
 class QWidget;
 
 namespace WebViewRig {
@@ -20,6 +21,12 @@ namespace WebViewRig {
 // Before the application object: shared GL contexts, no sandbox (the suite
 // runs as root), software rendering.
 void prepareProcess();
+
+// The page of a chart's web view (ChartWebKit::webView()).
+QWebEnginePage *pageOf(QWidget *view);
+
+// The one profile of the chart pages, the chart view module's.
+QWebEngineProfile *chartProfile();
 
 // Runs script in the page's main world and returns its value; ok is false
 // when no result came back in time.

@@ -1,6 +1,6 @@
-#include "charts/charturlinterceptor.h"
+#include "charts/webview/charturlinterceptor.h"
 
-#include "core/logs.h"
+#include "charts/webview/chartwebview.h"
 
 #include <QUrl>
 
@@ -16,6 +16,6 @@ void ChartUrlInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
     if (isAllowed(info.requestUrl()))
         return;
-    BXWARNING << "chart page request blocked:" << info.requestUrl().scheme();
+    qCWarning(chartViewLog) << "chart page request blocked:" << info.requestUrl().scheme();
     info.block(true);
 }
