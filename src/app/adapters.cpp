@@ -11,21 +11,47 @@
 
 #include <QAction>
 
-QChar SettingsDialogServices::getSelectedFrequency(int n)
+SettingsDialogHost::~SettingsDialogHost() = default;
+
+SettingsWidget *SettingsDialogHost::dialog()
 {
-    return dialog ? dialog->getSelectedFrequency(n) : QChar();
+    if (!built) {
+        built.reset(maker());
+        built->setMode(mode);
+        built->setScanStatus(scanStatus);
+        connect(built.get(), &SettingsWidget::scanNeededSignal, this, &SettingsDialogHost::scanNeededSignal);
+    }
+    return built.get();
 }
 
-void SettingsDialogServices::displaySettingsWindow()
+void SettingsDialogHost::setMode(unsigned int value)
 {
-    if (dialog)
-        dialog->displaySettingsWindow();
+    mode = value;
+    if (built)
+        built->setMode(value);
 }
 
-void SettingsDialogServices::updateLMSModel()
+void SettingsDialogHost::setScanStatus(unsigned int value)
 {
-    if (dialog)
-        dialog->updateLMSModel();
+    scanStatus = value;
+    if (built)
+        built->setScanStatus(value);
+}
+
+QChar SettingsDialogHost::getSelectedFrequency(int n)
+{
+    return dialog()->getSelectedFrequency(n);
+}
+
+void SettingsDialogHost::displaySettingsWindow()
+{
+    dialog()->displaySettingsWindow();
+}
+
+void SettingsDialogHost::updateLMSModel()
+{
+    // The gradebook page also renews the course's live roster.
+    dialog()->updateLMSModel();
 }
 
 void CourseRegistrations::loadRegisteredStudents(const QString &courseFolder)

@@ -5,25 +5,58 @@
 #include "remotes/remoteidfilehandler.h"
 #include "remotes/rollcall/staterollcall.h"
 #include "sessions/votesessionstackexporter.h"
+#include "shell/settingswidget.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
 
 class ActionList;
 class BallotixLite;
 class LoanClicker;
 class Controller;
 class MainWindow;
-class SettingsWidget;
 
-// What the polling states ask of the settings dialog.
-class SettingsDialogServices : public ISettingsDialog
+// The settings dialog as the rest of the program sees it. The dialog is
+// costly to build and most runs never open it, so it is built on first need:
+// its first display or the first question the polling states ask of it.
+// Until then the machine's mode and scan status are kept here and handed to
+// the dialog when it is built; its frequency-check request is passed on.
+class SettingsDialogHost : public QObject, public ISettingsDialog
 {
+    Q_OBJECT
+    Q_PROPERTY(unsigned int mode READ getMode WRITE setMode)
+    Q_PROPERTY(unsigned int scanStatus READ getScanStatus WRITE setScanStatus)
 public:
-    explicit SettingsDialogServices(SettingsWidget *dialog) : dialog(dialog) {}
+    using Maker = std::function<SettingsWidget *()>;
+    explicit SettingsDialogHost(Maker maker) : maker(std::move(maker)) {}
+    ~SettingsDialogHost() override;
+    Q_DISABLE_COPY(SettingsDialogHost)
+
+    // The dialog, built on the first call.
+    SettingsWidget *dialog();
+    bool isBuilt() const { return built != nullptr; }
+
+    unsigned int getMode() const { return mode; }
+    void setMode(unsigned int value);
+    unsigned int getScanStatus() const { return scanStatus; }
+    void setScanStatus(unsigned int value);
+
     QChar getSelectedFrequency(int n) override;
-    void displaySettingsWindow() override;
     void updateLMSModel() override;
 
+signals:
+    void scanNeededSignal();
+
+public slots:
+    void displaySettingsWindow() override;
+
 private:
-    SettingsWidget *dialog;
+    Maker maker;
+    std::unique_ptr<SettingsWidget> built;
+    unsigned int mode = 0;
+    unsigned int scanStatus = 0;
 };
 
 // The course's remote registrations, read from its "RemoteID.csv", for the

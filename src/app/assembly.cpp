@@ -130,10 +130,11 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
                                      style.get(), variables, splash, sppProgressWindow.get());
     instructorRegistration =
         new InstructorRegistration(nullptr, controller.get(), settings.get(), variables, mainWindow.get());
-    settingsWidget = std::make_unique<SettingsWidget>(settings.get(), demographics.get(), variables,
-                                                      mainWindow.get(), nullptr, selectLanguage.get(),
-                                                      instructorRegistration, toolbar.get());
-    settingsDialogServices = std::make_unique<SettingsDialogServices>(settingsWidget.get());
+    // Every object the dialog is given lives as long as the dialog.
+    settingsDialog = std::make_unique<SettingsDialogHost>([this]() {
+        return new SettingsWidget(settings.get(), demographics.get(), this->variables, mainWindow.get(),
+                                  nullptr, selectLanguage.get(), instructorRegistration, toolbar.get());
+    });
     registrations = std::make_unique<CourseRegistrations>();
     roster = std::make_unique<NoRoster>();
     warning = std::make_unique<MultipleClickersWarning>(settings.get(), registrations.get(), roster.get());
@@ -147,7 +148,7 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
 
     lcd = std::make_unique<LCDScreenMessage>(settings.get(), controller.get(), stack.get(), timer.get());
     wiring = std::make_unique<SignalsTriggerActions>(actions, baseEvents.get(), voteEvents.get(), timer.get(),
-                                                     loanClicker.get(), settingsWidget.get(),
+                                                     loanClicker.get(), settingsDialog.get(),
                                                      toolbar->getLeftBar());
     // Paging reaches the presentation only while a class session is open.
     paging = std::make_unique<PresentationPaging>(actions, sendKeys.get(), controller.get());
@@ -182,8 +183,8 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     parts.freqAlert = freqAlert.get();
     parts.loanClicker = loanClicker.get();
     parts.loanedRemotes = loanClicker.get();
-    parts.settingsWidget = settingsWidget.get();
-    parts.settingsDialog = settingsDialogServices.get();
+    parts.settingsWidget = settingsDialog.get();
+    parts.settingsDialog = settingsDialog.get();
     parts.settings = settings.get();
     parts.demographics = demographics.get();
     parts.settingsAPI = settingsAPI.get();
@@ -221,7 +222,7 @@ Assembly::~Assembly()
     lcd.reset();
     delete rollCallWindow;
     warning.reset();
-    settingsWidget.reset();
+    settingsDialog.reset();
     mainWindow.reset();
     loanClicker.reset();
     screenshot.reset();

@@ -35,7 +35,7 @@ class Screenshot;
 class SelectLanguage;
 class SessionsParameters;
 class SettingsAPI;
-class SettingsDialogServices;
+class SettingsDialogHost;
 class SettingsWidget;
 class SignalsTriggerActions;
 class Splash;
@@ -106,8 +106,8 @@ public:
     std::unique_ptr<SppProgressWindow> sppProgressWindow;
     std::unique_ptr<MainWindow> mainWindow;
     InstructorRegistration *instructorRegistration = nullptr; // child of the start window
-    std::unique_ptr<SettingsWidget> settingsWidget;
-    std::unique_ptr<SettingsDialogServices> settingsDialogServices;
+    // The settings dialog, built on first need.
+    std::unique_ptr<SettingsDialogHost> settingsDialog;
     std::unique_ptr<CourseRegistrations> registrations;
     std::unique_ptr<NoRoster> roster;
     std::unique_ptr<MultipleClickersWarning> warning;

@@ -2,6 +2,7 @@
 // on an emulated base station: the instructor's actions are the real actions,
 // the students' and the instructor remote's keys come from the station.
 
+#include "app/adapters.h"
 #include "programfixture.h"
 #include "engine/qt/nimbquestion.h"
 #include "engine/vote/ivoteelement.h"
@@ -263,6 +264,48 @@ private slots:
 
     // The settings dialog's General page renames the course through the
     // start window the assembly hands it.
+    // The settings dialog is built when it is first opened, not at start;
+    // it then shows the course the program started with, and the General
+    // page the base state the machine reported before the dialog existed.
+    void settingsDialogBuiltOnFirstOpen()
+    {
+        CourseRig rig;
+        QVERIFY(rig.open(QStringLiteral("Biology")));
+        QVERIFY(storeCourse(rig.course));
+        StationRig station;
+
+        ProgramParts program;
+        auto assembly = program.assemble();
+        StateMachine *machine = assembly->stateMachine.get();
+        QObject::disconnect(&machine->machine, &QStateMachine::finished, qApp, nullptr);
+        SettingsDialogHost *host = assembly->settingsDialog.get();
+        QTRY_VERIFY_WITH_TIMEOUT(machine->machine.configuration().contains(machine->stateIdle), waitMs);
+        QVERIFY(!host->isBuilt());
+
+        program.actions.actions.value(11)->trigger();
+        QVERIFY(host->isBuilt());
+        SettingsWidget *dialog = host->dialog();
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->getScanStatus(), 1u);
+        QCOMPARE(dialog->getMode(), 0u);
+        QStringList names;
+        for (QLineEdit *edit : dialog->generalPage()->findChildren<QLineEdit *>())
+            names << edit->text();
+        QVERIFY2(names.contains(QStringLiteral("Biology")), qPrintable(names.join(QLatin1Char('|'))));
+        // A base found and idle: no scan message on the General page.
+        for (QLabel *label : dialog->generalPage()->findChildren<QLabel *>())
+            QVERIFY2(!label->text().contains(QLatin1String("Plug the base in")) || label->isHidden(),
+                     qPrintable(label->text()));
+
+        // Later states reach the built dialog directly.
+        dialog->cancelButton()->click();
+        QTRY_VERIFY(!dialog->isVisible());
+        assembly->mainWindow->getAction(0)->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->getMode(), 1u, waitMs);
+        QCOMPARE(host->dialog(), dialog);
+        assembly.reset();
+    }
+
     void settingsRenameTheCourseFolder()
     {
         CourseRig rig;
@@ -273,7 +316,7 @@ private slots:
         auto assembly = program.assemble();
         QObject::disconnect(&assembly->stateMachine->machine, &QStateMachine::finished, qApp, nullptr);
 
-        GeneralPage *page = assembly->settingsWidget->generalPage();
+        GeneralPage *page = assembly->settingsDialog->dialog()->generalPage();
         page->retrieveSettings();
         QLineEdit *name = nullptr;
         for (QLineEdit *edit : page->findChildren<QLineEdit *>())
