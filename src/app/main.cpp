@@ -28,6 +28,7 @@
 
 #include <boost/filesystem.hpp>
 #include <cstdint>
+#include <future>
 #include <memory>
 
 namespace {
@@ -177,6 +178,16 @@ int main(int argc, char *argv[])
         QtDebugMsg,
         QStringLiteral("main(): entered at %1").arg(QDateTime::currentDateTime().toString(Qt::TextDate)));
 
+    // The cipher check loads QCA's plug-ins, which takes a while: it runs on
+    // a thread of its own while the splash screen and the start's other
+    // checks go on, and its answer is awaited before anything is built that
+    // stores encrypted data. The plug-in folders are the library paths, all
+    // set by now.
+    QCA::Initializer qcaInitializer(QCA::Practical, 64);
+    std::future<bool> cipherAvailable = std::async(std::launch::async, [] {
+        return Aes256CbcCipher::isAvailable();
+    });
+
     // Identity and splash screen.
     auto *variables = new BallotixVariables(&app);
     const QPixmap splashPicture(QStringLiteral(":/resources/Icons/splash_screen.png"));
@@ -231,8 +242,7 @@ int main(int argc, char *argv[])
 
     // The stored encrypted data needs AES-256-CBC; without it the program
     // would write empty cipher texts, so it stops here.
-    QCA::Initializer qcaInitializer(QCA::Practical, 64);
-    if (!Aes256CbcCipher::isAvailable()) {
+    if (!cipherAvailable.get()) {
         const QString text = QCoreApplication::translate(
             "main", "The AES-256-CBC cipher is not available (QCA's OpenSSL plug-in, Debian package "
                     "libqca-qt5-2-plugins, is missing). \nBallotix must now close.");
