@@ -160,7 +160,7 @@ Figures runWindow(Rig &rig, IVoteConstants::VoteMode mode, int votes)
                                                    0, 0, &key, nullptr);
     QObject::connect(rig.events.get(), &VoteEventsQtSignals::voteAnswerReceivedSignal, rig.events.get(),
                      [&clock](QString, bool, int) { clock.after(); });
-    QWebEnginePage *page = window->chart()->webView()->page();
+    QWebEnginePage *page = WebViewRig::pageOf(window->chart()->webView());
     if (!QTest::qWaitFor([&] { return window->chart()->isPageLoaded(); }, 30000))
         std::printf("error: page not loaded\n");
     WebViewRig::waitUntil(page, QStringLiteral("callback !== null && typeof init === 'function'"), 30000);
