@@ -12,6 +12,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <boost/thread/thread.hpp>
 #include <chrono>
@@ -53,6 +54,27 @@ public:
         *gotData = true;
         return true;
     }
+    // With a batch size, hands out that many scripted events per read, up to
+    // the next failing read; otherwise one at a time, as by default.
+    int readDeviceEvents(BallotixEventData *events, int capacity, int timeoutMs) override
+    {
+        if (batch == 0)
+            return IProtocol::readDeviceEvents(events, capacity, timeoutMs);
+        std::lock_guard<std::mutex> lock(mutex);
+        ++reads;
+        capacities.push_back(capacity);
+        int taken = 0;
+        while (taken < std::min(capacity, batch) && !script.empty() && script.front() >= 0) {
+            std::memset(&events[taken], 0, sizeof events[taken]);
+            events[taken++].type = uint32_t(script.front());
+            script.pop_front();
+        }
+        if (taken == 0 && !script.empty()) {
+            script.pop_front();
+            return -1;
+        }
+        return taken;
+    }
     bool closeBase() override { return true; }
     bool resetBase() override { return true; }
     bool isDeviceConnectedAndReady() override { return true; }
@@ -82,6 +104,8 @@ public:
     std::atomic<bool> opens{true};
     std::atomic<int> openings{0};
     int reads = 0;
+    int batch = 0;
+    std::vector<int> capacities;
 };
 
 class CountingEvents : public IBaseManagementEvents
@@ -177,6 +201,7 @@ private slots:
     void retryDelays();
     void readerQueuesEachEventAndReportsTheEnd();
     void readerWaitsForAnOpenBase();
+    void readerQueuesBatchesInOrderOnSpares();
 };
 
 void TestConnectBase::searchesEvery100msWhileNoStation()
@@ -271,6 +296,44 @@ void TestConnectBase::readerQueuesEachEventAndReportsTheEnd()
         delete e;
     }
     QCOMPARE(types, (std::vector<uint32_t>{130, 131, 4}));
+}
+
+void TestConnectBase::readerQueuesBatchesInOrderOnSpares()
+{
+    ScriptedProtocol protocol;
+    protocol.batch = 3;
+    protocol.script = {130, 131, 4, 130, 132, -1};
+    CountingEvents events;
+    BaseManagement management(&events);
+    CountingDataEvents dataEvents;
+    IRawData queue;
+    queue.prefillSpares(4);
+    std::vector<IRawDataElement *> prefilled;
+    while (IRawDataElement *spare = queue.takeSpare())
+        prefilled.push_back(spare);
+    std::vector<IRawDataElement *> backAgain = prefilled;
+    queue.recycle(backAgain);
+    DeviceReader reader(&protocol, &dataEvents, &management, &queue);
+    management.baseIsOpen();
+    reader.readDevice();
+
+    // Two batches (3 and 2 events), one wake-up each, then the failing read.
+    QCOMPARE(dataEvents.notified.load(), 2);
+    QCOMPARE(events.disconnected.load(), 1);
+    QCOMPARE(protocol.capacities.front(), int(DeviceReader::batchLimit));
+    std::vector<uint32_t> types;
+    std::vector<IRawDataElement *> taken;
+    while (IRawDataElement *e = queue.takeFront()) {
+        types.push_back(e->getEventData().type);
+        taken.push_back(e);
+    }
+    QCOMPARE(types, (std::vector<uint32_t>{130, 131, 4, 130, 132}));
+    // The first four are the spares made beforehand; none was lost on the way.
+    int reused = 0;
+    for (IRawDataElement *e : taken)
+        reused += std::count(prefilled.begin(), prefilled.end(), e) ? 1 : 0;
+    QCOMPARE(reused, 4);
+    queue.recycle(taken);
 }
 
 void TestConnectBase::readerWaitsForAnOpenBase()

@@ -5,6 +5,7 @@
 #include "enginedevicefixture.h"
 #include "support/g24emulator.h"
 
+#include <algorithm>
 #include <atomic>
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <thread>
@@ -38,6 +39,7 @@ private slots:
     void g24StationHasNoDirectDevice();
     void eventsReachTheReader();
     void eventsBeforeAnUnplugAreHandedOut();
+    void batchReadTakesWhatIsQueuedInOrder();
     void reopeningDropsTheOldHandlesEvents();
     void replugWhileOthersUseTheStation();
     void rawDataElementKeepsCopies();
@@ -201,6 +203,10 @@ void TestHid::withoutStationEveryOperationFails_data()
         BallotixEventData event{};
         bool got = false;
         return h.readDeviceTimeOut(nullptr, 0, &event, &got, 1000);
+    });
+    QTest::newRow("batch read") << HidCall([](HIDHIDAPI &h) {
+        BallotixEventData events[4] = {};
+        return h.readDeviceEvents(events, 4, 1000) >= 0;
     });
     QTest::newRow("output report") << HidCall([](HIDHIDAPI &h) {
         const unsigned char report[64] = {0, 1, 0x12};
@@ -556,6 +562,49 @@ void TestHid::eventsBeforeAnUnplugAreHandedOut()
     QVERIFY(!f.hid.ballotixBaseIsConnected());
 }
 
+void TestHid::batchReadTakesWhatIsQueuedInOrder()
+{
+    EngineDeviceFixture f;
+    QVERIFY(f.openStation());
+    BallotixEventData events[3] = {};
+    // Nothing queued: none once the wait is over; no room, none taken.
+    QCOMPARE(f.hid.readDeviceEvents(events, 3, 0), 0);
+    QCOMPARE(f.hid.readDeviceEvents(events, 0, 0), 0);
+
+    f.device()->sendVotes(VoteReport(1)
+                              .choice({1, 2, 1}, 'A', 1)
+                              .choice({1, 2, 2}, 'B', 1)
+                              .choice({1, 2, 3}, 'C', 1)
+                              .choice({1, 2, 4}, 'D', 1));
+    unsigned version = 0;
+    QVERIFY(f.hid.ballotixBaseFirmwareVersion(version)); // the votes are in by now
+    f.station.emulator.unplug(f.device());
+
+    // At most the room given, in order, then what is left with the gone
+    // event, and after that the failure.
+    std::vector<uint8_t> remotes;
+    std::vector<uint32_t> types;
+    std::vector<int> counts;
+    for (int i = 0; i < 10; ++i) {
+        const int taken = f.hid.readDeviceEvents(events, 3, 1000);
+        counts.push_back(taken);
+        if (taken < 0)
+            break;
+        for (int k = 0; k < taken; ++k) {
+            types.push_back(events[k].type);
+            if (events[k].type == BALLOTIX_EVENT_CHOICE_ANSWER)
+                remotes.push_back(events[k].choice_answer.remote[2]);
+        }
+    }
+    // The gone event may come a moment after the votes: the batches after
+    // the first are not fixed.
+    QCOMPARE(counts.front(), 3);
+    QCOMPARE(counts.back(), -1);
+    QVERIFY(std::all_of(counts.begin(), counts.end(), [](int n) { return n <= 3 && n != 0; }));
+    QCOMPARE(remotes, (std::vector<uint8_t>{1, 2, 3, 4}));
+    QCOMPARE(types.back(), uint32_t(BALLOTIX_EVENT_DISCONNECTED));
+}
+
 void TestHid::reopeningDropsTheOldHandlesEvents()
 {
     EngineDeviceFixture f;
@@ -651,6 +700,18 @@ void TestHid::rawDataElementKeepsCopies()
     QCOMPARE(element.getDataLength(), 2u);
     QCOMPARE(int(element.getData()[0]), 0x55);
     QCOMPARE(element.getEventData().choice_answer.answer, 5u);
+
+    // More than a report's bytes: the report's 64 are kept, nothing beyond.
+    unsigned char longer[100] = {};
+    longer[63] = 0x63;
+    longer[64] = 0x64;
+    element.setData(longer, sizeof longer, event);
+    QCOMPARE(element.getDataLength(), 64u);
+    QCOMPARE(int(element.getData()[63]), 0x63);
+    // No bytes given: as many zeros.
+    element.setData(nullptr, 8, event);
+    QCOMPARE(element.getDataLength(), 8u);
+    QCOMPARE(int(element.getData()[0]), 0);
 }
 
 QTEST_GUILESS_MAIN(TestHid)

@@ -719,6 +719,11 @@ void TestProtocol::exceptionsBecomeFalseAndAnErrorLogEntry_data()
              bool got = false;
              return p.readDeviceTimeOut(nullptr, 0, &event, &got, 1);
          }},
+        {"readDeviceEvents", false,
+         [](ProtocolBallotix &p) {
+             BallotixEventData events[4] = {};
+             return p.readDeviceEvents(events, 4, 1) >= 0;
+         }},
         {"setFrequencies", false, [](ProtocolBallotix &p) { return p.setFrequencies('A', 'B', true); }},
         {"soundFrequencies", false, [](ProtocolBallotix &p) { return p.soundFrequencies('A', 'B', 5); }},
         {"startVotes", false, [](ProtocolBallotix &p) { return p.startVotes(IVoteConstants::MC, 0, 0); }},

@@ -271,6 +271,29 @@ bool HIDHIDAPI::readDeviceTimeOut(unsigned char *, int, BallotixEventData *event
     }
 }
 
+int HIDHIDAPI::readDeviceEvents(BallotixEventData *out, int capacity, int timeoutMs)
+{
+    if (!out || busy.load() || !stationOpen.load())
+        return -1;
+    if (capacity < 1)
+        return 0;
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(std::clamp(timeoutMs, 0, longestReadWaitMs));
+    std::unique_lock<std::mutex> lock(eventMutex);
+    for (;;) {
+        if (!events.empty()) {
+            int taken = 0;
+            while (taken < capacity && !events.empty())
+                out[taken++] = events.pop();
+            return taken;
+        }
+        if (stationLost || busy.load() || !stationOpen.load())
+            return -1;
+        if (eventCondition.wait_until(lock, deadline) == std::cv_status::timeout && events.empty())
+            return stationLost ? -1 : 0;
+    }
+}
+
 bool HIDHIDAPI::ballotixBaseOpen()
 {
     std::lock_guard<std::recursive_mutex> lock(deviceMutex);

@@ -22,8 +22,8 @@ struct ballotix_hid_backend;
 // while another thread is inside an operation on it, and a raw report never
 // lands between one of the library's requests and its reply. The station's
 // events are queued by the library's reader thread and taken by
-// readDeviceTimeOut, which never touches the station handle and so never
-// waits for a station operation.
+// readDeviceTimeOut or readDeviceEvents, which never touch the station handle
+// and so never wait for a station operation.
 class HIDHIDAPI : public IHID
 {
 public:
@@ -45,6 +45,8 @@ public:
     // Events that arrived before the station went away are handed out first.
     bool readDeviceTimeOut(unsigned char *buffer, int length, BallotixEventData *event, bool *gotData,
                            int timeoutMs) override;
+    // The same wait; then every queued event up to `capacity` under one lock.
+    int readDeviceEvents(BallotixEventData *events, int capacity, int timeoutMs) override;
     // Written as the 65 bytes the HID driver takes: report ID and 64 bytes.
     bool writeReport(const unsigned char *report) override;
     bool setNumInputBuffers(int count) override;

@@ -32,6 +32,19 @@ public:
     // true at once, nothing taken. False once no station can deliver any.
     virtual bool readDeviceTimeOut(unsigned char *buffer, int length, BallotixEventData *event, bool *gotData,
                                    int timeoutMs) = 0;
+    // Up to `capacity` queued station events in order, waiting for the first
+    // as readDeviceTimeOut does: how many were taken (0 when none came in
+    // time), or -1 once no station can deliver any. By default one at a time.
+    virtual int readDeviceEvents(BallotixEventData *events, int capacity, int timeoutMs)
+    {
+        if (capacity < 1)
+            return 0;
+        unsigned char buffer[64] = {};
+        bool gotData = false;
+        if (!readDeviceTimeOut(buffer, int(sizeof buffer), events, &gotData, timeoutMs))
+            return -1;
+        return gotData ? 1 : 0;
+    }
     // Writes one 64-byte output report (byte 0 the report ID) to the direct
     // HID device.
     virtual bool writeReport(const unsigned char *report) = 0;

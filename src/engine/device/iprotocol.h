@@ -52,6 +52,17 @@ public:
     virtual bool waitForDeviceConnectedAndReady() = 0;
     virtual bool readDeviceTimeOut(unsigned char *buffer, int size, BallotixEventData *event, bool *gotData,
                                    int timeoutMs) = 0;
+    // As IHID::readDeviceEvents; by default one at a time.
+    virtual int readDeviceEvents(BallotixEventData *events, int capacity, int timeoutMs)
+    {
+        if (capacity < 1)
+            return 0;
+        unsigned char buffer[64] = {};
+        bool gotData = false;
+        if (!readDeviceTimeOut(buffer, int(sizeof buffer), events, &gotData, timeoutMs))
+            return -1;
+        return gotData ? 1 : 0;
+    }
     virtual bool setFrequencies(unsigned char frequency1, unsigned char frequency2, bool flag) = 0;
     virtual bool soundFrequencies(unsigned char frequency1, unsigned char frequency2,
                                   unsigned int seconds) = 0;

@@ -210,6 +210,17 @@ bool ProtocolBallotix::readDeviceTimeOut(unsigned char *buffer, int size, Ballot
     });
 }
 
+int ProtocolBallotix::readDeviceEvents(BallotixEventData *events, int capacity, int timeoutMs)
+{
+    int taken = -1;
+    guarded("readDeviceEvents", [&] {
+        std::lock_guard<std::mutex> lock(protocolMutex);
+        taken = device()->readDeviceEvents(events, capacity, timeoutMs);
+        return taken >= 0;
+    });
+    return taken;
+}
+
 bool ProtocolBallotix::setFrequencies(unsigned char frequency1, unsigned char frequency2, bool flag)
 {
     return guarded("setFrequencies", [&] {

@@ -13,8 +13,8 @@ class IHID;
 // queued. Each operation catches every exception, writes a Warning entry to
 // "errorlog.txt" naming itself and answers false.
 //
-// Only openBase and readDeviceTimeOut share the protocol's mutex: an opening
-// and a timed read never overlap.
+// Only openBase and the two reads share the protocol's mutex: an opening and
+// a timed read never overlap.
 class ProtocolBallotix : public IProtocol
 {
 public:
@@ -32,6 +32,7 @@ public:
     bool waitForDeviceConnectedAndReady() override;
     bool readDeviceTimeOut(unsigned char *buffer, int size, BallotixEventData *event, bool *gotData,
                            int timeoutMs) override;
+    int readDeviceEvents(BallotixEventData *events, int capacity, int timeoutMs) override;
     bool setFrequencies(unsigned char frequency1, unsigned char frequency2, bool flag) override;
     bool soundFrequencies(unsigned char frequency1, unsigned char frequency2, unsigned int seconds) override;
     bool startVotes(IVoteConstants::VoteMode mode, int numOfQuestions, int quizId) override;

@@ -42,7 +42,6 @@ BallotixAPI::BallotixAPI(IBaseManagementEvents *events, ISettingsAPI *settingsAP
     protocol = new ProtocolBallotix(sleeper, specifications, settingsAPI);
     connectSleeper = new SleeperBoost;
     rawData = new IRawData;
-    rawData->prefillSpares(IRawData::spareLimit);
     eventLoop = new EventLoop;
     baseDataEvents = new BaseDataEvents;
     deviceReader = new DeviceReader(protocol, baseDataEvents, baseManagement, rawData, settings);
@@ -109,6 +108,8 @@ void BallotixAPI::launchConnect()
 
 void BallotixAPI::launchDeviceReader()
 {
+    // Made here, not on the GUI thread at start-up: the reader refills them.
+    rawData->prefillSpares(IRawData::spareLimit);
     for (;;)
         deviceReader->readDevice();
 }

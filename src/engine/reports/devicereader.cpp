@@ -8,7 +8,6 @@
 #include "engine/reports/rawdataelement.h"
 
 #include <boost/thread/thread.hpp>
-#include <cstring>
 #include <vector>
 
 DeviceReader::DeviceReader(IProtocol *protocol, IBaseDataEvents *baseDataEvents,
@@ -20,31 +19,46 @@ DeviceReader::DeviceReader(IProtocol *protocol, IBaseDataEvents *baseDataEvents,
 void DeviceReader::readDevice()
 {
     BXDEBUG << "readDevice()";
-    std::vector<unsigned char> buffer(64, 0);
-    BallotixEventData event;
-    std::memset(&event, 0, sizeof event);
-    bool gotData = false;
+    // Every event waiting is taken at once, and the batch costs one lock of
+    // the queue and one wake-up of the parser, not one per event.
+    std::vector<BallotixEventData> events(batchLimit);
+    std::vector<IRawDataElement *> filled;
+    std::vector<IRawDataElement *> spares;
+    filled.reserve(batchLimit);
+    spares.reserve(batchLimit);
+    // Spares taken and not filled go back when the loop is left, however.
+    struct GiveBack
+    {
+        IRawData *rawData;
+        std::vector<IRawDataElement *> &spares;
+        ~GiveBack() { rawData->recycle(spares); }
+    } giveBack{rawData, spares};
+    const unsigned char noBytes[64] = {};
 
     baseManagement->blockUntilBaseConnected();
     BXDEBUG << "!!!!!!!!!!!!!! READING !!!!!!!!!!";
+    rawData->appendTakeSpares(filled, spares, batchLimit);
 
     for (;;) {
         boost::this_thread::interruption_point();
-        if (!protocol->readDeviceTimeOut(buffer.data(), 64, &event, &gotData, readTimeoutMs))
+        const int taken = protocol->readDeviceEvents(events.data(), int(batchLimit), readTimeoutMs);
+        if (taken < 0)
             break;
-        if (gotData) {
-            IRawDataElement *element = rawData->takeSpare();
-            if (element)
-                element->setData(buffer.data(), 64, event);
-            else
-                element = new RawDataElement(buffer.data(), 64, event);
-            rawData->append(element);
-            BXDEBUG << "in RawDataQueue size:" << rawData->size();
+        for (size_t i = 0; i < size_t(taken); ++i) {
+            IRawDataElement *element = nullptr;
+            if (!spares.empty()) {
+                element = spares.back();
+                spares.pop_back();
+                element->setData(noBytes, sizeof noBytes, events[i]);
+            } else {
+                element = new RawDataElement(noBytes, sizeof noBytes, events[i]);
+            }
+            filled.push_back(element);
+        }
+        if (taken > 0) {
+            rawData->appendTakeSpares(filled, spares, batchLimit - spares.size());
             baseDataEvents->notifyNewData();
         }
-        std::fill(buffer.begin(), buffer.end(), 0);
-        std::memset(&event, 0, sizeof event);
-        gotData = false;
     }
 
     BXDEBUG << "DeviceReader::readDevice() out of the read loop";

@@ -2,6 +2,8 @@
 
 #include "engine/reports/idevicereader.h"
 
+#include <cstddef>
+
 class BallotixSettings;
 class IBaseDataEvents;
 class IBaseManagement;
@@ -9,8 +11,8 @@ class IProtocol;
 class IRawData;
 
 // Waits until the base is open, then moves every station event onto the
-// raw-report queue and wakes the parser after each; a failed read ends the
-// pass with the base reported disconnected.
+// raw-report queue and wakes the parser after each read's batch; a failed
+// read ends the pass with the base reported disconnected.
 class DeviceReader : public IDeviceReader
 {
 public:
@@ -23,6 +25,8 @@ public:
     void readDevice() override;
 
     static constexpr int readTimeoutMs = 1000;
+    // Events taken from the station per read at most.
+    static constexpr size_t batchLimit = 256;
 
 private:
     IProtocol *protocol;

@@ -29,6 +29,12 @@ std::string IInputReportsParser::getInstructorRemoteId() const
     return instructorRemoteId;
 }
 
+bool IInputReportsParser::isInstructorRemoteId(const std::string &remoteId) const
+{
+    std::lock_guard<std::mutex> lock(instructorRemoteIdMutex);
+    return remoteId == instructorRemoteId;
+}
+
 unsigned int IInputReportsParser::getBaseFirmwareVersion()
 {
     return baseFirmwareVersion;

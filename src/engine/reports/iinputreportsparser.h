@@ -34,6 +34,8 @@ public:
 
     IVoteSessionMutators *getVoteSessionMutators() const { return voteSessionMutators.load(); }
     std::string getInstructorRemoteId() const;
+    // Compared under the lock: no copy of the ID per vote.
+    bool isInstructorRemoteId(const std::string &remoteId) const;
 
 protected:
     IEventLoop *eventLoop;

@@ -7,6 +7,7 @@
 #include "engine/reports/ibasemanagement.h"
 #include "engine/reports/irawdata.h"
 #include "engine/reports/irawdataelement.h"
+#include "engine/reports/threadheap.h"
 #include "engine/vote/capturebasecodesession.h"
 #include "engine/vote/ivotesessionmutators.h"
 #include "engine/vote/voteelement.h"
@@ -35,8 +36,12 @@ InputReportsParser::InputReportsParser(IEventLoop *eventLoop, IRawData *rawData,
 
 void InputReportsParser::listenWait()
 {
+    ThreadHeapReserve heap(heapAhead);
     processRawData();
     for (;;) {
+        heap.used(handledCount * heapPerEvent);
+        handledCount = 0;
+        heap.topUp(heapStep);
         {
             boost::unique_lock<boost::mutex> lock(baseDataEvents->dataMutex);
             BXDEBUG << "listenWait waiting";
@@ -61,6 +66,7 @@ void InputReportsParser::processRawData()
         rawData->takeAll(batch);
         if (batch.empty())
             return;
+        handledCount += batch.size();
         size_t handled = 0;
         try {
             for (; handled < batch.size(); ++handled) {
@@ -185,7 +191,7 @@ bool InputReportsParser::voteAnswer(IRawDataElement *element, unsigned int &, un
 
     std::lock_guard<std::mutex> use(sessionUseMutex);
     IVoteSessionMutators *session = voteSessionMutators.load();
-    if (clickerID == getInstructorRemoteId()) {
+    if (isInstructorRemoteId(clickerID)) {
         if (!dynamic_cast<CaptureBaseCodeSession *>(session)) {
             // The votes before a command reach the GUI thread before it.
             VoteRun::release();

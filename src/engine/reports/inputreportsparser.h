@@ -36,11 +36,21 @@ public:
     // Votes handled between two wake-ups of their receivers within a batch:
     // large enough to spare most wake-ups in a backlog, small enough that the
     // first votes of a long batch are not held for long.
-    static constexpr size_t wakeStretch = 64;
+    static constexpr size_t wakeStretch = 256;
+
+    // Each kept vote is fresh memory of the parser thread (the vote, its
+    // texts, its place in the session's lists), made ready ahead: at the
+    // thread's start for some fifteen thousand votes, then between batches a
+    // step more for each step's worth the votes took.
+    static constexpr size_t heapAhead = size_t(4) << 20;
+    static constexpr size_t heapPerEvent = 256;
+    static constexpr size_t heapStep = size_t(64) << 10;
 
 private:
     void handle(IRawDataElement *element);
 
     // Parser thread only; kept to keep its capacity.
     std::vector<IRawDataElement *> batch;
+    // Elements processRawData took, for the heap's top-up.
+    size_t handledCount = 0;
 };

@@ -22,6 +22,17 @@ void IRawData::append(IRawDataElement *element)
     rawDataQueue.push_back(element);
 }
 
+void IRawData::appendTakeSpares(std::vector<IRawDataElement *> &filled,
+                                std::vector<IRawDataElement *> &spareOut, size_t wanted)
+{
+    boost::lock_guard<boost::mutex> lock(rawDataMutex);
+    rawDataQueue.insert(rawDataQueue.end(), filled.begin(), filled.end());
+    filled.clear();
+    const size_t moved = std::min(wanted, spares.size());
+    spareOut.insert(spareOut.end(), spares.end() - std::ptrdiff_t(moved), spares.end());
+    spares.resize(spares.size() - moved);
+}
+
 IRawDataElement *IRawData::takeFront()
 {
     boost::lock_guard<boost::mutex> lock(rawDataMutex);

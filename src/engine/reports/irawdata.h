@@ -23,6 +23,10 @@ public:
 
     // Both take the lock for the one element only.
     void append(IRawDataElement *element);
+    // The reader's one lock per batch: `filled` appended in order and
+    // emptied, then up to `wanted` spares moved into `spareOut`.
+    void appendTakeSpares(std::vector<IRawDataElement *> &filled, std::vector<IRawDataElement *> &spareOut,
+                          size_t wanted);
     // The front element, now the caller's; null when the queue is empty.
     IRawDataElement *takeFront();
     // Every queued element in order, appended to `out`; now the caller's.
@@ -43,7 +47,9 @@ public:
     // a burst of reports is stored in memory made and touched beforehand.
     void prefillSpares(size_t count);
 
-    static constexpr size_t spareLimit = 4096;
+    // A burst of a few thousand remotes' votes, each an event, queues ahead
+    // of the parser; the spares cover it without the reader allocating.
+    static constexpr size_t spareLimit = 16384;
 
     std::deque<IRawDataElement *> rawDataQueue;
     mutable boost::mutex rawDataMutex;

@@ -1,49 +1,41 @@
 #include "engine/reports/rawdataelement.h"
 
+#include <algorithm>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <cstring>
 
 RawDataElement::RawDataElement(const unsigned char *data, uint32_t count, const BallotixEventData &event)
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    store(data, count, event);
+    RawDataElement::setData(data, count, event);
 }
 
-void RawDataElement::setData(const unsigned char *data, uint32_t count, const BallotixEventData &event)
-{
-    std::lock_guard<std::mutex> lock(mutex);
-    store(data, count, event);
-}
-
-void RawDataElement::store(const unsigned char *bytes, uint32_t count, const BallotixEventData &e)
+void RawDataElement::setData(const unsigned char *bytes, uint32_t count, const BallotixEventData &e)
 {
     time = boost::posix_time::microsec_clock::local_time();
-    if (bytes && count)
-        data.assign(bytes, bytes + count);
+    length = std::min(count, capacity);
+    if (bytes && length)
+        std::memcpy(data.data(), bytes, length);
     else
-        data.assign(count, 0);
+        std::memset(data.data(), 0, length);
     event = e;
 }
 
 boost::posix_time::ptime RawDataElement::getTime() const
 {
-    std::lock_guard<std::mutex> lock(mutex);
     return time;
 }
 
 const unsigned char *RawDataElement::getData() const
 {
-    std::lock_guard<std::mutex> lock(mutex);
     return data.data();
 }
 
 BallotixEventData RawDataElement::getEventData() const
 {
-    std::lock_guard<std::mutex> lock(mutex);
     return event;
 }
 
 uint32_t RawDataElement::getDataLength() const
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    return static_cast<uint32_t>(data.size());
+    return length;
 }

@@ -2,15 +2,19 @@
 
 #include "engine/reports/irawdataelement.h"
 
-#include <mutex>
-#include <vector>
+#include <array>
 
 // Owns copies of the report bytes and the event, so the reader can reuse its
 // buffers at once. The receive time is local wall-clock time: it becomes the
-// vote's time.
+// vote's time. Not locked: the raw-report queue hands an element from one
+// thread to the other under its own lock, and only one thread holds it at a
+// time. Everything is stored inline, so refilling a spare allocates nothing.
 class RawDataElement : public IRawDataElement
 {
 public:
+    // Bytes beyond a report's 64 are not kept.
+    static constexpr uint32_t capacity = 64;
+
     RawDataElement(const unsigned char *data, uint32_t count, const BallotixEventData &event);
 
     void setData(const unsigned char *data, uint32_t count, const BallotixEventData &event) override;
@@ -21,10 +25,8 @@ public:
     uint32_t getDataLength() const override;
 
 private:
-    void store(const unsigned char *data, uint32_t count, const BallotixEventData &event);
-
-    mutable std::mutex mutex;
-    std::vector<unsigned char> data;
+    std::array<unsigned char, capacity> data{};
+    uint32_t length = 0;
     BallotixEventData event;
     boost::posix_time::ptime time;
 };
