@@ -110,6 +110,7 @@ void HistogramData::clearBinsUnlocked()
     counts.clear();
     labels.clear();
     labelCounts.clear();
+    labelKeysStale = labelCountsStale = false;
 }
 
 void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
@@ -129,8 +130,9 @@ void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
     }
 
     const bool registeredOnly = onlyRegistered();
+    // The mean comes from the sum: only the features read are kept.
     acc::accumulator_set<double, acc::stats<acc::tag::count, acc::tag::sum, acc::tag::min, acc::tag::max,
-                                            acc::tag::mean, acc::tag::variance, acc::tag::median>>
+                                            acc::tag::variance, acc::tag::median>>
         stats;
     placements.reserve(answerCount);
     for (auto it = answers->constBegin(); it != answers->constEnd(); ++it) {
@@ -144,10 +146,12 @@ void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
         const double v = record->numericValue();
         if (!std::isfinite(v))
             continue;
-        placements.append(Placement{record, v, -1});
+        placements.push_back(Placement{record, v, -1});
+        // Fed during the map's walk: the walk's loads hide in the estimate's
+        // latency (a separate pass was slower).
         stats(v);
     }
-    countedAnswers = placements.size();
+    countedAnswers = int(placements.size());
     if (countedAnswers == 0) {
         // Nothing counted: no bins, totals 0, and the records keep their texts.
         clearBinsUnlocked();
@@ -156,7 +160,7 @@ void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
         return;
     }
 
-    const double first = placements.first().value;
+    const double first = placements.front().value;
     if (countedAnswers == 1) {
         min = 0.9 * first;
         max = 1.1 * first;
@@ -211,9 +215,7 @@ void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
         for (double edge : fresh)
             edges.append(edge);
         labels = binEdgeLabels(edges);
-        labelCounts.clear();
-        for (const QString &label : qAsConst(labels))
-            labelCounts.insert(label, 0);
+        labelKeysStale = true;
     }
     if (counts.size() != binNumber) {
         counts.clear();
@@ -224,6 +226,7 @@ void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
         std::fill(counts.begin(), counts.end(), 0);
     }
 
+    // One pass bins the answers and, when asked, writes them back.
     for (auto &placement : placements) {
         const double v = placement.value;
         const double x = (v - min) / width;
@@ -234,22 +237,22 @@ void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
             ++shownAnswers;
             ++counts[bin];
             placement.bin = bin;
+            if (writeBack)
+                placement.record->showInBin(bin, labels.at(bin));
+        } else if (writeBack) {
+            placement.record->setIndex(-1, false);
         }
     }
-    // The labels are distinct: each bin's count goes to its key once, not a
-    // look-up per answer. The upper edge's entry stays 0.
-    for (int i = 0; i < binNumber; ++i)
-        labelCounts[labels.at(i)] = counts.at(i);
+    // The label map is for other readers than the page: filled when asked.
+    labelCountsStale = true;
     BXDEBUG << "min =" << min << "; max =" << max << "; mean =" << mean << "; median =" << median
             << "; std dev =" << stdev << edges << counts << labels;
     BXDEBUG << "Shown in histo:" << shownAnswers << "Not Shown:" << countedAnswers - shownAnswers;
-    if (writeBack)
-        writeBackUnlocked();
 }
 
 void HistogramData::writeBackUnlocked()
 {
-    for (const Placement &placement : qAsConst(placements)) {
+    for (const Placement &placement : placements) {
         if (placement.bin >= 0)
             placement.record->showInBin(placement.bin, labels.at(placement.bin));
         else
@@ -259,18 +262,65 @@ void HistogramData::writeBackUnlocked()
 
 namespace {
 
-// Never a non-finite number in the page's object text.
-void appendNumber(QString &out, double value, int digits)
+// The object text is rebuilt for every redraw: written straight into one
+// string sized for it up front, not appended piece by piece.
+class TextWriter
 {
-    out += QString::number(std::isfinite(value) ? value : 0.0, 'g', digits);
-}
+public:
+    explicit TextWriter(int capacity) : text(capacity, Qt::Uninitialized), at(text.data()) {}
 
-template <typename Integer> void appendInteger(QString &out, Integer value)
-{
-    char digits[24];
-    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
-    out += QLatin1String(digits, int(end.ptr - digits));
-}
+    template <int N> void put(const char (&ascii)[N])
+    {
+        room(N - 1);
+        for (int i = 0; i < N - 1; ++i)
+            *at++ = QLatin1Char(ascii[i]);
+    }
+    void put(char c)
+    {
+        room(1);
+        *at++ = QLatin1Char(c);
+    }
+    void put(const QString &s)
+    {
+        room(s.size());
+        at = std::copy(s.constData(), s.constData() + s.size(), at);
+    }
+    // Never a non-finite number in the page's object text. Qt's own
+    // formatting, so the digits are those the page always got.
+    void putNumber(double value, int digits)
+    {
+        put(QString::number(std::isfinite(value) ? value : 0.0, 'g', digits));
+    }
+    template <typename Integer> void putInteger(Integer value)
+    {
+        char digits[24];
+        const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+        room(int(end.ptr - digits));
+        for (const char *c = digits; c != end.ptr; ++c)
+            *at++ = QLatin1Char(*c);
+    }
+    QString finish()
+    {
+        text.resize(used());
+        return std::move(text);
+    }
+
+private:
+    int used() const { return int(at - text.constData()); }
+    // The estimate is generous; should it ever fall short, grow rather than
+    // write past the end.
+    void room(int n)
+    {
+        const int length = used();
+        if (length + n > text.size()) {
+            text.resize(2 * (length + n));
+            at = text.data() + length;
+        }
+    }
+
+    QString text;
+    QChar *at;
+};
 
 } // namespace
 
@@ -279,55 +329,60 @@ QString HistogramData::getHistogramDataJSON(unsigned int totalVotes, bool writeB
     QWriteLocker guard(&lock);
     recomputeHistogramFromSratchUnlocked(writeBack);
     const bool showStat = settings && settings->getShowStandardDeviation();
-    // Written straight into one buffer: the text is rebuilt for every redraw.
+    // The fixed parts and five numbers fit in 300 characters; a bin takes its
+    // label twice and its count twice with some 20 more.
     int labelChars = 0;
     for (const QString &label : qAsConst(labels))
         labelChars += label.size();
-    QString json;
-    json.reserve(200 + 3 * labelChars + 32 * counts.size());
-    json += QLatin1String("{mean: \"");
-    appendNumber(json, mean, 3);
-    json += QLatin1String("\",median: ");
-    appendNumber(json, median, 3);
-    json += QLatin1String(",stdev: \"");
-    appendNumber(json, stdev, 3);
-    json += QLatin1String("\",binNum: ");
-    appendInteger(json, binNumber);
-    json += QLatin1String(",numInHisto: ");
-    appendInteger(json, shownAnswers);
-    json += QLatin1String(",totalVotesRegistered: ");
-    appendInteger(json, countedAnswers);
-    json += QLatin1String(",totalVotes: ");
-    appendInteger(json, totalVotes);
-    json += QLatin1String(",min: ");
-    appendNumber(json, min, 6);
-    json += QLatin1String(",max: ");
-    appendNumber(json, max, 6);
-    json += QLatin1String(",showStat: ");
-    json += QLatin1Char(showStat ? '1' : '0');
-    json += QLatin1String(",binTicks: [");
+    TextWriter json(300 + 2 * labelChars + 48 * labels.size());
+    json.put("{mean: \"");
+    json.putNumber(mean, 3);
+    json.put("\",median: ");
+    json.putNumber(median, 3);
+    json.put(",stdev: \"");
+    json.putNumber(stdev, 3);
+    json.put("\",binNum: ");
+    json.putInteger(binNumber);
+    json.put(",numInHisto: ");
+    json.putInteger(shownAnswers);
+    json.put(",totalVotesRegistered: ");
+    json.putInteger(countedAnswers);
+    json.put(",totalVotes: ");
+    json.putInteger(totalVotes);
+    json.put(",min: ");
+    json.putNumber(min, 6);
+    json.put(",max: ");
+    json.putNumber(max, 6);
+    json.put(",showStat: ");
+    json.put(showStat ? '1' : '0');
+    json.put(",binTicks: [");
     for (int i = 0; i < labels.size(); ++i) {
-        json += QLatin1String(i == 0 ? "\"" : ",\"");
-        json += labels.at(i);
-        json += QLatin1Char('"');
+        if (i > 0)
+            json.put(',');
+        json.put('"');
+        json.put(labels.at(i));
+        json.put('"');
     }
-    json += QLatin1String("],histoValues: [");
+    json.put("],histoValues: [");
     for (int i = 0; i < counts.size(); ++i) {
         if (i > 0)
-            json += QLatin1Char(',');
-        appendInteger(json, counts.at(i));
+            json.put(',');
+        json.putInteger(counts.at(i));
     }
-    json += QLatin1String("],chartData: [");
+    json.put("],chartData: [");
     for (int i = 0; i < counts.size(); ++i) {
-        json += QLatin1String(i == 0 ? "{key:\"" : ",{key:\"");
-        json += labels.at(i);
-        json += QLatin1String("\", value:");
-        appendInteger(json, counts.at(i));
-        json += QLatin1Char('}');
+        if (i > 0)
+            json.put(',');
+        json.put("{key:\"");
+        json.put(labels.at(i));
+        json.put("\", value:");
+        json.putInteger(counts.at(i));
+        json.put('}');
     }
-    json += QLatin1String("]}");
-    BXDEBUG << "JSON HERE" << json;
-    return json;
+    json.put("]}");
+    QString out = json.finish();
+    BXDEBUG << "JSON HERE" << out;
+    return out;
 }
 
 int HistogramData::getShownCount()
@@ -381,6 +436,19 @@ QMap<QString, int> HistogramData::getVisualizedDataSource()
 {
     QWriteLocker guard(&lock);
     recomputeIfDirtyUnlocked();
+    if (labelKeysStale) {
+        labelCounts.clear();
+        for (const QString &label : qAsConst(labels))
+            labelCounts.insert(label, 0);
+        labelKeysStale = false;
+    }
+    if (labelCountsStale) {
+        // The labels are distinct: each bin's count goes to its key once. The
+        // upper edge's entry stays 0.
+        for (int i = 0; i < counts.size(); ++i)
+            labelCounts[labels.at(i)] = counts.at(i);
+        labelCountsStale = false;
+    }
     BXDEBUG << "totalVotesByResponse" << labelCounts;
     return labelCounts;
 }

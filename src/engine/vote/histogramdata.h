@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <vector>
 
 class BallotixSettings;
 class RichQClickerAnswer;
@@ -84,7 +85,10 @@ private:
     int countedAnswers = 0;
     int shownAnswers = 0;
     int answerCount = 0;
+    // Label to count, brought up to date by the one reader that asks.
     QMap<QString, int> labelCounts;
+    bool labelKeysStale = false;
+    bool labelCountsStale = false;
     std::atomic<bool> dirty{true};
     // The counted answers since the last vote, while the rest waits for a
     // recomputation.
@@ -99,5 +103,5 @@ private:
         double value;
         int bin;
     };
-    QVector<Placement> placements;
+    std::vector<Placement> placements;
 };
