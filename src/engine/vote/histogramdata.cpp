@@ -54,9 +54,60 @@ int HistogramData::getBinNumber()
     return binNumber;
 }
 
+namespace {
+
+// A finite number at 'digits' significant digits as Qt's 'g' / 'G' prints it,
+// into out (32 chars), without Qt's allocations; -1 where Qt must print it.
+// The standard library's digits are correctly rounded as Qt's are, but an
+// exact tie goes to even there and away from zero in Qt. A tie at 'digits'
+// digits is exactly a decimal of digits + 1 digits ending in 5, so its
+// shortest form is that decimal (up to 15 digits, where no shorter decimal
+// is within half a unit of the double): those go to Qt, as does -0, which Qt
+// prints as 0.
+int significantText(char *out, double value, int digits, bool upper)
+{
+    if (digits < 1 || digits > 15 || !std::isfinite(value))
+        return -1;
+    if (value == 0) {
+        out[0] = '0';
+        return 1;
+    }
+    char shortest[32];
+    const char *end = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific).ptr;
+    int shortestDigits = 0;
+    char last = 0;
+    for (const char *c = shortest; c != end && *c != 'e'; ++c) {
+        if (*c >= '0' && *c <= '9') {
+            ++shortestDigits;
+            last = *c;
+        }
+    }
+    if (shortestDigits == digits + 1 && last == '5')
+        return -1;
+    end = std::to_chars(out, out + 32, value, std::chars_format::general, digits).ptr;
+    if (upper) {
+        for (char *c = out; c != end; ++c) {
+            if (*c == 'e')
+                *c = 'E';
+        }
+    }
+    return int(end - out);
+}
+
+} // namespace
+
+QString HistogramData::numberText(double value, int digits, char format)
+{
+    char text[32];
+    const int n = significantText(text, value, digits, format == 'G');
+    if (n >= 0)
+        return QString::fromLatin1(text, n);
+    return format == 'G' ? QStringLiteral("%1").arg(value, 0, 'G', digits) : QString::number(value, 'g', digits);
+}
+
 QString HistogramData::binEdgeLabel(double value)
 {
-    return QStringLiteral("%1").arg(value, 0, 'G');
+    return numberText(value, 6, 'G');
 }
 
 QStringList HistogramData::binEdgeLabels(const QList<double> &edges)
@@ -67,7 +118,7 @@ QStringList HistogramData::binEdgeLabels(const QList<double> &edges)
         out.clear();
         bool distinct = true;
         for (double edge : edges) {
-            out.append(digits == 6 ? binEdgeLabel(edge) : QStringLiteral("%1").arg(edge, 0, 'G', digits));
+            out.append(numberText(edge, digits, 'G'));
             if (out.size() > 1 && out.at(out.size() - 2) == out.last())
                 distinct = false;
         }
@@ -285,11 +336,21 @@ public:
         room(s.size());
         at = std::copy(s.constData(), s.constData() + s.size(), at);
     }
-    // Never a non-finite number in the page's object text. Qt's own
-    // formatting, so the digits are those the page always got.
+    // Never a non-finite number in the page's object text; the digits are
+    // those Qt's 'g' prints.
     void putNumber(double value, int digits)
     {
-        put(QString::number(std::isfinite(value) ? value : 0.0, 'g', digits));
+        if (!std::isfinite(value))
+            value = 0;
+        char ascii[32];
+        const int n = significantText(ascii, value, digits, false);
+        if (n < 0) {
+            put(QString::number(value, 'g', digits));
+            return;
+        }
+        room(n);
+        for (int i = 0; i < n; ++i)
+            *at++ = QLatin1Char(ascii[i]);
     }
     template <typename Integer> void putInteger(Integer value)
     {

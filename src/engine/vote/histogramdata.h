@@ -53,6 +53,9 @@ public:
     // tally's.
     void recomputeHistogramFromSratchUnlocked(bool writeBack = false);
 
+    // A number as Qt's 'g' or 'G' format prints it at that many significant
+    // digits (QString::number, QString::arg), faster.
+    static QString numberText(double value, int digits, char format);
     // 'G' at 6 significant digits (2.5, 0.333333, 1E+06).
     static QString binEdgeLabel(double value);
     // The labels of ascending edges: 6 digits, more where two neighbours
