@@ -181,9 +181,11 @@ void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
     }
 
     const bool registeredOnly = onlyRegistered();
-    // The mean comes from the sum: only the features read are kept.
+    // The mean listed here is also the one the variance reads at each answer
+    // (sum over count): without it the variance would take Boost's running
+    // mean and its last bits, and with them the edges, would change.
     acc::accumulator_set<double, acc::stats<acc::tag::count, acc::tag::sum, acc::tag::min, acc::tag::max,
-                                            acc::tag::variance, acc::tag::median>>
+                                            acc::tag::mean, acc::tag::variance, acc::tag::median>>
         stats;
     placements.reserve(answerCount);
     for (auto it = answers->constBegin(); it != answers->constEnd(); ++it) {
