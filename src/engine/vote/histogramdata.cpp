@@ -5,6 +5,7 @@
 #include "engine/vote/richqclickeranswer.h"
 
 #include <QVarLengthArray>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <boost/accumulators/accumulators.hpp>
@@ -18,6 +19,7 @@
 #include <boost/accumulators/statistics/variance.hpp>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace acc = boost::accumulators;
 
@@ -56,6 +58,24 @@ int HistogramData::getBinNumber()
 
 namespace {
 
+// Whether a finite double could be a decimal of digits + 1 significant
+// digits ending in 5 (a tie at 'digits' digits), so that it needs the exact
+// look. Below 10^digits such a decimal is m / 10^k with m < 10^(digits + 1):
+// exact in binary only with at most as many significant bits as m has. The
+// answers' statistics and edges mostly use all 53 and skip the look.
+bool mayBeTie(double value, int digits)
+{
+    static const double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (!(std::fabs(value) < powers[digits]) || !std::isnormal(value))
+        return true;
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const quint64 mantissa = (bits & ((quint64(1) << 52) - 1)) | (quint64(1) << 52);
+    const int significantBits = 53 - qCountTrailingZeroBits(mantissa);
+    // log2(10) < 4
+    return significantBits <= 4 * (digits + 1);
+}
+
 // A finite number at 'digits' significant digits as Qt's 'g' / 'G' prints it,
 // into out (32 chars), without Qt's allocations; -1 where Qt must print it.
 // The standard library's digits are correctly rounded as Qt's are, but an
@@ -72,19 +92,22 @@ int significantText(char *out, double value, int digits, bool upper)
         out[0] = '0';
         return 1;
     }
-    char shortest[32];
-    const char *end = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific).ptr;
-    int shortestDigits = 0;
-    char last = 0;
-    for (const char *c = shortest; c != end && *c != 'e'; ++c) {
-        if (*c >= '0' && *c <= '9') {
-            ++shortestDigits;
-            last = *c;
+    if (mayBeTie(value, digits)) {
+        char shortest[32];
+        const char *end =
+            std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific).ptr;
+        int shortestDigits = 0;
+        char last = 0;
+        for (const char *c = shortest; c != end && *c != 'e'; ++c) {
+            if (*c >= '0' && *c <= '9') {
+                ++shortestDigits;
+                last = *c;
+            }
         }
+        if (shortestDigits == digits + 1 && last == '5')
+            return -1;
     }
-    if (shortestDigits == digits + 1 && last == '5')
-        return -1;
-    end = std::to_chars(out, out + 32, value, std::chars_format::general, digits).ptr;
+    const char *end = std::to_chars(out, out + 32, value, std::chars_format::general, digits).ptr;
     if (upper) {
         for (char *c = out; c != end; ++c) {
             if (*c == 'e')
