@@ -293,31 +293,37 @@ void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
         labels = binEdgeLabels(edges);
         labelKeysStale = true;
     }
-    if (counts.size() != binNumber) {
-        counts.clear();
-        counts.reserve(binNumber);
-        for (int i = 0; i < binNumber; ++i)
-            counts.append(0);
-    } else {
-        std::fill(counts.begin(), counts.end(), 0);
-    }
+    // Counted in a plain array: no list detach check per answer.
+    QVarLengthArray<int, 16> binCounts(binNumber);
+    std::fill(binCounts.begin(), binCounts.end(), 0);
+    int *const binCount = binCounts.data();
+    const QStringList::const_iterator keys = labels.constBegin();
 
     // One pass bins the answers and, when asked, writes them back.
     for (auto &placement : placements) {
         const double v = placement.value;
         const double x = (v - min) / width;
         if (x >= 0 && v <= max) {
-            int bin = int(std::floor(x));
+            // x is not negative here: truncation is the floor.
+            int bin = int(x);
             if (bin >= binNumber)
                 bin = binNumber - 1;
             ++shownAnswers;
-            ++counts[bin];
+            ++binCount[bin];
             placement.bin = bin;
             if (writeBack)
-                placement.record->showInBin(bin, labels.at(bin));
+                placement.record->showInBin(bin, keys[bin]);
         } else if (writeBack) {
             placement.record->setIndex(-1, false);
         }
+    }
+    if (counts.size() != binNumber) {
+        counts.clear();
+        counts.reserve(binNumber);
+        for (int i = 0; i < binNumber; ++i)
+            counts.append(binCount[i]);
+    } else {
+        std::copy(binCount, binCount + binNumber, counts.begin());
     }
     // The label map is for other readers than the page: filled when asked.
     labelCountsStale = true;
