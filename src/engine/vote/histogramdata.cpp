@@ -222,7 +222,7 @@ void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
         const double v = record->numericValue();
         if (!std::isfinite(v))
             continue;
-        placements.push_back(Placement{record, v, -1});
+        placements.emplace_back(record, v);
         // Fed during the map's walk: the walk's loads hide in the estimate's
         // latency (a separate pass was slower).
         stats(v);

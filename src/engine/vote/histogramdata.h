@@ -102,9 +102,12 @@ private:
     // from the last recomputation, for the write-back.
     struct Placement
     {
+        // Built in place, field by field: a temporary copied in whole stalls
+        // on its own partial stores at every answer.
+        Placement(RichQClickerAnswer *record, double value) : record(record), value(value) {}
         RichQClickerAnswer *record;
         double value;
-        int bin;
+        int bin = -1;
     };
     std::vector<Placement> placements;
 };
