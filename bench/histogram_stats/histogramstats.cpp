@@ -1,6 +1,7 @@
 // Histogram statistics of a numeric question: a full recomputation with the
 // page's object text, for 100, 1,000 and 10,000 answers and 5 and 10 bins,
-// against a plain sort, mean, variance and binning of the same values.
+// against a plain sort, mean, variance and binning of the same values; once
+// redrawing the same answers, once with one answer changed between calls.
 
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
@@ -53,7 +54,24 @@ struct Figures
     double baseline = 1e300;
     int shownHistogram = 0;
     int shownBaseline = 0;
+    // Between calls one answer changes, as after a vote: new edges, labels
+    // and bin keys at every call.
+    double histogramChanging = 1e300;
+    double baselineChanging = 1e300;
 };
+
+QMap<QString, RichQClickerAnswer *> recordsOf(const std::vector<double> &values)
+{
+    QMap<QString, RichQClickerAnswer *> records;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const QString id = QStringLiteral("%1").arg(0x100000 + int(i), 6, 16).toUpper();
+        const QString text = QString::number(values[i]);
+        auto *record = new RichQClickerAnswer(id, text, text, values[i]);
+        record->setAttribute(QStringLiteral("Registered"), QStringLiteral("0"));
+        records.insert(id, record);
+    }
+    return records;
+}
 
 // The same statistics the plain way: sort (for the median), mean, sample
 // variance, range around the median, one pass of binning.
@@ -88,14 +106,7 @@ int plainStatistics(const std::vector<double> &values, int bins)
 // allocator up and are not counted.
 Figures measure(BallotixSettings *settings, const std::vector<double> &values, int bins)
 {
-    QMap<QString, RichQClickerAnswer *> records;
-    for (size_t i = 0; i < values.size(); ++i) {
-        const QString id = QStringLiteral("%1").arg(0x100000 + int(i), 6, 16).toUpper();
-        const QString text = QString::number(values[i]);
-        auto *record = new RichQClickerAnswer(id, text, text, values[i]);
-        record->setAttribute(QStringLiteral("Registered"), QStringLiteral("0"));
-        records.insert(id, record);
-    }
+    QMap<QString, RichQClickerAnswer *> records = recordsOf(values);
     HistogramData histogram(&records, settings, bins);
     const int calls = std::max(1, 100000 / int(values.size()));
     const int warmUp = 3;
@@ -112,10 +123,35 @@ Figures measure(BallotixSettings *settings, const std::vector<double> &values, i
             figures.baseline = std::min(figures.baseline, b);
         }
     }
+    figures.shownHistogram = histogram.getShownCount();
+
+    // The same with the first answer 0.5 higher at every other call: the
+    // tally's map swaps its contents (the records stay), the plain side
+    // switches vectors.
+    std::vector<double> changed(values);
+    changed.front() += 0.5;
+    QMap<QString, RichQClickerAnswer *> other = recordsOf(changed);
+    const std::vector<double> *plain[2] = {&values, &changed};
+    int turn = 0;
+    for (int batch = 0; batch < warmUp + batches; ++batch) {
+        const double h = timeBatch(calls, [&] {
+            records.swap(other);
+            histogram.setDirty();
+            textMissing |= histogram.getHistogramDataJSON(unsigned(values.size())).isEmpty();
+        });
+        const double b = timeBatch(calls, [&] {
+            turn ^= 1;
+            figures.shownBaseline = plainStatistics(*plain[turn], bins);
+        });
+        if (batch >= warmUp) {
+            figures.histogramChanging = std::min(figures.histogramChanging, h);
+            figures.baselineChanging = std::min(figures.baselineChanging, b);
+        }
+    }
     if (textMissing)
         std::printf("error: no object text\n");
-    figures.shownHistogram = histogram.getShownCount();
     qDeleteAll(records);
+    qDeleteAll(other);
     return figures;
 }
 
@@ -145,6 +181,10 @@ int main(int argc, char **argv)
             std::printf("ratio: %.2f (recompute with object text over plain sort, mean, variance and "
                         "binning, %d answers, %d bins)\n",
                         f.histogram / f.baseline, n, bins);
+            std::printf("histogram_%d_answers_%d_bins_changing_us: %.2f\n", n, bins, f.histogramChanging);
+            std::printf("plain_%d_answers_%d_bins_changing_us: %.2f\n", n, bins, f.baselineChanging);
+            std::printf("ratio: %.2f (the same with one answer changed between calls, %d answers, %d bins)\n",
+                        f.histogramChanging / f.baselineChanging, n, bins);
         }
     }
     return 0;

@@ -3,6 +3,8 @@
 #include <QMap>
 #include <QString>
 
+#include <utility>
+
 // One remote's answer record in a tally: the answer as received, the text it
 // is counted under (and the one before the last recount), its numeric value
 // and its place in the histogram.
@@ -48,7 +50,8 @@ public:
             return;
         index = bin;
         shown = true;
-        previousCountedText = countedText;
+        // Moved, not copied: one reference count change less per answer.
+        previousCountedText = std::move(countedText);
         countedText = key;
     }
     // The record as a new vote of the same remote makes it: no previous
