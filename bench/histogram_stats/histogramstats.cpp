@@ -38,7 +38,7 @@ std::vector<double> valuesFor(int n)
 }
 
 // Microseconds per call of one batch of calls: a batch runs long enough
-// (about a millisecond) that the timer's own cost and resolution vanish.
+// (milliseconds) that the timer's own cost and resolution vanish.
 template <typename Work> double timeBatch(int calls, Work &&work)
 {
     QElapsedTimer timer;
@@ -133,6 +133,7 @@ Figures measure(BallotixSettings *settings, const std::vector<double> &values, i
     QMap<QString, RichQClickerAnswer *> other = recordsOf(changed);
     const std::vector<double> *plain[2] = {&values, &changed};
     int turn = 0;
+    int shownChanging = 0;
     for (int batch = 0; batch < warmUp + batches; ++batch) {
         const double h = timeBatch(calls, [&] {
             records.swap(other);
@@ -141,15 +142,15 @@ Figures measure(BallotixSettings *settings, const std::vector<double> &values, i
         });
         const double b = timeBatch(calls, [&] {
             turn ^= 1;
-            figures.shownBaseline = plainStatistics(*plain[turn], bins);
+            shownChanging += plainStatistics(*plain[turn], bins);
         });
         if (batch >= warmUp) {
             figures.histogramChanging = std::min(figures.histogramChanging, h);
             figures.baselineChanging = std::min(figures.baselineChanging, b);
         }
     }
-    if (textMissing)
-        std::printf("error: no object text\n");
+    if (textMissing || shownChanging == 0)
+        std::printf("error: no object text or nothing shown\n");
     qDeleteAll(records);
     qDeleteAll(other);
     return figures;
