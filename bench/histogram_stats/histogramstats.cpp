@@ -1,6 +1,7 @@
 // Histogram statistics of a numeric question: a full recomputation with the
 // page's object text, for 100, 1,000 and 10,000 answers and 5 and 10 bins,
-// against a plain sort, mean, variance and binning of the same values.
+// against a plain sort, mean, variance and binning of the same values; once
+// redrawing the same answers, once with one answer changed between calls.
 
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
@@ -36,9 +37,30 @@ std::vector<double> valuesFor(int n)
     return values;
 }
 
-// Best of runs, microseconds per recomputation with the object text.
-double timeHistogram(BallotixSettings *settings, const std::vector<double> &values, int bins, int runs,
-                     int *shown)
+// Microseconds per call of one batch of calls: a batch runs long enough
+// (milliseconds) that the timer's own cost and resolution vanish.
+template <typename Work> double timeBatch(int calls, Work &&work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < calls; ++i)
+        work();
+    return double(timer.nsecsElapsed()) / 1000.0 / calls;
+}
+
+struct Figures
+{
+    double histogram = 1e300;
+    double baseline = 1e300;
+    int shownHistogram = 0;
+    int shownBaseline = 0;
+    // Between calls one answer changes, as after a vote: new edges, labels
+    // and bin keys at every call.
+    double histogramChanging = 1e300;
+    double baselineChanging = 1e300;
+};
+
+QMap<QString, RichQClickerAnswer *> recordsOf(const std::vector<double> &values)
 {
     QMap<QString, RichQClickerAnswer *> records;
     for (size_t i = 0; i < values.size(); ++i) {
@@ -48,54 +70,90 @@ double timeHistogram(BallotixSettings *settings, const std::vector<double> &valu
         record->setAttribute(QStringLiteral("Registered"), QStringLiteral("0"));
         records.insert(id, record);
     }
-    HistogramData histogram(&records, settings, bins);
-    double best = 1e300;
-    for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        const QString json = histogram.getHistogramDataJSON(unsigned(values.size()));
-        best = std::min(best, double(timer.nsecsElapsed()) / 1000.0);
-        if (json.isEmpty())
-            std::printf("error: no object text\n");
-    }
-    *shown = histogram.getShownCount();
-    qDeleteAll(records);
-    return best;
+    return records;
 }
 
 // The same statistics the plain way: sort (for the median), mean, sample
 // variance, range around the median, one pass of binning.
-double timeBaseline(const std::vector<double> &values, int bins, int runs, int *shown)
+int plainStatistics(const std::vector<double> &values, int bins)
 {
-    double best = 1e300;
-    for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        std::vector<double> sorted(values);
-        std::sort(sorted.begin(), sorted.end());
-        const double n = double(sorted.size());
-        const double mean = std::accumulate(sorted.begin(), sorted.end(), 0.0) / n;
-        double squares = 0;
-        for (double v : sorted)
-            squares += (v - mean) * (v - mean);
-        const double stdev = std::sqrt(squares / (n - 1));
-        const double median = sorted[sorted.size() / 2];
-        const double min = median - 4 * stdev;
-        const double max = median + 4 * stdev;
-        const double width = (max - min) / bins;
-        std::vector<int> counts(size_t(bins), 0);
-        int inside = 0;
-        for (double v : values) {
-            const double x = (v - min) / width;
-            if (x >= 0 && v <= max) {
-                ++counts[size_t(std::min(int(std::floor(x)), bins - 1))];
-                ++inside;
-            }
+    std::vector<double> sorted(values);
+    std::sort(sorted.begin(), sorted.end());
+    const double n = double(sorted.size());
+    const double mean = std::accumulate(sorted.begin(), sorted.end(), 0.0) / n;
+    double squares = 0;
+    for (double v : sorted)
+        squares += (v - mean) * (v - mean);
+    const double stdev = std::sqrt(squares / (n - 1));
+    const double median = sorted[sorted.size() / 2];
+    const double min = median - 4 * stdev;
+    const double max = median + 4 * stdev;
+    const double width = (max - min) / bins;
+    std::vector<int> counts(size_t(bins), 0);
+    int inside = 0;
+    for (double v : values) {
+        const double x = (v - min) / width;
+        if (x >= 0 && v <= max) {
+            ++counts[size_t(std::min(int(std::floor(x)), bins - 1))];
+            ++inside;
         }
-        best = std::min(best, double(timer.nsecsElapsed()) / 1000.0);
-        *shown = inside;
     }
-    return best;
+    return inside;
+}
+
+// Best batch of each side, the batches of the two sides alternating so that
+// both meet the same machine load; the first batches warm caches and
+// allocator up and are not counted.
+Figures measure(BallotixSettings *settings, const std::vector<double> &values, int bins)
+{
+    QMap<QString, RichQClickerAnswer *> records = recordsOf(values);
+    HistogramData histogram(&records, settings, bins);
+    const int calls = std::max(1, 100000 / int(values.size()));
+    const int warmUp = 3;
+    const int batches = 40;
+    Figures figures;
+    bool textMissing = false;
+    for (int batch = 0; batch < warmUp + batches; ++batch) {
+        const double h = timeBatch(calls, [&] {
+            textMissing |= histogram.getHistogramDataJSON(unsigned(values.size())).isEmpty();
+        });
+        const double b = timeBatch(calls, [&] { figures.shownBaseline = plainStatistics(values, bins); });
+        if (batch >= warmUp) {
+            figures.histogram = std::min(figures.histogram, h);
+            figures.baseline = std::min(figures.baseline, b);
+        }
+    }
+    figures.shownHistogram = histogram.getShownCount();
+
+    // The same with the first answer 0.5 higher at every other call: the
+    // tally's map swaps its contents (the records stay), the plain side
+    // switches vectors.
+    std::vector<double> changed(values);
+    changed.front() += 0.5;
+    QMap<QString, RichQClickerAnswer *> other = recordsOf(changed);
+    const std::vector<double> *plain[2] = {&values, &changed};
+    int turn = 0;
+    int shownChanging = 0;
+    for (int batch = 0; batch < warmUp + batches; ++batch) {
+        const double h = timeBatch(calls, [&] {
+            records.swap(other);
+            histogram.setDirty();
+            textMissing |= histogram.getHistogramDataJSON(unsigned(values.size())).isEmpty();
+        });
+        const double b = timeBatch(calls, [&] {
+            turn ^= 1;
+            shownChanging += plainStatistics(*plain[turn], bins);
+        });
+        if (batch >= warmUp) {
+            figures.histogramChanging = std::min(figures.histogramChanging, h);
+            figures.baselineChanging = std::min(figures.baselineChanging, b);
+        }
+    }
+    if (textMissing || shownChanging == 0)
+        std::printf("error: no object text or nothing shown\n");
+    qDeleteAll(records);
+    qDeleteAll(other);
+    return figures;
 }
 
 } // namespace
@@ -116,18 +174,18 @@ int main(int argc, char **argv)
 
     for (int n : {100, 1000, 10000}) {
         const std::vector<double> values = valuesFor(n);
-        const int runs = n == 10000 ? 30 : 200;
         for (int bins : {5, 10}) {
-            int shownHistogram = 0;
-            int shownBaseline = 0;
-            const double histogram = timeHistogram(&settings, values, bins, runs, &shownHistogram);
-            const double baseline = timeBaseline(values, bins, runs, &shownBaseline);
-            std::printf("histogram_%d_answers_%d_bins_us: %.1f\n", n, bins, histogram);
-            std::printf("plain_%d_answers_%d_bins_us: %.1f\n", n, bins, baseline);
-            std::printf("shown_%d_answers_%d_bins: %d (plain %d)\n", n, bins, shownHistogram, shownBaseline);
+            const Figures f = measure(&settings, values, bins);
+            std::printf("histogram_%d_answers_%d_bins_us: %.2f\n", n, bins, f.histogram);
+            std::printf("plain_%d_answers_%d_bins_us: %.2f\n", n, bins, f.baseline);
+            std::printf("shown_%d_answers_%d_bins: %d (plain %d)\n", n, bins, f.shownHistogram, f.shownBaseline);
             std::printf("ratio: %.2f (recompute with object text over plain sort, mean, variance and "
                         "binning, %d answers, %d bins)\n",
-                        histogram / baseline, n, bins);
+                        f.histogram / f.baseline, n, bins);
+            std::printf("histogram_%d_answers_%d_bins_changing_us: %.2f\n", n, bins, f.histogramChanging);
+            std::printf("plain_%d_answers_%d_bins_changing_us: %.2f\n", n, bins, f.baselineChanging);
+            std::printf("ratio: %.2f (the same with one answer changed between calls, %d answers, %d bins)\n",
+                        f.histogramChanging / f.baselineChanging, n, bins);
         }
     }
     return 0;

@@ -7,7 +7,10 @@
 
 #include <QtTest>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -117,6 +120,16 @@ private slots:
             << QList<int>{0, 3} << "\"1.23e+05\""
             << "0"
             << "\"0.141\"";
+        // A mean of exactly 12.25 rounds away from zero at three digits.
+        QTest::newRow("mean on a tie")
+            << QList<double>{12, 12.5} << 4 << QStringList{"12", "12.125", "12.25", "12.375", "12.5"}
+            << "[1,0,0,1]" << QList<int>{0, 3} << "\"12.3\""
+            << "0"
+            << "\"0.354\"";
+        QTest::newRow("negative zero") << QList<double>{-0.0} << 2 << QStringList{"-1", "0", "1"} << "[0,1]"
+                                       << QList<int>{1} << "\"0\""
+                                       << "0"
+                                       << "\"0\"";
     }
 
     void bins()
@@ -325,6 +338,11 @@ private slots:
         QTest::newRow("small") << QList<double>{0.00001} << QStringList{"1E-05"};
         QTest::newRow("neighbours differ")
             << QList<double>{1000000.1, 1000000.2} << QStringList{"1000000.1", "1000000.2"};
+        QTest::newRow("tie rounds away from zero") << QList<double>{1234.125, -0.0, -1234.125}
+                                                   << QStringList{"1234.13", "0", "-1234.13"};
+        QTest::newRow("neighbours one step apart")
+            << QList<double>{0.1, std::nextafter(0.1, 1.0)}
+            << QStringList{"0.10000000000000001", "0.10000000000000002"};
     }
 
     void edgeLabels()
@@ -332,6 +350,37 @@ private slots:
         QFETCH(QList<double>, edges);
         QFETCH(QStringList, labels);
         QCOMPARE(HistogramData::binEdgeLabels(edges), labels);
+    }
+
+    // The labels and the object text's numbers print as Qt's 'g' and 'G'
+    // do, ties, negative zero and exponents included: round decimals, their
+    // ties, and doubles of any bit pattern.
+    void numbersAsQtPrintsThem()
+    {
+        QList<double> values{0.0, -0.0, 0.5, 2.5, 0.125, 12.25, 999.5, 99.95, 1.005, 123456.5, 1e-5, 1e21,
+                             1e22, 5e-324, 1.7976931348623157e308};
+        std::mt19937_64 random(19);
+        std::uniform_real_distribution<double> exponent(-12, 12);
+        std::uniform_int_distribution<int> digitsOf(1, 8);
+        for (int i = 0; i < 3000; ++i) {
+            const double scale = std::pow(10.0, std::floor(exponent(random)));
+            const double round = std::round(exponent(random) * 1e5) / 8;
+            values << round * scale << (round + 0.5) * scale << std::pow(10.0, exponent(random));
+            quint64 bits = random();
+            double any;
+            std::memcpy(&any, &bits, sizeof any);
+            if (std::isfinite(any))
+                values << any;
+        }
+        for (const double v : qAsConst(values)) {
+            for (const double value : {v, -v}) {
+                for (int digits : {3, 6, 7, 10, 15, 16, 17, digitsOf(random)}) {
+                    QCOMPARE(HistogramData::numberText(value, digits, 'g'), QString::number(value, 'g', digits));
+                    QCOMPARE(HistogramData::numberText(value, digits, 'G'),
+                             QStringLiteral("%1").arg(value, 0, 'G', digits));
+                }
+            }
+        }
     }
 };
 

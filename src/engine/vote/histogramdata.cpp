@@ -5,6 +5,7 @@
 #include "engine/vote/richqclickeranswer.h"
 
 #include <QVarLengthArray>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <boost/accumulators/accumulators.hpp>
@@ -18,6 +19,7 @@
 #include <boost/accumulators/statistics/variance.hpp>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace acc = boost::accumulators;
 
@@ -54,9 +56,81 @@ int HistogramData::getBinNumber()
     return binNumber;
 }
 
+namespace {
+
+// Whether a finite double could be a decimal of digits + 1 significant
+// digits ending in 5 (a tie at 'digits' digits), so that it needs the exact
+// look. Below 10^digits such a decimal is m / 10^k with m < 10^(digits + 1):
+// exact in binary only with at most as many significant bits as m has. The
+// answers' statistics and edges mostly use all 53 and skip the look.
+bool mayBeTie(double value, int digits)
+{
+    static const double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (!(std::fabs(value) < powers[digits]) || !std::isnormal(value))
+        return true;
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const quint64 mantissa = (bits & ((quint64(1) << 52) - 1)) | (quint64(1) << 52);
+    const int significantBits = 53 - qCountTrailingZeroBits(mantissa);
+    // log2(10) < 4
+    return significantBits <= 4 * (digits + 1);
+}
+
+// A finite number at 'digits' significant digits as Qt's 'g' / 'G' prints it,
+// into out (32 chars), without Qt's allocations; -1 where Qt must print it.
+// The standard library's digits are correctly rounded as Qt's are, but an
+// exact tie goes to even there and away from zero in Qt. A tie at 'digits'
+// digits is exactly a decimal of digits + 1 digits ending in 5, so its
+// shortest form is that decimal (up to 15 digits, where no shorter decimal
+// is within half a unit of the double): those go to Qt, as does -0, which Qt
+// prints as 0.
+int significantText(char *out, double value, int digits, bool upper)
+{
+    if (digits < 1 || digits > 15 || !std::isfinite(value))
+        return -1;
+    if (value == 0) {
+        out[0] = '0';
+        return 1;
+    }
+    if (mayBeTie(value, digits)) {
+        char shortest[32];
+        const char *end =
+            std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific).ptr;
+        int shortestDigits = 0;
+        char last = 0;
+        for (const char *c = shortest; c != end && *c != 'e'; ++c) {
+            if (*c >= '0' && *c <= '9') {
+                ++shortestDigits;
+                last = *c;
+            }
+        }
+        if (shortestDigits == digits + 1 && last == '5')
+            return -1;
+    }
+    const char *end = std::to_chars(out, out + 32, value, std::chars_format::general, digits).ptr;
+    if (upper) {
+        for (char *c = out; c != end; ++c) {
+            if (*c == 'e')
+                *c = 'E';
+        }
+    }
+    return int(end - out);
+}
+
+} // namespace
+
+QString HistogramData::numberText(double value, int digits, char format)
+{
+    char text[32];
+    const int n = significantText(text, value, digits, format == 'G');
+    if (n >= 0)
+        return QString::fromLatin1(text, n);
+    return format == 'G' ? QStringLiteral("%1").arg(value, 0, 'G', digits) : QString::number(value, 'g', digits);
+}
+
 QString HistogramData::binEdgeLabel(double value)
 {
-    return QStringLiteral("%1").arg(value, 0, 'G');
+    return numberText(value, 6, 'G');
 }
 
 QStringList HistogramData::binEdgeLabels(const QList<double> &edges)
@@ -67,7 +141,7 @@ QStringList HistogramData::binEdgeLabels(const QList<double> &edges)
         out.clear();
         bool distinct = true;
         for (double edge : edges) {
-            out.append(digits == 6 ? binEdgeLabel(edge) : QStringLiteral("%1").arg(edge, 0, 'G', digits));
+            out.append(numberText(edge, digits, 'G'));
             if (out.size() > 1 && out.at(out.size() - 2) == out.last())
                 distinct = false;
         }
@@ -110,6 +184,7 @@ void HistogramData::clearBinsUnlocked()
     counts.clear();
     labels.clear();
     labelCounts.clear();
+    labelKeysStale = labelCountsStale = false;
 }
 
 void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
@@ -129,6 +204,9 @@ void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
     }
 
     const bool registeredOnly = onlyRegistered();
+    // The mean listed here is also the one the variance reads at each answer
+    // (sum over count): without it the variance would take Boost's running
+    // mean and its last bits, and with them the edges, would change.
     acc::accumulator_set<double, acc::stats<acc::tag::count, acc::tag::sum, acc::tag::min, acc::tag::max,
                                             acc::tag::mean, acc::tag::variance, acc::tag::median>>
         stats;
@@ -144,10 +222,12 @@ void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
         const double v = record->numericValue();
         if (!std::isfinite(v))
             continue;
-        placements.append(Placement{record, v, -1});
+        placements.emplace_back(record, v);
+        // Fed during the map's walk: the walk's loads hide in the estimate's
+        // latency (a separate pass was slower).
         stats(v);
     }
-    countedAnswers = placements.size();
+    countedAnswers = int(placements.size());
     if (countedAnswers == 0) {
         // Nothing counted: no bins, totals 0, and the records keep their texts.
         clearBinsUnlocked();
@@ -156,7 +236,7 @@ void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
         return;
     }
 
-    const double first = placements.first().value;
+    const double first = placements.front().value;
     if (countedAnswers == 1) {
         min = 0.9 * first;
         max = 1.1 * first;
@@ -211,45 +291,50 @@ void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
         for (double edge : fresh)
             edges.append(edge);
         labels = binEdgeLabels(edges);
-        labelCounts.clear();
-        for (const QString &label : qAsConst(labels))
-            labelCounts.insert(label, 0);
+        labelKeysStale = true;
+    }
+    // Counted in a plain array: no list detach check per answer.
+    QVarLengthArray<int, 16> binCounts(binNumber);
+    std::fill(binCounts.begin(), binCounts.end(), 0);
+    int *const binCount = binCounts.data();
+    const QStringList::const_iterator keys = labels.constBegin();
+
+    // One pass bins the answers and, when asked, writes them back.
+    for (auto &placement : placements) {
+        const double v = placement.value;
+        const double x = (v - min) / width;
+        if (x >= 0 && v <= max) {
+            // x is not negative here: truncation is the floor.
+            int bin = int(x);
+            if (bin >= binNumber)
+                bin = binNumber - 1;
+            ++shownAnswers;
+            ++binCount[bin];
+            placement.bin = bin;
+            if (writeBack)
+                placement.record->showInBin(bin, keys[bin]);
+        } else if (writeBack) {
+            placement.record->setIndex(-1, false);
+        }
     }
     if (counts.size() != binNumber) {
         counts.clear();
         counts.reserve(binNumber);
         for (int i = 0; i < binNumber; ++i)
-            counts.append(0);
+            counts.append(binCount[i]);
     } else {
-        std::fill(counts.begin(), counts.end(), 0);
+        std::copy(binCount, binCount + binNumber, counts.begin());
     }
-
-    for (auto &placement : placements) {
-        const double v = placement.value;
-        const double x = (v - min) / width;
-        if (x >= 0 && v <= max) {
-            int bin = int(std::floor(x));
-            if (bin >= binNumber)
-                bin = binNumber - 1;
-            ++shownAnswers;
-            ++counts[bin];
-            placement.bin = bin;
-        }
-    }
-    // The labels are distinct: each bin's count goes to its key once, not a
-    // look-up per answer. The upper edge's entry stays 0.
-    for (int i = 0; i < binNumber; ++i)
-        labelCounts[labels.at(i)] = counts.at(i);
+    // The label map is for other readers than the page: filled when asked.
+    labelCountsStale = true;
     BXDEBUG << "min =" << min << "; max =" << max << "; mean =" << mean << "; median =" << median
             << "; std dev =" << stdev << edges << counts << labels;
     BXDEBUG << "Shown in histo:" << shownAnswers << "Not Shown:" << countedAnswers - shownAnswers;
-    if (writeBack)
-        writeBackUnlocked();
 }
 
 void HistogramData::writeBackUnlocked()
 {
-    for (const Placement &placement : qAsConst(placements)) {
+    for (const Placement &placement : placements) {
         if (placement.bin >= 0)
             placement.record->showInBin(placement.bin, labels.at(placement.bin));
         else
@@ -259,18 +344,75 @@ void HistogramData::writeBackUnlocked()
 
 namespace {
 
-// Never a non-finite number in the page's object text.
-void appendNumber(QString &out, double value, int digits)
+// The object text is rebuilt for every redraw: written straight into one
+// string sized for it up front, not appended piece by piece.
+class TextWriter
 {
-    out += QString::number(std::isfinite(value) ? value : 0.0, 'g', digits);
-}
+public:
+    explicit TextWriter(int capacity) : text(capacity, Qt::Uninitialized), at(text.data()) {}
 
-template <typename Integer> void appendInteger(QString &out, Integer value)
-{
-    char digits[24];
-    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
-    out += QLatin1String(digits, int(end.ptr - digits));
-}
+    template <int N> void put(const char (&ascii)[N])
+    {
+        room(N - 1);
+        for (int i = 0; i < N - 1; ++i)
+            *at++ = QLatin1Char(ascii[i]);
+    }
+    void put(char c)
+    {
+        room(1);
+        *at++ = QLatin1Char(c);
+    }
+    void put(const QString &s)
+    {
+        room(s.size());
+        at = std::copy(s.constData(), s.constData() + s.size(), at);
+    }
+    // Never a non-finite number in the page's object text; the digits are
+    // those Qt's 'g' prints.
+    void putNumber(double value, int digits)
+    {
+        if (!std::isfinite(value))
+            value = 0;
+        char ascii[32];
+        const int n = significantText(ascii, value, digits, false);
+        if (n < 0) {
+            put(QString::number(value, 'g', digits));
+            return;
+        }
+        room(n);
+        for (int i = 0; i < n; ++i)
+            *at++ = QLatin1Char(ascii[i]);
+    }
+    template <typename Integer> void putInteger(Integer value)
+    {
+        char digits[24];
+        const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+        room(int(end.ptr - digits));
+        for (const char *c = digits; c != end.ptr; ++c)
+            *at++ = QLatin1Char(*c);
+    }
+    QString finish()
+    {
+        text.resize(used());
+        return std::move(text);
+    }
+
+private:
+    int used() const { return int(at - text.constData()); }
+    // The estimate is generous; should it ever fall short, grow rather than
+    // write past the end.
+    void room(int n)
+    {
+        const int length = used();
+        if (length + n > text.size()) {
+            text.resize(2 * (length + n));
+            at = text.data() + length;
+        }
+    }
+
+    QString text;
+    QChar *at;
+};
 
 } // namespace
 
@@ -279,55 +421,60 @@ QString HistogramData::getHistogramDataJSON(unsigned int totalVotes, bool writeB
     QWriteLocker guard(&lock);
     recomputeHistogramFromSratchUnlocked(writeBack);
     const bool showStat = settings && settings->getShowStandardDeviation();
-    // Written straight into one buffer: the text is rebuilt for every redraw.
+    // The fixed parts and five numbers fit in 300 characters; a bin takes its
+    // label twice and its count twice with some 20 more.
     int labelChars = 0;
     for (const QString &label : qAsConst(labels))
         labelChars += label.size();
-    QString json;
-    json.reserve(200 + 3 * labelChars + 32 * counts.size());
-    json += QLatin1String("{mean: \"");
-    appendNumber(json, mean, 3);
-    json += QLatin1String("\",median: ");
-    appendNumber(json, median, 3);
-    json += QLatin1String(",stdev: \"");
-    appendNumber(json, stdev, 3);
-    json += QLatin1String("\",binNum: ");
-    appendInteger(json, binNumber);
-    json += QLatin1String(",numInHisto: ");
-    appendInteger(json, shownAnswers);
-    json += QLatin1String(",totalVotesRegistered: ");
-    appendInteger(json, countedAnswers);
-    json += QLatin1String(",totalVotes: ");
-    appendInteger(json, totalVotes);
-    json += QLatin1String(",min: ");
-    appendNumber(json, min, 6);
-    json += QLatin1String(",max: ");
-    appendNumber(json, max, 6);
-    json += QLatin1String(",showStat: ");
-    json += QLatin1Char(showStat ? '1' : '0');
-    json += QLatin1String(",binTicks: [");
+    TextWriter json(300 + 2 * labelChars + 48 * labels.size());
+    json.put("{mean: \"");
+    json.putNumber(mean, 3);
+    json.put("\",median: ");
+    json.putNumber(median, 3);
+    json.put(",stdev: \"");
+    json.putNumber(stdev, 3);
+    json.put("\",binNum: ");
+    json.putInteger(binNumber);
+    json.put(",numInHisto: ");
+    json.putInteger(shownAnswers);
+    json.put(",totalVotesRegistered: ");
+    json.putInteger(countedAnswers);
+    json.put(",totalVotes: ");
+    json.putInteger(totalVotes);
+    json.put(",min: ");
+    json.putNumber(min, 6);
+    json.put(",max: ");
+    json.putNumber(max, 6);
+    json.put(",showStat: ");
+    json.put(showStat ? '1' : '0');
+    json.put(",binTicks: [");
     for (int i = 0; i < labels.size(); ++i) {
-        json += QLatin1String(i == 0 ? "\"" : ",\"");
-        json += labels.at(i);
-        json += QLatin1Char('"');
+        if (i > 0)
+            json.put(',');
+        json.put('"');
+        json.put(labels.at(i));
+        json.put('"');
     }
-    json += QLatin1String("],histoValues: [");
+    json.put("],histoValues: [");
     for (int i = 0; i < counts.size(); ++i) {
         if (i > 0)
-            json += QLatin1Char(',');
-        appendInteger(json, counts.at(i));
+            json.put(',');
+        json.putInteger(counts.at(i));
     }
-    json += QLatin1String("],chartData: [");
+    json.put("],chartData: [");
     for (int i = 0; i < counts.size(); ++i) {
-        json += QLatin1String(i == 0 ? "{key:\"" : ",{key:\"");
-        json += labels.at(i);
-        json += QLatin1String("\", value:");
-        appendInteger(json, counts.at(i));
-        json += QLatin1Char('}');
+        if (i > 0)
+            json.put(',');
+        json.put("{key:\"");
+        json.put(labels.at(i));
+        json.put("\", value:");
+        json.putInteger(counts.at(i));
+        json.put('}');
     }
-    json += QLatin1String("]}");
-    BXDEBUG << "JSON HERE" << json;
-    return json;
+    json.put("]}");
+    QString out = json.finish();
+    BXDEBUG << "JSON HERE" << out;
+    return out;
 }
 
 int HistogramData::getShownCount()
@@ -381,6 +528,19 @@ QMap<QString, int> HistogramData::getVisualizedDataSource()
 {
     QWriteLocker guard(&lock);
     recomputeIfDirtyUnlocked();
+    if (labelKeysStale) {
+        labelCounts.clear();
+        for (const QString &label : qAsConst(labels))
+            labelCounts.insert(label, 0);
+        labelKeysStale = false;
+    }
+    if (labelCountsStale) {
+        // The labels are distinct: each bin's count goes to its key once. The
+        // upper edge's entry stays 0.
+        for (int i = 0; i < counts.size(); ++i)
+            labelCounts[labels.at(i)] = counts.at(i);
+        labelCountsStale = false;
+    }
     BXDEBUG << "totalVotesByResponse" << labelCounts;
     return labelCounts;
 }

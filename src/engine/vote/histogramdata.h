@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <vector>
 
 class BallotixSettings;
 class RichQClickerAnswer;
@@ -52,6 +53,9 @@ public:
     // tally's.
     void recomputeHistogramFromSratchUnlocked(bool writeBack = false);
 
+    // A number as Qt's 'g' or 'G' format prints it at that many significant
+    // digits (QString::number, QString::arg), faster.
+    static QString numberText(double value, int digits, char format);
     // 'G' at 6 significant digits (2.5, 0.333333, 1E+06).
     static QString binEdgeLabel(double value);
     // The labels of ascending edges: 6 digits, more where two neighbours
@@ -84,7 +88,10 @@ private:
     int countedAnswers = 0;
     int shownAnswers = 0;
     int answerCount = 0;
+    // Label to count, brought up to date by the one reader that asks.
     QMap<QString, int> labelCounts;
+    bool labelKeysStale = false;
+    bool labelCountsStale = false;
     std::atomic<bool> dirty{true};
     // The counted answers since the last vote, while the rest waits for a
     // recomputation.
@@ -95,9 +102,12 @@ private:
     // from the last recomputation, for the write-back.
     struct Placement
     {
+        // Built in place, field by field: a temporary copied in whole stalls
+        // on its own partial stores at every answer.
+        Placement(RichQClickerAnswer *record, double value) : record(record), value(value) {}
         RichQClickerAnswer *record;
         double value;
-        int bin;
+        int bin = -1;
     };
-    QVector<Placement> placements;
+    std::vector<Placement> placements;
 };

@@ -33,24 +33,6 @@ bool RichQClickerAnswer::hasAttributeValue(const QString &key, const QString &va
     return it != attributes.constEnd() && it.value() == value;
 }
 
-void RichQClickerAnswer::setIndex(int bin, bool shownInHistogram)
-{
-    index = bin;
-    shown = shownInHistogram;
-}
-
-void RichQClickerAnswer::showInBin(int bin, const QString &key)
-{
-    // The histogram hands out the same key objects while its edges stay, so
-    // after the second recount of an unchanged answer both texts share it.
-    if (index == bin && shown && countedText.isSharedWith(key) && previousCountedText.isSharedWith(key))
-        return;
-    index = bin;
-    shown = true;
-    previousCountedText = countedText;
-    countedText = key;
-}
-
 void RichQClickerAnswer::renew(QString newAnswer, QString newCountedText, double newValue,
                                QMap<QString, QString> newAttributes)
 {

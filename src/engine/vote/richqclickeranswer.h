@@ -3,6 +3,8 @@
 #include <QMap>
 #include <QString>
 
+#include <utility>
+
 // One remote's answer record in a tally: the answer as received, the text it
 // is counted under (and the one before the last recount), its numeric value
 // and its place in the histogram.
@@ -31,10 +33,27 @@ public:
     void setAttribute(const QString &key, const QString &value);
     void setAttributes(const QMap<QString, QString> &map) { attributes = map; }
     bool hasAttributeValue(const QString &key, const QString &value) const;
-    void setIndex(int bin, bool shownInHistogram);
+    void setIndex(int bin, bool shownInHistogram)
+    {
+        index = bin;
+        shown = shownInHistogram;
+    }
     // Shown in a histogram bin under its key, as setIndex(bin, true) with
     // setShownAnswer(key); nothing to write when the last recount left it so.
-    void showInBin(int bin, const QString &key);
+    // Inline: the histogram calls it for every answer at every redraw.
+    void showInBin(int bin, const QString &key)
+    {
+        // The histogram hands out the same key objects while its edges stay,
+        // so after the second recount of an unchanged answer both texts share
+        // it.
+        if (index == bin && shown && countedText.isSharedWith(key) && previousCountedText.isSharedWith(key))
+            return;
+        index = bin;
+        shown = true;
+        // Moved, not copied: one reference count change less per answer.
+        previousCountedText = std::move(countedText);
+        countedText = key;
+    }
     // The record as a new vote of the same remote makes it: no previous
     // counted text, no bin. Reusing the object spares the vote path the
     // remote ID's copy and an allocation.
