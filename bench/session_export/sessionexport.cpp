@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -44,6 +45,15 @@ bool saveBytes(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+// The process's own CPU time: the stop's work without the waits on the
+// disk, which vary most between runs.
+double cpuMillis()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 double best(std::vector<double> samples)
@@ -89,7 +99,7 @@ int main(int argc, char **argv)
     double worstRatio = 0;
     double tenthPerByte = 1;
     // Stop figures of the window being measured: stop and plain write.
-    std::vector<double> stops, plains;
+    std::vector<double> stops, plains, stopCpus;
     auto inWindow = [&measured](int k) {
         for (const int m : measured) {
             const int first = m == 1 ? 1 : m - window + 1;
@@ -124,14 +134,17 @@ int main(int argc, char **argv)
                                   : mode == IVoteConstants::NU ? QStringLiteral("3.12")
                                                                : QStringLiteral("paris"));
         QElapsedTimer timer;
+        const double cpuBefore = cpuMillis();
         timer.start();
         if (!process.storeData(0, QString(), xml, QString()).isEmpty())
             ok = false;
         const double storeMs = double(timer.nsecsElapsed()) / 1e6;
+        const double storeCpuMs = cpuMillis() - cpuBefore;
         const int rebuilt = exporter.fileWriter().rebuiltQuestions();
         const int target = inWindow(k);
         if (target != 0) {
             stops.push_back(storeMs);
+            stopCpus.push_back(storeCpuMs);
             const QByteArray stopBytes = readAll(sessionFile);
             QElapsedTimer plainTimer;
             plainTimer.start();
@@ -143,6 +156,7 @@ int main(int argc, char **argv)
             std::printf("k%d_stops_measured: %d-%d\n", target, first, first + window - 1);
             std::printf("k%d_stop_best_ms: %.1f\n", target, best(stops));
             std::printf("k%d_stop_median_ms: %.1f\n", target, median(stops));
+            std::printf("k%d_stop_cpu_median_ms: %.1f\n", target, median(stopCpus));
             std::printf("k%d_stop_savefile_best_ms: %.1f\n", target, best(plains));
             std::printf("k%d_stop_savefile_median_ms: %.1f\n", target, median(plains));
             std::printf("ratio: %.2f (best store and export over stops %d-%d ms over best QSaveFile write "
@@ -152,6 +166,7 @@ int main(int argc, char **argv)
                         "write of each stop's bytes ms)\n",
                         median(stops) / median(plains), first, first + window - 1);
             stops.clear();
+            stopCpus.clear();
             plains.clear();
         }
         if (!measured.contains(k))

@@ -320,10 +320,12 @@ void SessionFileWriter::build(Question &question, const Meeting &meeting, const 
 
     // All answers' text in one piece: a thousand small ones cost more in
     // allocation than in formatting.
-    static const QByteArray names[6] = {
-        QByteArrayLiteral(" ") + ClsXml::ans.toUtf8() + "=\"",   "\" " + ClsXml::scr.toUtf8() + "=\"",
-        "\" " + ClsXml::fanst.toUtf8() + "=\"", "\" " + ClsXml::att.toUtf8() + "=\"",
-        "\" " + ClsXml::fans.toUtf8() + "=\"",  "\" " + ClsXml::tm.toUtf8() + "=\""};
+    static const QByteArray names[6] = {QByteArrayLiteral(" ") + ClsXml::ans.toUtf8() + "=\"",
+                                        "\" " + ClsXml::scr.toUtf8() + "=\"",
+                                        "\" " + ClsXml::fanst.toUtf8() + "=\"",
+                                        "\" " + ClsXml::att.toUtf8() + "=\"",
+                                        "\" " + ClsXml::fans.toUtf8() + "=\"",
+                                        "\" " + ClsXml::tm.toUtf8() + "=\""};
     QByteArray &tails = question.tails;
     tails.reserve(scored.answers.size() * 80);
     question.spans.resize(heads.size());

@@ -101,9 +101,9 @@ private:
         QPair<QString, QString> keyRow;
         // Output.
         bool demographic = false;
-        QByteArray attributes;              // of the question element, less idx
-        QByteArray lists;                   // its answer and response lists
-        QStringList remotes;                // its answering remotes, in order
+        QByteArray attributes; // of the question element, less idx
+        QByteArray lists;      // its answer and response lists
+        QStringList remotes;   // its answering remotes, in order
         // The answers' attributes after the remote's own, one after another;
         // by remote slot the place of its answer, start -1 when it has none.
         QByteArray tails;

@@ -370,11 +370,11 @@ private slots:
             m.poll(IVoteConstants::NU, {{"11111111", "3.139"}, {"22222222", "2.5"}, {"33333333", "3.2"}},
                    "3.14", false, 3);
         const unsigned third = m.poll(IVoteConstants::AN,
-               {{"11111111", "a & b <c>"},
-                {"22222222", "say \"cheese\""},
-                {"33333333", "Response time"},
-                {"22222222", "Zoë, 東京"}},
-               "Response time");
+                                      {{"11111111", "a & b <c>"},
+                                       {"22222222", "say \"cheese\""},
+                                       {"33333333", "Response time"},
+                                       {"22222222", "Zoë, 東京"}},
+                                      "Response time");
         QCOMPARE(m.lastResult, QString());
 
         if (change == QLatin1String("stop")) {
@@ -395,7 +395,8 @@ private slots:
             m.settings->setPerformanceMaxPoints(2);
         } else if (change == QLatin1String("answers")) {
             m.process.remoteAnswers[first][QStringLiteral("33333333")].finalAnswer = QStringLiteral("D");
-        } else if (change.startsWith(QLatin1String("question remote")) || change == QLatin1String("drop last")) {
+        } else if (change.startsWith(QLatin1String("question remote")) ||
+                   change == QLatin1String("drop last")) {
             const unsigned key = change == QLatin1String("drop last") ? third : first;
             RemoteAnswerRecord record;
             record.remoteId = QStringLiteral("55555555");
