@@ -2,7 +2,6 @@
 
 #include "sessions/sessionfilenames.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -36,22 +35,19 @@ bool halfWay(double value, int digits)
     return mantissa == digits + 1 && last == '5';
 }
 
-// The same for a fixed number of decimals.
-bool halfWayFixed(double value, int decimals)
+// The same at two decimals: a binary fraction ends in 5 at the third
+// decimal only when it is an odd number of eighths.
+bool halfWayAtCents(double value)
 {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    if (result.ec != std::errc())
-        return true; // too many digits to tell here: Qt decides
-    const char *dot = std::find(buffer, result.ptr, '.');
-    return dot != result.ptr && result.ptr - dot - 1 == decimals + 1 && result.ptr[-1] == '5';
+    const double eighths = value * 8; // exact: a power of two
+    return eighths == std::floor(eighths) && std::fmod(eighths, 2) != 0;
 }
 
 } // namespace
 
 void appendTwoDecimals(QByteArray &out, double value)
 {
-    if (!plain(value) || halfWayFixed(value, 2)) {
+    if (!plain(value) || halfWayAtCents(value)) {
         out.append(twoDecimals(value).toLatin1());
         return;
     }
