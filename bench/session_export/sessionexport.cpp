@@ -1,6 +1,12 @@
 // The session file rewritten at the k-th stopped question of a meeting of
 // R remotes and Q questions, against one QSaveFile write of the same
 // document's bytes in the same folder.
+//
+// A stop happens once per question, so it cannot be repeated: each figure
+// of the stop is taken over the window of stops ending at k (starting at 1
+// for the first), each stop paired with one plain write of the bytes it
+// wrote, and best and median are compared with the best and median of those
+// plain writes.
 
 #include "core/ballotixsettings.h"
 #include "sessions/meetingfixture.h"
@@ -14,12 +20,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <vector>
 
 namespace {
 
 constexpr int remotes = 1000;
 constexpr int questions = 100;
 constexpr int runs = 3;
+constexpr int window = 5;
 
 QString remoteId(int r)
 {
@@ -36,6 +45,27 @@ bool saveBytes(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+// The process's own CPU time: the stop's work without the waits on the
+// disk, which vary most between runs.
+double cpuMillis()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double best(std::vector<double> samples)
+{
+    return *std::min_element(samples.begin(), samples.end());
+}
+
+double median(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    const size_t n = samples.size();
+    return n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
 }
 
 } // namespace
@@ -68,6 +98,16 @@ int main(int argc, char **argv)
     double firstRatio = 0;
     double worstRatio = 0;
     double tenthPerByte = 1;
+    // Stop figures of the window being measured: stop and plain write.
+    std::vector<double> stops, plains, stopCpus;
+    auto inWindow = [&measured](int k) {
+        for (const int m : measured) {
+            const int first = m == 1 ? 1 : m - window + 1;
+            if (k >= first && k < first + window)
+                return m;
+        }
+        return 0;
+    };
     for (int k = 1; k <= questions; ++k) {
         // Choice, numeric and short-answer questions in turn; most remotes
         // answer, some twice.
@@ -94,11 +134,41 @@ int main(int argc, char **argv)
                                   : mode == IVoteConstants::NU ? QStringLiteral("3.12")
                                                                : QStringLiteral("paris"));
         QElapsedTimer timer;
+        const double cpuBefore = cpuMillis();
         timer.start();
         if (!process.storeData(0, QString(), xml, QString()).isEmpty())
             ok = false;
         const double storeMs = double(timer.nsecsElapsed()) / 1e6;
+        const double storeCpuMs = cpuMillis() - cpuBefore;
         const int rebuilt = exporter.fileWriter().rebuiltQuestions();
+        const int target = inWindow(k);
+        if (target != 0) {
+            stops.push_back(storeMs);
+            stopCpus.push_back(storeCpuMs);
+            const QByteArray stopBytes = readAll(sessionFile);
+            QElapsedTimer plainTimer;
+            plainTimer.start();
+            ok = saveBytes(plainFile, stopBytes) && ok;
+            plains.push_back(double(plainTimer.nsecsElapsed()) / 1e6);
+        }
+        if (target != 0 && int(stops.size()) == window) {
+            const int first = target == 1 ? 1 : target - window + 1;
+            std::printf("k%d_stops_measured: %d-%d\n", target, first, first + window - 1);
+            std::printf("k%d_stop_best_ms: %.1f\n", target, best(stops));
+            std::printf("k%d_stop_median_ms: %.1f\n", target, median(stops));
+            std::printf("k%d_stop_cpu_median_ms: %.1f\n", target, median(stopCpus));
+            std::printf("k%d_stop_savefile_best_ms: %.1f\n", target, best(plains));
+            std::printf("k%d_stop_savefile_median_ms: %.1f\n", target, median(plains));
+            std::printf("ratio: %.2f (best store and export over stops %d-%d ms over best QSaveFile write "
+                        "of each stop's bytes ms)\n",
+                        best(stops) / best(plains), first, first + window - 1);
+            std::printf("ratio: %.2f (median store and export over stops %d-%d ms over median QSaveFile "
+                        "write of each stop's bytes ms)\n",
+                        median(stops) / median(plains), first, first + window - 1);
+            stops.clear();
+            stopCpus.clear();
+            plains.clear();
+        }
         if (!measured.contains(k))
             continue;
 
@@ -109,15 +179,10 @@ int main(int argc, char **argv)
         const double ratio = exportMs / plainMs;
         std::printf("k%d_file_bytes: %lld\n", k, qint64(bytes.size()));
         std::printf("k%d_questions_formatted_at_stop: %d\n", k, rebuilt);
-        std::printf("k%d_store_and_export_ms: %.1f\n", k, storeMs);
         std::printf("k%d_export_ms: %.1f\n", k, exportMs);
         std::printf("k%d_savefile_ms: %.1f\n", k, plainMs);
         std::printf("ratio: %.2f (export at stop %d ms over one QSaveFile write of its bytes ms)\n", ratio,
                     k);
-        // The stop itself: storing the question, scoring and formatting it,
-        // and both writes, once.
-        std::printf("ratio: %.2f (store and export at stop %d ms over one QSaveFile write of its bytes ms)\n",
-                    storeMs / plainMs, k);
         // The file grows with k; the export's cost per written byte shows
         // whether it grows faster than the file.
         const double perByte = exportMs * 1e6 / double(qMax(1, bytes.size()));

@@ -2,13 +2,19 @@
 
 #include "core/logs.h"
 #include "sessions/sessionfilenames.h"
+#include "sessions/sessionfilenumbers.h"
 
 #include <QDomComment>
 #include <QDomNamedNodeMap>
 
 #include <algorithm>
+#include <cstring>
 
+using sessionfile::appendInteger;
+using sessionfile::appendShortest;
+using sessionfile::appendTwoDecimals;
 using sessionfile::shortest;
+using sessionfile::twoDecimals;
 
 namespace {
 
@@ -21,6 +27,22 @@ const QString blank = QStringLiteral(" ");
 // white space that attribute normalisation would otherwise fold.
 void appendEscaped(QByteArray &out, const QString &value)
 {
+    // Most values are plain ASCII: copied as they are, without a UTF-8 copy.
+    const QChar *chars = value.constData();
+    const int length = value.size();
+    bool plain = true;
+    for (int i = 0; i < length && plain; ++i) {
+        const ushort c = chars[i].unicode();
+        plain = c >= 0x20 && c < 0x7f && c != '<' && c != '>' && c != '&' && c != '"';
+    }
+    if (plain) {
+        const int at = out.size();
+        out.resize(at + length);
+        char *to = out.data() + at;
+        for (int i = 0; i < length; ++i)
+            to[i] = char(chars[i].unicode());
+        return;
+    }
     const QByteArray utf8 = value.toUtf8();
     const char *begin = utf8.constData();
     const char *end = begin + utf8.size();
@@ -216,9 +238,16 @@ QString remoteLabel(const QString &remoteId)
 
 } // namespace
 
+void SessionFileWriter::Answer::appendCells(QStringList &row) const
+{
+    row << finalAnswer << twoDecimals(earned) << twoDecimals(finalTime) << QString::number(attempts)
+        << firstAnswer << twoDecimals(firstTime);
+}
+
 void SessionFileWriter::clear()
 {
     questions.clear();
+    questionRemotes.clear();
     slotsOfRemotes.clear();
     heads.clear();
     meetingId.clear();
@@ -236,6 +265,8 @@ int SessionFileWriter::slotOf(const QString &remote)
     const int slot = heads.size();
     slotsOfRemotes.insert(remote, slot);
     heads.append(RemoteHead());
+    static const QByteArray idName = ClsXml::id.toUtf8();
+    appendAttribute(heads.last().id, idName.constData(), remoteLabel(remote).trimmed().toUpper());
     return slot;
 }
 
@@ -287,18 +318,39 @@ void SessionFileWriter::build(Question &question, const Meeting &meeting, const 
     for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling())
         appendNode(question.lists, child, 2);
 
+    // All answers' text in one piece: a thousand small ones cost more in
+    // allocation than in formatting.
+    static const QByteArray names[6] = {QByteArrayLiteral(" ") + ClsXml::ans.toUtf8() + "=\"",
+                                        "\" " + ClsXml::scr.toUtf8() + "=\"",
+                                        "\" " + ClsXml::fanst.toUtf8() + "=\"",
+                                        "\" " + ClsXml::att.toUtf8() + "=\"",
+                                        "\" " + ClsXml::fans.toUtf8() + "=\"",
+                                        "\" " + ClsXml::tm.toUtf8() + "=\""};
+    QByteArray &tails = question.tails;
+    tails.reserve(scored.answers.size() * 80);
+    question.spans.resize(heads.size());
+    if (scored.counted)
+        question.earned.reserve(scored.answers.size());
     for (const Answer &answer : scored.answers) {
         const int slot = slotOf(answer.remote);
-        if (question.tails.size() <= slot)
-            question.tails.resize(slot + 1);
-        QByteArray &tail = question.tails[slot];
-        static const QByteArray names[6] = {ClsXml::ans.toUtf8(),   ClsXml::scr.toUtf8(),
-                                            ClsXml::fanst.toUtf8(), ClsXml::att.toUtf8(),
-                                            ClsXml::fans.toUtf8(),  ClsXml::tm.toUtf8()};
-        tail.reserve(96);
-        for (int i = 0; i < 6; ++i)
-            appendAttribute(tail, names[i].constData(), answer.cells[i].trimmed());
-        tail.append("/>").append(lineEnd);
+        if (question.spans.size() <= slot)
+            question.spans.resize(slot + 1);
+        const int start = tails.size();
+        tails.append(names[0]);
+        appendEscaped(tails, answer.finalAnswer.trimmed());
+        tails.append(names[1]);
+        appendTwoDecimals(tails, answer.earned);
+        tails.append(names[2]);
+        appendTwoDecimals(tails, answer.finalTime);
+        tails.append(names[3]);
+        appendInteger(tails, answer.attempts);
+        tails.append(names[4]);
+        appendEscaped(tails, answer.firstAnswer.trimmed());
+        tails.append(names[5]);
+        appendTwoDecimals(tails, answer.firstTime);
+        tails.append("\"/>").append(lineEnd);
+        question.spans[slot] = {start, tails.size() - start};
+        ++question.answered;
         if (scored.counted)
             question.earned.append({slot, answer.earned});
     }
@@ -370,6 +422,8 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
     int counted = 0;
     QHash<unsigned, Question> kept;
     kept.reserve(process->questionOrder.size());
+    bool remotesStale = false;
+    QList<unsigned> added;
     for (const unsigned key : meeting.keys) {
         const auto record = process->questions.constFind(key);
         const auto records = process->remoteAnswers.constFind(key);
@@ -383,8 +437,14 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
             question.written == written && question.correctPoints == meeting.correctPoints &&
             question.anyPoints == meeting.anyPoints && question.keyRow == meeting.key.value(written) &&
             sameAnswers(question.records, *records);
-        if (!same)
+        if (!same) {
+            // A kept question made anew may have lost remotes: the union is
+            // made again then; a new one only adds its own.
+            if (question.made)
+                remotesStale = true;
             build(question, meeting, *record, *records, position, written);
+            added.append(key);
+        }
         if (!question.demographic)
             ++written;
         if (!record->demographics)
@@ -392,21 +452,28 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
         keys.append(key);
         kept.insert(key, question);
     }
+    if (!questions.isEmpty())
+        remotesStale = true; // questions no longer stored
     questions = kept;
 
     // Every remote of the meeting in ID order: the stack's, and any that
     // only a stored question lists.
-    QStringList remotes = meeting.remotes;
-    for (const unsigned key : qAsConst(keys)) {
-        const QStringList &own = questions[key].remotes;
-        if (std::includes(remotes.cbegin(), remotes.cend(), own.cbegin(), own.cend()))
-            continue;
+    auto merge = [](QStringList &into, const QStringList &own) {
+        if (std::includes(into.cbegin(), into.cend(), own.cbegin(), own.cend()))
+            return;
         QStringList merged;
-        merged.reserve(remotes.size() + own.size());
-        std::set_union(remotes.cbegin(), remotes.cend(), own.cbegin(), own.cend(),
-                       std::back_inserter(merged));
-        remotes = merged;
+        merged.reserve(into.size() + own.size());
+        std::set_union(into.cbegin(), into.cend(), own.cbegin(), own.cend(), std::back_inserter(merged));
+        into = merged;
+    };
+    if (remotesStale) {
+        questionRemotes.clear();
+        added = keys;
     }
+    for (const unsigned key : qAsConst(added))
+        merge(questionRemotes, questions[key].remotes);
+    QStringList remotes = meeting.remotes;
+    merge(remotes, questionRemotes);
     QVector<int> order;
     order.reserve(remotes.size());
     for (const QString &remote : qAsConst(remotes))
@@ -438,14 +505,15 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
         head.total = total;
         head.loan = loan;
         static const QByteArray open = QByteArrayLiteral("  <") + ClsXml::v.toUtf8();
-        static const QByteArray idName = ClsXml::id.toUtf8(), loanName = ClsXml::lto.toUtf8(),
-                                totalName = ClsXml::tscr.toUtf8();
+        static const QByteArray loanName = ClsXml::lto.toUtf8();
+        static const QByteArray totalOpen = QByteArrayLiteral(" ") + ClsXml::tscr.toUtf8() + "=\"";
         head.text.resize(0);
         head.text.reserve(64);
-        head.text.append(open);
-        appendAttribute(head.text, idName.constData(), remoteLabel(remotes.at(i)).trimmed().toUpper());
+        head.text.append(open).append(head.id);
         appendAttribute(head.text, loanName.constData(), loan);
-        appendAttribute(head.text, totalName.constData(), shortest(total));
+        head.text.append(totalOpen);
+        appendShortest(head.text, total);
+        head.text.append('"');
     }
 
     // The last text's memory is used again: fresh pages for a text of many
@@ -454,6 +522,10 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
     const int previous = out.size();
     out.resize(0);
     out.reserve(previous + previous / 8 + 4096);
+    // Every question lists every remote: their heads once, measured.
+    qsizetype headsSize = 0;
+    for (const int slot : qAsConst(order))
+        headsSize += heads.at(slot).text.size();
     int index = 0;
     unsigned skipped = 0;
     if (resumed) {
@@ -482,11 +554,29 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
             continue;
         }
         out.append('>').append(lineEnd).append(question.lists);
-        const QVector<QByteArray> &tails = question.tails;
+        // One copy per piece into memory sized beforehand: the remotes'
+        // lines are most of the file.
+        const qsizetype blanks = order.size() - question.answered;
+        const qsizetype block = headsSize + question.tails.size() + blanks * blankTail.size();
+        const int at = out.size();
+        out.resize(int(at + block));
+        char *to = out.data() + at;
+        const char *tails = question.tails.constData();
+        const QVector<Question::Span> &spans = question.spans;
         for (const int slot : qAsConst(order)) {
-            out.append(heads.at(slot).text);
-            out.append(slot < tails.size() && !tails.at(slot).isNull() ? tails.at(slot) : blankTail);
+            const QByteArray &head = heads.at(slot).text;
+            std::memcpy(to, head.constData(), size_t(head.size()));
+            to += head.size();
+            const Question::Span span = slot < spans.size() ? spans.at(slot) : Question::Span();
+            if (span.start >= 0) {
+                std::memcpy(to, tails + span.start, size_t(span.size));
+                to += span.size;
+            } else {
+                std::memcpy(to, blankTail.constData(), size_t(blankTail.size()));
+                to += blankTail.size();
+            }
         }
+        Q_ASSERT(to == out.constData() + out.size());
         out.append(questionClose);
     }
     if (resumed)

@@ -23,14 +23,21 @@
 class SessionFileWriter
 {
 public:
-    // One remote's answer to a question as scored: its points and its six
-    // log cells (final answer, score, final answer time, attempts, first
-    // answer, first answer time).
+    // One remote's answer to a question as scored: its points and what its
+    // six log cells show (final answer, score, final answer time, attempts,
+    // first answer, first answer time); the answers as written, masked when
+    // the question is anonymous.
     struct Answer
     {
         QString remote;
         double earned = 0;
-        QString cells[6];
+        QString finalAnswer;
+        double finalTime = 0;
+        unsigned attempts = 0;
+        QString firstAnswer;
+        double firstTime = 0;
+        // The six cells as the session log has them.
+        void appendCells(QStringList &row) const;
     };
     // A question as the session log has it: its question cell, its
     // responses (response, count cell, points cell, in response order) and
@@ -94,10 +101,19 @@ private:
         QPair<QString, QString> keyRow;
         // Output.
         bool demographic = false;
-        QByteArray attributes;              // of the question element, less idx
-        QByteArray lists;                   // its answer and response lists
-        QStringList remotes;                // its answering remotes, in order
-        QVector<QByteArray> tails;          // by remote slot; null when not answered
+        QByteArray attributes; // of the question element, less idx
+        QByteArray lists;      // its answer and response lists
+        QStringList remotes;   // its answering remotes, in order
+        // The answers' attributes after the remote's own, one after another;
+        // by remote slot the place of its answer, start -1 when it has none.
+        QByteArray tails;
+        struct Span
+        {
+            int start = -1;
+            int size = 0;
+        };
+        QVector<Span> spans;
+        int answered = 0;
         QVector<QPair<int, double>> earned; // remote slot, points
     };
     struct RemoteHead
@@ -105,6 +121,7 @@ private:
         bool made = false;
         QString loan;
         double total = 0;
+        QByteArray id; // the id attribute, which does not change
         QByteArray text;
     };
 
@@ -115,6 +132,8 @@ private:
     const QByteArray &resumedText(const VoteSessionStackProcess *process);
 
     QHash<unsigned, Question> questions;
+    // The answering remotes of every kept question, in ID order.
+    QStringList questionRemotes;
     QHash<QString, int> slotsOfRemotes;
     QVector<RemoteHead> heads;
     QString meetingId;

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QMap>
 #include <QMessageBox>
@@ -255,11 +256,12 @@ VoteSessionStackExporter::scoreQuestion(const QuestionRecord &q,
             typedPoints.append({numeric ? numericKey(it.key(), figures) : it.key(), it.value()});
     }
 
-    scored.answers.reserve(records.size());
-    for (auto found = records.cbegin(); found != records.cend(); ++found) {
-        const QString answer = found->finalAnswer.trimmed();
-        if (answer.isEmpty())
-            continue;
+    // Many remotes give the same answer: each distinct one is looked up once.
+    QHash<QString, double> earnedBy;
+    auto earnedFor = [&](const QString &answer) {
+        const auto known = earnedBy.constFind(answer);
+        if (known != earnedBy.cend())
+            return *known;
         double earned = 0;
         if (q.anonymous) {
             earned = any;
@@ -274,16 +276,23 @@ VoteSessionStackExporter::scoreQuestion(const QuestionRecord &q,
                 }
             }
         }
+        earnedBy.insert(answer, earned);
+        return earned;
+    };
+    scored.answers.reserve(records.size());
+    for (auto found = records.cbegin(); found != records.cend(); ++found) {
+        const QString answer = found->finalAnswer.trimmed();
+        if (answer.isEmpty())
+            continue;
         SessionFileWriter::Answer scoredAnswer;
         scoredAnswer.remote = found.key();
-        scoredAnswer.earned = earned;
-        scoredAnswer.cells[0] = q.anonymous ? anonymousAnswer : found->finalAnswer;
-        scoredAnswer.cells[1] = twoDecimals(earned);
-        scoredAnswer.cells[2] = twoDecimals(found->finalAnswerTime);
-        scoredAnswer.cells[3] = QString::number(found->attempts);
-        scoredAnswer.cells[4] = q.anonymous ? anonymousAnswer : found->firstResponse;
-        scoredAnswer.cells[5] = twoDecimals(found->firstResponseTime);
-        scored.answers.append(scoredAnswer);
+        scoredAnswer.earned = earnedFor(answer);
+        scoredAnswer.finalAnswer = q.anonymous ? anonymousAnswer : found->finalAnswer;
+        scoredAnswer.finalTime = found->finalAnswerTime;
+        scoredAnswer.attempts = found->attempts;
+        scoredAnswer.firstAnswer = q.anonymous ? anonymousAnswer : found->firstResponse;
+        scoredAnswer.firstTime = found->firstResponseTime;
+        scored.answers.append(std::move(scoredAnswer));
     }
     return scored;
 }
@@ -389,8 +398,7 @@ VoteSessionStackExporter::Log VoteSessionStackExporter::buildLog() const
                 continue;
             }
             const SessionFileWriter::Answer &answer = scored.answers.at(a++);
-            for (const QString &cell : answer.cells)
-                row << cell;
+            answer.appendCells(row);
             if (scored.counted) {
                 performance[r] += answer.earned;
                 ++answered[r];

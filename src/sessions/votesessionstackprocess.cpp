@@ -10,6 +10,8 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <cstdlib>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -84,29 +86,43 @@ void VoteSessionStackProcess::storeRemotes(unsigned int key, IVoteSession *sessi
     QMap<QString, RemoteAnswerRecord> records;
     QMap<QString, unsigned int> counts;
     const QList<QString> remotes = stack->remoteAnswerCounts.keys();
+    // Most remotes share a few answers: each is decoded once, and its
+    // records share one text.
+    std::unordered_map<std::string, QString> decoded;
+    auto text = [&decoded](const std::string &answer) -> const QString & {
+        auto it = decoded.find(answer);
+        if (it == decoded.end())
+            it = decoded.emplace(answer, QString::fromStdString(answer)).first;
+        return it->second;
+    };
     for (const QString &remote : remotes) {
-        QList<IVoteElement *> votes = history.values(remote);
-        if (quizQuestion > 0) {
-            votes.erase(std::remove_if(votes.begin(), votes.end(),
-                                       [quizQuestion](IVoteElement *vote) {
-                                           return vote->getQuizQuestionNum() != quizQuestion;
-                                       }),
-                        votes.end());
+        // A remote's votes, newest first; a quiz's only those of its question.
+        IVoteElement *newest = nullptr;
+        IVoteElement *oldest = nullptr;
+        unsigned attempts = 0;
+        for (auto it = history.constFind(remote); it != history.cend() && it.key() == remote; ++it) {
+            if (quizQuestion > 0 && it.value()->getQuizQuestionNum() != quizQuestion)
+                continue;
+            if (!newest)
+                newest = it.value();
+            oldest = it.value();
+            ++attempts;
         }
-        if (votes.isEmpty())
+        if (!newest)
             continue;
         RemoteAnswerRecord record;
         record.remoteId = remote;
-        record.finalAnswer = QString::fromStdString(votes.first()->getAnswer());
-        record.finalAnswerTime = secondsSince(start, votes.first()->getTime());
-        record.firstResponse = QString::fromStdString(votes.last()->getAnswer());
-        record.firstResponseTime = secondsSince(start, votes.last()->getTime());
-        record.attempts = unsigned(votes.size());
+        record.finalAnswer = text(newest->getAnswer());
+        record.finalAnswerTime = secondsSince(start, newest->getTime());
+        record.firstResponse = text(oldest->getAnswer());
+        record.firstResponseTime = secondsSince(start, oldest->getTime());
+        record.attempts = attempts;
         record.countedAnswer = counted(remote);
         ++counts[record.countedAnswer];
         if (record.finalAnswer != record.countedAnswer)
             ++counts[record.finalAnswer];
-        records.insert(remote, record);
+        // The remotes come in key order: each goes at the end.
+        records.insert(records.cend(), remote, record);
     }
     remoteAnswers.insert(key, records);
     answerCounts.insert(key, counts);

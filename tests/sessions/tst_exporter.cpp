@@ -352,6 +352,10 @@ private slots:
         QTest::newRow("answer points") << "points" << 3;
         QTest::newRow("requirement and cap") << "requirement" << 0;
         QTest::newRow("answers edited") << "answers" << 1;
+        // Remotes that only a stored question lists, not the stack.
+        QTest::newRow("remote of a question only") << "question remote" << 1;
+        QTest::newRow("remote of a question only gone") << "question remote gone" << 1;
+        QTest::newRow("last question dropped with its remote") << "drop last" << 0;
     }
     void fileFollowsEveryChange()
     {
@@ -365,12 +369,12 @@ private slots:
         const unsigned second =
             m.poll(IVoteConstants::NU, {{"11111111", "3.139"}, {"22222222", "2.5"}, {"33333333", "3.2"}},
                    "3.14", false, 3);
-        m.poll(IVoteConstants::AN,
-               {{"11111111", "a & b <c>"},
-                {"22222222", "say \"cheese\""},
-                {"33333333", "Response time"},
-                {"22222222", "Zoë, 東京"}},
-               "Response time");
+        const unsigned third = m.poll(IVoteConstants::AN,
+                                      {{"11111111", "a & b <c>"},
+                                       {"22222222", "say \"cheese\""},
+                                       {"33333333", "Response time"},
+                                       {"22222222", "Zoë, 東京"}},
+                                      "Response time");
         QCOMPARE(m.lastResult, QString());
 
         if (change == QLatin1String("stop")) {
@@ -391,6 +395,22 @@ private slots:
             m.settings->setPerformanceMaxPoints(2);
         } else if (change == QLatin1String("answers")) {
             m.process.remoteAnswers[first][QStringLiteral("33333333")].finalAnswer = QStringLiteral("D");
+        } else if (change.startsWith(QLatin1String("question remote")) ||
+                   change == QLatin1String("drop last")) {
+            const unsigned key = change == QLatin1String("drop last") ? third : first;
+            RemoteAnswerRecord record;
+            record.remoteId = QStringLiteral("55555555");
+            record.finalAnswer = record.countedAnswer = record.firstResponse = QStringLiteral("A");
+            record.attempts = 1;
+            m.process.remoteAnswers[key].insert(record.remoteId, record);
+            if (change != QLatin1String("question remote")) {
+                QCOMPARE(m.exporter.exportData(xml, false, QString()), QString());
+                QVERIFY(readFile(m.dataPath(QStringLiteral("L1309231102.xml"))).contains("#55555555"));
+                if (change == QLatin1String("drop last"))
+                    m.process.questionOrder.removeOne(third);
+                else
+                    m.process.remoteAnswers[key].remove(record.remoteId);
+            }
         }
         if (change != QLatin1String("stop") && change != QLatin1String("new remote"))
             QCOMPARE(m.exporter.exportData(xml, false, QString()), QString());
