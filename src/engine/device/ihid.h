@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/device/readeventsonebyone.h"
 #include "engine/station/ballotixstation.h"
 #include "engine/vote/ivoteconstants.h"
 
@@ -37,13 +38,7 @@ public:
     // time), or -1 once no station can deliver any. By default one at a time.
     virtual int readDeviceEvents(BallotixEventData *events, int capacity, int timeoutMs)
     {
-        if (capacity < 1)
-            return 0;
-        unsigned char buffer[64] = {};
-        bool gotData = false;
-        if (!readDeviceTimeOut(buffer, int(sizeof buffer), events, &gotData, timeoutMs))
-            return -1;
-        return gotData ? 1 : 0;
+        return readEventsOneByOne(*this, events, capacity, timeoutMs);
     }
     // Writes one 64-byte output report (byte 0 the report ID) to the direct
     // HID device.

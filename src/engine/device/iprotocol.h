@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/device/readeventsonebyone.h"
 #include "engine/station/ballotixstation.h"
 #include "engine/vote/ivoteconstants.h"
 
@@ -55,13 +56,7 @@ public:
     // As IHID::readDeviceEvents; by default one at a time.
     virtual int readDeviceEvents(BallotixEventData *events, int capacity, int timeoutMs)
     {
-        if (capacity < 1)
-            return 0;
-        unsigned char buffer[64] = {};
-        bool gotData = false;
-        if (!readDeviceTimeOut(buffer, int(sizeof buffer), events, &gotData, timeoutMs))
-            return -1;
-        return gotData ? 1 : 0;
+        return readEventsOneByOne(*this, events, capacity, timeoutMs);
     }
     virtual bool setFrequencies(unsigned char frequency1, unsigned char frequency2, bool flag) = 0;
     virtual bool soundFrequencies(unsigned char frequency1, unsigned char frequency2,
