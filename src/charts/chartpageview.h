@@ -20,7 +20,7 @@ public:
 
     // The view widget, a child of the parent it was made with.
     virtual QWidget *widget() = 0;
-    virtual void load(const QUrl &url) = 0;
+    virtual void loadPage(const QUrl &url) = 0;
     virtual void setHtml(const QString &html, const QUrl &baseUrl) = 0;
     // Runs in the page's main world; the result is not awaited.
     virtual void runJavaScript(const QString &script) = 0;

@@ -210,7 +210,7 @@ void ChartWebKit::loadUrl(const QUrl &url)
     // Loaded means the page asked for now, not the one it replaces.
     pageLoaded = false;
     if (view)
-        view->load(url);
+        view->loadPage(url);
 }
 
 // ---- Calls into the page ----

@@ -48,7 +48,7 @@ QWidget *ChartWebView::widget()
     return view;
 }
 
-void ChartWebView::load(const QUrl &url)
+void ChartWebView::loadPage(const QUrl &url)
 {
     view->page()->load(url);
 }

@@ -22,7 +22,7 @@ public:
     Q_DISABLE_COPY(ChartWebView)
 
     QWidget *widget() override;
-    void load(const QUrl &url) override;
+    void loadPage(const QUrl &url) override;
     void setHtml(const QString &html, const QUrl &baseUrl) override;
     void runJavaScript(const QString &script) override;
     void stop() override;
