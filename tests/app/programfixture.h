@@ -10,6 +10,7 @@
 #include "core/schoolcryptkey.h"
 #include "engine/stationfixture.h"
 #include "polling/actionlist.h"
+#include "polling/statemachine/statemachine.h"
 #include "shell/splash.h"
 #include "support/stationemulator.h"
 #include "support/workingfolder.h"
@@ -121,9 +122,17 @@ struct ProgramParts
     WinUpdateDownloadManager downloads{&updater, variables, nullptr};
     UpdaterGUI updaterGUI{&updater, &downloads, variables, nullptr};
 
+    // The machine's end quits the application: not the test's.
     std::unique_ptr<Assembly> assemble()
     {
-        return std::make_unique<Assembly>(qobject_cast<QApplication *>(qApp), variables, &splash, &actions,
-                                          &updater, &updaterGUI, false);
+        auto assembly = std::make_unique<Assembly>(qobject_cast<QApplication *>(qApp), variables, &splash,
+                                                   &actions, &updater, &updaterGUI, false);
+        QObject::disconnect(&assembly->stateMachine->machine, &QStateMachine::finished, qApp, nullptr);
+        return assembly;
     }
 };
+
+inline bool inState(const StateMachine *machine, QAbstractState *state)
+{
+    return machine->machine.configuration().contains(state);
+}

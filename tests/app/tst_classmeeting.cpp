@@ -93,12 +93,8 @@ private slots:
         auto assembly = program.assemble();
         StateMachine *machine = assembly->stateMachine.get();
         QVERIFY(machine->isBuilt());
-        // The machine's end quits the application: not the test's.
-        QObject::disconnect(&machine->machine, &QStateMachine::finished, qApp, nullptr);
         QCOMPARE(assembly->settings->getCurrentCoursePath(), course);
-        auto in = [machine](QAbstractState *state) {
-            return machine->machine.configuration().contains(state);
-        };
+        auto in = [machine](QAbstractState *state) { return inState(machine, state); };
 
         // Start window, then base found and connected.
         QTRY_VERIFY_WITH_TIMEOUT(in(machine->stateMainWinShown), waitMs);
@@ -277,9 +273,8 @@ private slots:
         ProgramParts program;
         auto assembly = program.assemble();
         StateMachine *machine = assembly->stateMachine.get();
-        QObject::disconnect(&machine->machine, &QStateMachine::finished, qApp, nullptr);
         SettingsDialogHost *host = assembly->settingsDialog.get();
-        QTRY_VERIFY_WITH_TIMEOUT(machine->machine.configuration().contains(machine->stateIdle), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(inState(machine, machine->stateIdle), waitMs);
         QVERIFY(!host->isBuilt());
 
         program.actions.actions.value(11)->trigger();
@@ -314,7 +309,6 @@ private slots:
         QVERIFY(storeCourse(course));
         ProgramParts program;
         auto assembly = program.assemble();
-        QObject::disconnect(&assembly->stateMachine->machine, &QStateMachine::finished, qApp, nullptr);
 
         GeneralPage *page = assembly->settingsDialog->dialog()->generalPage();
         page->retrieveSettings();
@@ -353,10 +347,7 @@ private slots:
         ProgramParts program;
         auto assembly = program.assemble();
         StateMachine *machine = assembly->stateMachine.get();
-        QObject::disconnect(&machine->machine, &QStateMachine::finished, qApp, nullptr);
-        auto in = [machine](QAbstractState *state) {
-            return machine->machine.configuration().contains(state);
-        };
+        auto in = [machine](QAbstractState *state) { return inState(machine, state); };
         QTRY_VERIFY_WITH_TIMEOUT(in(machine->stateIdle), waitMs);
         QSignalSpy toolbarShown(machine->stateToolBarShown, &QState::entered);
         assembly->mainWindow->getAction(0)->trigger();

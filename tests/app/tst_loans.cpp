@@ -71,10 +71,7 @@ private slots:
         auto assembly = program.assemble();
         StateMachine *machine = assembly->stateMachine.get();
         QVERIFY(machine->isBuilt());
-        QObject::disconnect(&machine->machine, &QStateMachine::finished, qApp, nullptr);
-        auto in = [machine](QAbstractState *state) {
-            return machine->machine.configuration().contains(state);
-        };
+        auto in = [machine](QAbstractState *state) { return inState(machine, state); };
         QTRY_VERIFY_WITH_TIMEOUT(in(machine->stateMainWinShown), waitMs);
         QTRY_VERIFY_WITH_TIMEOUT(in(machine->stateIdle), waitMs);
         QTRY_VERIFY_WITH_TIMEOUT(device->state().opened, waitMs);
