@@ -10,6 +10,10 @@
 #include <QMap>
 #include <QSaveFile>
 
+#include <unistd.h>
+
+#include <cstdio>
+
 const QString ClsXml::ssn = QStringLiteral("ssn");
 const QString ClsXml::p = QStringLiteral("p");
 const QString ClsXml::v = QStringLiteral("v");
@@ -458,7 +462,26 @@ bool ClsXml::writeFiles(const QByteArray &text, const QString &firstPath, const 
     };
     if (!writeOne(firstPath))
         return false;
-    return secondPath.isEmpty() || writeOne(secondPath);
+    return secondPath.isEmpty() || linkCopy(firstPath, secondPath) || writeOne(secondPath);
+}
+
+bool ClsXml::linkCopy(const QString &committedPath, const QString &copyPath)
+{
+    // A second name for the committed file, put in place by a rename: the
+    // copy is a whole generation at every moment, without writing and
+    // syncing the bytes again. The file is only ever replaced, never written
+    // in place, so the names part at the next write.
+    const QByteArray source = QFile::encodeName(committedPath);
+    const QByteArray target = QFile::encodeName(copyPath);
+    const QByteArray temporary = target + ".link";
+    ::unlink(temporary.constData()); // left by a kill between link and rename
+    if (::link(source.constData(), temporary.constData()) != 0)
+        return false;
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    return true;
 }
 
 QStringList ClsXml::splitLogLine(const QString &line)

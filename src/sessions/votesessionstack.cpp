@@ -16,6 +16,8 @@
 #include <QTextStream>
 
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -273,16 +275,23 @@ void VoteSessionStack::countSessionAnswers(QMap<QString, unsigned int> &out)
 {
     if (!currentSession)
         return;
-    const QMap<QString, IVoteElement *> newest = currentSession->getAcceptedVotes();
+    // The newest votes taken as they are (counting needs no order); the
+    // tally is asked after the session's lock is let go.
+    std::vector<std::pair<QString, IVoteElement *>> newest;
+    currentSession->readAcceptedVotes([&newest](const QHash<QString, IVoteElement *> &votes) {
+        newest.reserve(size_t(votes.size()));
+        for (auto it = votes.cbegin(); it != votes.cend(); ++it)
+            newest.emplace_back(it.key(), it.value());
+    });
     TotalAnswers *tally = currentSession->getTotalAnswers();
     const bool anonymous = currentSession->isAnonymous();
-    for (auto it = newest.constBegin(); it != newest.constEnd(); ++it) {
-        const QString counted = tally->getAnswerOfRemote(it.key());
-        increment(remoteAnswerCounts, it.key());
+    for (const auto &vote : newest) {
+        const QString counted = tally->getAnswerOfRemote(vote.first);
+        increment(remoteAnswerCounts, vote.first);
         increment(answerTotals, counted);
         increment(out, counted);
         if (!anonymous)
-            increment(responseTotals, QString::fromStdString(it.value()->getAnswer()));
+            increment(responseTotals, QString::fromStdString(vote.second->getAnswer()));
     }
 }
 

@@ -498,10 +498,11 @@ bool VoteSessionStackExporter::writeXml(const QString &path, bool onExitFromTool
             return true;
         if (!ClsXml::writeFiles(text, path, QString(), failedPath))
             return false;
-        // The copy holds the very bytes of the file, written once the file
-        // is in place.
+        // The copy holds the very bytes of the file, made once the file is
+        // in place: the same file under a second name where the folder
+        // allows, else written.
         QString liveFailed;
-        if (!ClsXml::writeFiles(text, livePath, QString(), &liveFailed))
+        if (!ClsXml::linkCopy(path, livePath) && !ClsXml::writeFiles(text, livePath, QString(), &liveFailed))
             BXWARNING << "VoteSessionStackExporter: the live copy" << liveFailed
                       << "was not written; the session file is";
         return true;
@@ -556,10 +557,10 @@ QString VoteSessionStackExporter::exportDataToCSV() const
 
 QString VoteSessionStackExporter::exportData(extensions ext, bool onExitFromToolbar, QString baseFilename)
 {
-    if (process) {
+    // The count only: a line per stored question at every stop would grow
+    // the debug log with the square of the meeting.
+    if (process)
         BXDEBUG << "VoteSessionStackExporter::exportData(): questions" << process->questionCount;
-        process->inspect();
-    }
     if (settings)
         sessionName = settings->getSessionName();
     if (!settings || !process || !stack || settings->getCurrentCoursePath().isEmpty()) {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -81,11 +82,41 @@ template <typename Counted>
 void VoteSessionStackProcess::storeRemotes(unsigned int key, IVoteSession *session, int quizQuestion,
                                            Counted counted)
 {
-    const QMultiMap<QString, IVoteElement *> history = session->getVoteHistory();
+    // A remote's newest and oldest vote and its count of votes; a quiz's of
+    // its question only.
+    struct Votes
+    {
+        const QString *remote;
+        IVoteElement *newest;
+        IVoteElement *oldest;
+        unsigned attempts;
+    };
+    std::vector<Votes> found;
+    const QMap<QString, unsigned int> &meetingRemotes = stack->remoteAnswerCounts;
+    // Read in place: the session is finished, and the stack's remote list
+    // is in ID order, the order of the records.
+    session->readVoteHistory([&](const QHash<QString, QList<IVoteElement *>> &history) {
+        found.reserve(size_t(history.size()));
+        for (auto remote = meetingRemotes.cbegin(); remote != meetingRemotes.cend(); ++remote) {
+            const auto votes = history.constFind(remote.key());
+            if (votes == history.cend())
+                continue;
+            Votes entry{&remote.key(), nullptr, nullptr, 0};
+            for (IVoteElement *vote : *votes) {
+                if (quizQuestion > 0 && vote->getQuizQuestionNum() != quizQuestion)
+                    continue;
+                if (!entry.newest)
+                    entry.newest = vote;
+                entry.oldest = vote;
+                ++entry.attempts;
+            }
+            if (entry.newest)
+                found.push_back(entry);
+        }
+    });
     const boost::posix_time::ptime start = session->getStartPTime();
     QMap<QString, RemoteAnswerRecord> records;
     QMap<QString, unsigned int> counts;
-    const QList<QString> remotes = stack->remoteAnswerCounts.keys();
     // Most remotes share a few answers: each is decoded once, and its
     // records share one text.
     std::unordered_map<std::string, QString> decoded;
@@ -95,28 +126,15 @@ void VoteSessionStackProcess::storeRemotes(unsigned int key, IVoteSession *sessi
             it = decoded.emplace(answer, QString::fromStdString(answer)).first;
         return it->second;
     };
-    for (const QString &remote : remotes) {
-        // A remote's votes, newest first; a quiz's only those of its question.
-        IVoteElement *newest = nullptr;
-        IVoteElement *oldest = nullptr;
-        unsigned attempts = 0;
-        for (auto it = history.constFind(remote); it != history.cend() && it.key() == remote; ++it) {
-            if (quizQuestion > 0 && it.value()->getQuizQuestionNum() != quizQuestion)
-                continue;
-            if (!newest)
-                newest = it.value();
-            oldest = it.value();
-            ++attempts;
-        }
-        if (!newest)
-            continue;
+    for (const Votes &entry : found) {
+        const QString &remote = *entry.remote;
         RemoteAnswerRecord record;
         record.remoteId = remote;
-        record.finalAnswer = text(newest->getAnswer());
-        record.finalAnswerTime = secondsSince(start, newest->getTime());
-        record.firstResponse = text(oldest->getAnswer());
-        record.firstResponseTime = secondsSince(start, oldest->getTime());
-        record.attempts = attempts;
+        record.finalAnswer = text(entry.newest->getAnswer());
+        record.finalAnswerTime = secondsSince(start, entry.newest->getTime());
+        record.firstResponse = text(entry.oldest->getAnswer());
+        record.firstResponseTime = secondsSince(start, entry.oldest->getTime());
+        record.attempts = entry.attempts;
         record.countedAnswer = counted(remote);
         ++counts[record.countedAnswer];
         if (record.finalAnswer != record.countedAnswer)

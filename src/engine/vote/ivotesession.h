@@ -98,6 +98,23 @@ public:
     QMap<int, QMap<QString, IVoteElement *>> getRejectedVotesByQuestion() const;
     QMultiMap<QString, IVoteElement *> getVoteHistory() const;
 
+    // The same maps read in place, for readers that would only walk a copy:
+    // read gets a const QHash<QString, IVoteElement *> & (the newest vote per
+    // remote) or a const QHash<QString, QList<IVoteElement *>> & (every vote
+    // per remote, newest first), under the votes lock. It must not call into
+    // the session or take a lock of the vote path (the tally's is taken
+    // before this one there).
+    template <typename Read> void readAcceptedVotes(Read &&read) const
+    {
+        std::lock_guard<std::mutex> guard(votesMutex);
+        read(qAsConst(acceptedVotes));
+    }
+    template <typename Read> void readVoteHistory(Read &&read) const
+    {
+        std::lock_guard<std::mutex> guard(votesMutex);
+        read(qAsConst(voteHistory));
+    }
+
 protected:
     enum class Admission { Dropped, KeptOnly, Admitted };
     // First step of every addVote: takes ownership of the vote. Dropped: the
