@@ -10,12 +10,15 @@
 #include "sessions/votesessionstackprocess.h"
 
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTextStream>
 
 #include <cstdlib>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -285,14 +288,22 @@ void VoteSessionStack::countSessionAnswers(QMap<QString, unsigned int> &out)
     });
     TotalAnswers *tally = currentSession->getTotalAnswers();
     const bool anonymous = currentSession->isAnonymous();
+    // Most remotes share a few answers: each is counted here and added to
+    // the totals once.
+    QHash<QString, unsigned int> countedTimes;
+    std::unordered_map<std::string, unsigned int> givenTimes;
     for (const auto &vote : newest) {
-        const QString counted = tally->getAnswerOfRemote(vote.first);
         increment(remoteAnswerCounts, vote.first);
-        increment(answerTotals, counted);
-        increment(out, counted);
+        ++countedTimes[tally->getAnswerOfRemote(vote.first)];
         if (!anonymous)
-            increment(responseTotals, QString::fromStdString(vote.second->getAnswer()));
+            ++givenTimes[vote.second->getAnswer()];
     }
+    for (auto it = countedTimes.cbegin(); it != countedTimes.cend(); ++it) {
+        answerTotals[it.key()] += it.value();
+        out[it.key()] += it.value();
+    }
+    for (const auto &given : givenTimes)
+        responseTotals[QString::fromStdString(given.first)] += given.second;
 }
 
 void VoteSessionStack::recountSessionAnswers(IVoteSession *session, QMap<QString, unsigned int> &out)
