@@ -477,11 +477,10 @@ bool ClsXml::linkCopy(const QString &committedPath, const QString &copyPath)
     ::unlink(temporary.constData()); // left by a kill between link and rename
     if (::link(source.constData(), temporary.constData()) != 0)
         return false;
-    if (::rename(temporary.constData(), target.constData()) != 0) {
-        ::unlink(temporary.constData());
-        return false;
-    }
-    return true;
+    const bool renamed = ::rename(temporary.constData(), target.constData()) == 0;
+    // Also after a rename that did nothing: the copy was that file already.
+    ::unlink(temporary.constData());
+    return renamed;
 }
 
 QStringList ClsXml::splitLogLine(const QString &line)

@@ -361,6 +361,8 @@ private slots:
         }
         QVERIFY(ClsXml::writeFiles("four", first, second));
         QCOMPARE(readFile(second), QByteArray("four"));
+        // Linked again while it is that file already.
+        QVERIFY(ClsXml::linkCopy(first, second));
         QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{QStringLiteral("L1.xml"), QStringLiteral("L1.xraw")}));
     }
