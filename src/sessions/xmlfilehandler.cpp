@@ -1,18 +1,21 @@
 #include "sessions/xmlfilehandler.h"
 
 #include "core/logs.h"
+#include "core/programmodule.h"
+#include "sessions/istylesheetrunner.h"
 
-#include <QBuffer>
 #include <QException>
 #include <QFile>
 #include <QTextStream>
-#include <QUrl>
-#include <QXmlNamePool>
-#include <QXmlQuery>
 
-void ErrorHandler::handleMessage(QtMsgType, const QString &description, const QUrl &, const QSourceLocation &)
+ProgramModule &XmlFileHandler::processorModule()
 {
-    messages += description;
+#ifdef BALLOTIX_XSLT_MODULE
+    static ProgramModule module(QStringLiteral("ballotix_xslt"), QStringLiteral(BALLOTIX_XSLT_MODULE));
+#else
+    static ProgramModule module(QStringLiteral("ballotix_xslt"), QString());
+#endif
+    return module;
 }
 
 QString XmlFileHandler::ReadFileToString(const QString &path)
@@ -52,40 +55,28 @@ int XmlFileHandler::run(const QString &stylesheet, const QString *xmlPath, const
                         QString &result, const Variables &variables)
 {
     BXDEBUG << "XmlFileHandler: stylesheet" << stylesheet;
-    QByteArray stylesheetBytes = stylesheet.toUtf8();
-    QBuffer stylesheetBuffer(&stylesheetBytes);
-    stylesheetBuffer.open(QIODevice::ReadOnly);
-
-    QXmlNamePool names;
-    QXmlQuery query(QXmlQuery::XSLT20, names);
-    ErrorHandler handler;
-    query.setMessageHandler(&handler);
-
-    QByteArray xmlBytes;
-    QBuffer xmlBuffer(&xmlBytes);
-    if (xmlPath) {
-        query.setFocus(QUrl::fromLocalFile(*xmlPath));
-    } else {
-        xmlBytes = xml->toUtf8();
-        xmlBuffer.open(QIODevice::ReadOnly);
-        query.setFocus(&xmlBuffer);
-    }
-    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
-        query.bindVariable(it.key(), QVariant(it.value()));
-
-    query.setQuery(&stylesheetBuffer, QUrl());
-    if (!query.isValid()) {
-        BXDEBUG << "XmlFileHandler: invalid stylesheet:" << handler.text();
-        return InvalidQuery;
-    }
-    QString output;
-    const bool evaluated = query.evaluateTo(&output);
-    result = output;
-    if (!evaluated) {
-        BXDEBUG << "XmlFileHandler: evaluation failed:" << handler.text();
+    // The use keeps the module loaded until the run is over.
+    ProgramModuleUse use(processorModule());
+    auto *runner = qobject_cast<IStylesheetRunner *>(use.instance());
+    if (!runner) {
+        BXDEBUG << "XmlFileHandler: no XSLT processor";
         return EvaluationFailed;
     }
-    return Success;
+    QString messages;
+    const IStylesheetRunner::Outcome outcome =
+        runner->run(stylesheet.toUtf8(), xmlPath ? *xmlPath : QString(), xml ? xml->toUtf8() : QByteArray(),
+                    variables, result, messages);
+    switch (outcome) {
+    case IStylesheetRunner::Done:
+        return Success;
+    case IStylesheetRunner::InvalidStylesheet:
+        BXDEBUG << "XmlFileHandler: invalid stylesheet:" << messages;
+        return InvalidQuery;
+    case IStylesheetRunner::EvaluationFailed:
+        break;
+    }
+    BXDEBUG << "XmlFileHandler: evaluation failed:" << messages;
+    return EvaluationFailed;
 }
 
 namespace {

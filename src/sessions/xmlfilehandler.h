@@ -1,25 +1,14 @@
 #pragma once
 
-#include <QAbstractMessageHandler>
 #include <QHash>
 #include <QString>
 
-// Collects the descriptions of a query's messages, one run at a time.
-class ErrorHandler : public QAbstractMessageHandler
-{
-public:
-    QString text() const { return messages; }
-
-protected:
-    void handleMessage(QtMsgType type, const QString &description, const QUrl &identifier,
-                       const QSourceLocation &sourceLocation) override;
-
-private:
-    QString messages;
-};
+class ProgramModule;
 
 // Runs XSLT stylesheets held as text over session files or session XML
-// text, and holds the built-in stylesheets of the session edits.
+// text, and holds the built-in stylesheets of the session edits. The
+// processor is the module "ballotix_xslt", loaded on the first run; a run
+// fails with EvaluationFailed when it cannot be loaded.
 class XmlFileHandler
 {
 public:
@@ -44,6 +33,9 @@ public:
     static QString getSignificantCharactersStylesheet();
     // Parameters "firstId" and "secondId": two forms of the remote's ID.
     static QString getRemoveClickerStylesheet();
+
+    // The processor's module; its root object is the IStylesheetRunner.
+    static ProgramModule &processorModule();
 
 private:
     static int run(const QString &stylesheet, const QString *xmlPath, const QString *xml, QString &result,

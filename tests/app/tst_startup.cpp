@@ -2,6 +2,7 @@
 // in temporary working folders, offscreen and unattended (message boxes close
 // themselves and print their text to standard error).
 
+#include "support/mappedlibraries.h"
 #include "support/testfiles.h"
 
 #include <QDir>
@@ -345,6 +346,26 @@ private slots:
         // The engine's threads ended before the program did.
         QVERIFY(text.indexOf("EventLoop: finished io.run()") < text.indexOf("main(): shut down"));
         QVERIFY(text.contains("EventLoop: finished io.run()"));
+    }
+
+    // What the start does not need stays unloaded: roll call's Qt Quick, the
+    // session edits' XSLT processor and the charts' web engine come with
+    // their first use.
+    void startWindowWithoutLaterLibraries()
+    {
+        const QString work = newWorkDir();
+        const QString log = work + QStringLiteral("/bx7debuglog.txt");
+        QVERIFY(TestFiles::makeFile(log));
+        QProcess *app = start(work, storedLanguage());
+        QVERIFY(waitForLog(app, log, {QByteArrayLiteral("StateMainWinShown::onEntry")}));
+        const QString pid = QString::number(app->processId());
+        QVERIFY(!mappedAmong({QStringLiteral("libQt5Widgets.")}, pid).isEmpty());
+        QCOMPARE(mappedAmong({QStringLiteral("libQt5Quick"), QStringLiteral("libQt5Qml"),
+                              QStringLiteral("libQt5XmlPatterns."), QStringLiteral("libQt5WebEngine"),
+                              QStringLiteral("libballotix_")},
+                             pid),
+                 QStringList());
+        QVERIFY(stop(app));
     }
 
 private:

@@ -1,8 +1,10 @@
 // The roll-call window and state with the built-in card board in a real
-// QQuickWidget, the real session stack, Controller and toolbar; keys come in
-// as the station's parser thread hands them to the roll-call session.
+// QQuickWidget of the board module, the real session stack, Controller and
+// toolbar; keys come in as the station's parser thread hands them to the
+// roll-call session.
 
 #include "core/lmsmanagement.h"
+#include "core/programmodule.h"
 #include "engine/vote/voteelement.h"
 #include "polling/controller/controller.h"
 #include "polling/toolbarfixture.h"
@@ -12,6 +14,7 @@
 #include "remotes/rollcall/rollcallsession.h"
 #include "remotes/rollcall/staterollcall.h"
 #include "sessions/votesessionstack.h"
+#include "support/mappedlibraries.h"
 #include "support/messageboxanswerer.h"
 #include "support/screenshots.h"
 
@@ -117,7 +120,7 @@ struct RollCallRig
     QStringList board()
     {
         QVariant result;
-        QQuickItem *root = window->sceneView() ? window->sceneView()->rootObject() : nullptr;
+        QObject *root = window->sceneView() ? window->sceneView()->rootObject() : nullptr;
         if (root)
             QMetaObject::invokeMethod(root, "boardCodes", Q_RETURN_ARG(QVariant, result));
         return result.toStringList();
@@ -125,7 +128,7 @@ struct RollCallRig
     // Every card has sprung into its row (rows of the board, card height).
     bool settled(int rows, int cardHeight)
     {
-        QQuickItem *root = window->sceneView() ? window->sceneView()->rootObject() : nullptr;
+        QObject *root = window->sceneView() ? window->sceneView()->rootObject() : nullptr;
         const int cells = board().size();
         for (int cell = 0; root && cell < cells; ++cell) {
             QVariant card;
@@ -192,7 +195,7 @@ private slots:
         RollCallRig rig(classOf(60), "\"#0A0B0C03\",\"ID3\"\r\n");
         rig.startRollCall();
         QVERIFY(rig.window->isVisible());
-        QCOMPARE(rig.window->sceneView()->status(), QQuickWidget::Ready);
+        QCOMPARE(rig.window->sceneView()->status(), IRollCallBoard::Ready);
         QCOMPARE(rig.label("registered"), QStringLiteral("1/60"));
         QCOMPARE(rig.label("group"), QStringLiteral("1/2"));
         QCOMPARE(rig.label("timer"), QStringLiteral("30"));
@@ -357,7 +360,7 @@ private slots:
     {
         RollCallRig rig({{"<img src=x>", "<b>Bold</b>", "ID1"}, {"Plain", "Ann", "ID2"}});
         rig.startRollCall();
-        QQuickItem *root = rig.window->sceneView()->rootObject();
+        QObject *root = rig.window->sceneView()->rootObject();
         QVERIFY(root);
         int found = 0;
         for (QObject *o : root->findChildren<QObject *>()) {
@@ -393,6 +396,35 @@ private slots:
         notice->close();
         QCOMPARE(readFile(RemoteIDFileHandler::filePath(rig.course)),
                  QByteArray("\"#0000000B\",\"id2\"\r\n"));
+    }
+
+    void boardModuleGoesWithTheWindow()
+    {
+        ProgramModule &module = rollCallBoardModule();
+        {
+            RollCallRig rig(classOf(2));
+            rig.startRollCall();
+            QCOMPARE(module.users(), 1);
+            rig.window->closeClicked();
+            rig.waitForEnd();
+            // The window keeps its board for its next roll call.
+            QCOMPARE(module.users(), 1);
+            QVERIFY(!module.unload());
+        }
+        QCOMPARE(module.users(), 0);
+        QVERIFY(module.unload());
+        QVERIFY(!mappedLibraries().contains(QStringLiteral("libballotix_rollcallview.so")));
+
+        // Loaded afresh, the board works as before.
+        RollCallRig rig(classOf(2));
+        rig.startRollCall();
+        QVERIFY(mappedLibraries().contains(QStringLiteral("libballotix_rollcallview.so")));
+        QCOMPARE(rig.window->sceneView()->status(), IRollCallBoard::Ready);
+        QVERIFY(rig.board().contains(rig.model.getCodeOfStudent(idOf(1))));
+        rig.keyCodeOf("0000000A", idOf(1));
+        QTRY_COMPARE(rig.label("registered"), QStringLiteral("1/2"));
+        rig.window->closeClicked();
+        rig.waitForEnd();
     }
 };
 

@@ -5,6 +5,7 @@
 #include "core/lmsmanagement.h"
 #include "core/logs.h"
 #include "core/modalbox.h"
+#include "core/programmodule.h"
 #include "engine/qt/voteeventsqt.h"
 #include "polling/controller/controller.h"
 #include "remotes/carddata.h"
@@ -19,8 +20,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QQmlContext>
-#include <QQuickItem>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -118,6 +117,12 @@ RollCallGUI::~RollCallGUI()
 {
     if (cursorSet)
         QApplication::restoreOverrideCursor();
+    if (board) {
+        // The board's code is the module's: it goes before the use ends.
+        delete board;
+        board = nullptr;
+        rollCallBoardModule().release();
+    }
 }
 
 void RollCallGUI::retranslate()
@@ -140,29 +145,36 @@ void RollCallGUI::changeEvent(QEvent *event)
 
 void RollCallGUI::ensureScene()
 {
-    if (view)
+    if (board)
         return;
-    view = new QQuickWidget(this);
+    ProgramModule &module = rollCallBoardModule();
+    QObject *root = module.acquire();
+    auto *factory = qobject_cast<IRollCallBoardFactory *>(root);
+    if (!factory) {
+        if (root) {
+            BXCRITICAL << "roll-call board module offers no board:" << module.fileName();
+            module.release();
+        }
+        return;
+    }
+    board = factory->createBoard(
+        this, QStringLiteral("rollcallGUIcallback"), this,
+        [this](IRollCallBoard::Status status) { handleViewStatusChanged(status); },
+        [](const QString &message) { BXWARNING << "roll-call scene" << message; });
+    QWidget *view = board->widget();
     view->setObjectName(QStringLiteral("rollcallScene"));
     view->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     view->setMinimumSize(200, 120);
-    connect(view, &QQuickWidget::statusChanged, this, &RollCallGUI::handleViewStatusChanged);
-    view->rootContext()->setContextProperty(QStringLiteral("rollcallGUIcallback"), this);
     mainLayout->insertWidget(1, view, 1);
-    view->setSource(gridUrl);
     // The board scales itself into the view; its size in cards follows the
     // scene size it is given.
-    view->setResizeMode(QQuickWidget::SizeRootObjectToView);
-    connect(view, &QQuickWidget::sceneGraphError, this,
-            [](QQuickWindow::SceneGraphError, const QString &message) {
-                BXWARNING << "roll-call scene" << message;
-            });
+    board->loadScene(gridUrl);
     view->show();
 }
 
 bool RollCallGUI::callScene(const char *function, const QVariant &a, const QVariant &b)
 {
-    QQuickItem *root = view ? view->rootObject() : nullptr;
+    QObject *root = board ? board->rootObject() : nullptr;
     if (!root) {
         BXWARNING << "roll-call board not loaded:" << function;
         return false;
@@ -429,11 +441,11 @@ void RollCallGUI::showNotice(const QString &title, const QString &text)
     box->show();
 }
 
-void RollCallGUI::handleViewStatusChanged(QQuickWidget::Status status)
+void RollCallGUI::handleViewStatusChanged(IRollCallBoard::Status status)
 {
-    BXDEBUG << "roll-call board status" << status;
-    if (status == QQuickWidget::Error && view) {
-        for (const QQmlError &error : view->errors())
-            BXWARNING << error.toString();
+    BXDEBUG << "roll-call board status" << int(status);
+    if (status == IRollCallBoard::Error && board) {
+        for (const QString &error : board->errors())
+            BXWARNING << error;
     }
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "remotes/rollcall/rollcallboard.h"
+
 #include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
-#include <QQuickWidget>
 #include <QSize>
 #include <QString>
 #include <QTimer>
@@ -19,7 +20,9 @@ class VoteEventsQt;
 // The roll-call window: the students' cards with their codes on a QML board,
 // page after page, with the page countdown and the registered count. The
 // board calls back getPageInfo through the context property
-// "rollcallGUIcallback".
+// "rollcallGUIcallback". The board's view comes from its module, loaded on
+// the first roll call; the window holds a use of the module while the board
+// lives.
 class RollCallGUI : public QDialog
 {
     Q_OBJECT
@@ -43,7 +46,8 @@ public:
 
     // The board is sized from the desktop unless a size is set here.
     void setSceneSize(const QSize &size) { sceneSize = size; }
-    QQuickWidget *sceneView() const { return view; }
+    // Null until the first roll call, or when the board module is missing.
+    IRollCallBoard *sceneView() const { return board; }
     QTimer *getPageTimer() { return &pageTimer; }
     int getRemainingSeconds() const { return remainingSeconds; }
     bool isClosing() const { return closing; }
@@ -57,7 +61,7 @@ public slots:
     void timetick();
     void addTime();
     void subtractTime();
-    void handleViewStatusChanged(QQuickWidget::Status status);
+    void handleViewStatusChanged(IRollCallBoard::Status status);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -90,7 +94,7 @@ private:
     QPushButton *addTimeButton = nullptr;
     QPushButton *subtractTimeButton = nullptr;
     QPushButton *closeButton = nullptr;
-    QQuickWidget *view = nullptr;
+    IRollCallBoard *board = nullptr;
     QTimer pageTimer;
     QSize sceneSize;
     QPointer<QMessageBox> notice;
