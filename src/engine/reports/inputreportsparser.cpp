@@ -30,8 +30,36 @@ std::string boundedText(const char *text, size_t capacity)
 InputReportsParser::InputReportsParser(IEventLoop *eventLoop, IRawData *rawData,
                                        IBaseDataEvents *baseDataEvents, IBaseManagement *baseManagement,
                                        ISettingsAPI *settingsAPI)
-    : IInputReportsParser(eventLoop, rawData, baseDataEvents, baseManagement, settingsAPI)
+    : IInputReportsParser(eventLoop, rawData, baseDataEvents, baseManagement, settingsAPI),
+      sessionUse(sessionUseMutex, std::defer_lock)
 {
+    heldVotes.reserve(wakeStretch);
+}
+
+void InputReportsParser::handOverVotes()
+{
+    if (heldVotes.empty())
+        return;
+    struct Clear
+    {
+        std::vector<IVoteElement *> &votes;
+        ~Clear() { votes.clear(); }
+    } clear{heldVotes};
+    heldFor->addVotes(heldVotes.data(), heldVotes.size());
+}
+
+void InputReportsParser::endVoteStretch()
+{
+    struct Unlock
+    {
+        std::unique_lock<std::mutex> &use;
+        ~Unlock()
+        {
+            if (use.owns_lock())
+                use.unlock();
+        }
+    } unlock{sessionUse};
+    handOverVotes();
 }
 
 void InputReportsParser::listenWait()
@@ -41,7 +69,11 @@ void InputReportsParser::listenWait()
     for (;;) {
         heap.used(handledCount * heapPerEvent);
         handledCount = 0;
-        heap.topUp(heapStep);
+        // Refilled while there is nothing to do, a bounded step at a time:
+        // with reports waiting, the faults of fresh pages would only delay
+        // them, and a burst is what the reserve is there for.
+        while (rawData->size() == 0 && heap.topUp(heapStep)) {
+        }
         {
             boost::unique_lock<boost::mutex> lock(baseDataEvents->dataMutex);
             BXDEBUG << "listenWait waiting";
@@ -71,14 +103,19 @@ void InputReportsParser::processRawData()
         try {
             for (; handled < batch.size(); ++handled) {
                 handle(batch[handled]);
-                if ((handled + 1) % wakeStretch == 0)
+                if ((handled + 1) % wakeStretch == 0) {
+                    endVoteStretch();
                     VoteRun::release();
+                }
             }
+            endVoteStretch();
             VoteRun::release();
         } catch (...) {
             // As when taken one by one: the element that threw is gone, the
-            // ones after it stay queued.
+            // ones after it stay queued; the votes made before it are handed
+            // over.
             rawData->putBack(batch, handled + 1);
+            endVoteStretch();
             throw;
         }
         rawData->recycle(batch);
@@ -92,6 +129,7 @@ void InputReportsParser::handle(IRawDataElement *element)
         voteReport(element);
     } else {
         // The votes before a base event reach the GUI thread before it.
+        endVoteStretch();
         VoteRun::release();
         managementReport(element);
     }
@@ -189,14 +227,17 @@ bool InputReportsParser::voteAnswer(IRawDataElement *element, unsigned int &, un
     const std::string clickerID = remoteIdText(remote);
     BXDEBUG << "Answer is: " << QString::fromStdString(answer);
 
-    std::lock_guard<std::mutex> use(sessionUseMutex);
+    if (!sessionUse.owns_lock())
+        sessionUse.lock();
     IVoteSessionMutators *session = voteSessionMutators.load();
     if (isInstructorRemoteId(clickerID)) {
         if (!dynamic_cast<CaptureBaseCodeSession *>(session)) {
             // The votes before a command reach the GUI thread before it.
+            handOverVotes();
             VoteRun::release();
             baseManagement->instructorRemoteCommandReceived(clickerID, answer);
         }
+        endVoteStretch();
         return false;
     }
 
@@ -215,10 +256,16 @@ bool InputReportsParser::voteAnswer(IRawDataElement *element, unsigned int &, un
         BXDEBUG
             << "Trying to add a vote to a NULL voteSessionMutators. This could happen when application is "
                "launched and base already configured listening to incoming votes";
+        endVoteStretch();
         return false;
     }
-    session->addVote(new VoteElement(element->getTime(), clickerID, answer, mode, 0, isVirtualKey,
-                                     isSpecialKey, quizId, quizQuestionNum));
+    auto *vote = new VoteElement(element->getTime(), clickerID, answer, mode, 0, isVirtualKey, isSpecialKey,
+                                 quizId, quizQuestionNum);
+    heldFor = session;
+    heldVotes.push_back(vote);
+    // Other sessions get each vote at once, the use lock held for it only.
+    if (!session->takesVoteRuns())
+        endVoteStretch();
     return true;
 }
 
