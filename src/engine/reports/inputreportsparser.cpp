@@ -69,16 +69,26 @@ void InputReportsParser::listenWait()
     for (;;) {
         heap.used(handledCount * heapPerEvent);
         handledCount = 0;
-        // Refilled while there is nothing to do, a bounded step at a time:
-        // with reports waiting, the faults of fresh pages would only delay
-        // them, and a burst is what the reserve is there for.
-        while (rawData->size() == 0 && heap.topUp(heapStep)) {
-        }
         {
             boost::unique_lock<boost::mutex> lock(baseDataEvents->dataMutex);
             BXDEBUG << "listenWait waiting";
-            while (rawData->size() == 0)
-                baseDataEvents->dataCondition.wait(lock);
+            while (rawData->size() == 0) {
+                if (!heap.due(heapStep)) {
+                    baseDataEvents->dataCondition.wait(lock);
+                    continue;
+                }
+                // Refilled only after a quiet spell, a bounded step at a
+                // time: a queue empty for a moment in a burst or between
+                // paced reports is no time to fault in fresh pages, and a
+                // burst is what the reserve is there for.
+                if (baseDataEvents->dataCondition.wait_for(
+                        lock, boost::chrono::milliseconds(quietBeforeTopUpMs)) == boost::cv_status::timeout &&
+                    rawData->size() == 0) {
+                    lock.unlock();
+                    heap.topUp(heapStep);
+                    lock.lock();
+                }
+            }
             BXDEBUG << "listenWait running";
         }
         processRawData();

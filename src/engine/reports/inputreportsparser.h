@@ -43,11 +43,14 @@ public:
 
     // Each kept vote is fresh memory of the parser thread (the vote, its
     // texts, its place in the session's lists), made ready ahead: at the
-    // thread's start for some fifteen thousand votes, then, whenever the
-    // queue is empty, a step more for each step's worth the votes took.
+    // thread's start for some fifteen thousand votes, then, once the queue
+    // has been empty for a while, a step more for each step's worth the
+    // votes took.
     static constexpr size_t heapAhead = size_t(4) << 20;
     static constexpr size_t heapPerEvent = 256;
     static constexpr size_t heapStep = size_t(64) << 10;
+    // How long the queue stays empty before the reserve is refilled.
+    static constexpr int quietBeforeTopUpMs = 20;
 
 private:
     void handle(IRawDataElement *element);
