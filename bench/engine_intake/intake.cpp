@@ -12,8 +12,10 @@
 #include "sessions/votesessionstack.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -33,6 +36,20 @@ double processCpuSeconds()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// CPU time of each thread of the process by thread ID, in nanoseconds: the
+// busiest one is the stage that bounds the intake.
+std::map<int, long long> threadCpuNs()
+{
+    std::map<int, long long> out;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/self/task/%1/schedstat").arg(tid));
+        if (stat.open(QIODevice::ReadOnly))
+            out[tid.toInt()] = stat.readAll().split(' ').value(0).toLongLong();
+    }
+    return out;
 }
 
 } // namespace
@@ -121,7 +138,9 @@ int main(int argc, char **argv)
     // From the queueing's end: what the threads spend while the reports
     // wait for their due time is idle waiting.
     const double cpuBefore = processCpuSeconds();
+    const auto threadsBefore = threadCpuNs();
     done.exec();
+    const auto threadsAfter = threadCpuNs();
     const double seconds = (clock.nsecsElapsed() - zeroNs) / 1e9;
     const double cpuSeconds = processCpuSeconds() - cpuBefore;
     const int burstReceived = received;
@@ -196,6 +215,11 @@ int main(int argc, char **argv)
     const double reportsPerSecond = double(reports.size()) / seconds;
     const double stationLimit = 1000.0;
     const double stationVoteLimit = stationLimit * perReport;
+    long long busiestNs = 0;
+    for (const auto &thread : threadsAfter) {
+        const auto before = threadsBefore.find(thread.first);
+        busiestNs = std::max(busiestNs, thread.second - (before == threadsBefore.end() ? 0 : before->second));
+    }
     std::printf("remotes: %d\n", remotes);
     std::printf("votes_sent: %d\n", total);
     std::printf("votes_received: %d\n", received);
@@ -222,6 +246,8 @@ int main(int argc, char **argv)
     const double cpuPerReportUs = cpuSeconds * 1e6 / double(reports.size());
     std::printf("intake_cpu_seconds: %.3f\n", cpuSeconds);
     std::printf("cpu_microseconds_per_report: %.1f\n", cpuPerReportUs);
+    std::printf("busiest_thread_cpu_microseconds_per_report: %.1f\n",
+                busiestNs / 1e3 / double(reports.size()));
     const double directVotesPerSecond = directReceived / directSeconds;
     std::printf("vote_path_alone_votes_received: %d\n", directReceived);
     std::printf("vote_path_alone_votes_per_second: %.0f\n", directVotesPerSecond);
@@ -232,6 +258,9 @@ int main(int argc, char **argv)
     std::printf("ratio: %.1f (the station's 1,000 microseconds between reports over the engine's CPU "
                 "microseconds per report)\n",
                 1000.0 / cpuPerReportUs);
+    std::printf("ratio: %.1f (the station's 1,000 microseconds between reports over the busiest thread's CPU "
+                "microseconds per report)\n",
+                busiestNs > 0 ? 1000.0 / (busiestNs / 1e3 / double(reports.size())) : 0.0);
     std::printf("ratio: %.2f (votes per second through the engine over the vote path alone)\n",
                 votesPerSecond / directVotesPerSecond);
     stack.reInit();

@@ -190,6 +190,7 @@ private slots:
     void sparesMadeAheadAreBounded();
     void heldVotesAreWokenBeforeBaseEvents();
     void aVoteThatThrowsLeavesTheRestQueued();
+    void runTakingSessionGetsStretchesInOrder();
     void listenWaitHandlesWhatWasQueuedBeforeIt();
     void baseOpenWaitsAndWakes();
 };
@@ -648,6 +649,74 @@ void TestInputReportsParser::aVoteThatThrowsLeavesTheRestQueued()
     for (IVoteElement *vote : qAsConst(session.votes))
         answers << QString::fromStdString(vote->getAnswer());
     QCOMPARE(answers, (QStringList{"A", "B", "C", "D"}));
+}
+
+// A session that takes runs gets the votes of a batch together, cut at
+// each instructor command, base event and stretch, in the order they came;
+// the wake-ups follow the runs as they follow single votes.
+void TestInputReportsParser::runTakingSessionGetsStretchesInOrder()
+{
+    struct Wake : IVoteWake
+    {
+        void wakeHeld() override { noteInOrder("wake"); }
+    } wake;
+    struct RunSession : KeepingSession
+    {
+        IVoteWake *bridge = nullptr;
+        bool takesVoteRuns() const override { return true; }
+        void addVotes(IVoteElement *const *run, size_t count) override
+        {
+            QString answers;
+            for (size_t i = 0; i < count; ++i) {
+                KeepingSession::addVote(run[i]);
+                answers += QString::fromStdString(run[i]->getAnswer());
+            }
+            noteInOrder(answers.size() > 8 ? QStringLiteral("run of %1").arg(count) : "run " + answers);
+            QVERIFY(VoteRun::hold(bridge));
+        }
+    };
+    EngineFolder folder;
+    QStringList journal;
+    orderJournal = &journal;
+    ParserRig rig;
+    RunSession session;
+    session.bridge = &wake;
+    rig.parser->setVoteSessionMutators(&session);
+    BallotixEventData free = makeEvent(BALLOTIX_EVENT_FREQ_CHECK);
+    free.freq_check.free = 1;
+    std::vector<BallotixEventData> events{keyEvent(BALLOTIX_EVENT_CHOICE_ANSWER, student, 1),
+                                          keyEvent(BALLOTIX_EVENT_CHOICE_ANSWER, student, 2),
+                                          keyEvent(BALLOTIX_EVENT_INSTRUCTOR_KEY, instructor, 1),
+                                          keyEvent(BALLOTIX_EVENT_CHOICE_ANSWER, student, 3),
+                                          free,
+                                          keyEvent(BALLOTIX_EVENT_CHOICE_ANSWER, student, 4)};
+    // Then more votes than a stretch: cut where the stretch ends.
+    const size_t stretch = InputReportsParser::wakeStretch;
+    for (size_t i = events.size(); i < stretch + 10; ++i)
+        events.push_back(keyEvent(BALLOTIX_EVENT_CHOICE_ANSWER, student, 1 + uint32_t(i % 5)));
+    for (const BallotixEventData &e : events)
+        rig.queue.append(element(e));
+    rig.parser->processRawData();
+    orderJournal = nullptr;
+    QCOMPARE(journal,
+             (QStringList{"run AB", "wake", "command", "run C", "wake", "free",
+                          QStringLiteral("run of %1").arg(stretch - 5), "wake", "run of 10", "wake"}));
+    QCOMPARE(session.votes.size(), int(stretch + 10 - 2));
+    QString order;
+    for (IVoteElement *vote : qAsConst(session.votes))
+        order += QString::fromStdString(vote->getAnswer());
+    QString expected = "ABCD";
+    for (size_t i = 6; i < stretch + 10; ++i)
+        expected += QChar('A' + int(i % 5));
+    QCOMPARE(order, expected);
+    QVERIFY(!VoteRun::hold(&wake));
+    // The session's use lock is let go with the batch: a new session can be
+    // set at once.
+    KeepingSession next;
+    rig.parser->setVoteSessionMutators(&next);
+    rig.feed(keyEvent(BALLOTIX_EVENT_CHOICE_ANSWER, student, 2));
+    QCOMPARE(next.votes.size(), 1);
+    rig.parser->setVoteSessionMutators(nullptr);
 }
 
 void TestInputReportsParser::listenWaitHandlesWhatWasQueuedBeforeIt()

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -104,11 +105,17 @@ private slots:
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("listed");
-        QTest::newRow("multiple choice") << 102 << true;
-        QTest::newRow("numeric") << 103 << true;
-        QTest::newRow("numeric histogram") << 103 << false;
-        QTest::newRow("short answer") << 104 << true;
-        QTest::newRow("self-paced") << 106 << true;
+        // Votes handed to the session at a time, as the engine's parser hands
+        // a stretch over.
+        QTest::addColumn<int>("run");
+        QTest::newRow("multiple choice") << 102 << true << 1;
+        QTest::newRow("numeric") << 103 << true << 1;
+        QTest::newRow("numeric histogram") << 103 << false << 1;
+        QTest::newRow("short answer") << 104 << true << 1;
+        QTest::newRow("self-paced") << 106 << true << 1;
+        QTest::newRow("multiple choice in runs") << 102 << true << 37;
+        QTest::newRow("numeric histogram in runs") << 103 << false << 37;
+        QTest::newRow("self-paced in runs") << 106 << true << 37;
     }
 
     // One thread adds the votes while another calls every reader (and
@@ -118,6 +125,7 @@ private slots:
     {
         QFETCH(int, mode);
         QFETCH(bool, listed);
+        QFETCH(int, run);
         const auto voteMode = IVoteConstants::VoteMode(mode);
         folder->settings->setResultsNum(listed);
         const int numOfQuestions = mode == 106 ? 4 : 0;
@@ -141,8 +149,14 @@ private slots:
         TotalAnswers *tally = session->getTotalAnswers();
         std::atomic<bool> writing{true};
         std::thread writer([&] {
-            for (int i = 0; i < votesPerRun; ++i)
-                session->addVote(voteNumber(i, voteMode));
+            std::vector<IVoteElement *> votes;
+            for (int i = 0; i < votesPerRun; ++i) {
+                votes.push_back(voteNumber(i, voteMode));
+                if (int(votes.size()) == run || i + 1 == votesPerRun) {
+                    session->addVotes(votes.data(), votes.size());
+                    votes.clear();
+                }
+            }
             writing = false;
         });
         int rounds = 0;

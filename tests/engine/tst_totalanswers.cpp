@@ -105,6 +105,22 @@ private slots:
         QTest::newRow("an trimmed and cut")
             << 104 << 3 << 5 << QStringList{"r1: hello world "} << "hello=1" << 1;
         QTest::newRow("an change of mind") << 104 << 3 << 16 << QStringList{"r1:x", "r1:y"} << "y=1" << 1;
+        // Remote IDs in the engine's own form are filed by their value, any
+        // other text as it is: a change of mind is found either way, and IDs
+        // differing in case or length stay two remotes.
+        QTest::newRow("mc engine IDs change their minds")
+            << 102 << 3 << 16 << QStringList{"4000A1B2:A", "4000A1B3:B", "4000A1B2:C", "4000A1B3:C"}
+            << "A=0,B=0,C=2,D=0,E=0" << 2;
+        QTest::newRow("mc ID in lower case is another remote")
+            << 102 << 3 << 16 << QStringList{"4000A1B2:A", "4000a1b2:B", "4000a1b2:C"}
+            << "A=1,B=0,C=1,D=0,E=0" << 2;
+        QTest::newRow("mc longer and shorter forms are other remotes")
+            << 102 << 3 << 16 << QStringList{"4000A1B2:A", "04000A1B2:B", "000A1B2:C", "4000A1B2:D"}
+            << "A=0,B=1,C=1,D=1,E=0" << 3;
+        QTest::newRow("nu engine ID then unreadable")
+            << 103 << 3 << 16 << QStringList{"4000A1B2:1", "4000A1B2:abc", "4000A1B3:2"} << "2=1" << 1;
+        QTest::newRow("nu engine ID unreadable then readable again")
+            << 103 << 3 << 16 << QStringList{"4000A1B2:1", "4000A1B2:abc", "4000A1B2:5"} << "5=1" << 1;
         QTest::newRow("la kept as typed")
             << 107 << 3 << 5 << QStringList{"r1: long text "} << " long text =1" << 1;
     }

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -258,7 +259,14 @@ private slots:
                               << false << false << -1 << 0 << "dropped" << false << false << 0;
     }
 
-    void acceptance()
+    void acceptance() { checkAcceptance(false); }
+
+    // The same vote from two remotes in one run, as the engine's parser
+    // hands a stretch of votes over: each is judged as the one vote above.
+    void acceptanceInARun_data() { acceptance_data(); }
+    void acceptanceInARun() { checkAcceptance(true); }
+
+    void checkAcceptance(bool inRun)
     {
         QFETCH(int, sessionMode);
         QFETCH(int, numOfQuestions);
@@ -282,36 +290,164 @@ private slots:
         auto session = newSession(Mode(sessionMode), numOfQuestions, quizID);
         session->setVoteStatus(status);
         QSignalSpy received(&events, &VoteEventsQtSignals::voteAnswerReceivedSignal);
-        IVoteElement *vote = makeVote(QStringLiteral("12345670"), answer, Mode(voteMode), virtualKey,
-                                      specialKey, voteQuiz, voteQuestion);
-        session->addVote(vote);
+        const QStringList remotes = inRun ? QStringList{"12345670", "ABCDEF89"} : QStringList{"12345670"};
+        std::vector<IVoteElement *> run;
+        for (const QString &remote : remotes)
+            run.push_back(
+                makeVote(remote, answer, Mode(voteMode), virtualKey, specialKey, voteQuiz, voteQuestion));
+        if (inRun)
+            session->addVotes(run.data(), run.size());
+        else
+            session->addVote(run.front());
 
         const bool kept = outcome != QLatin1String("dropped");
-        QCOMPARE(session->getVotes().contains(vote), kept);
-        const bool accepted =
-            holds(session->getAcceptedVotes(), vote) || holds(session->getAcceptedVotesByQuestion(), vote);
-        const bool rejected =
-            holds(session->getRejectedVotes(), vote) || holds(session->getRejectedVotesByQuestion(), vote);
-        QCOMPARE(accepted, outcome == QLatin1String("counted"));
-        QCOMPARE(rejected, outcome == QLatin1String("rejected"));
-        QCOMPARE(session->getVoteHistory().size(), accepted ? 1 : 0);
+        const int votes = int(run.size());
+        bool accepted = false;
+        for (IVoteElement *vote : run) {
+            QCOMPARE(session->getVotes().contains(vote), kept);
+            accepted = holds(session->getAcceptedVotes(), vote) ||
+                       holds(session->getAcceptedVotesByQuestion(), vote);
+            const bool rejected = holds(session->getRejectedVotes(), vote) ||
+                                  holds(session->getRejectedVotesByQuestion(), vote);
+            QCOMPARE(accepted, outcome == QLatin1String("counted"));
+            QCOMPARE(rejected, outcome == QLatin1String("rejected"));
+        }
+        QCOMPARE(session->getVoteHistory().size(), accepted ? votes : 0);
 
         TotalAnswers *tally = session->getTotalAnswers();
         if (accepted && numOfQuestions == 0)
-            QCOMPARE(tally->getTotalVotes(), 1);
+            QCOMPARE(tally->getTotalVotes(), votes);
         if (accepted && numOfQuestions > 0)
-            QCOMPARE(tally->getVoteCountOfQuestion(voteQuestion), 1);
+            QCOMPARE(tally->getVoteCountOfQuestion(voteQuestion), votes);
         if (!accepted)
             QCOMPARE(tally->getTotalVotes(), 0);
 
-        QCOMPARE(received.count(), announced ? 1 : 0);
-        if (announced) {
+        QCOMPARE(received.count(), announced ? votes : 0);
+        for (int i = 0; announced && i < votes; ++i) {
             const QList<QVariant> args = received.takeFirst();
-            QCOMPARE(args.at(0).toString(), QStringLiteral("12345670"));
+            QCOMPARE(args.at(0).toString(), remotes.at(i));
             QCOMPARE(args.at(1).toBool(), announcedSpp);
             QCOMPARE(args.at(2).toInt(), announcedQuestion);
         }
         EngineTestFolder::writeGlobalConfig(false);
+    }
+
+    // Votes handed over in runs leave the session as the same votes one by
+    // one: the same records, counts, verdicts, history and announcements,
+    // also when a remote votes twice in one run or a run mixes verdicts.
+    void runsMatchOneByOne_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("numOfQuestions");
+        // "remote:answer" or "remote:question:answer" for a self-paced run.
+        QTest::addColumn<QStringList>("votes");
+        QTest::addColumn<int>("runLength");
+        const QStringList mc{"12345670:A", "ABCDEF89:b", "12345670:C", "12345670:F",
+                             "0000000A:A", "ABCDEF89:B", "abcdef89:E", "12345670:D"};
+        QTest::newRow("mc, runs of 3") << 102 << 0 << mc << 3;
+        QTest::newRow("mc, one run") << 102 << 0 << mc << 8;
+        QTest::newRow("mc, runs of 2") << 102 << 0 << mc << 2;
+        const QStringList nu{"12345670:3.14",  "12345670:abc", "ABCDEF89:2^10", "12345670:2.5",
+                             "ABCDEF89:9^999", "ABCDEF89:7",   "1234567:1"};
+        QTest::newRow("nu, one run") << 103 << 0 << nu << 7;
+        QTest::newRow("nu, runs of 2") << 103 << 0 << nu << 2;
+        QTest::newRow("an, one run") << 104 << 0
+                                     << QStringList{"12345670: hi ", "12345670:   ", "ABCDEF89:x",
+                                                    "12345670:yo"}
+                                     << 4;
+        QTest::newRow("spp, one run")
+            << 106 << 3
+            << QStringList{"12345670:1:A", "12345670:2:B", "ABCDEF89:1:C", "12345670:1:D", "ABCDEF89:3: "}
+            << 5;
+    }
+
+    void runsMatchOneByOne()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, numOfQuestions);
+        QFETCH(QStringList, votes);
+        QFETCH(int, runLength);
+        auto makeAll = [&] {
+            std::vector<IVoteElement *> made;
+            for (const QString &spec : votes) {
+                const QStringList parts = spec.split(QLatin1Char(':'));
+                const bool selfPaced = parts.size() == 3;
+                made.push_back(makeVote(parts.first(), parts.last(), Mode(mode), false, false,
+                                        selfPaced ? 7 : -1, selfPaced ? parts.at(1).toInt() : 0));
+            }
+            return made;
+        };
+        // What a reader of the session sees, votes by their place in the list.
+        auto seen = [](VoteSession &session, const std::vector<IVoteElement *> &made) {
+            auto place = [&](IVoteElement *vote) {
+                return int(std::find(made.begin(), made.end(), vote) - made.begin());
+            };
+            QStringList out;
+            TotalAnswers *tally = session.getTotalAnswers();
+            const auto counts = tally->getVisualizedDataSource(nullptr);
+            for (auto it = counts.begin(); it != counts.end(); ++it)
+                out << QStringLiteral("count %1=%2").arg(it.key()).arg(it.value());
+            out << QStringLiteral("total %1").arg(tally->getTotalVotes());
+            const auto records = tally->getRemoteAnswers();
+            for (auto it = records.begin(); it != records.end(); ++it)
+                out << QStringLiteral("record %1=%2").arg(it.key(), it.value().getShowableAnswer());
+            const auto spp = tally->getSppRemoteAnswers();
+            for (auto q = spp.begin(); q != spp.end(); ++q) {
+                for (auto it = q.value().begin(); it != q.value().end(); ++it)
+                    out << QStringLiteral("spp %1 %2=%3")
+                               .arg(q.key())
+                               .arg(it.key(), it.value().getShowableAnswer());
+            }
+            const auto accepted = session.getAcceptedVotes();
+            for (auto it = accepted.begin(); it != accepted.end(); ++it)
+                out << QStringLiteral("accepted %1=%2").arg(it.key()).arg(place(it.value()));
+            const auto rejected = session.getRejectedVotes();
+            for (auto it = rejected.begin(); it != rejected.end(); ++it)
+                out << QStringLiteral("rejected %1=%2").arg(it.key()).arg(place(it.value()));
+            const auto byQuestion = session.getAcceptedVotesByQuestion();
+            for (auto q = byQuestion.begin(); q != byQuestion.end(); ++q) {
+                for (auto it = q.value().begin(); it != q.value().end(); ++it)
+                    out << QStringLiteral("accepted %1 %2=%3")
+                               .arg(q.key())
+                               .arg(it.key())
+                               .arg(place(it.value()));
+            }
+            const auto history = session.getVoteHistory();
+            for (auto it = history.begin(); it != history.end(); ++it)
+                out << QStringLiteral("history %1=%2").arg(it.key()).arg(place(it.value()));
+            for (IVoteElement *vote : session.getVotes())
+                out << QStringLiteral("kept %1").arg(place(vote));
+            return out;
+        };
+        auto announced = [](QSignalSpy &spy) {
+            QStringList out;
+            for (const QList<QVariant> &args : spy)
+                out << QStringLiteral("%1 %2 %3")
+                           .arg(args.at(0).toString())
+                           .arg(args.at(1).toBool())
+                           .arg(args.at(2).toInt());
+            return out;
+        };
+
+        auto single = newSession(Mode(mode), numOfQuestions, 7);
+        single->setVoteStatus(IVoteSessionMutators::Running);
+        QSignalSpy singleSpy(&events, &VoteEventsQtSignals::voteAnswerReceivedSignal);
+        const std::vector<IVoteElement *> singleVotes = makeAll();
+        for (IVoteElement *vote : singleVotes)
+            single->addVote(vote);
+        const QStringList expected = seen(*single, singleVotes);
+        const QStringList expectedAnnounced = announced(singleSpy);
+        singleSpy.clear();
+
+        auto runs = newSession(Mode(mode), numOfQuestions, 7);
+        runs->setVoteStatus(IVoteSessionMutators::Running);
+        QSignalSpy runSpy(&events, &VoteEventsQtSignals::voteAnswerReceivedSignal);
+        const std::vector<IVoteElement *> runVotes = makeAll();
+        for (size_t at = 0; at < runVotes.size(); at += size_t(runLength))
+            runs->addVotes(runVotes.data() + at, std::min(size_t(runLength), runVotes.size() - at));
+        QCOMPARE(seen(*runs, runVotes), expected);
+        QCOMPARE(announced(runSpy), expectedAnnounced);
+        QVERIFY(!expectedAnnounced.isEmpty());
     }
 
     void sessionOwnsEveryVote()

@@ -99,13 +99,22 @@ HIDHIDAPI::~HIDHIDAPI()
 void HIDHIDAPI::onStationEvent(void *user, ballotix_station *, const BallotixEventData *event)
 {
     auto *self = static_cast<HIDHIDAPI *>(user);
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(self->eventMutex);
+        // Readers wait only on an empty queue, so only the first event into
+        // it needs to wake them. A wake-up per event costs a system call
+        // each while the woken reader is still on its way, which in a burst
+        // was most of this thread's time.
+        wake = self->events.empty();
         self->events.push(*event);
-        if (event->type == BALLOTIX_EVENT_DISCONNECTED)
+        if (event->type == BALLOTIX_EVENT_DISCONNECTED) {
             self->stationLost = true;
+            wake = true;
+        }
     }
-    self->eventCondition.notify_all();
+    if (wake)
+        self->eventCondition.notify_all();
 }
 
 void HIDHIDAPI::setBusy(bool value)

@@ -108,10 +108,13 @@ private:
     std::atomic<bool> busy{false};
 
     // The station's events, from the library's reader thread to the engine's
-    // device reader; sized for a full station's burst of a few hundred
-    // reports.
+    // device reader. In a burst the library reads faster than the engine
+    // takes, so the backlog waits here: sized as the raw-report queue's
+    // spares (IRawData::spareLimit), for a few thousand remotes' votes, so
+    // that it is not grown, and its fresh pages faulted in, on the library's
+    // thread in the middle of a burst.
     std::mutex eventMutex;
     std::condition_variable eventCondition;
-    EventRing<BallotixEventData> events{4096};
+    EventRing<BallotixEventData> events{16384};
     bool stationLost = false; // the station's gone event has been queued
 };

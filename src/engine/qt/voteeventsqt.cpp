@@ -129,6 +129,23 @@ void VoteEventsQt::voteAnswerReceived(QString clickerID, bool isSppPolling, int 
         enqueue({Kind::Answer, isSppPolling, qIndex, std::move(clickerID), QString()});
 }
 
+void VoteEventsQt::voteAnswersReceived(std::vector<ReceivedAnswer> &answers)
+{
+    if (answers.empty())
+        return;
+    if (onOwnThread()) {
+        for (const ReceivedAnswer &answer : answers)
+            emit voteAnswerReceivedSignal(answer.clickerID, answer.isSppPolling, answer.qIndex);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(queueMutex);
+    for (ReceivedAnswer &answer : answers)
+        queued.push_back(
+            {Kind::Answer, answer.isSppPolling, answer.qIndex, std::move(answer.clickerID), QString()});
+    if (!drainPosted && !VoteRun::hold(this))
+        postDrainLocked();
+}
+
 void VoteEventsQt::voteStarted()
 {
     if (onOwnThread())

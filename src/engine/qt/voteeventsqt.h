@@ -41,6 +41,8 @@ public:
     ~VoteEventsQt() override;
 
     void voteAnswerReceived(QString clickerID, bool isSppPolling, int qIndex) override;
+    // One hold of the queue's lock for the run.
+    void voteAnswersReceived(std::vector<ReceivedAnswer> &answers) override;
     void voteStarted() override;
     void voteStopping() override;
     void voteStopped() override;

@@ -30,8 +30,36 @@ std::string boundedText(const char *text, size_t capacity)
 InputReportsParser::InputReportsParser(IEventLoop *eventLoop, IRawData *rawData,
                                        IBaseDataEvents *baseDataEvents, IBaseManagement *baseManagement,
                                        ISettingsAPI *settingsAPI)
-    : IInputReportsParser(eventLoop, rawData, baseDataEvents, baseManagement, settingsAPI)
+    : IInputReportsParser(eventLoop, rawData, baseDataEvents, baseManagement, settingsAPI),
+      sessionUse(sessionUseMutex, std::defer_lock)
 {
+    heldVotes.reserve(wakeStretch);
+}
+
+void InputReportsParser::handOverVotes()
+{
+    if (heldVotes.empty())
+        return;
+    struct Clear
+    {
+        std::vector<IVoteElement *> &votes;
+        ~Clear() { votes.clear(); }
+    } clear{heldVotes};
+    heldFor->addVotes(heldVotes.data(), heldVotes.size());
+}
+
+void InputReportsParser::endVoteStretch()
+{
+    struct Unlock
+    {
+        std::unique_lock<std::mutex> &use;
+        ~Unlock()
+        {
+            if (use.owns_lock())
+                use.unlock();
+        }
+    } unlock{sessionUse};
+    handOverVotes();
 }
 
 void InputReportsParser::listenWait()
@@ -41,12 +69,26 @@ void InputReportsParser::listenWait()
     for (;;) {
         heap.used(handledCount * heapPerEvent);
         handledCount = 0;
-        heap.topUp(heapStep);
         {
             boost::unique_lock<boost::mutex> lock(baseDataEvents->dataMutex);
             BXDEBUG << "listenWait waiting";
-            while (rawData->size() == 0)
-                baseDataEvents->dataCondition.wait(lock);
+            while (rawData->size() == 0) {
+                if (!heap.due(heapStep)) {
+                    baseDataEvents->dataCondition.wait(lock);
+                    continue;
+                }
+                // Refilled only after a quiet spell, a bounded step at a
+                // time: a queue empty for a moment in a burst or between
+                // paced reports is no time to fault in fresh pages, and a
+                // burst is what the reserve is there for.
+                if (baseDataEvents->dataCondition.wait_for(
+                        lock, boost::chrono::milliseconds(quietBeforeTopUpMs)) == boost::cv_status::timeout &&
+                    rawData->size() == 0) {
+                    lock.unlock();
+                    heap.topUp(heapStep);
+                    lock.lock();
+                }
+            }
             BXDEBUG << "listenWait running";
         }
         processRawData();
@@ -71,14 +113,19 @@ void InputReportsParser::processRawData()
         try {
             for (; handled < batch.size(); ++handled) {
                 handle(batch[handled]);
-                if ((handled + 1) % wakeStretch == 0)
+                if ((handled + 1) % wakeStretch == 0) {
+                    endVoteStretch();
                     VoteRun::release();
+                }
             }
+            endVoteStretch();
             VoteRun::release();
         } catch (...) {
             // As when taken one by one: the element that threw is gone, the
-            // ones after it stay queued.
+            // ones after it stay queued; the votes made before it are handed
+            // over.
             rawData->putBack(batch, handled + 1);
+            endVoteStretch();
             throw;
         }
         rawData->recycle(batch);
@@ -92,6 +139,7 @@ void InputReportsParser::handle(IRawDataElement *element)
         voteReport(element);
     } else {
         // The votes before a base event reach the GUI thread before it.
+        endVoteStretch();
         VoteRun::release();
         managementReport(element);
     }
@@ -189,14 +237,17 @@ bool InputReportsParser::voteAnswer(IRawDataElement *element, unsigned int &, un
     const std::string clickerID = remoteIdText(remote);
     BXDEBUG << "Answer is: " << QString::fromStdString(answer);
 
-    std::lock_guard<std::mutex> use(sessionUseMutex);
+    if (!sessionUse.owns_lock())
+        sessionUse.lock();
     IVoteSessionMutators *session = voteSessionMutators.load();
     if (isInstructorRemoteId(clickerID)) {
         if (!dynamic_cast<CaptureBaseCodeSession *>(session)) {
             // The votes before a command reach the GUI thread before it.
+            handOverVotes();
             VoteRun::release();
             baseManagement->instructorRemoteCommandReceived(clickerID, answer);
         }
+        endVoteStretch();
         return false;
     }
 
@@ -215,10 +266,16 @@ bool InputReportsParser::voteAnswer(IRawDataElement *element, unsigned int &, un
         BXDEBUG
             << "Trying to add a vote to a NULL voteSessionMutators. This could happen when application is "
                "launched and base already configured listening to incoming votes";
+        endVoteStretch();
         return false;
     }
-    session->addVote(new VoteElement(element->getTime(), clickerID, answer, mode, 0, isVirtualKey,
-                                     isSpecialKey, quizId, quizQuestionNum));
+    auto *vote = new VoteElement(element->getTime(), clickerID, answer, mode, 0, isVirtualKey, isSpecialKey,
+                                 quizId, quizQuestionNum);
+    heldFor = session;
+    heldVotes.push_back(vote);
+    // Other sessions get each vote at once, the use lock held for it only.
+    if (!session->takesVoteRuns())
+        endVoteStretch();
     return true;
 }
 

@@ -22,6 +22,8 @@ public:
 
     // `bytes` of the reserve are taken by now (an estimate is enough).
     void used(size_t bytes) { usedSince += bytes; }
+    // True once at least `step` bytes were used since the last top-up.
+    bool due(size_t step) const { return step > 0 && usedSince >= step; }
     // Once at least `step` bytes were used, adds `step` bytes of fresh memory
     // to the reserve: a bounded piece of work, so that a call between two
     // reports never holds the next one up for long. True when it did.

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <vector>
+
 // Vote and vote-session callbacks the engine makes, mostly on its worker
 // threads. Implemented by the Qt bridge VoteEventsQt.
 class IVoteEvents
@@ -9,6 +11,19 @@ class IVoteEvents
 public:
     virtual ~IVoteEvents() = default;
     virtual void voteAnswerReceived(QString clickerID, bool isSppPolling, int qIndex) = 0;
+    struct ReceivedAnswer
+    {
+        QString clickerID;
+        bool isSppPolling;
+        int qIndex;
+    };
+    // A run of answers in order, as voteAnswerReceived one by one; taken
+    // (moved from) by the call.
+    virtual void voteAnswersReceived(std::vector<ReceivedAnswer> &answers)
+    {
+        for (ReceivedAnswer &answer : answers)
+            voteAnswerReceived(std::move(answer.clickerID), answer.isSppPolling, answer.qIndex);
+    }
     virtual void voteStarted() = 0;
     virtual void voteStopping() = 0;
     virtual void voteStopped() = 0;

@@ -51,6 +51,51 @@ IVoteSession::Admission IVoteSession::admitVote(IVoteElement *vote)
     return Admission::Admitted;
 }
 
+void IVoteSession::admitVotes(IVoteElement *const *run, size_t count, std::vector<IVoteElement *> &admitted)
+{
+    std::vector<IVoteElement *> dropped;
+    {
+        std::lock_guard<std::mutex> guard(votesMutex);
+        const VoteStatus status = voteStatus.load();
+        if (status == Finished) {
+            dropped.assign(run, run + count);
+        } else {
+            votes.reserve(votes.size() + int(count));
+            for (size_t i = 0; i < count; ++i)
+                votes.append(run[i]);
+            if (status != NotStarted) {
+                admitted.insert(admitted.end(), run, run + count);
+                votesInFlight += int(count);
+            }
+        }
+    }
+    if (!dropped.empty())
+        BXDEBUG << "Received votes while voteStatus == Finished !";
+    for (IVoteElement *vote : dropped)
+        delete vote;
+}
+
+void IVoteSession::voteDone(size_t count)
+{
+    if (count == 0)
+        return;
+    {
+        std::lock_guard<std::mutex> guard(votesMutex);
+        votesInFlight -= int(count);
+    }
+    votesDoneCondition.notify_all();
+}
+
+void IVoteSession::addVerdicts(const std::vector<Verdict> &verdicts)
+{
+    for (const Verdict &verdict : verdicts) {
+        if (verdict.accepted)
+            addAcceptedVote(verdict.vote, *verdict.clickerID);
+        else
+            addRejectedVote(verdict.vote, *verdict.clickerID);
+    }
+}
+
 void IVoteSession::voteDone()
 {
     {

@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class BallotixSettings;
 class IVoteEvents;
@@ -83,6 +84,15 @@ public:
     // Called by the tally, with its lock held, once it has judged a vote.
     virtual void addAcceptedVote(IVoteElement *vote, QString clickerID) = 0;
     virtual void addRejectedVote(IVoteElement *vote, QString clickerID) = 0;
+    // The tally's verdicts on a run of votes, in order, as the two calls
+    // above one by one.
+    struct Verdict
+    {
+        IVoteElement *vote;
+        const QString *clickerID;
+        bool accepted;
+    };
+    virtual void addVerdicts(const std::vector<Verdict> &verdicts);
     virtual void changePrecision(const int &precision, int questionNum) = 0;
     virtual bool getResultsNum() = 0;
     virtual void setResultsNum(const bool &resultsNum, int questionNum) = 0;
@@ -123,6 +133,10 @@ protected:
     // counted; the caller calls voteDone() when it has finished with it.
     Admission admitVote(IVoteElement *vote);
     void voteDone();
+    // admitVote for a run of votes under one lock: the admitted ones go to
+    // `admitted` in order; voteDone(count) when finished with them.
+    void admitVotes(IVoteElement *const *votes, size_t count, std::vector<IVoteElement *> &admitted);
+    void voteDone(size_t count);
 
     mutable std::mutex votesMutex;
     std::condition_variable votesDoneCondition;

@@ -2,6 +2,12 @@
 
 IVoteSessionMutators::IVoteSessionMutators() = default;
 
+void IVoteSessionMutators::addVotes(IVoteElement *const *votes, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        addVote(votes[i]);
+}
+
 IVoteSessionMutators::IVoteSessionMutators(unsigned int id, IVoteConstants::VoteMode voteMode,
                                            int numOfQuestions, int quizID, ISppProgress *sppProgress)
     : voteSessionID(id), voteMode(voteMode), numOfQuestions(numOfQuestions), quizID(quizID),

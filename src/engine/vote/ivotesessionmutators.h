@@ -3,6 +3,7 @@
 #include "engine/vote/ivoteconstants.h"
 
 #include <atomic>
+#include <cstddef>
 
 class IVoteElement;
 class ISppProgress;
@@ -22,6 +23,13 @@ public:
 
     // The session owns the vote from the call on, counted or not.
     virtual void addVote(IVoteElement *vote) = 0;
+    // Votes of one source in the order received, as addVote one by one; a
+    // session may take its locks once for all of them.
+    virtual void addVotes(IVoteElement *const *votes, size_t count);
+    // True when addVotes takes a run at once, so that a source may hold its
+    // votes back to hand them over together; a source hands the others each
+    // vote as it comes.
+    virtual bool takesVoteRuns() const { return false; }
     virtual void setVoteStatus(VoteStatus status);
     virtual VoteStatus getVoteStatus() const;
     virtual bool isVoteFinished() const;

@@ -72,6 +72,56 @@ void AnswerCounts::clear()
     index.clear();
 }
 
+bool RemoteIndex::engineCode(const QString &clickerID, quint32 *code)
+{
+    if (clickerID.size() != 8)
+        return false;
+    quint32 value = 0;
+    for (const QChar c : clickerID) {
+        const ushort u = c.unicode();
+        quint32 digit;
+        if (u >= '0' && u <= '9')
+            digit = u - '0';
+        else if (u >= 'A' && u <= 'F')
+            digit = u - 'A' + 10;
+        else
+            return false;
+        value = (value << 4) | digit;
+    }
+    *code = value;
+    return true;
+}
+
+RichQClickerAnswer *RemoteIndex::value(const QString &clickerID) const
+{
+    quint32 code;
+    return engineCode(clickerID, &code) ? byCode.value(code) : byText.value(clickerID);
+}
+
+void RemoteIndex::insert(const QString &clickerID, RichQClickerAnswer *record)
+{
+    quint32 code;
+    if (engineCode(clickerID, &code))
+        byCode.insert(code, record);
+    else
+        byText.insert(clickerID, record);
+}
+
+void RemoteIndex::remove(const QString &clickerID)
+{
+    quint32 code;
+    if (engineCode(clickerID, &code))
+        byCode.remove(code);
+    else
+        byText.remove(clickerID);
+}
+
+void RemoteIndex::clear()
+{
+    byCode.clear();
+    byText.clear();
+}
+
 TotalAnswers::TotalAnswers(IVoteSession *session, BallotixSettings *settings)
     : session(session), settings(settings), numSig(settings ? settings->getNumSig() : 3),
       numBins(settings ? settings->getNumBins() : 10), alphaSig(settings ? settings->getAlphaSig() : 16),
@@ -176,40 +226,36 @@ void TotalAnswers::addAnswer(IVoteElement *vote, int numOfQuestions, int quizID,
                   QString::fromStdString(vote->getAnswer()), numOfQuestions, quizID, spp);
 }
 
-void TotalAnswers::addVoteAnswer(IVoteElement *vote, const QString &clickerID, const QString &raw,
-                                 int numOfQuestions, int quizID, ISppProgress *spp)
+void TotalAnswers::prepare(Prepared &p) const
 {
-    Q_UNUSED(quizID)
-    storeSppProgress(spp);
-    const IVoteConstants::VoteMode mode = vote->getVoteMode();
-    const int questionNum = vote->getQuizQuestionNum();
-
-    BXDEBUG << "Vote Answer in Total Answer:" << raw;
-
-    bool ok = true;
-    double value = 0;
-    if (mode == IVoteConstants::NU) {
-        value = stringToDouble(raw, &ok);
+    p.mode = p.vote->getVoteMode();
+    p.questionNum = p.vote->getQuizQuestionNum();
+    BXDEBUG << "Vote Answer in Total Answer:" << *p.raw;
+    p.ok = true;
+    p.value = 0;
+    if (p.mode == IVoteConstants::NU) {
+        p.value = stringToDouble(*p.raw, &p.ok);
         // An infinite or undefined value ("9^999") is no readable number.
-        if (ok && !std::isfinite(value))
-            ok = false;
+        if (p.ok && !std::isfinite(p.value))
+            p.ok = false;
     }
-
     // Asked before the lock is taken, so the tally never waits on the
     // stack's or the results window's locks while it holds its own.
-    const bool registered = session && session->isRegisteredRemote(clickerID);
-    const bool selfPaced = numOfQuestions >= 1 && questionNum >= 1;
-    const QMap<int, QStringList> answerKey =
-        (spp && selfPaced) ? spp->getAnswerKey() : QMap<int, QStringList>();
-
+    p.registered = session && session->isRegisteredRemote(*p.clickerID);
     // The counted text is worked out before the lock is taken; a change of
     // precision in between (it holds the lock) has it written again.
-    const unsigned int precision = mode == IVoteConstants::NU ? numSig.load() : alphaSig.load();
-    QString counted = countedText(mode, ok, value, raw, precision);
-    std::unique_lock<std::shared_mutex> guard(lock);
+    p.precision = p.mode == IVoteConstants::NU ? numSig.load() : alphaSig.load();
+    p.counted = countedText(p.mode, p.ok, p.value, *p.raw, p.precision);
+}
+
+bool TotalAnswers::applyUnlocked(Prepared &p, int numOfQuestions, const QMap<int, QStringList> &answerKey)
+{
+    const QString &clickerID = *p.clickerID;
+    const IVoteConstants::VoteMode mode = p.mode;
+    const int questionNum = p.questionNum;
     const unsigned int precisionNow = mode == IVoteConstants::NU ? numSig.load() : alphaSig.load();
-    if (precisionNow != precision)
-        counted = countedText(mode, ok, value, raw, precisionNow);
+    if (precisionNow != p.precision)
+        p.counted = countedText(mode, p.ok, p.value, *p.raw, precisionNow);
 
     // Plain records are found through the hash index: the ordered map's
     // look-up compares the remote ID a dozen times at a few thousand remotes.
@@ -223,7 +269,7 @@ void TotalAnswers::addVoteAnswer(IVoteElement *vote, const QString &clickerID, c
         // Withdrawn the way it was counted, whatever the registrations say now.
         removeUnlocked(clickerID, oldText, !keepEmpty, questionNum, numOfQuestions,
                        old->hasAttributeValue(registeredAttribute, yes));
-        if (!ok) {
+        if (!p.ok) {
             records.remove(clickerID);
             if (!selfPacedRecord)
                 remoteIndex.remove(clickerID);
@@ -235,29 +281,84 @@ void TotalAnswers::addVoteAnswer(IVoteElement *vote, const QString &clickerID, c
     // recomputed in between would otherwise leave this vote out.
     histogram->setDirty();
 
-    if (!ok) {
-        if (session)
-            session->addRejectedVote(vote, clickerID);
-        return;
-    }
+    if (!p.ok)
+        return false;
 
     // A change of mind reuses the remote's record object (readers only ever
     // get copies); the attribute maps are shared, not built per vote.
     static const QMap<QString, QString> registeredAttributes{{registeredAttribute, yes}};
     static const QMap<QString, QString> unregisteredAttributes{{registeredAttribute, QStringLiteral("0")}};
-    const QMap<QString, QString> &attributes = registered ? registeredAttributes : unregisteredAttributes;
+    const QMap<QString, QString> &attributes = p.registered ? registeredAttributes : unregisteredAttributes;
     if (old) {
-        old->renew(raw, counted, value, attributes);
+        old->renew(*p.raw, p.counted, p.value, attributes);
     } else {
-        auto *record = new RichQClickerAnswer(clickerID, raw, counted, value);
+        auto *record = new RichQClickerAnswer(clickerID, *p.raw, p.counted, p.value);
         record->setAttributes(attributes);
         records.insert(clickerID, record);
         if (!selfPacedRecord)
             remoteIndex.insert(clickerID, record);
     }
-    countUnlocked(clickerID, counted, questionNum, numOfQuestions, registered, answerKey);
-    if (session)
+    countUnlocked(clickerID, p.counted, questionNum, numOfQuestions, p.registered, answerKey);
+    return true;
+}
+
+void TotalAnswers::addVoteAnswer(IVoteElement *vote, const QString &clickerID, const QString &raw,
+                                 int numOfQuestions, int quizID, ISppProgress *spp)
+{
+    Q_UNUSED(quizID)
+    storeSppProgress(spp);
+    Prepared p;
+    p.vote = vote;
+    p.clickerID = &clickerID;
+    p.raw = &raw;
+    prepare(p);
+    const bool selfPaced = numOfQuestions >= 1 && p.questionNum >= 1;
+    const QMap<int, QStringList> answerKey =
+        (spp && selfPaced) ? spp->getAnswerKey() : QMap<int, QStringList>();
+
+    std::unique_lock<std::shared_mutex> guard(lock);
+    const bool accepted = applyUnlocked(p, numOfQuestions, answerKey);
+    if (!session)
+        return;
+    if (accepted)
         session->addAcceptedVote(vote, clickerID);
+    else
+        session->addRejectedVote(vote, clickerID);
+}
+
+void TotalAnswers::addVoteAnswers(const std::vector<VoteAnswer> &answers, int numOfQuestions, int quizID,
+                                  ISppProgress *spp)
+{
+    Q_UNUSED(quizID)
+    if (answers.empty())
+        return;
+    storeSppProgress(spp);
+    std::vector<Prepared> prepared(answers.size());
+    std::vector<IVoteSession::Verdict> verdicts;
+    verdicts.reserve(answers.size());
+    bool selfPaced = false;
+    for (size_t i = 0; i < answers.size(); ++i) {
+        Prepared &p = prepared[i];
+        p.vote = answers[i].vote;
+        p.clickerID = answers[i].clickerID;
+        p.raw = answers[i].raw;
+        prepare(p);
+        selfPaced = selfPaced || (numOfQuestions >= 1 && p.questionNum >= 1);
+    }
+    // Only self-paced votes read the key; the others never look at it.
+    const QMap<int, QStringList> answerKey =
+        (spp && selfPaced) ? spp->getAnswerKey() : QMap<int, QStringList>();
+
+    {
+        std::unique_lock<std::shared_mutex> guard(lock);
+        for (size_t i = 0; i < answers.size(); ++i) {
+            Prepared &p = prepared[i];
+            const bool accepted = applyUnlocked(p, numOfQuestions, answerKey);
+            verdicts.push_back({p.vote, p.clickerID, accepted});
+        }
+        if (session)
+            session->addVerdicts(verdicts);
+    }
 }
 
 void TotalAnswers::addAnswer(const QString &clickerID, const QString &answer, int questionNum,

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <shared_mutex>
+#include <vector>
 
 class BallotixSettings;
 class HistogramData;
@@ -54,6 +55,27 @@ private:
     QHash<QString, QMap<QString, int>::iterator> index;
 };
 
+// The plain answer records by remote ID, for the vote path's look-up. An ID
+// in the engine's own form, eight upper-case hexadecimal digits, is filed
+// under its 32-bit value: hashed and compared as one integer held in the
+// node, not as text behind a pointer. Any other text is filed as it is, so
+// IDs differing in case or length stay different remotes, as they are in
+// the tally's map.
+class RemoteIndex
+{
+public:
+    RichQClickerAnswer *value(const QString &clickerID) const;
+    void insert(const QString &clickerID, RichQClickerAnswer *record);
+    void remove(const QString &clickerID);
+    void clear();
+    // True, with the value in `code`, for an ID in the engine's own form.
+    static bool engineCode(const QString &clickerID, quint32 *code);
+
+private:
+    QHash<quint32, RichQClickerAnswer *> byCode;
+    QHash<QString, RichQClickerAnswer *> byText;
+};
+
 // The answer tally of one vote session. Votes are written on the vote
 // sources' threads, readers run on the GUI thread; everything is guarded by
 // one non-recursive read-write lock. Readers get copies only: the records a
@@ -74,6 +96,16 @@ public:
     // session's path, which has converted them to judge the vote).
     void addVoteAnswer(IVoteElement *vote, const QString &clickerID, const QString &raw, int numOfQuestions,
                        int quizID, ISppProgress *spp);
+    // A run of votes of one source, in order, as addVoteAnswer one by one
+    // under one hold of the lock; the verdicts reach the session in one call.
+    struct VoteAnswer
+    {
+        IVoteElement *vote;
+        const QString *clickerID;
+        const QString *raw;
+    };
+    void addVoteAnswers(const std::vector<VoteAnswer> &answers, int numOfQuestions, int quizID,
+                        ISppProgress *spp);
     // Counts one counted text.
     void addAnswer(const QString &clickerID, const QString &answer, int questionNum, int numOfQuestions,
                    int quizID, ISppProgress *spp);
@@ -112,6 +144,24 @@ public:
     QMap<QString, QMap<int, double>> getSppScores();
 
 private:
+    // What the vote path works out before it takes the lock.
+    struct Prepared
+    {
+        IVoteElement *vote = nullptr;
+        const QString *clickerID = nullptr;
+        const QString *raw = nullptr;
+        IVoteConstants::VoteMode mode = IVoteConstants::MC;
+        int questionNum = 0;
+        bool ok = true;
+        double value = 0;
+        bool registered = false;
+        unsigned int precision = 0;
+        QString counted;
+    };
+    void prepare(Prepared &vote) const;
+    // The vote's records and counts changed, lock held; false when it was
+    // rejected.
+    bool applyUnlocked(Prepared &vote, int numOfQuestions, const QMap<int, QStringList> &answerKey);
     void storeSppProgress(ISppProgress *spp);
     bool isHistogram() const;
     bool onlyRegisteredShown() const;
@@ -139,7 +189,7 @@ private:
     mutable std::shared_mutex lock;
     QMap<QString, RichQClickerAnswer *> remoteAnswers;
     // The same records by remote ID, for the vote path's look-up.
-    QHash<QString, RichQClickerAnswer *> remoteIndex;
+    RemoteIndex remoteIndex;
     QMap<int, QMap<QString, RichQClickerAnswer *>> sppRemoteAnswers;
     IVoteSession *session;
     BallotixSettings *settings;

@@ -7,6 +7,8 @@
 #include "engine/vote/ivotesessionstack.h"
 #include "engine/vote/totalanswers.h"
 
+#include <QHash>
+
 namespace {
 
 // Remote IDs and most answers are ASCII, which reads the same as Latin-1 as
@@ -18,6 +20,47 @@ QString toQString(const std::string &text)
             return QString::fromStdString(text);
     }
     return QString::fromLatin1(text.data(), int(text.size()));
+}
+
+// A remote's ID and a key's letter arrive again with every vote. The texts
+// already made on this thread are handed out again (shared, no allocation):
+// a text made here and freed on the GUI thread after the announcement costs
+// both threads the allocator's lock. Only the engine's own form of an ID
+// (eight upper-case hexadecimal digits, one number each) and single
+// printable characters are kept; the table is bounded.
+QString sharedText(const std::string &text)
+{
+    if (text.size() == 1) {
+        const unsigned char c = static_cast<unsigned char>(text[0]);
+        if (c < 0x20 || c >= 0x7F)
+            return toQString(text);
+        thread_local QString letters[0x60];
+        QString &letter = letters[c - 0x20];
+        if (letter.isNull())
+            letter = QString(QLatin1Char(char(c)));
+        return letter;
+    }
+    if (text.size() != 8)
+        return toQString(text);
+    quint32 code = 0;
+    for (const char c : text) {
+        quint32 digit;
+        if (c >= '0' && c <= '9')
+            digit = quint32(c - '0');
+        else if (c >= 'A' && c <= 'F')
+            digit = quint32(c - 'A' + 10);
+        else
+            return toQString(text);
+        code = (code << 4) | digit;
+    }
+    constexpr int kept = 1 << 16;
+    thread_local QHash<quint32, QString> ids;
+    auto it = ids.constFind(code);
+    if (it != ids.constEnd())
+        return it.value();
+    if (ids.size() >= kept)
+        ids.clear();
+    return ids.insert(code, toQString(text)).value();
 }
 
 } // namespace
@@ -68,6 +111,66 @@ bool VoteSession::isAcceptable(const IVoteElement *vote, const QString &answer) 
     return true;
 }
 
+bool VoteSession::isCounted(const IVoteElement *vote) const
+{
+    const IVoteConstants::VoteMode type = vote->getVoteMode();
+    return type == voteMode || (type == IVoteConstants::AN && voteMode == IVoteConstants::LA);
+}
+
+void VoteSession::addVotes(IVoteElement *const *run, size_t count)
+{
+    if (count == 1) {
+        addVote(run[0]);
+        return;
+    }
+    struct Judged
+    {
+        IVoteElement *vote;
+        QString clickerID;
+        QString answer;
+        bool acceptable;
+    };
+    // Local, not kept per thread: an announcement on the GUI thread runs its
+    // receivers at once, and one of them may add votes again.
+    std::vector<IVoteElement *> present;
+    std::vector<IVoteElement *> admitted;
+    std::vector<Judged> judged;
+    std::vector<TotalAnswers::VoteAnswer> counted;
+    present.reserve(count);
+    admitted.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        if (run[i])
+            present.push_back(run[i]);
+    }
+    admitVotes(present.data(), present.size(), admitted);
+    if (admitted.empty())
+        return;
+
+    judged.reserve(admitted.size());
+    for (IVoteElement *vote : admitted) {
+        QString answer = sharedText(vote->getAnswer());
+        const bool acceptable = isAcceptable(vote, answer);
+        judged.push_back({vote, sharedText(vote->getClickerID()), std::move(answer), acceptable});
+    }
+    // The pointers into `judged` hold: it is not resized from here on.
+    for (const Judged &j : judged) {
+        if (j.acceptable && isCounted(j.vote))
+            counted.push_back({j.vote, &j.clickerID, &j.answer});
+    }
+    totalAnswers->addVoteAnswers(counted, numOfQuestions, quizID, sppProgress);
+    voteDone(admitted.size());
+
+    std::vector<IVoteEvents::ReceivedAnswer> announced;
+    announced.reserve(judged.size());
+    const bool selfPaced = voteMode == IVoteConstants::AN_QUIZ;
+    for (Judged &j : judged) {
+        if (j.acceptable)
+            announced.push_back(
+                {std::move(j.clickerID), selfPaced, selfPaced ? j.vote->getQuizQuestionNum() : 0});
+    }
+    events->voteAnswersReceived(announced);
+}
+
 void VoteSession::addVote(IVoteElement *vote)
 {
     if (!vote)
@@ -76,12 +179,11 @@ void VoteSession::addVote(IVoteElement *vote)
         return;
 
     // Converted once for the judgement, the tally and the announcement.
-    const QString clickerID = toQString(vote->getClickerID());
-    const QString answer = toQString(vote->getAnswer());
-    const IVoteConstants::VoteMode type = vote->getVoteMode();
+    const QString clickerID = sharedText(vote->getClickerID());
+    const QString answer = sharedText(vote->getAnswer());
     const int question = vote->getQuizQuestionNum();
     const bool acceptable = isAcceptable(vote, answer);
-    if (acceptable && (type == voteMode || (type == IVoteConstants::AN && voteMode == IVoteConstants::LA))) {
+    if (acceptable && isCounted(vote)) {
         BXDEBUG << "Inserting in vote session vote" << answer;
         totalAnswers->addVoteAnswer(vote, clickerID, answer, numOfQuestions, quizID, sppProgress);
     }
@@ -157,9 +259,31 @@ void VoteSession::setPrecision(int precision)
 
 void VoteSession::addAcceptedVote(IVoteElement *vote, QString clickerID)
 {
+    std::lock_guard<std::mutex> guard(votesMutex);
+    recordAccepted(vote, clickerID);
+}
+
+void VoteSession::addRejectedVote(IVoteElement *vote, QString clickerID)
+{
+    std::lock_guard<std::mutex> guard(votesMutex);
+    recordRejected(vote, clickerID);
+}
+
+void VoteSession::addVerdicts(const std::vector<Verdict> &verdicts)
+{
+    std::lock_guard<std::mutex> guard(votesMutex);
+    for (const Verdict &verdict : verdicts) {
+        if (verdict.accepted)
+            recordAccepted(verdict.vote, *verdict.clickerID);
+        else
+            recordRejected(verdict.vote, *verdict.clickerID);
+    }
+}
+
+void VoteSession::recordAccepted(IVoteElement *vote, const QString &clickerID)
+{
     // The tally passes the vote's own remote ID, already converted.
     const QString &remote = clickerID;
-    std::lock_guard<std::mutex> guard(votesMutex);
     if (voteMode == IVoteConstants::AN_QUIZ) {
         const int question = vote->getQuizQuestionNum();
         auto rejected = rejectedVotesByQuestion.find(question);
@@ -173,10 +297,9 @@ void VoteSession::addAcceptedVote(IVoteElement *vote, QString clickerID)
     voteHistory[clickerID].prepend(vote);
 }
 
-void VoteSession::addRejectedVote(IVoteElement *vote, QString clickerID)
+void VoteSession::recordRejected(IVoteElement *vote, const QString &clickerID)
 {
     const QString &remote = clickerID;
-    std::lock_guard<std::mutex> guard(votesMutex);
     if (voteMode == IVoteConstants::AN_QUIZ) {
         const int question = vote->getQuizQuestionNum();
         auto accepted = acceptedVotesByQuestion.find(question);

@@ -16,6 +16,9 @@ public:
     ~VoteSession() override;
 
     void addVote(IVoteElement *vote) override;
+    // Each lock once for the run: admission, tally, vote maps.
+    void addVotes(IVoteElement *const *votes, size_t count) override;
+    bool takesVoteRuns() const override { return true; }
     void registerUsage() override;
     void unregisterUsage() override;
     TotalAnswers *getTotalAnswers() override;
@@ -28,6 +31,7 @@ public:
     void setPrecision(int precision) override;
     void addAcceptedVote(IVoteElement *vote, QString clickerID) override;
     void addRejectedVote(IVoteElement *vote, QString clickerID) override;
+    void addVerdicts(const std::vector<Verdict> &verdicts) override;
     void changePrecision(const int &precision, int questionNum) override;
     bool getResultsNum() override;
     void setResultsNum(const bool &resultsNum, int questionNum) override;
@@ -35,6 +39,10 @@ public:
 
 private:
     bool isAcceptable(const IVoteElement *vote, const QString &answer) const;
+    bool isCounted(const IVoteElement *vote) const;
+    // The vote maps' change for one verdict; votesMutex held.
+    void recordAccepted(IVoteElement *vote, const QString &clickerID);
+    void recordRejected(IVoteElement *vote, const QString &clickerID);
 
     TotalAnswers *totalAnswers;
     QSet<QString> correctAnswerSet;
