@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPixmap>
@@ -145,6 +146,13 @@ int main(int argc, char *argv[])
     QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() + QStringLiteral("/plugins"));
     QuitOnSignal quitOnSignal;
 
+    // The first image read loads every image plug-in, which takes a while:
+    // the splash picture is decoded on a thread of its own while the splash
+    // screen is built around it. The plug-in folders are set by now.
+    std::future<QImage> splashImage = std::async(std::launch::async, [] {
+        return QImage(QStringLiteral(":/resources/Icons/splash_screen.png"));
+    });
+
     // The logs.
     const QDir workingDir{QString()};
     const QDir resourcesDir(workingDir.absolutePath() + QStringLiteral("/Resources"));
@@ -190,9 +198,9 @@ int main(int argc, char *argv[])
 
     // Identity and splash screen.
     auto *variables = new BallotixVariables(&app);
-    const QPixmap splashPicture(QStringLiteral(":/resources/Icons/splash_screen.png"));
-    auto *splash = new Splash(variables, splashPicture, 'T');
+    auto *splash = new Splash(variables, QPixmap(), 'T');
     splash->setWindowFlags(splash->windowFlags() | Qt::WindowStaysOnTopHint);
+    splash->setPixmap(QPixmap::fromImage(splashImage.get()));
     splash->displaySplash();
     logScreens();
 

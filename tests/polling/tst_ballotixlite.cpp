@@ -60,6 +60,8 @@ private slots:
     void aDragDuringPollingIsWhereItReturns();
     void aSheetSwitchedWhileHiddenShows_data();
     void aSheetSwitchedWhileHiddenShows();
+    void theSheetWaitsForTheFirstPolish_data();
+    void theSheetWaitsForTheFirstPolish();
 };
 
 void TestBallotixLite::aSheetSwitchedWhileHiddenShows_data()
@@ -99,6 +101,63 @@ void TestBallotixLite::aSheetSwitchedWhileHiddenShows()
     const QImage expected = shown.toolbar->voteControl()->chartButton()->grab().toImage();
     shown.toolbar->hide();
     QVERIFY(expected != before);
+    QCOMPARE(got, expected);
+}
+
+void TestBallotixLite::theSheetWaitsForTheFirstPolish_data()
+{
+    QTest::addColumn<bool>("normalSize");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("normal, shown") << true << true;
+    QTest::newRow("small, shown") << false << true;
+    QTest::newRow("normal, grabbed hidden") << true << false;
+    QTest::newRow("small, grabbed hidden") << false << false;
+}
+
+void TestBallotixLite::theSheetWaitsForTheFirstPolish()
+{
+    QFETCH(bool, normalSize);
+    QFETCH(bool, shown);
+    // As start-up leaves it before the start window: Qt's early polish
+    // request delivered, the searching layout set, unfolded (which polishes
+    // some children under the plain style).
+    auto startUp = [](BallotixLite &toolbar) {
+        QCoreApplication::sendPostedEvents();
+        toolbar.setWidgetLayout(2);
+        toolbar.setMinimized(false);
+        QCoreApplication::sendPostedEvents();
+    };
+    auto picture = [shown](BallotixLite &toolbar) {
+        if (shown) {
+            toolbar.show();
+            if (!QTest::qWaitForWindowExposed(&toolbar))
+                return QImage();
+        }
+        const QImage image = toolbar.grab().toImage();
+        toolbar.hide();
+        return image;
+    };
+
+    ToolbarRig waiting(normalSize);
+    const QString sheet =
+        normalSize ? waiting.style.getToolbarStyleSheet() : waiting.style.getMiniToolbarStyleSheet();
+    QCOMPARE(waiting.toolbar->styleSheetText(), sheet);
+    startUp(*waiting.toolbar);
+    QVERIFY(!waiting.toolbar->testAttribute(Qt::WA_WState_Polished));
+    const QImage got = picture(*waiting.toolbar);
+
+    // The sheet put on at once by a switch right after the toolbar is built.
+    ToolbarRig eager(normalSize);
+    if (normalSize)
+        eager.toolbar->switchNormalStyle();
+    else
+        eager.toolbar->switchSmallStyle();
+    QVERIFY(eager.toolbar->testAttribute(Qt::WA_WState_Polished));
+    startUp(*eager.toolbar);
+    const QImage expected = picture(*eager.toolbar);
+
+    QVERIFY(!expected.isNull());
+    QCOMPARE(got.size(), expected.size());
     QCOMPARE(got, expected);
 }
 

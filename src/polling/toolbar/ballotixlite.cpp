@@ -108,11 +108,15 @@ BallotixLite::BallotixLite(QApplication *application, IVoteSessionStack *voteSes
     }
     m_mainLayout->setSizeConstraint(QLayout::SetFixedSize);
 
-    // 5. Style.
+    // 5. Style. Polishing the whole toolbar under a sheet is costly and it
+    // stays hidden until a session starts: the sheet is applied at the
+    // toolbar's first polish (shown or grabbed) or at the next switch.
+    m_holdSheet = true;
     if (settings && settings->getCommandBarSize())
         switchNormalStyle();
     else
         switchSmallStyle();
+    m_holdSheet = false;
 
     // 6. Position.
     restorePosition();
@@ -334,6 +338,18 @@ void BallotixLite::sendTopForRunning(bool _retop)
 
 bool BallotixLite::event(QEvent *event)
 {
+    // Qt polishes every new window early; a hidden toolbar waits.
+    if (event->type() == QEvent::PolishRequest && m_sheetPending && !isVisible())
+        return true;
+    if (event->type() == QEvent::Polish && m_sheetPending) {
+        // Polished first with the plain style; the children are polished
+        // after this event, under the sheet.
+        const bool standard = QDialog::event(event);
+        m_sheetPending = false;
+        setStyleSheet(QString());
+        setStyleSheet(m_styleSheet);
+        return standard;
+    }
     bool handled = false;
     if (windowState() != Qt::WindowMinimized) {
         if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) {
@@ -515,14 +531,19 @@ void BallotixLite::savePosition()
 
 void BallotixLite::applyStyleSheet(const QString &text, bool always)
 {
-    if (!always && text == m_styleSheet)
+    if (!always && !m_sheetPending && text == m_styleSheet)
         return;
+    m_styleSheet = text;
+    if (m_holdSheet && !testAttribute(Qt::WA_WState_Polished)) {
+        m_sheetPending = true;
+        return;
+    }
+    m_sheetPending = false;
     // Children polished early (a layout asks their size hints) are given a
     // new sheet only once the window itself is polished.
     ensurePolished();
     setStyleSheet(QString());
     setStyleSheet(text);
-    m_styleSheet = text;
 }
 
 void BallotixLite::switchNormalStyle()
