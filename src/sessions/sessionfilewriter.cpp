@@ -43,7 +43,23 @@ void appendEscaped(QByteArray &out, const QString &value)
             to[i] = char(chars[i].unicode());
         return;
     }
-    const QByteArray utf8 = value.toUtf8();
+    // Control characters other than tab and line ends have no form in XML
+    // 1.0, not even as references: one in a typed answer would leave a file
+    // no reader takes, so they are left out.
+    const auto outsideXml = [](ushort c) {
+        return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xfffe || c == 0xffff;
+    };
+    QString kept;
+    const QString *source = &value;
+    if (std::any_of(chars, chars + length, [&](QChar c) { return outsideXml(c.unicode()); })) {
+        kept.reserve(length);
+        for (int i = 0; i < length; ++i) {
+            if (!outsideXml(chars[i].unicode()))
+                kept.append(chars[i]);
+        }
+        source = &kept;
+    }
+    const QByteArray utf8 = source->toUtf8();
     const char *begin = utf8.constData();
     const char *end = begin + utf8.size();
     const char *run = begin;

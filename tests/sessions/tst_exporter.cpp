@@ -336,6 +336,36 @@ private slots:
                  answer);
     }
 
+    // Characters XML 1.0 cannot hold would leave a file no reader takes:
+    // they are left out, the rest of the answer kept.
+    void answersWithControlCharactersStayReadable_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("start of heading") << QStringLiteral("a\x01" "b") << QStringLiteral("ab");
+        QTest::newRow("escape and unit separator")
+            << QStringLiteral("\x1b[1m\x1fx") << QStringLiteral("[1mx");
+        QTest::newRow("with markup") << QStringLiteral("<\x02&\x7f") << QStringLiteral("<&\x7f");
+        QTest::newRow("non-characters") << QString(QChar(0xfffe)) + QStringLiteral("y") + QChar(0xffff)
+                                        << QStringLiteral("y");
+        QTest::newRow("tab kept") << QStringLiteral("a\tb\x0b" "c") << QStringLiteral("a\tbc");
+    }
+    void answersWithControlCharactersStayReadable()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, written);
+        Meeting m;
+        m.poll(IVoteConstants::AN, {{"00000001", answer}}, answer);
+        QDomDocument doc;
+        QString error;
+        QVERIFY2(doc.setContent(readFile(m.dataPath(QStringLiteral("L1309231102.xml"))), &error),
+                 qPrintable(error));
+        const QDomElement v = doc.elementsByTagName(ClsXml::v).at(0).toElement();
+        QCOMPARE(v.attribute(ClsXml::ans), written);
+        QCOMPARE(v.attribute(ClsXml::fans), written);
+        QCOMPARE(doc.elementsByTagName(ClsXml::respR).at(0).toElement().attribute(ClsXml::respS), written);
+    }
+
     // The file of every stop is the document the log writer makes of the
     // same meeting, whatever changed since the last stop; only the questions
     // whose text changed are formatted again.
