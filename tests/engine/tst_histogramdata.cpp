@@ -126,6 +126,17 @@ private slots:
             << "[1,0,0,1]" << QList<int>{0, 3} << "\"12.3\""
             << "0"
             << "\"0.354\"";
+        // Answers just past an edge, where the quotient by the bin width and
+        // the product with its inverse truncate to different bins.
+        QTest::newRow("just past an edge") << QList<double>{76, 106.51428571428571, 147.2} << 7 << QStringList{}
+                                           << "" << QList<int>{0, 3, 6} << ""
+                                           << ""
+                                           << "";
+        QTest::newRow("just before an edge")
+            << QList<double>{47.9, 99.388888888888872, 114.1} << 9 << QStringList{} << "" << QList<int>{0, 6, 8}
+            << ""
+            << ""
+            << "";
         QTest::newRow("negative zero") << QList<double>{-0.0} << 2 << QStringList{"-1", "0", "1"} << "[0,1]"
                                        << QList<int>{1} << "\"0\""
                                        << "0"
@@ -182,6 +193,40 @@ private slots:
         const QMap<QString, int> byLabel = histogram.getVisualizedDataSource();
         QCOMPARE(byLabel.size(), bins + 1);
         QCOMPARE(byLabel.value(keys.last() + QString()), 0);
+    }
+
+    // The range's limits print at 6 digits in Qt's 'g' form, whatever digits
+    // and exponent letter the edge labels took.
+    void limits_data()
+    {
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<int>("bins");
+        QTest::addColumn<QString>("min");
+        QTest::addColumn<QString>("max");
+        QTest::newRow("labels at 6 digits") << QList<double>{1, 2, 3, 4} << 4 << "-2.16398"
+                                            << "8.16398";
+        QTest::newRow("labels with more digits") << QList<double>{123456.7, 123456.9} << 4 << "123457"
+                                                 << "123457";
+        QTest::newRow("labels with an exponent") << QList<double>{1e6, 2e6} << 2 << "1e+06"
+                                                 << "2e+06";
+        // The last edge is 0.30000000000000004.
+        QTest::newRow("last edge off the limit") << QList<double>{0.1, 0.3} << 3 << "0.1"
+                                                 << "0.3";
+        QTest::newRow("single negative") << QList<double>{-5} << 2 << "-5.5"
+                                         << "-4.5";
+    }
+
+    void limits()
+    {
+        QFETCH(QList<double>, values);
+        QFETCH(int, bins);
+        QFETCH(QString, min);
+        QFETCH(QString, max);
+        Answers answers(values);
+        HistogramData histogram(&answers.map, folder->settings.get(), bins);
+        const QString json = histogram.getHistogramDataJSON(unsigned(values.size()));
+        QCOMPARE(part(json, "min"), min);
+        QCOMPARE(part(json, "max"), max);
     }
 
     // Only registered remotes take part; the map's size still counts all.

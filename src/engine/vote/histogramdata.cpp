@@ -9,17 +9,12 @@
 
 #include <algorithm>
 #include <boost/accumulators/accumulators.hpp>
-#include <boost/accumulators/statistics/count.hpp>
-#include <boost/accumulators/statistics/max.hpp>
-#include <boost/accumulators/statistics/mean.hpp>
 #include <boost/accumulators/statistics/median.hpp>
-#include <boost/accumulators/statistics/min.hpp>
 #include <boost/accumulators/statistics/stats.hpp>
-#include <boost/accumulators/statistics/sum.hpp>
-#include <boost/accumulators/statistics/variance.hpp>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace acc = boost::accumulators;
 
@@ -133,11 +128,13 @@ QString HistogramData::binEdgeLabel(double value)
     return numberText(value, 6, 'G');
 }
 
-QStringList HistogramData::binEdgeLabels(const QList<double> &edges)
+QStringList HistogramData::binEdgeLabels(const QList<double> &edges, int *digitsUsed)
 {
     QStringList out;
     // 17 significant digits tell any two different doubles apart.
     for (int digits = 6; digits <= 17; ++digits) {
+        if (digitsUsed)
+            *digitsUsed = digits;
         out.clear();
         bool distinct = true;
         for (double edge : edges) {
@@ -176,6 +173,26 @@ bool sameEdges(const QList<double> &edges, const double *fresh, int n)
     return true;
 }
 
+// The sum of the squared deviations from the mean, in four running sums so
+// that each addition need not wait for the one before.
+template <typename Placements> double squaredDeviations(const Placements &placements, double mean)
+{
+    double lane[4] = {0, 0, 0, 0};
+    const size_t n = placements.size();
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        for (int k = 0; k < 4; ++k) {
+            const double d = placements[i + k].value - mean;
+            lane[k] += d * d;
+        }
+    }
+    for (; i < n; ++i) {
+        const double d = placements[i].value - mean;
+        lane[0] += d * d;
+    }
+    return (lane[0] + lane[1]) + (lane[2] + lane[3]);
+}
+
 } // namespace
 
 void HistogramData::clearBinsUnlocked()
@@ -204,12 +221,15 @@ void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
     }
 
     const bool registeredOnly = onlyRegistered();
-    // The mean listed here is also the one the variance reads at each answer
-    // (sum over count): without it the variance would take Boost's running
-    // mean and its last bits, and with them the edges, would change.
-    acc::accumulator_set<double, acc::stats<acc::tag::count, acc::tag::sum, acc::tag::min, acc::tag::max,
-                                            acc::tag::mean, acc::tag::variance, acc::tag::median>>
-        stats;
+    // The accumulator set keeps only the median's estimate (and the count it
+    // needs). Sum, lowest and highest are plain comparisons and additions
+    // here; the deviation takes a second pass over the values once their mean
+    // is known, which is exact where a running variance divides three times
+    // per answer.
+    acc::accumulator_set<double, acc::stats<acc::tag::median>> estimate;
+    double sum = 0;
+    double lowest = std::numeric_limits<double>::max();
+    double highest = -std::numeric_limits<double>::max();
     placements.reserve(answerCount);
     for (auto it = answers->constBegin(); it != answers->constEnd(); ++it) {
         RichQClickerAnswer *record = it.value();
@@ -225,7 +245,12 @@ void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
         placements.emplace_back(record, v);
         // Fed during the map's walk: the walk's loads hide in the estimate's
         // latency (a separate pass was slower).
-        stats(v);
+        estimate(v);
+        sum += v;
+        if (v < lowest)
+            lowest = v;
+        if (highest < v)
+            highest = v;
     }
     countedAnswers = int(placements.size());
     if (countedAnswers == 0) {
@@ -243,11 +268,11 @@ void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
         mean = median = first;
         stdev = 0;
     } else {
-        min = acc::min(stats);
-        max = acc::max(stats);
-        mean = acc::sum(stats) / acc::count(stats);
-        median = acc::median(stats);
-        stdev = std::sqrt(countedAnswers * acc::variance(stats) / (countedAnswers - 1));
+        min = lowest;
+        max = highest;
+        mean = sum / countedAnswers;
+        median = acc::median(estimate);
+        stdev = std::sqrt(squaredDeviations(placements, mean) / (countedAnswers - 1));
         if (max == min) {
             min = 0.9 * first;
             max = 1.1 * first;
@@ -290,7 +315,7 @@ void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
         edges.reserve(fresh.size());
         for (double edge : fresh)
             edges.append(edge);
-        labels = binEdgeLabels(edges);
+        labels = binEdgeLabels(edges, &labelDigits);
         labelKeysStale = true;
     }
     // Counted in a plain array: no list detach check per answer.
@@ -299,24 +324,27 @@ void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
     int *const binCount = binCounts.data();
     const QStringList::const_iterator keys = labels.constBegin();
 
-    // One pass bins the answers and, when asked, writes them back.
-    for (auto &placement : placements) {
+    // One pass bins the answers and, when asked, writes them back. The
+    // limits in locals: the records' stores could otherwise alias them.
+    const double low = min;
+    const double high = max;
+    const int lastBin = binNumber - 1;
+    int shown = 0;
+    for (const Placement &placement : placements) {
         const double v = placement.value;
-        const double x = (v - min) / width;
-        if (x >= 0 && v <= max) {
+        const double x = (v - low) / width;
+        if (x >= 0 && v <= high) {
             // x is not negative here: truncation is the floor.
-            int bin = int(x);
-            if (bin >= binNumber)
-                bin = binNumber - 1;
-            ++shownAnswers;
+            const int bin = std::min(int(x), lastBin);
+            ++shown;
             ++binCount[bin];
-            placement.bin = bin;
             if (writeBack)
                 placement.record->showInBin(bin, keys[bin]);
         } else if (writeBack) {
             placement.record->setIndex(-1, false);
         }
     }
+    shownAnswers = shown;
     if (counts.size() != binNumber) {
         counts.clear();
         counts.reserve(binNumber);
@@ -334,19 +362,14 @@ void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
 
 void HistogramData::writeBackUnlocked()
 {
-    for (const Placement &placement : placements) {
-        if (placement.bin >= 0)
-            placement.record->showInBin(placement.bin, labels.at(placement.bin));
-        else
-            placement.record->setIndex(-1, false);
-    }
+    // Only where no bins were made: every counted record is outside.
+    for (const Placement &placement : placements)
+        placement.record->setIndex(-1, false);
 }
-
-namespace {
 
 // The object text is rebuilt for every redraw: written straight into one
 // string sized for it up front, not appended piece by piece.
-class TextWriter
+class HistogramData::TextWriter
 {
 public:
     explicit TextWriter(int capacity) : text(capacity, Qt::Uninitialized), at(text.data()) {}
@@ -414,7 +437,17 @@ private:
     QChar *at;
 };
 
-} // namespace
+void HistogramData::putLimit(TextWriter &json, double value, int edge) const
+{
+    // The outer edges are the limits, mostly to the bit: their labels at 6
+    // digits are the text, unless they print an exponent ('G' writes "E").
+    if (labelDigits == 6 && edge >= 0 && edge < edges.size() && edges.at(edge) == value
+        && std::signbit(edges.at(edge)) == std::signbit(value) && !labels.at(edge).contains(QLatin1Char('E'))) {
+        json.put(labels.at(edge));
+        return;
+    }
+    json.putNumber(value, 6);
+}
 
 QString HistogramData::getHistogramDataJSON(unsigned int totalVotes, bool writeBack)
 {
@@ -442,9 +475,9 @@ QString HistogramData::getHistogramDataJSON(unsigned int totalVotes, bool writeB
     json.put(",totalVotes: ");
     json.putInteger(totalVotes);
     json.put(",min: ");
-    json.putNumber(min, 6);
+    putLimit(json, min, 0);
     json.put(",max: ");
-    json.putNumber(max, 6);
+    putLimit(json, max, edges.size() - 1);
     json.put(",showStat: ");
     json.put(showStat ? '1' : '0');
     json.put(",binTicks: [");

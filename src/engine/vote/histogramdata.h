@@ -60,9 +60,12 @@ public:
     static QString binEdgeLabel(double value);
     // The labels of ascending edges: 6 digits, more where two neighbours
     // would read the same, so every bin keeps a key of its own.
-    static QStringList binEdgeLabels(const QList<double> &edges);
+    // digitsUsed, if given, receives their number of significant digits.
+    static QStringList binEdgeLabels(const QList<double> &edges, int *digitsUsed = nullptr);
 
 private:
+    class TextWriter;
+    void putLimit(TextWriter &json, double value, int edge) const;
     void recomputeIfDirtyUnlocked();
     void writeBackUnlocked();
     void clearBinsUnlocked();
@@ -72,6 +75,7 @@ private:
     QList<double> edges;
     QList<int> counts;
     QStringList labels;
+    int labelDigits = 0;
     QMap<QString, RichQClickerAnswer *> *answers;
     BallotixSettings *settings;
     int binNumber;
@@ -98,8 +102,7 @@ private:
     std::atomic<bool> countDirty{true};
     bool countedRegisteredOnly = false;
     int countedNow = 0;
-    // Each counted record with its value and bin (-1 outside the range),
-    // from the last recomputation, for the write-back.
+    // Each counted record with its value, from the last recomputation.
     struct Placement
     {
         // Built in place, field by field: a temporary copied in whole stalls
@@ -107,7 +110,6 @@ private:
         Placement(RichQClickerAnswer *record, double value) : record(record), value(value) {}
         RichQClickerAnswer *record;
         double value;
-        int bin = -1;
     };
     std::vector<Placement> placements;
 };
