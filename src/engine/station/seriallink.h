@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/station/g24/g24parse.h"
-#include "engine/station/link.h"
+#include "engine/station/hidlink.h"
 #include "engine/station/serialbackend.h"
 
 #include <pthread.h>

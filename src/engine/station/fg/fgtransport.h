@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/station/fg/fgparse.h"
-#include "engine/station/link.h"
+#include "engine/station/hidlink.h"
 
 #include <cstdint>
 

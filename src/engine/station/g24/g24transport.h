@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/station/fg/fgparse.h"
-#include "engine/station/link.h"
+#include "engine/station/hidlink.h"
 #include "engine/station/seriallink.h"
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "engine/station/link.h"
+#include "engine/station/hidlink.h"
 
 #include "engine/station/scopedlock.h"
 #include "engine/station/stationtiming.h"
