@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <type_traits>
 
 // Question types and remote-ID helpers of the voting engine. A remote ID is
 // four bytes b0..b3 with b3 = b0 ^ b1 ^ b2, written as eight hexadecimal
@@ -27,4 +30,27 @@ public:
 
     // '0'-'9', 'A'-'F', 'a'-'f' to 0..15; anything else is logged and gives 0.
     static unsigned char convertHexAsciiToChar(unsigned char digit);
+
+    // True, with its 32-bit value in `code`, for an ID in the form the engine
+    // writes (eight upper-case hexadecimal digits); false for any other text.
+    // Units are bytes or UTF-16 code units.
+    template <typename Unit> static bool engineFormCode(const Unit *text, std::size_t length, std::uint32_t *code)
+    {
+        if (length != clickerIDLength)
+            return false;
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < length; ++i) {
+            const auto u = static_cast<std::make_unsigned_t<Unit>>(text[i]);
+            std::uint32_t digit;
+            if (u >= '0' && u <= '9')
+                digit = std::uint32_t(u - '0');
+            else if (u >= 'A' && u <= 'F')
+                digit = std::uint32_t(u - 'A' + 10);
+            else
+                return false;
+            value = (value << 4) | digit;
+        }
+        *code = value;
+        return true;
+    }
 };

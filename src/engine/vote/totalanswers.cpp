@@ -74,22 +74,7 @@ void AnswerCounts::clear()
 
 bool RemoteIndex::engineCode(const QString &clickerID, quint32 *code)
 {
-    if (clickerID.size() != 8)
-        return false;
-    quint32 value = 0;
-    for (const QChar c : clickerID) {
-        const ushort u = c.unicode();
-        quint32 digit;
-        if (u >= '0' && u <= '9')
-            digit = u - '0';
-        else if (u >= 'A' && u <= 'F')
-            digit = u - 'A' + 10;
-        else
-            return false;
-        value = (value << 4) | digit;
-    }
-    *code = value;
-    return true;
+    return IVoteConstants::engineFormCode(clickerID.utf16(), size_t(clickerID.size()), code);
 }
 
 RichQClickerAnswer *RemoteIndex::value(const QString &clickerID) const

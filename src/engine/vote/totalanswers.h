@@ -68,10 +68,9 @@ public:
     void insert(const QString &clickerID, RichQClickerAnswer *record);
     void remove(const QString &clickerID);
     void clear();
-    // True, with the value in `code`, for an ID in the engine's own form.
-    static bool engineCode(const QString &clickerID, quint32 *code);
 
 private:
+    static bool engineCode(const QString &clickerID, quint32 *code);
     QHash<quint32, RichQClickerAnswer *> byCode;
     QHash<QString, RichQClickerAnswer *> byText;
 };

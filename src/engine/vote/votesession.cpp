@@ -40,19 +40,9 @@ QString sharedText(const std::string &text)
             letter = QString(QLatin1Char(char(c)));
         return letter;
     }
-    if (text.size() != 8)
+    quint32 code;
+    if (!IVoteConstants::engineFormCode(text.data(), text.size(), &code))
         return toQString(text);
-    quint32 code = 0;
-    for (const char c : text) {
-        quint32 digit;
-        if (c >= '0' && c <= '9')
-            digit = quint32(c - '0');
-        else if (c >= 'A' && c <= 'F')
-            digit = quint32(c - 'A' + 10);
-        else
-            return toQString(text);
-        code = (code << 4) | digit;
-    }
     constexpr int kept = 1 << 16;
     thread_local QHash<quint32, QString> ids;
     auto it = ids.constFind(code);
