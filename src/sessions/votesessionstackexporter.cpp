@@ -557,10 +557,10 @@ QString VoteSessionStackExporter::exportDataToCSV() const
 
 QString VoteSessionStackExporter::exportData(extensions ext, bool onExitFromToolbar, QString baseFilename)
 {
-    // The count only: a line per stored question at every stop would grow
-    // the debug log with the square of the meeting.
-    if (process)
+    if (process) {
         BXDEBUG << "VoteSessionStackExporter::exportData(): questions" << process->questionCount;
+        process->inspect();
+    }
     if (settings)
         sessionName = settings->getSessionName();
     if (!settings || !process || !stack || settings->getCurrentCoursePath().isEmpty()) {
