@@ -343,6 +343,65 @@ private slots:
         QCOMPARE(one->getShowableAnswer(), keyOfFour);
     }
 
+    // Every recount with a changed answer moves the edges: each record
+    // takes its new bin's key, and the key it showed before becomes its
+    // previous answer. The texts handed out on the way stay intact, and
+    // once records and histogram are gone each copy kept is its text's only
+    // owner (no reference left behind, none dropped twice). A hundred
+    // answers give up more distinct texts at once than are released in bulk.
+    void keysAcrossChangingRecounts_data()
+    {
+        QTest::addColumn<int>("answerCount");
+        QTest::addColumn<int>("bins");
+        QTest::newRow("6 answers, 3 bins") << 6 << 3;
+        QTest::newRow("100 answers, 10 bins") << 100 << 10;
+    }
+    void keysAcrossChangingRecounts()
+    {
+        QFETCH(int, answerCount);
+        QFETCH(int, bins);
+        QList<double> values;
+        for (int i = 1; i <= answerCount; ++i)
+            values << i;
+        // One copy of each text object handed out, with a deep copy of what
+        // it read then.
+        QMap<const QChar *, QPair<QString, QString>> kept;
+        const auto keep = [&kept](const QString &text) {
+            if (!text.isNull() && !kept.contains(text.constData()))
+                kept.insert(text.constData(), {text, QString(text.constData(), text.size())});
+        };
+        {
+            Answers answers(values);
+            HistogramData histogram(&answers.map, folder->settings.get(), bins);
+            QMap<QString, QString> shownBefore;
+            for (int round = 0; round < 4; ++round) {
+                RichQClickerAnswer *last = answers.map.last();
+                const double value = answerCount + 3 * round;
+                last->renew(QString::number(value), QString::number(value), value, {{"Registered", "1"}});
+                histogram.setDirty();
+                const QString json = histogram.getHistogramDataJSON(unsigned(answerCount));
+                const QStringList keys = part(json, "binTicks").mid(2).chopped(2).split("\",\"");
+                QCOMPARE(keys.size(), bins + 1);
+                for (auto it = answers.map.constBegin(); it != answers.map.constEnd(); ++it) {
+                    RichQClickerAnswer *record = it.value();
+                    QVERIFY(record->isShown());
+                    const QString shown = record->getShowableAnswer();
+                    QCOMPARE(shown, keys.value(record->getIndex()));
+                    // The last record was renewed: no previous answer.
+                    if (round > 0 && record != last)
+                        QCOMPARE(record->getPreviousAnswer(), shownBefore.value(it.key()));
+                    shownBefore[it.key()] = shown;
+                    keep(shown);
+                    keep(record->getPreviousAnswer());
+                }
+            }
+        }
+        for (const auto &copy : qAsConst(kept)) {
+            QCOMPARE(copy.first, copy.second);
+            QVERIFY(copy.first.isDetached());
+        }
+    }
+
     // The vote counter's total between redraws: each vote and each change
     // of the registered-only setting is counted before the statistics are.
     void countBeforeRecomputation()

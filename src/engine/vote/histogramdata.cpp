@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace acc = boost::accumulators;
 
@@ -71,6 +72,83 @@ bool mayBeTie(double value, int digits)
     return significantBits <= 4 * (digits + 1);
 }
 
+// The same by scaling, for up to 9 digits: |value| times a power of ten
+// that leaves 'digits' digits before the point, in one operation with the
+// power exact (up to 10^22), so the one rounding errs by less than
+// 10^digits * 2^-53 < 1e-7. Unless that lands within 1e-6 of a half (ties
+// among them) the nearest integer is the exact value's rounding; otherwise
+// -2, and the library decides. Written as the 'g' form lays it out: fixed
+// from 10^-4 up to 10^digits, an exponent of two or more digits outside.
+int scaledText(char *out, double value, int digits, bool upper)
+{
+    static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double a = std::fabs(value);
+    if (digits > 9 || !std::isnormal(a))
+        return -2;
+    int binaryExponent;
+    std::frexp(a, &binaryExponent);
+    // floor(log10(a)) or one less: a is in [2^(e-1), 2^e[.
+    int decimalExponent = int(std::floor((binaryExponent - 1) * 0.30102999566398120));
+    double scaled = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        const int k = digits - 1 - decimalExponent;
+        if (k > 22 || k < -22)
+            return -2;
+        scaled = k >= 0 ? a * powers[k] : a / powers[-k];
+        if (scaled < powers[digits])
+            break;
+        ++decimalExponent;
+    }
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5) < 1e-6)
+        return -2;
+    quint64 rounded = quint64(whole) + (fraction > 0.5 ? 1 : 0);
+    if (rounded >= quint64(powers[digits])) {
+        rounded /= 10;
+        ++decimalExponent;
+    }
+    char digitText[12];
+    const int n = int(std::to_chars(digitText, digitText + sizeof digitText, rounded).ptr - digitText);
+    if (n != digits)
+        return -2;
+    int significant = n;
+    while (significant > 1 && digitText[significant - 1] == '0')
+        --significant;
+
+    char *at = out;
+    if (value < 0)
+        *at++ = '-';
+    if (decimalExponent < -4 || decimalExponent >= digits) {
+        *at++ = digitText[0];
+        if (significant > 1) {
+            *at++ = '.';
+            at = std::copy(digitText + 1, digitText + significant, at);
+        }
+        *at++ = upper ? 'E' : 'e';
+        *at++ = decimalExponent < 0 ? '-' : '+';
+        const int magnitude = std::abs(decimalExponent);
+        if (magnitude < 10)
+            *at++ = '0';
+        at = std::to_chars(at, out + 32, magnitude).ptr;
+    } else if (decimalExponent >= 0) {
+        // digits > decimalExponent here: the integer part is all in digitText.
+        at = std::copy(digitText, digitText + decimalExponent + 1, at);
+        if (significant > decimalExponent + 1) {
+            *at++ = '.';
+            at = std::copy(digitText + decimalExponent + 1, digitText + significant, at);
+        }
+    } else {
+        *at++ = '0';
+        *at++ = '.';
+        for (int i = -1; i > decimalExponent; --i)
+            *at++ = '0';
+        at = std::copy(digitText, digitText + significant, at);
+    }
+    return int(at - out);
+}
+
 // A finite number at 'digits' significant digits as Qt's 'g' / 'G' prints it,
 // into out (32 chars), without Qt's allocations; -1 where Qt must print it.
 // The standard library's digits are correctly rounded as Qt's are, but an
@@ -87,6 +165,9 @@ int significantText(char *out, double value, int digits, bool upper)
         out[0] = '0';
         return 1;
     }
+    const int scaled = scaledText(out, value, digits, upper);
+    if (scaled >= 0)
+        return scaled;
     if (mayBeTie(value, digits)) {
         char shortest[32];
         const char *end =
@@ -131,6 +212,7 @@ QString HistogramData::binEdgeLabel(double value)
 QStringList HistogramData::binEdgeLabels(const QList<double> &edges, int *digitsUsed)
 {
     QStringList out;
+    out.reserve(edges.size());
     // 17 significant digits tell any two different doubles apart.
     for (int digits = 6; digits <= 17; ++digits) {
         if (digitsUsed)
@@ -192,6 +274,102 @@ template <typename Placements> double squaredDeviations(const Placements &placem
     }
     return (lane[0] + lane[1]) + (lane[2] + lane[3]);
 }
+
+// The write-back's reference counting, done in bulk. A record given a new
+// key takes a reference to it and drops the one to the text it gives up:
+// one by one that is two atomic instructions per record, each of which
+// holds the loop up until the record's loads are done. Here a key gains its
+// references in one step for the records still to come, a given-up text
+// loses them in one step per distinct text, and the records take them over
+// with plain moves: every reader still gets an ordinary shared QString.
+class BulkReferences
+{
+public:
+    explicit BulkReferences(const QStringList &keys) : keys(keys.constBegin())
+    {
+        // Static and unsharable texts keep Qt's own copying; so do bins past
+        // the table.
+        bins = std::min(keys.size(), int(tableBins));
+        for (int bin = 0; bin < bins; ++bin) {
+            QStringData *d = const_cast<QString &>(keys.at(bin)).data_ptr();
+            data[bin] = d->ref.atomic.loadRelaxed() > 0 ? d : nullptr;
+            credit[bin] = 0;
+        }
+    }
+    BulkReferences(const BulkReferences &) = delete;
+    BulkReferences &operator=(const BulkReferences &) = delete;
+
+    // A string owning one reference to the bin's key; atMost bounds the
+    // records that may still ask for it.
+    QString key(int bin, int atMost)
+    {
+        if (bin >= bins || !data[bin])
+            return keys[bin];
+        if (credit[bin] == 0) {
+            data[bin]->ref.atomic.fetchAndAddRelaxed(atMost);
+            credit[bin] = atMost;
+        }
+        --credit[bin];
+        return QString(QStringDataPtr{data[bin]});
+    }
+
+    // Takes over a given-up text's reference.
+    void release(QString &&text)
+    {
+        QStringData *d = text.data_ptr();
+        if (d->ref.atomic.loadRelaxed() <= 0) {
+            // Static (nothing to drop) or unsharable (its only owner).
+            QString().swap(text);
+            return;
+        }
+        size_t slot = (quintptr(d) >> 4) * 0x9E3779B97F4A7C15ull >> (64 - slotBits);
+        for (int probe = 0; probe < 4; ++probe, slot = (slot + 1) & (slotCount - 1)) {
+            Held &held = given[slot];
+            if (held.text.data_ptr() == d) {
+                // Dropped at the end, in one step with the others of d.
+                ++held.extra;
+                text.data_ptr() = QStringData::sharedNull();
+                return;
+            }
+            if (held.text.isNull()) {
+                held.text.swap(text);
+                return;
+            }
+        }
+        QString().swap(text);
+    }
+
+    ~BulkReferences()
+    {
+        // Neither step can free a text: the key list holds each key, and
+        // each held text keeps one reference for its destructor, which frees
+        // the text if that is the last.
+        for (int bin = 0; bin < bins; ++bin) {
+            if (credit[bin] > 0)
+                data[bin]->ref.atomic.fetchAndSubOrdered(credit[bin]);
+        }
+        for (Held &held : given) {
+            if (held.extra > 0)
+                held.text.data_ptr()->ref.atomic.fetchAndSubOrdered(held.extra);
+        }
+    }
+
+private:
+    static constexpr int tableBins = 64;
+    static constexpr int slotBits = 6;
+    static constexpr size_t slotCount = size_t(1) << slotBits;
+    struct Held
+    {
+        QString text;
+        int extra = 0;
+    };
+    QStringList::const_iterator keys;
+    int bins;
+    // Each bin's key and the references added to it not yet handed out.
+    QStringData *data[tableBins];
+    int credit[tableBins];
+    Held given[slotCount];
+};
 
 } // namespace
 
@@ -321,30 +499,9 @@ void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
     // Counted in a plain array: no list detach check per answer.
     QVarLengthArray<int, 16> binCounts(binNumber);
     std::fill(binCounts.begin(), binCounts.end(), 0);
-    int *const binCount = binCounts.data();
-    const QStringList::const_iterator keys = labels.constBegin();
-
-    // One pass bins the answers and, when asked, writes them back. The
-    // limits in locals: the records' stores could otherwise alias them.
-    const double low = min;
-    const double high = max;
-    const int lastBin = binNumber - 1;
-    int shown = 0;
-    for (const Placement &placement : placements) {
-        const double v = placement.value;
-        const double x = (v - low) / width;
-        if (x >= 0 && v <= high) {
-            // x is not negative here: truncation is the floor.
-            const int bin = std::min(int(x), lastBin);
-            ++shown;
-            ++binCount[bin];
-            if (writeBack)
-                placement.record->showInBin(bin, keys[bin]);
-        } else if (writeBack) {
-            placement.record->setIndex(-1, false);
-        }
-    }
+    const int shown = binUnlocked(binCounts.data(), width, writeBack);
     shownAnswers = shown;
+    const int *const binCount = binCounts.constData();
     if (counts.size() != binNumber) {
         counts.clear();
         counts.reserve(binNumber);
@@ -358,6 +515,53 @@ void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
     BXDEBUG << "min =" << min << "; max =" << max << "; mean =" << mean << "; median =" << median
             << "; std dev =" << stdev << edges << counts << labels;
     BXDEBUG << "Shown in histo:" << shownAnswers << "Not Shown:" << countedAnswers - shownAnswers;
+}
+
+// Out of line: inlined, its loops crowd the estimate's loop out of the
+// registers it keeps its markers in.
+Q_NEVER_INLINE int HistogramData::binUnlocked(int *binCount, double width, bool writeBack)
+{
+    // The limits in locals: the records' stores could otherwise alias them.
+    const double low = min;
+    const double high = max;
+    const int lastBin = binNumber - 1;
+    int shown = 0;
+    if (!writeBack) {
+        for (const Placement &placement : placements) {
+            const double v = placement.value;
+            const double x = (v - low) / width;
+            if (x >= 0 && v <= high) {
+                // x is not negative here: truncation is the floor.
+                ++binCount[std::min(int(x), lastBin)];
+                ++shown;
+            }
+        }
+        return shown;
+    }
+    // One pass bins the answers and writes them back.
+    const QStringList::const_iterator keys = labels.constBegin();
+    // Set up at the first record to write: redrawing unchanged answers
+    // writes none.
+    std::optional<BulkReferences> references;
+    const int n = int(placements.size());
+    for (int i = 0; i < n; ++i) {
+        const Placement &placement = placements[size_t(i)];
+        const double v = placement.value;
+        const double x = (v - low) / width;
+        if (x >= 0 && v <= high) {
+            const int bin = std::min(int(x), lastBin);
+            ++shown;
+            ++binCount[bin];
+            if (!placement.record->showsBin(bin, keys[bin])) {
+                if (!references)
+                    references.emplace(labels);
+                references->release(placement.record->takeBin(bin, references->key(bin, n - i)));
+            }
+        } else {
+            placement.record->setIndex(-1, false);
+        }
+    }
+    return shown;
 }
 
 void HistogramData::writeBackUnlocked()

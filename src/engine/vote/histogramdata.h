@@ -68,6 +68,9 @@ private:
     void putLimit(TextWriter &json, double value, int edge) const;
     void recomputeIfDirtyUnlocked();
     void writeBackUnlocked();
+    // Counts the bins' answers and, with writeBack, gives the records their
+    // bins; the number shown.
+    int binUnlocked(int *binCount, double width, bool writeBack);
     void clearBinsUnlocked();
     int countUnlocked(bool registeredOnly) const;
     bool onlyRegistered() const;
