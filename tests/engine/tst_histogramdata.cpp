@@ -458,11 +458,18 @@ private slots:
 
     // The labels and the object text's numbers print as Qt's 'g' and 'G'
     // do, ties, negative zero and exponents included: round decimals, their
-    // ties, and doubles of any bit pattern.
+    // ties, numbers just below a power of ten (rounding up to it), every
+    // binary exponent, and doubles of any bit pattern.
     void numbersAsQtPrintsThem()
     {
         QList<double> values{0.0, -0.0, 0.5, 2.5, 0.125, 12.25, 999.5, 99.95, 1.005, 123456.5, 1e-5, 1e21,
                              1e22, 5e-324, 1.7976931348623157e308};
+        for (int p = -12; p <= 12; ++p) {
+            const double power = std::pow(10.0, p);
+            values << power * 0.9999996 << power * 0.99999951 << std::nextafter(power, 0.0);
+        }
+        for (int e = -1022; e <= 1023; e += 1)
+            values << std::ldexp(1.0, e) << std::ldexp(1.9999999, e);
         std::mt19937_64 random(19);
         std::uniform_real_distribution<double> exponent(-12, 12);
         std::uniform_int_distribution<int> digitsOf(1, 8);

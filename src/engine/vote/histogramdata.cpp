@@ -86,12 +86,17 @@ int scaledText(char *out, double value, int digits, bool upper)
     const double a = std::fabs(value);
     if (digits > 9 || !std::isnormal(a))
         return -2;
-    int binaryExponent;
-    std::frexp(a, &binaryExponent);
-    // floor(log10(a)) or one less: a is in [2^(e-1), 2^e[.
-    int decimalExponent = int(std::floor((binaryExponent - 1) * 0.30102999566398120));
+    // a is in [2^e, 2^(e+1)[, so floor(log10(a)) is floor(e log10(2)) or
+    // one more. 78913 / 2^18 is log10(2) less 8e-7; less a margin above the
+    // 8e-4 that is at |e| < 1024, and floored by the arithmetic shift, the
+    // estimate is never above floor(log10(a)) and at most two below, which
+    // the passes below mend. One above would lose a digit unseen.
+    quint64 bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    const int binaryExponent = int((bits >> 52) & 0x7ff) - 1023;
+    int decimalExponent = (binaryExponent * 78913 - 300) >> 18;
     double scaled = 0;
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int pass = 0; pass < 3; ++pass) {
         const int k = digits - 1 - decimalExponent;
         if (k > 22 || k < -22)
             return -2;
@@ -100,7 +105,10 @@ int scaledText(char *out, double value, int digits, bool upper)
             break;
         ++decimalExponent;
     }
-    const double whole = std::floor(scaled);
+    if (!(scaled < powers[digits]))
+        return -2;
+    // Not negative and below 10^9: truncation is the floor.
+    const double whole = double(qint64(scaled));
     const double fraction = scaled - whole;
     if (std::fabs(fraction - 0.5) < 1e-6)
         return -2;
