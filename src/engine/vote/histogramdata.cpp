@@ -220,22 +220,35 @@ QString HistogramData::binEdgeLabel(double value)
 QStringList HistogramData::binEdgeLabels(const QList<double> &edges, int *digitsUsed)
 {
     QStringList out;
-    out.reserve(edges.size());
+    fillEdgeLabels(out, edges, digitsUsed);
+    return out;
+}
+
+void HistogramData::fillEdgeLabels(QStringList &out, const QList<double> &edges, int *digitsUsed)
+{
+    // Refilled in place: the list's block is kept from one set of edges to
+    // the next.
+    const int n = edges.size();
+    while (out.size() > n)
+        out.removeLast();
+    out.reserve(n);
     // 17 significant digits tell any two different doubles apart.
     for (int digits = 6; digits <= 17; ++digits) {
         if (digitsUsed)
             *digitsUsed = digits;
-        out.clear();
         bool distinct = true;
-        for (double edge : edges) {
-            out.append(numberText(edge, digits, 'G'));
-            if (out.size() > 1 && out.at(out.size() - 2) == out.last())
+        for (int i = 0; i < n; ++i) {
+            QString label = numberText(edges.at(i), digits, 'G');
+            if (i > 0 && out.at(i - 1) == label)
                 distinct = false;
+            if (i < out.size())
+                out[i] = std::move(label);
+            else
+                out.append(std::move(label));
         }
         if (distinct)
             break;
     }
-    return out;
 }
 
 bool HistogramData::onlyRegistered() const
@@ -501,7 +514,7 @@ void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
         edges.reserve(fresh.size());
         for (double edge : fresh)
             edges.append(edge);
-        labels = binEdgeLabels(edges, &labelDigits);
+        fillEdgeLabels(labels, edges, &labelDigits);
         labelKeysStale = true;
     }
     // Counted in a plain array: no list detach check per answer.

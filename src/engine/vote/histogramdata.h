@@ -62,6 +62,8 @@ public:
     // would read the same, so every bin keeps a key of its own.
     // digitsUsed, if given, receives their number of significant digits.
     static QStringList binEdgeLabels(const QList<double> &edges, int *digitsUsed = nullptr);
+    // The same into out, whose entries are replaced.
+    static void fillEdgeLabels(QStringList &out, const QList<double> &edges, int *digitsUsed = nullptr);
 
 private:
     class TextWriter;
