@@ -234,24 +234,41 @@ private slots:
     {
         QTest::addColumn<bool>("onlyRegistered");
         QTest::addColumn<bool>("showRegisteredOnly");
-        QTest::newRow("OnlyRegistered") << true << false;
-        QTest::newRow("ShowRegisteredRemoteOnly") << false << true;
+        // As the tally gives them: one attribute map for all registered
+        // records, one for the others.
+        QTest::addColumn<bool>("sharedMaps");
+        QTest::newRow("OnlyRegistered") << true << false << false;
+        QTest::newRow("ShowRegisteredRemoteOnly") << false << true << false;
+        QTest::newRow("OnlyRegistered, shared maps") << true << false << true;
     }
 
     void onlyRegistered()
     {
         QFETCH(bool, onlyRegistered);
         QFETCH(bool, showRegisteredOnly);
+        QFETCH(bool, sharedMaps);
         folder->settings->setOnlyRegistered(onlyRegistered);
         folder->settings->setShowRegisteredRemoteOnly(showRegisteredOnly);
-        Answers answers({1, 2, 3, 50}, {true, true, true, false});
+        const QList<bool> registered{true, false, true, true, false};
+        Answers answers({1, 60, 2, 3, 50}, registered);
+        if (sharedMaps) {
+            const QMap<QString, QString> yes{{"Registered", "1"}};
+            const QMap<QString, QString> no{{"Registered", "0"}};
+            int i = 0;
+            for (RichQClickerAnswer *record : qAsConst(answers.map))
+                record->setAttributes(registered.at(i++) ? yes : no);
+        }
         HistogramData histogram(&answers.map, folder->settings.get(), 4);
-        const QString json = histogram.getHistogramDataJSON(4);
+        const QString json = histogram.getHistogramDataJSON(5);
         QCOMPARE(part(json, "totalVotesRegistered"), QStringLiteral("3"));
         QCOMPARE(part(json, "max"), QStringLiteral("3"));
-        QCOMPARE(histogram.getAnswerCount(), 4);
-        QCOMPARE(answers.map.value("r04")->getIndex(), -1);
-        QCOMPARE(answers.map.value("r04")->getShowableAnswer(), QStringLiteral("50"));
+        QCOMPARE(histogram.getAnswerCount(), 5);
+        for (const char *outsider : {"r02", "r05"}) {
+            QCOMPARE(answers.map.value(outsider)->getIndex(), -1);
+            QCOMPARE(answers.map.value(outsider)->getShowableAnswer(), answers.map.value(outsider)->getAnswer());
+        }
+        histogram.setDirty();
+        QCOMPARE(histogram.getTotalVotesRegistered(), 3);
     }
 
     // Nothing to count: no bins, totals 0, and still a well-formed object.

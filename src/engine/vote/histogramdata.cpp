@@ -296,6 +296,27 @@ template <typename Placements> double squaredDeviations(const Placements &placem
     return (lane[0] + lane[1]) + (lane[2] + lane[3]);
 }
 
+// Whether records are registered, looked up once per attribute map: the
+// tally's records share a few maps, so a walk mostly meets two, and records
+// sharing a map hold the same attributes.
+class RegisteredCheck
+{
+public:
+    bool operator()(const RichQClickerAnswer *record)
+    {
+        const QMap<QString, QString> &attributes = record->attributeMap();
+        if (!last || !attributes.isSharedWith(*last)) {
+            last = &attributes;
+            registered = record->hasAttributeValue(QStringLiteral("Registered"), QStringLiteral("1"));
+        }
+        return registered;
+    }
+
+private:
+    const QMap<QString, QString> *last = nullptr;
+    bool registered = false;
+};
+
 // The write-back's reference counting, done in bulk. A record given a new
 // key takes a reference to it and drops the one to the text it gives up:
 // one by one that is two atomic instructions per record, each of which
@@ -430,11 +451,12 @@ void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
     double lowest = std::numeric_limits<double>::max();
     double highest = -std::numeric_limits<double>::max();
     placements.reserve(answerCount);
+    RegisteredCheck isRegistered;
     for (auto it = answers->constBegin(); it != answers->constEnd(); ++it) {
         RichQClickerAnswer *record = it.value();
         if (!record)
             continue;
-        if (registeredOnly && !record->hasAttributeValue(QStringLiteral("Registered"), QStringLiteral("1")))
+        if (registeredOnly && !isRegistered(record))
             continue;
         // The tally refuses non-finite numbers; one that got here anyway
         // would make every statistic non-finite.
@@ -771,11 +793,12 @@ int HistogramData::countUnlocked(bool registeredOnly) const
         return 0;
     // The same answers the recomputation feeds to its statistics.
     int n = 0;
+    RegisteredCheck isRegistered;
     for (auto it = answers->constBegin(); it != answers->constEnd(); ++it) {
         const RichQClickerAnswer *record = it.value();
         if (!record || !std::isfinite(record->numericValue()))
             continue;
-        if (registeredOnly && !record->hasAttributeValue(QStringLiteral("Registered"), QStringLiteral("1")))
+        if (registeredOnly && !isRegistered(record))
             continue;
         ++n;
     }

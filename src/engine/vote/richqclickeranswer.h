@@ -25,6 +25,8 @@ public:
     int getIndex() const { return index; }
     bool isShown() const { return shown; }
     QMap<QString, QString> getAttributes() const { return attributes; }
+    // Without a copy, for a look at whether two records share one map.
+    const QMap<QString, QString> &attributeMap() const { return attributes; }
 
     // The counted text moves to the previous one, then text becomes it.
     void setAnswer(const QString &text);
