@@ -172,7 +172,17 @@ int main(int argc, char **argv)
     settings.setOnlyRegistered(false);
     settings.setShowRegisteredRemoteOnly(false);
 
-    for (int n : {100, 1000, 10000}) {
+    // Answer counts on the command line run only those (for profiling one).
+    std::vector<int> sizes;
+    for (const QString &arg : app.arguments().mid(1)) {
+        bool ok = false;
+        const int n = arg.toInt(&ok);
+        if (ok && n > 1)
+            sizes.push_back(n);
+    }
+    if (sizes.empty())
+        sizes = {100, 1000, 10000};
+    for (int n : sizes) {
         const std::vector<double> values = valuesFor(n);
         for (int bins : {5, 10}) {
             const Figures f = measure(&settings, values, bins);

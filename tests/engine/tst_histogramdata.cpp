@@ -234,24 +234,41 @@ private slots:
     {
         QTest::addColumn<bool>("onlyRegistered");
         QTest::addColumn<bool>("showRegisteredOnly");
-        QTest::newRow("OnlyRegistered") << true << false;
-        QTest::newRow("ShowRegisteredRemoteOnly") << false << true;
+        // As the tally gives them: one attribute map for all registered
+        // records, one for the others.
+        QTest::addColumn<bool>("sharedMaps");
+        QTest::newRow("OnlyRegistered") << true << false << false;
+        QTest::newRow("ShowRegisteredRemoteOnly") << false << true << false;
+        QTest::newRow("OnlyRegistered, shared maps") << true << false << true;
     }
 
     void onlyRegistered()
     {
         QFETCH(bool, onlyRegistered);
         QFETCH(bool, showRegisteredOnly);
+        QFETCH(bool, sharedMaps);
         folder->settings->setOnlyRegistered(onlyRegistered);
         folder->settings->setShowRegisteredRemoteOnly(showRegisteredOnly);
-        Answers answers({1, 2, 3, 50}, {true, true, true, false});
+        const QList<bool> registered{true, false, true, true, false};
+        Answers answers({1, 60, 2, 3, 50}, registered);
+        if (sharedMaps) {
+            const QMap<QString, QString> yes{{"Registered", "1"}};
+            const QMap<QString, QString> no{{"Registered", "0"}};
+            int i = 0;
+            for (RichQClickerAnswer *record : qAsConst(answers.map))
+                record->setAttributes(registered.at(i++) ? yes : no);
+        }
         HistogramData histogram(&answers.map, folder->settings.get(), 4);
-        const QString json = histogram.getHistogramDataJSON(4);
+        const QString json = histogram.getHistogramDataJSON(5);
         QCOMPARE(part(json, "totalVotesRegistered"), QStringLiteral("3"));
         QCOMPARE(part(json, "max"), QStringLiteral("3"));
-        QCOMPARE(histogram.getAnswerCount(), 4);
-        QCOMPARE(answers.map.value("r04")->getIndex(), -1);
-        QCOMPARE(answers.map.value("r04")->getShowableAnswer(), QStringLiteral("50"));
+        QCOMPARE(histogram.getAnswerCount(), 5);
+        for (const char *outsider : {"r02", "r05"}) {
+            QCOMPARE(answers.map.value(outsider)->getIndex(), -1);
+            QCOMPARE(answers.map.value(outsider)->getShowableAnswer(), answers.map.value(outsider)->getAnswer());
+        }
+        histogram.setDirty();
+        QCOMPARE(histogram.getTotalVotesRegistered(), 3);
     }
 
     // Nothing to count: no bins, totals 0, and still a well-formed object.
@@ -343,6 +360,65 @@ private slots:
         QCOMPARE(one->getShowableAnswer(), keyOfFour);
     }
 
+    // Every recount with a changed answer moves the edges: each record
+    // takes its new bin's key, and the key it showed before becomes its
+    // previous answer. The texts handed out on the way stay intact, and
+    // once records and histogram are gone each copy kept is its text's only
+    // owner (no reference left behind, none dropped twice). A hundred
+    // answers give up more distinct texts at once than are released in bulk.
+    void keysAcrossChangingRecounts_data()
+    {
+        QTest::addColumn<int>("answerCount");
+        QTest::addColumn<int>("bins");
+        QTest::newRow("6 answers, 3 bins") << 6 << 3;
+        QTest::newRow("100 answers, 10 bins") << 100 << 10;
+    }
+    void keysAcrossChangingRecounts()
+    {
+        QFETCH(int, answerCount);
+        QFETCH(int, bins);
+        QList<double> values;
+        for (int i = 1; i <= answerCount; ++i)
+            values << i;
+        // One copy of each text object handed out, with a deep copy of what
+        // it read then.
+        QMap<const QChar *, QPair<QString, QString>> kept;
+        const auto keep = [&kept](const QString &text) {
+            if (!text.isNull() && !kept.contains(text.constData()))
+                kept.insert(text.constData(), {text, QString(text.constData(), text.size())});
+        };
+        {
+            Answers answers(values);
+            HistogramData histogram(&answers.map, folder->settings.get(), bins);
+            QMap<QString, QString> shownBefore;
+            for (int round = 0; round < 4; ++round) {
+                RichQClickerAnswer *last = answers.map.last();
+                const double value = answerCount + 3 * round;
+                last->renew(QString::number(value), QString::number(value), value, {{"Registered", "1"}});
+                histogram.setDirty();
+                const QString json = histogram.getHistogramDataJSON(unsigned(answerCount));
+                const QStringList keys = part(json, "binTicks").mid(2).chopped(2).split("\",\"");
+                QCOMPARE(keys.size(), bins + 1);
+                for (auto it = answers.map.constBegin(); it != answers.map.constEnd(); ++it) {
+                    RichQClickerAnswer *record = it.value();
+                    QVERIFY(record->isShown());
+                    const QString shown = record->getShowableAnswer();
+                    QCOMPARE(shown, keys.value(record->getIndex()));
+                    // The last record was renewed: no previous answer.
+                    if (round > 0 && record != last)
+                        QCOMPARE(record->getPreviousAnswer(), shownBefore.value(it.key()));
+                    shownBefore[it.key()] = shown;
+                    keep(shown);
+                    keep(record->getPreviousAnswer());
+                }
+            }
+        }
+        for (const auto &copy : qAsConst(kept)) {
+            QCOMPARE(copy.first, copy.second);
+            QVERIFY(copy.first.isDetached());
+        }
+    }
+
     // The vote counter's total between redraws: each vote and each change
     // of the registered-only setting is counted before the statistics are.
     void countBeforeRecomputation()
@@ -399,11 +475,18 @@ private slots:
 
     // The labels and the object text's numbers print as Qt's 'g' and 'G'
     // do, ties, negative zero and exponents included: round decimals, their
-    // ties, and doubles of any bit pattern.
+    // ties, numbers just below a power of ten (rounding up to it), every
+    // binary exponent, and doubles of any bit pattern.
     void numbersAsQtPrintsThem()
     {
         QList<double> values{0.0, -0.0, 0.5, 2.5, 0.125, 12.25, 999.5, 99.95, 1.005, 123456.5, 1e-5, 1e21,
                              1e22, 5e-324, 1.7976931348623157e308};
+        for (int p = -12; p <= 12; ++p) {
+            const double power = std::pow(10.0, p);
+            values << power * 0.9999996 << power * 0.99999951 << std::nextafter(power, 0.0);
+        }
+        for (int e = -1022; e <= 1023; e += 1)
+            values << std::ldexp(1.0, e) << std::ldexp(1.9999999, e);
         std::mt19937_64 random(19);
         std::uniform_real_distribution<double> exponent(-12, 12);
         std::uniform_int_distribution<int> digitsOf(1, 8);

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace acc = boost::accumulators;
 
@@ -71,6 +72,91 @@ bool mayBeTie(double value, int digits)
     return significantBits <= 4 * (digits + 1);
 }
 
+// The same by scaling, for up to 9 digits: |value| times a power of ten
+// that leaves 'digits' digits before the point, in one operation with the
+// power exact (up to 10^22), so the one rounding errs by less than
+// 10^digits * 2^-53 < 1e-7. Unless that lands within 1e-6 of a half (ties
+// among them) the nearest integer is the exact value's rounding; otherwise
+// -2, and the library decides. Written as the 'g' form lays it out: fixed
+// from 10^-4 up to 10^digits, an exponent of two or more digits outside.
+int scaledText(char *out, double value, int digits, bool upper)
+{
+    static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double a = std::fabs(value);
+    if (digits > 9 || !std::isnormal(a))
+        return -2;
+    // a is in [2^e, 2^(e+1)[, so floor(log10(a)) is floor(e log10(2)) or
+    // one more. 78913 / 2^18 is log10(2) less 8e-7; less a margin above the
+    // 8e-4 that is at |e| < 1024, and floored by the arithmetic shift, the
+    // estimate is never above floor(log10(a)) and at most two below, which
+    // the passes below mend. One above would lose a digit unseen.
+    quint64 bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    const int binaryExponent = int((bits >> 52) & 0x7ff) - 1023;
+    int decimalExponent = (binaryExponent * 78913 - 300) >> 18;
+    double scaled = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+        const int k = digits - 1 - decimalExponent;
+        if (k > 22 || k < -22)
+            return -2;
+        scaled = k >= 0 ? a * powers[k] : a / powers[-k];
+        if (scaled < powers[digits])
+            break;
+        ++decimalExponent;
+    }
+    if (!(scaled < powers[digits]))
+        return -2;
+    // Not negative and below 10^9: truncation is the floor.
+    const double whole = double(qint64(scaled));
+    const double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5) < 1e-6)
+        return -2;
+    quint64 rounded = quint64(whole) + (fraction > 0.5 ? 1 : 0);
+    if (rounded >= quint64(powers[digits])) {
+        rounded /= 10;
+        ++decimalExponent;
+    }
+    char digitText[12];
+    const int n = int(std::to_chars(digitText, digitText + sizeof digitText, rounded).ptr - digitText);
+    if (n != digits)
+        return -2;
+    int significant = n;
+    while (significant > 1 && digitText[significant - 1] == '0')
+        --significant;
+
+    char *at = out;
+    if (value < 0)
+        *at++ = '-';
+    if (decimalExponent < -4 || decimalExponent >= digits) {
+        *at++ = digitText[0];
+        if (significant > 1) {
+            *at++ = '.';
+            at = std::copy(digitText + 1, digitText + significant, at);
+        }
+        *at++ = upper ? 'E' : 'e';
+        *at++ = decimalExponent < 0 ? '-' : '+';
+        const int magnitude = std::abs(decimalExponent);
+        if (magnitude < 10)
+            *at++ = '0';
+        at = std::to_chars(at, out + 32, magnitude).ptr;
+    } else if (decimalExponent >= 0) {
+        // digits > decimalExponent here: the integer part is all in digitText.
+        at = std::copy(digitText, digitText + decimalExponent + 1, at);
+        if (significant > decimalExponent + 1) {
+            *at++ = '.';
+            at = std::copy(digitText + decimalExponent + 1, digitText + significant, at);
+        }
+    } else {
+        *at++ = '0';
+        *at++ = '.';
+        for (int i = -1; i > decimalExponent; --i)
+            *at++ = '0';
+        at = std::copy(digitText, digitText + significant, at);
+    }
+    return int(at - out);
+}
+
 // A finite number at 'digits' significant digits as Qt's 'g' / 'G' prints it,
 // into out (32 chars), without Qt's allocations; -1 where Qt must print it.
 // The standard library's digits are correctly rounded as Qt's are, but an
@@ -87,6 +173,9 @@ int significantText(char *out, double value, int digits, bool upper)
         out[0] = '0';
         return 1;
     }
+    const int scaled = scaledText(out, value, digits, upper);
+    if (scaled >= 0)
+        return scaled;
     if (mayBeTie(value, digits)) {
         char shortest[32];
         const char *end =
@@ -131,21 +220,35 @@ QString HistogramData::binEdgeLabel(double value)
 QStringList HistogramData::binEdgeLabels(const QList<double> &edges, int *digitsUsed)
 {
     QStringList out;
+    fillEdgeLabels(out, edges, digitsUsed);
+    return out;
+}
+
+void HistogramData::fillEdgeLabels(QStringList &out, const QList<double> &edges, int *digitsUsed)
+{
+    // Refilled in place: the list's block is kept from one set of edges to
+    // the next.
+    const int n = edges.size();
+    while (out.size() > n)
+        out.removeLast();
+    out.reserve(n);
     // 17 significant digits tell any two different doubles apart.
     for (int digits = 6; digits <= 17; ++digits) {
         if (digitsUsed)
             *digitsUsed = digits;
-        out.clear();
         bool distinct = true;
-        for (double edge : edges) {
-            out.append(numberText(edge, digits, 'G'));
-            if (out.size() > 1 && out.at(out.size() - 2) == out.last())
+        for (int i = 0; i < n; ++i) {
+            QString label = numberText(edges.at(i), digits, 'G');
+            if (i > 0 && out.at(i - 1) == label)
                 distinct = false;
+            if (i < out.size())
+                out[i] = std::move(label);
+            else
+                out.append(std::move(label));
         }
         if (distinct)
             break;
     }
-    return out;
 }
 
 bool HistogramData::onlyRegistered() const
@@ -193,6 +296,123 @@ template <typename Placements> double squaredDeviations(const Placements &placem
     return (lane[0] + lane[1]) + (lane[2] + lane[3]);
 }
 
+// Whether records are registered, looked up once per attribute map: the
+// tally's records share a few maps, so a walk mostly meets two, and records
+// sharing a map hold the same attributes.
+class RegisteredCheck
+{
+public:
+    bool operator()(const RichQClickerAnswer *record)
+    {
+        const QMap<QString, QString> &attributes = record->attributeMap();
+        if (!last || !attributes.isSharedWith(*last)) {
+            last = &attributes;
+            registered = record->hasAttributeValue(QStringLiteral("Registered"), QStringLiteral("1"));
+        }
+        return registered;
+    }
+
+private:
+    const QMap<QString, QString> *last = nullptr;
+    bool registered = false;
+};
+
+// The write-back's reference counting, done in bulk. A record given a new
+// key takes a reference to it and drops the one to the text it gives up:
+// one by one that is two atomic instructions per record, each of which
+// holds the loop up until the record's loads are done. Here a key gains its
+// references in one step for the records still to come, a given-up text
+// loses them in one step per distinct text, and the records take them over
+// with plain moves: every reader still gets an ordinary shared QString.
+class BulkReferences
+{
+public:
+    explicit BulkReferences(const QStringList &keys) : keys(keys.constBegin())
+    {
+        // Static and unsharable texts keep Qt's own copying; so do bins past
+        // the table.
+        bins = std::min(keys.size(), int(tableBins));
+        for (int bin = 0; bin < bins; ++bin) {
+            QStringData *d = const_cast<QString &>(keys.at(bin)).data_ptr();
+            data[bin] = d->ref.atomic.loadRelaxed() > 0 ? d : nullptr;
+            credit[bin] = 0;
+        }
+    }
+    BulkReferences(const BulkReferences &) = delete;
+    BulkReferences &operator=(const BulkReferences &) = delete;
+
+    // A string owning one reference to the bin's key; atMost bounds the
+    // records that may still ask for it.
+    QString key(int bin, int atMost)
+    {
+        if (bin >= bins || !data[bin])
+            return keys[bin];
+        if (credit[bin] == 0) {
+            data[bin]->ref.atomic.fetchAndAddRelaxed(atMost);
+            credit[bin] = atMost;
+        }
+        --credit[bin];
+        return QString(QStringDataPtr{data[bin]});
+    }
+
+    // Takes over a given-up text's reference.
+    void release(QString &&text)
+    {
+        QStringData *d = text.data_ptr();
+        if (d->ref.atomic.loadRelaxed() <= 0) {
+            // Static (nothing to drop) or unsharable (its only owner).
+            QString().swap(text);
+            return;
+        }
+        size_t slot = (quintptr(d) >> 4) * 0x9E3779B97F4A7C15ull >> (64 - slotBits);
+        for (int probe = 0; probe < 4; ++probe, slot = (slot + 1) & (slotCount - 1)) {
+            Held &held = given[slot];
+            if (held.text.data_ptr() == d) {
+                // Dropped at the end, in one step with the others of d.
+                ++held.extra;
+                text.data_ptr() = QStringData::sharedNull();
+                return;
+            }
+            if (held.text.isNull()) {
+                held.text.swap(text);
+                return;
+            }
+        }
+        QString().swap(text);
+    }
+
+    ~BulkReferences()
+    {
+        // Neither step can free a text: the key list holds each key, and
+        // each held text keeps one reference for its destructor, which frees
+        // the text if that is the last.
+        for (int bin = 0; bin < bins; ++bin) {
+            if (credit[bin] > 0)
+                data[bin]->ref.atomic.fetchAndSubOrdered(credit[bin]);
+        }
+        for (Held &held : given) {
+            if (held.extra > 0)
+                held.text.data_ptr()->ref.atomic.fetchAndSubOrdered(held.extra);
+        }
+    }
+
+private:
+    static constexpr int tableBins = 64;
+    static constexpr int slotBits = 6;
+    static constexpr size_t slotCount = size_t(1) << slotBits;
+    struct Held
+    {
+        QString text;
+        int extra = 0;
+    };
+    QStringList::const_iterator keys;
+    int bins;
+    // Each bin's key and the references added to it not yet handed out.
+    QStringData *data[tableBins];
+    int credit[tableBins];
+    Held given[slotCount];
+};
+
 } // namespace
 
 void HistogramData::clearBinsUnlocked()
@@ -231,11 +451,12 @@ void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
     double lowest = std::numeric_limits<double>::max();
     double highest = -std::numeric_limits<double>::max();
     placements.reserve(answerCount);
+    RegisteredCheck isRegistered;
     for (auto it = answers->constBegin(); it != answers->constEnd(); ++it) {
         RichQClickerAnswer *record = it.value();
         if (!record)
             continue;
-        if (registeredOnly && !record->hasAttributeValue(QStringLiteral("Registered"), QStringLiteral("1")))
+        if (registeredOnly && !isRegistered(record))
             continue;
         // The tally refuses non-finite numbers; one that got here anyway
         // would make every statistic non-finite.
@@ -315,36 +536,15 @@ void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
         edges.reserve(fresh.size());
         for (double edge : fresh)
             edges.append(edge);
-        labels = binEdgeLabels(edges, &labelDigits);
+        fillEdgeLabels(labels, edges, &labelDigits);
         labelKeysStale = true;
     }
     // Counted in a plain array: no list detach check per answer.
     QVarLengthArray<int, 16> binCounts(binNumber);
     std::fill(binCounts.begin(), binCounts.end(), 0);
-    int *const binCount = binCounts.data();
-    const QStringList::const_iterator keys = labels.constBegin();
-
-    // One pass bins the answers and, when asked, writes them back. The
-    // limits in locals: the records' stores could otherwise alias them.
-    const double low = min;
-    const double high = max;
-    const int lastBin = binNumber - 1;
-    int shown = 0;
-    for (const Placement &placement : placements) {
-        const double v = placement.value;
-        const double x = (v - low) / width;
-        if (x >= 0 && v <= high) {
-            // x is not negative here: truncation is the floor.
-            const int bin = std::min(int(x), lastBin);
-            ++shown;
-            ++binCount[bin];
-            if (writeBack)
-                placement.record->showInBin(bin, keys[bin]);
-        } else if (writeBack) {
-            placement.record->setIndex(-1, false);
-        }
-    }
+    const int shown = binUnlocked(binCounts.data(), width, writeBack);
     shownAnswers = shown;
+    const int *const binCount = binCounts.constData();
     if (counts.size() != binNumber) {
         counts.clear();
         counts.reserve(binNumber);
@@ -358,6 +558,53 @@ void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
     BXDEBUG << "min =" << min << "; max =" << max << "; mean =" << mean << "; median =" << median
             << "; std dev =" << stdev << edges << counts << labels;
     BXDEBUG << "Shown in histo:" << shownAnswers << "Not Shown:" << countedAnswers - shownAnswers;
+}
+
+// Out of line: inlined, its loops crowd the estimate's loop out of the
+// registers it keeps its markers in.
+Q_NEVER_INLINE int HistogramData::binUnlocked(int *binCount, double width, bool writeBack)
+{
+    // The limits in locals: the records' stores could otherwise alias them.
+    const double low = min;
+    const double high = max;
+    const int lastBin = binNumber - 1;
+    int shown = 0;
+    if (!writeBack) {
+        for (const Placement &placement : placements) {
+            const double v = placement.value;
+            const double x = (v - low) / width;
+            if (x >= 0 && v <= high) {
+                // x is not negative here: truncation is the floor.
+                ++binCount[std::min(int(x), lastBin)];
+                ++shown;
+            }
+        }
+        return shown;
+    }
+    // One pass bins the answers and writes them back.
+    const QStringList::const_iterator keys = labels.constBegin();
+    // Set up at the first record to write: redrawing unchanged answers
+    // writes none.
+    std::optional<BulkReferences> references;
+    const int n = int(placements.size());
+    for (int i = 0; i < n; ++i) {
+        const Placement &placement = placements[size_t(i)];
+        const double v = placement.value;
+        const double x = (v - low) / width;
+        if (x >= 0 && v <= high) {
+            const int bin = std::min(int(x), lastBin);
+            ++shown;
+            ++binCount[bin];
+            if (!placement.record->showsBin(bin, keys[bin])) {
+                if (!references)
+                    references.emplace(labels);
+                references->release(placement.record->takeBin(bin, references->key(bin, n - i)));
+            }
+        } else {
+            placement.record->setIndex(-1, false);
+        }
+    }
+    return shown;
 }
 
 void HistogramData::writeBackUnlocked()
@@ -546,11 +793,12 @@ int HistogramData::countUnlocked(bool registeredOnly) const
         return 0;
     // The same answers the recomputation feeds to its statistics.
     int n = 0;
+    RegisteredCheck isRegistered;
     for (auto it = answers->constBegin(); it != answers->constEnd(); ++it) {
         const RichQClickerAnswer *record = it.value();
         if (!record || !std::isfinite(record->numericValue()))
             continue;
-        if (registeredOnly && !record->hasAttributeValue(QStringLiteral("Registered"), QStringLiteral("1")))
+        if (registeredOnly && !isRegistered(record))
             continue;
         ++n;
     }

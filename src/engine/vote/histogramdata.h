@@ -62,12 +62,17 @@ public:
     // would read the same, so every bin keeps a key of its own.
     // digitsUsed, if given, receives their number of significant digits.
     static QStringList binEdgeLabels(const QList<double> &edges, int *digitsUsed = nullptr);
+    // The same into out, whose entries are replaced.
+    static void fillEdgeLabels(QStringList &out, const QList<double> &edges, int *digitsUsed = nullptr);
 
 private:
     class TextWriter;
     void putLimit(TextWriter &json, double value, int edge) const;
     void recomputeIfDirtyUnlocked();
     void writeBackUnlocked();
+    // Counts the bins' answers and, with writeBack, gives the records their
+    // bins; the number shown.
+    int binUnlocked(int *binCount, double width, bool writeBack);
     void clearBinsUnlocked();
     int countUnlocked(bool registeredOnly) const;
     bool onlyRegistered() const;

@@ -25,6 +25,8 @@ public:
     int getIndex() const { return index; }
     bool isShown() const { return shown; }
     QMap<QString, QString> getAttributes() const { return attributes; }
+    // Without a copy, for a look at whether two records share one map.
+    const QMap<QString, QString> &attributeMap() const { return attributes; }
 
     // The counted text moves to the previous one, then text becomes it.
     void setAnswer(const QString &text);
@@ -43,16 +45,34 @@ public:
     // Inline: the histogram calls it for every answer at every redraw.
     void showInBin(int bin, const QString &key)
     {
-        // The histogram hands out the same key objects while its edges stay,
-        // so after the second recount of an unchanged answer both texts share
-        // it.
-        if (index == bin && shown && countedText.isSharedWith(key) && previousCountedText.isSharedWith(key))
+        if (showsBin(bin, key))
             return;
         index = bin;
         shown = true;
         // Moved, not copied: one reference count change less per answer.
         previousCountedText = std::move(countedText);
         countedText = key;
+    }
+    // Whether the last two recounts left the record in this bin under this
+    // very key object: the histogram hands out the same key objects while
+    // its edges stay, so after the second recount of an unchanged answer
+    // both texts share it.
+    bool showsBin(int bin, const QString &key) const
+    {
+        return index == bin && shown && countedText.isSharedWith(key) && previousCountedText.isSharedWith(key);
+    }
+    // As showInBin without its test, and with no reference count touched:
+    // key (a reference of its own) is moved in, and the text given up comes
+    // back to the caller, who releases it. The histogram counts its keys'
+    // references in bulk this way, not twice per record.
+    QString takeBin(int bin, QString &&key)
+    {
+        index = bin;
+        shown = true;
+        QString givenUp(std::move(previousCountedText));
+        previousCountedText.swap(countedText);
+        countedText.swap(key);
+        return givenUp;
     }
     // The record as a new vote of the same remote makes it: no previous
     // counted text, no bin. Reusing the object spares the vote path the
