@@ -1,6 +1,7 @@
 #include "sessions/sessionfilewriter.h"
 
 #include "core/logs.h"
+#include "engine/vote/ivoteconstants.h"
 #include "sessions/sessionfilenames.h"
 #include "sessions/sessionfilenumbers.h"
 
@@ -8,9 +9,9 @@
 #include <QDomNamedNodeMap>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
-using sessionfile::appendInteger;
 using sessionfile::appendShortest;
 using sessionfile::appendTwoDecimals;
 using sessionfile::shortest;
@@ -25,7 +26,7 @@ const QString blank = QStringLiteral(" ");
 
 // Attribute values escaped as the DOM writes them: markup, quotes and the
 // white space that attribute normalisation would otherwise fold.
-void appendEscaped(QByteArray &out, const QString &value)
+template <typename Out> void appendEscaped(Out &out, const QString &value)
 {
     // Most values are plain ASCII: copied as they are, without a UTF-8 copy.
     const QChar *chars = value.constData();
@@ -90,11 +91,34 @@ void appendEscaped(QByteArray &out, const QString &value)
         default:
             continue;
         }
-        out.append(run, int(c - run));
+        out.append(run, size_t(c - run));
         out.append(replacement);
         run = c + 1;
     }
-    out.append(run, int(end - run));
+    out.append(run, size_t(end - run));
+}
+
+// The answer text as written: without the white space at its ends, which
+// the plain case has none of.
+void appendTrimmedEscaped(std::string &out, const QString &value)
+{
+    const int length = value.size();
+    if (length == 0 || (!value.at(0).isSpace() && !value.at(length - 1).isSpace()))
+        appendEscaped(out, value);
+    else
+        appendEscaped(out, value.trimmed());
+}
+
+void appendTwoDecimals(std::string &out, double value)
+{
+    char buffer[16];
+    if (const char *end = sessionfile::writeTwoDecimals(buffer, value)) {
+        out.append(buffer, size_t(end - buffer));
+        return;
+    }
+    QByteArray text;
+    sessionfile::appendTwoDecimals(text, value);
+    out.append(text.constData(), size_t(text.size()));
 }
 
 void appendAttribute(QByteArray &out, const char *name, const QString &value)
@@ -264,6 +288,7 @@ void SessionFileWriter::clear()
 {
     questions.clear();
     questionRemotes.clear();
+    slotsOfCodes.clear();
     slotsOfRemotes.clear();
     heads.clear();
     meetingId.clear();
@@ -275,11 +300,22 @@ void SessionFileWriter::clear()
 
 int SessionFileWriter::slotOf(const QString &remote)
 {
-    auto it = slotsOfRemotes.constFind(remote);
-    if (it != slotsOfRemotes.cend())
-        return *it;
+    quint32 code = 0;
+    const bool coded = IVoteConstants::engineFormCode(remote.utf16(), size_t(remote.size()), &code);
+    if (coded) {
+        const auto it = slotsOfCodes.constFind(code);
+        if (it != slotsOfCodes.cend())
+            return *it;
+    } else {
+        const auto it = slotsOfRemotes.constFind(remote);
+        if (it != slotsOfRemotes.cend())
+            return *it;
+    }
     const int slot = heads.size();
-    slotsOfRemotes.insert(remote, slot);
+    if (coded)
+        slotsOfCodes.insert(code, slot);
+    else
+        slotsOfRemotes.insert(remote, slot);
     heads.append(RemoteHead());
     static const QByteArray idName = ClsXml::id.toUtf8();
     appendAttribute(heads.last().id, idName.constData(), remoteLabel(remote).trimmed().toUpper());
@@ -336,13 +372,15 @@ void SessionFileWriter::build(Question &question, const Meeting &meeting, const 
 
     // All answers' text in one piece: a thousand small ones cost more in
     // allocation than in formatting.
-    static const QByteArray names[6] = {QByteArrayLiteral(" ") + ClsXml::ans.toUtf8() + "=\"",
-                                        "\" " + ClsXml::scr.toUtf8() + "=\"",
-                                        "\" " + ClsXml::fanst.toUtf8() + "=\"",
-                                        "\" " + ClsXml::att.toUtf8() + "=\"",
-                                        "\" " + ClsXml::fans.toUtf8() + "=\"",
-                                        "\" " + ClsXml::tm.toUtf8() + "=\""};
-    QByteArray &tails = question.tails;
+    static const std::string names[6] = {
+        " " + ClsXml::ans.toStdString() + "=\"",     "\" " + ClsXml::scr.toStdString() + "=\"",
+        "\" " + ClsXml::fanst.toStdString() + "=\"", "\" " + ClsXml::att.toStdString() + "=\"",
+        "\" " + ClsXml::fans.toStdString() + "=\"",  "\" " + ClsXml::tm.toStdString() + "=\""};
+    static const std::string close = "\"/>" + lineEnd.toStdString();
+    // Written into plain memory and kept as one shared text: the kept
+    // questions are copied at every stop.
+    std::string &tails = lines;
+    tails.clear();
     tails.reserve(scored.answers.size() * 80);
     question.spans.resize(heads.size());
     if (scored.counted)
@@ -351,25 +389,29 @@ void SessionFileWriter::build(Question &question, const Meeting &meeting, const 
         const int slot = slotOf(answer.remote);
         if (question.spans.size() <= slot)
             question.spans.resize(slot + 1);
-        const int start = tails.size();
+        const size_t start = tails.size();
         tails.append(names[0]);
-        appendEscaped(tails, answer.finalAnswer.trimmed());
+        appendTrimmedEscaped(tails, answer.finalAnswer);
         tails.append(names[1]);
         appendTwoDecimals(tails, answer.earned);
         tails.append(names[2]);
         appendTwoDecimals(tails, answer.finalTime);
         tails.append(names[3]);
-        appendInteger(tails, answer.attempts);
+        char attempts[24];
+        tails.append(
+            attempts,
+            size_t(std::to_chars(attempts, attempts + sizeof attempts, answer.attempts).ptr - attempts));
         tails.append(names[4]);
-        appendEscaped(tails, answer.firstAnswer.trimmed());
+        appendTrimmedEscaped(tails, answer.firstAnswer);
         tails.append(names[5]);
         appendTwoDecimals(tails, answer.firstTime);
-        tails.append("\"/>").append(lineEnd);
-        question.spans[slot] = {start, tails.size() - start};
+        tails.append(close);
+        question.spans[slot] = {int(start), int(tails.size() - start)};
         ++question.answered;
         if (scored.counted)
             question.earned.append({slot, answer.earned});
     }
+    question.tails = QByteArray(tails.data(), int(tails.size()));
 }
 
 QByteArray SessionFileWriter::rootText(const Meeting &meeting, int minimumReply) const

@@ -14,6 +14,7 @@
 #include <QVector>
 
 #include <functional>
+#include <string>
 
 // Writes the session file text of the running meeting straight from the
 // processor's tables. The text of every stored question is kept between
@@ -134,6 +135,9 @@ private:
     QHash<unsigned, Question> questions;
     // The answering remotes of every kept question, in ID order.
     QStringList questionRemotes;
+    // Slots by remote: IDs in the engine's form by their 32-bit value,
+    // hashed as one integer; any other text as it is.
+    QHash<quint32, int> slotsOfCodes;
     QHash<QString, int> slotsOfRemotes;
     QVector<RemoteHead> heads;
     QString meetingId;
@@ -144,4 +148,6 @@ private:
     int resumedQuestionElements = 0;
     int rebuilt = 0;
     QByteArray buffer;
+    // A question's answer lines while they are written.
+    std::string lines;
 };

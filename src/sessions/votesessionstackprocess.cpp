@@ -8,6 +8,8 @@
 #include "engine/vote/voteelement.h"
 #include "sessions/votesessionstack.h"
 
+#include <QHash>
+
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <cstdlib>
 #include <string>
@@ -116,9 +118,8 @@ void VoteSessionStackProcess::storeRemotes(unsigned int key, IVoteSession *sessi
     });
     const boost::posix_time::ptime start = session->getStartPTime();
     QMap<QString, RemoteAnswerRecord> records;
-    QMap<QString, unsigned int> counts;
     // Most remotes share a few answers: each is decoded once, and its
-    // records share one text.
+    // records share one text; the counts are kept by text until the end.
     std::unordered_map<std::string, QString> decoded;
     auto text = [&decoded](const std::string &answer) -> const QString & {
         auto it = decoded.find(answer);
@@ -126,9 +127,12 @@ void VoteSessionStackProcess::storeRemotes(unsigned int key, IVoteSession *sessi
             it = decoded.emplace(answer, QString::fromStdString(answer)).first;
         return it->second;
     };
+    QHash<QString, unsigned int> tallied;
     for (const Votes &entry : found) {
         const QString &remote = *entry.remote;
-        RemoteAnswerRecord record;
+        // The remotes come in key order: each goes at the end, filled in
+        // place rather than copied in.
+        RemoteAnswerRecord &record = *records.insert(records.cend(), remote, RemoteAnswerRecord());
         record.remoteId = remote;
         record.finalAnswer = text(entry.newest->getAnswer());
         record.finalAnswerTime = secondsSince(start, entry.newest->getTime());
@@ -136,12 +140,13 @@ void VoteSessionStackProcess::storeRemotes(unsigned int key, IVoteSession *sessi
         record.firstResponseTime = secondsSince(start, entry.oldest->getTime());
         record.attempts = entry.attempts;
         record.countedAnswer = counted(remote);
-        ++counts[record.countedAnswer];
+        ++tallied[record.countedAnswer];
         if (record.finalAnswer != record.countedAnswer)
-            ++counts[record.finalAnswer];
-        // The remotes come in key order: each goes at the end.
-        records.insert(records.cend(), remote, record);
+            ++tallied[record.finalAnswer];
     }
+    QMap<QString, unsigned int> counts;
+    for (auto it = tallied.cbegin(); it != tallied.cend(); ++it)
+        counts.insert(it.key(), it.value());
     remoteAnswers.insert(key, records);
     answerCounts.insert(key, counts);
 }
