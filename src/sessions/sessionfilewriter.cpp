@@ -26,7 +26,7 @@ const QString blank = QStringLiteral(" ");
 
 // Attribute values escaped as the DOM writes them: markup, quotes and the
 // white space that attribute normalisation would otherwise fold.
-template <typename Out> void appendEscaped(Out &out, const QString &value)
+void appendEscaped(QByteArray &out, const QString &value)
 {
     // Most values are plain ASCII: copied as they are, without a UTF-8 copy.
     const QChar *chars = value.constData();
@@ -91,34 +91,49 @@ template <typename Out> void appendEscaped(Out &out, const QString &value)
         default:
             continue;
         }
-        out.append(run, size_t(c - run));
+        out.append(run, int(c - run));
         out.append(replacement);
         run = c + 1;
     }
-    out.append(run, size_t(end - run));
+    out.append(run, int(end - run));
 }
 
 // The answer text as written: without the white space at its ends, which
 // the plain case has none of.
-void appendTrimmedEscaped(std::string &out, const QString &value)
+const QString &trimmedOrSame(const QString &value, QString &trimmed)
 {
     const int length = value.size();
     if (length == 0 || (!value.at(0).isSpace() && !value.at(length - 1).isSpace()))
-        appendEscaped(out, value);
-    else
-        appendEscaped(out, value.trimmed());
+        return value;
+    trimmed = value.trimmed();
+    return trimmed;
 }
 
-void appendTwoDecimals(std::string &out, double value)
+// The most bytes appendEscaped writes for a value: six per UTF-16 unit
+// ("&quot;"; three of UTF-8).
+int escapedRoom(const QString &value)
 {
-    char buffer[16];
-    if (const char *end = sessionfile::writeTwoDecimals(buffer, value)) {
-        out.append(buffer, size_t(end - buffer));
-        return;
+    return 6 * value.size();
+}
+
+// appendEscaped at `to`, which has escapedRoom(value) bytes: plain ASCII
+// copied as it is.
+char *writeEscaped(char *to, const QString &value)
+{
+    const QChar *chars = value.constData();
+    const int length = value.size();
+    for (int i = 0; i < length; ++i) {
+        const ushort c = chars[i].unicode();
+        if (c < 0x20 || c >= 0x7f || c == '<' || c == '>' || c == '&' || c == '"') {
+            QByteArray escaped;
+            appendEscaped(escaped, value);
+            std::memcpy(to, escaped.constData(), size_t(escaped.size()));
+            return to + escaped.size();
+        }
     }
-    QByteArray text;
-    sessionfile::appendTwoDecimals(text, value);
-    out.append(text.constData(), size_t(text.size()));
+    for (int i = 0; i < length; ++i)
+        to[i] = char(chars[i].unicode());
+    return to + length;
 }
 
 void appendAttribute(QByteArray &out, const char *name, const QString &value)
@@ -370,48 +385,89 @@ void SessionFileWriter::build(Question &question, const Meeting &meeting, const 
     for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling())
         appendNode(question.lists, child, 2);
 
-    // All answers' text in one piece: a thousand small ones cost more in
-    // allocation than in formatting.
-    static const std::string names[6] = {
-        " " + ClsXml::ans.toStdString() + "=\"",     "\" " + ClsXml::scr.toStdString() + "=\"",
-        "\" " + ClsXml::fanst.toStdString() + "=\"", "\" " + ClsXml::att.toStdString() + "=\"",
-        "\" " + ClsXml::fans.toStdString() + "=\"",  "\" " + ClsXml::tm.toStdString() + "=\""};
-    static const std::string close = "\"/>" + lineEnd.toStdString();
-    // Written into plain memory and kept as one shared text: the kept
-    // questions are copied at every stop.
-    std::string &tails = lines;
-    tails.clear();
-    tails.reserve(scored.answers.size() * 80);
+    // All answers' text in one piece, written at a cursor into memory sized
+    // before each line: a thousand small appends cost more than the text.
+    static const QByteArray names[6] = {QByteArrayLiteral(" ") + ClsXml::ans.toUtf8() + "=\"",
+                                        "\" " + ClsXml::scr.toUtf8() + "=\"",
+                                        "\" " + ClsXml::fanst.toUtf8() + "=\"",
+                                        "\" " + ClsXml::att.toUtf8() + "=\"",
+                                        "\" " + ClsXml::fans.toUtf8() + "=\"",
+                                        "\" " + ClsXml::tm.toUtf8() + "=\""};
+    static const QByteArray close = "\"/>" + lineEnd;
+    static const int fixedRoom = [] {
+        int room = close.size() + 3 * 16 + 24; // the numbers' room
+        for (const QByteArray &name : names)
+            room += name.size();
+        return room;
+    }();
+    auto put = [](char *to, const QByteArray &text) {
+        std::memcpy(to, text.constData(), size_t(text.size()));
+        return to + text.size();
+    };
+    QByteArray &tails = lines;
+    int used = 0;
+    auto room = [&tails, &used](int needed) {
+        if (used + needed > tails.size())
+            tails.resize(std::max(used + needed, tails.size() * 2));
+        return tails.data() + used;
+    };
     question.spans.resize(heads.size());
     if (scored.counted)
         question.earned.reserve(scored.answers.size());
+    QString trimmedFinal, trimmedFirst;
     for (const Answer &answer : scored.answers) {
         const int slot = slotOf(answer.remote);
         if (question.spans.size() <= slot)
             question.spans.resize(slot + 1);
-        const size_t start = tails.size();
-        tails.append(names[0]);
-        appendTrimmedEscaped(tails, answer.finalAnswer);
-        tails.append(names[1]);
-        appendTwoDecimals(tails, answer.earned);
-        tails.append(names[2]);
-        appendTwoDecimals(tails, answer.finalTime);
-        tails.append(names[3]);
-        char attempts[24];
-        tails.append(
-            attempts,
-            size_t(std::to_chars(attempts, attempts + sizeof attempts, answer.attempts).ptr - attempts));
-        tails.append(names[4]);
-        appendTrimmedEscaped(tails, answer.firstAnswer);
-        tails.append(names[5]);
-        appendTwoDecimals(tails, answer.firstTime);
-        tails.append(close);
-        question.spans[slot] = {int(start), int(tails.size() - start)};
+        const QString &finalText = trimmedOrSame(answer.finalAnswer, trimmedFinal);
+        const QString &firstText = trimmedOrSame(answer.firstAnswer, trimmedFirst);
+        const int start = used;
+        char *const line = room(fixedRoom + escapedRoom(finalText) + escapedRoom(firstText));
+        char *to = put(line, names[0]);
+        to = writeEscaped(to, finalText);
+        to = put(to, names[1]);
+        to = sessionfile::writeTwoDecimals(to, answer.earned);
+        if (to) {
+            to = put(to, names[2]);
+            to = sessionfile::writeTwoDecimals(to, answer.finalTime);
+        }
+        if (to) {
+            to = put(to, names[3]);
+            to = std::to_chars(to, to + 24, answer.attempts).ptr;
+            to = put(to, names[4]);
+            to = writeEscaped(to, firstText);
+            to = put(to, names[5]);
+            to = sessionfile::writeTwoDecimals(to, answer.firstTime);
+        }
+        if (to) {
+            to = put(to, close);
+            used = int(to - tails.constData());
+        } else {
+            // A number outside the plain range: the line as the log has it.
+            QByteArray slow;
+            slow.append(names[0]);
+            appendEscaped(slow, finalText);
+            slow.append(names[1]);
+            appendTwoDecimals(slow, answer.earned);
+            slow.append(names[2]);
+            appendTwoDecimals(slow, answer.finalTime);
+            slow.append(names[3]);
+            sessionfile::appendInteger(slow, answer.attempts);
+            slow.append(names[4]);
+            appendEscaped(slow, firstText);
+            slow.append(names[5]);
+            appendTwoDecimals(slow, answer.firstTime);
+            slow.append(close);
+            put(room(slow.size()), slow);
+            used += slow.size();
+        }
+        question.spans[slot] = {start, used - start};
         ++question.answered;
         if (scored.counted)
             question.earned.append({slot, answer.earned});
     }
-    question.tails = QByteArray(tails.data(), int(tails.size()));
+    // Its own copy of the lines: the scratch memory serves the next question.
+    question.tails = QByteArray(tails.constData(), used);
 }
 
 QByteArray SessionFileWriter::rootText(const Meeting &meeting, int minimumReply) const

@@ -14,7 +14,6 @@
 #include <QVector>
 
 #include <functional>
-#include <string>
 
 // Writes the session file text of the running meeting straight from the
 // processor's tables. The text of every stored question is kept between
@@ -149,5 +148,5 @@ private:
     int rebuilt = 0;
     QByteArray buffer;
     // A question's answer lines while they are written.
-    std::string lines;
+    QByteArray lines;
 };
