@@ -69,8 +69,13 @@ void appendDigits(QByteArray &out, long long value)
 char *writeTwoDecimals(char *to, double value)
 {
     long long cents = 0;
-    if (!wholeCents(value, &cents))
-        return nullptr;
+    if (!wholeCents(value, &cents)) {
+        // Near a half cent: the standard library's exact rounding, unless it
+        // is exactly half way, where Qt's differs.
+        if (!(value >= 0 && value < 1e6) || halfWayAtCents(value))
+            return nullptr;
+        return std::to_chars(to, to + 16, value, std::chars_format::fixed, 2).ptr;
+    }
     // At most seven digits before the point: a million is not taken.
     char *end = std::to_chars(to, to + 12, cents / 100).ptr;
     end[0] = '.';

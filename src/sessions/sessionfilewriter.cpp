@@ -333,7 +333,17 @@ int SessionFileWriter::slotOf(const QString &remote)
         slotsOfRemotes.insert(remote, slot);
     heads.append(RemoteHead());
     static const QByteArray idName = ClsXml::id.toUtf8();
-    appendAttribute(heads.last().id, idName.constData(), remoteLabel(remote).trimmed().toUpper());
+    QByteArray &id = heads[slot].id;
+    if (coded) {
+        // Upper-case hexadecimal already: the label is the ID after '#'.
+        id.reserve(idName.size() + 14);
+        id.append(' ').append(idName).append("=\"#");
+        for (const QChar c : remote)
+            id.append(char(c.unicode()));
+        id.append('"');
+    } else {
+        appendAttribute(id, idName.constData(), remoteLabel(remote).trimmed().toUpper());
+    }
     return slot;
 }
 
@@ -412,6 +422,7 @@ void SessionFileWriter::build(Question &question, const Meeting &meeting, const 
         return tails.data() + used;
     };
     question.spans.resize(heads.size());
+    heads.reserve(heads.size() + scored.answers.size());
     if (scored.counted)
         question.earned.reserve(scored.answers.size());
     QString trimmedFinal, trimmedFirst;
