@@ -99,23 +99,32 @@ void appendTwoDecimals(QByteArray &out, double value)
     out.append(buffer, int(result.ptr - buffer));
 }
 
-void appendShortest(QByteArray &out, double value)
+char *writeShortest(char *to, double value)
 {
     // Totals are mostly whole or in quarters: below 10,000 they have at most
     // six figures, and their text is plain.
     const double quarters = value * 4; // exact: a power of two
-    if (value >= 0 && value < 1e4 && quarters == std::floor(quarters)) {
-        const long long q = static_cast<long long>(quarters);
-        appendDigits(out, q / 4);
-        static const char *const fractions[4] = {"", ".25", ".5", ".75"};
-        out.append(fractions[q % 4]);
+    if (!(value >= 0 && value < 1e4 && quarters == std::floor(quarters)))
+        return nullptr;
+    const long long q = static_cast<long long>(quarters);
+    char *end = std::to_chars(to, to + 8, q / 4).ptr;
+    static const char fractions[4][4] = {"", ".25", ".5", ".75"};
+    for (const char *c = fractions[q % 4]; *c; ++c)
+        *end++ = *c;
+    return end;
+}
+
+void appendShortest(QByteArray &out, double value)
+{
+    char buffer[64];
+    if (const char *end = writeShortest(buffer, value)) {
+        out.append(buffer, int(end - buffer));
         return;
     }
     if (!plain(value) || halfWay(value, 6)) {
         out.append(shortest(value).toLatin1());
         return;
     }
-    char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
     out.append(buffer, int(result.ptr - buffer));
 }

@@ -109,6 +109,12 @@ const QString &trimmedOrSame(const QString &value, QString &trimmed)
     return trimmed;
 }
 
+char *put(char *to, const QByteArray &text)
+{
+    std::memcpy(to, text.constData(), size_t(text.size()));
+    return to + text.size();
+}
+
 // The most bytes appendEscaped writes for a value: six per UTF-16 unit
 // ("&quot;"; three of UTF-8).
 int escapedRoom(const QString &value)
@@ -410,10 +416,6 @@ void SessionFileWriter::build(Question &question, const Meeting &meeting, const 
             room += name.size();
         return room;
     }();
-    auto put = [](char *to, const QByteArray &text) {
-        std::memcpy(to, text.constData(), size_t(text.size()));
-        return to + text.size();
-    };
     QByteArray &tails = lines;
     int used = 0;
     auto room = [&tails, &used](int needed) {
@@ -630,15 +632,27 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
         head.total = total;
         head.loan = loan;
         static const QByteArray open = QByteArrayLiteral("  <") + ClsXml::v.toUtf8();
-        static const QByteArray loanName = ClsXml::lto.toUtf8();
-        static const QByteArray totalOpen = QByteArrayLiteral(" ") + ClsXml::tscr.toUtf8() + "=\"";
-        head.text.resize(0);
-        head.text.reserve(64);
-        head.text.append(open).append(head.id);
-        appendAttribute(head.text, loanName.constData(), loan);
-        head.text.append(totalOpen);
-        appendShortest(head.text, total);
-        head.text.append('"');
+        static const QByteArray loanOpen = QByteArrayLiteral(" ") + ClsXml::lto.toUtf8() + "=\"";
+        static const QByteArray totalOpen = QByteArrayLiteral("\" ") + ClsXml::tscr.toUtf8() + "=\"";
+        // Written at a cursor: most remotes' heads change at every stop.
+        char number[32];
+        char *numberEnd = sessionfile::writeShortest(number, total);
+        if (!numberEnd) {
+            QByteArray text;
+            appendShortest(text, total);
+            numberEnd = put(number, text.left(int(sizeof number)));
+        }
+        head.text.resize(open.size() + head.id.size() + loanOpen.size() + escapedRoom(loan) +
+                         totalOpen.size() + int(sizeof number) + 1);
+        char *to = put(head.text.data(), open);
+        to = put(to, head.id);
+        to = put(to, loanOpen);
+        to = writeEscaped(to, loan);
+        to = put(to, totalOpen);
+        std::memcpy(to, number, size_t(numberEnd - number));
+        to += numberEnd - number;
+        *to++ = '"';
+        head.text.resize(int(to - head.text.constData()));
     }
 
     // The last text's memory is used again: fresh pages for a text of many
