@@ -308,11 +308,13 @@ void VoteSessionStack::countSessionAnswers(QMap<QString, unsigned int> &out)
     // the totals once.
     QHash<QString, unsigned int> countedTimes;
     std::unordered_map<std::string, unsigned int> givenTimes;
-    for (const auto &vote : newest) {
-        ++countedTimes[tally->getAnswerOfRemote(vote.first)];
-        if (!anonymous)
-            ++givenTimes[vote.second->getAnswer()];
-    }
+    tally->readAnswersOfRemotes([&](auto countedAnswer) {
+        for (const auto &vote : newest) {
+            ++countedTimes[countedAnswer(vote.first)];
+            if (!anonymous)
+                ++givenTimes[vote.second->getAnswer()];
+        }
+    });
     for (auto it = countedTimes.cbegin(); it != countedTimes.cend(); ++it) {
         answerTotals[it.key()] += it.value();
         out[it.key()] += it.value();
