@@ -424,7 +424,6 @@ void SessionFileWriter::build(Question &question, const Meeting &meeting, const 
         return tails.data() + used;
     };
     question.spans.resize(heads.size());
-    heads.reserve(heads.size() + scored.answers.size());
     if (scored.counted)
         question.earned.reserve(scored.answers.size());
     QString trimmedFinal, trimmedFirst;
