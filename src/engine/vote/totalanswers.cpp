@@ -626,7 +626,7 @@ QMap<QString, int> TotalAnswers::getSppVisualizedDataSource(int questionNum)
 
 QString TotalAnswers::getAnswerOfRemote(QString clickerID)
 {
-    // The vote path's index: asked once per remote at every stop.
+    // By the vote path's index rather than the ordered map.
     std::shared_lock<std::shared_mutex> guard(lock);
     const RichQClickerAnswer *record = remoteIndex.value(clickerID);
     return record ? record->getShowableAnswer() : QString();
