@@ -26,7 +26,11 @@
 namespace {
 
 constexpr int remotes = 1000;
-constexpr int questions = 100;
+// SESSION_EXPORT_QUESTIONS ends the meeting after that many questions, to
+// profile its first stops alone; unset, it has the full hundred.
+const int questions = qEnvironmentVariableIsSet("SESSION_EXPORT_QUESTIONS")
+                          ? qBound(1, qEnvironmentVariableIntValue("SESSION_EXPORT_QUESTIONS"), 100)
+                          : 100;
 constexpr int runs = 3;
 constexpr int window = 5;
 

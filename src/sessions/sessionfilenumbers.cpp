@@ -43,35 +43,95 @@ bool halfWayAtCents(double value)
     return eighths == std::floor(eighths) && std::fmod(eighths, 2) != 0;
 }
 
+// Whole cents of a value of at most a million, when the product's rounding
+// cannot have moved it across a half cent: most times and points of a file.
+bool wholeCents(double value, long long *cents)
+{
+    if (!(value >= 0 && value < 1e6))
+        return false;
+    const double scaled = value * 100;
+    const double below = std::floor(scaled);
+    if (std::fabs(scaled - below - 0.5) < 1e-6)
+        return false;
+    *cents = static_cast<long long>(scaled - below < 0.5 ? below : below + 1);
+    return true;
+}
+
+void appendDigits(QByteArray &out, long long value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, int(result.ptr - buffer));
+}
+
 } // namespace
+
+char *writeTwoDecimals(char *to, double value)
+{
+    long long cents = 0;
+    if (!wholeCents(value, &cents)) {
+        // Near a half cent: the standard library's exact rounding, unless it
+        // is exactly half way, where Qt's differs.
+        if (!(value >= 0 && value < 1e6) || halfWayAtCents(value))
+            return nullptr;
+        return std::to_chars(to, to + 16, value, std::chars_format::fixed, 2).ptr;
+    }
+    // At most seven digits before the point: a million is not taken.
+    char *end = std::to_chars(to, to + 12, cents / 100).ptr;
+    end[0] = '.';
+    end[1] = char('0' + cents % 100 / 10);
+    end[2] = char('0' + cents % 10);
+    return end + 3;
+}
 
 void appendTwoDecimals(QByteArray &out, double value)
 {
+    char buffer[64];
+    if (const char *end = writeTwoDecimals(buffer, value)) {
+        out.append(buffer, int(end - buffer));
+        return;
+    }
     if (!plain(value) || halfWayAtCents(value)) {
         out.append(twoDecimals(value).toLatin1());
         return;
     }
-    char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
     out.append(buffer, int(result.ptr - buffer));
 }
 
+char *writeShortest(char *to, double value)
+{
+    // Totals are mostly whole or in quarters: below 10,000 they have at most
+    // six figures, and their text is plain.
+    const double quarters = value * 4; // exact: a power of two
+    if (!(value >= 0 && value < 1e4 && quarters == std::floor(quarters)))
+        return nullptr;
+    const long long q = static_cast<long long>(quarters);
+    char *end = std::to_chars(to, to + 8, q / 4).ptr;
+    static const char fractions[4][4] = {"", ".25", ".5", ".75"};
+    for (const char *c = fractions[q % 4]; *c; ++c)
+        *end++ = *c;
+    return end;
+}
+
 void appendShortest(QByteArray &out, double value)
 {
+    char buffer[64];
+    if (const char *end = writeShortest(buffer, value)) {
+        out.append(buffer, int(end - buffer));
+        return;
+    }
     if (!plain(value) || halfWay(value, 6)) {
         out.append(shortest(value).toLatin1());
         return;
     }
-    char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
     out.append(buffer, int(result.ptr - buffer));
 }
 
 void appendInteger(QByteArray &out, long long value)
 {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, int(result.ptr - buffer));
+    appendDigits(out, value);
 }
 
 } // namespace sessionfile

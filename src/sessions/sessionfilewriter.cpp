@@ -1,6 +1,7 @@
 #include "sessions/sessionfilewriter.h"
 
 #include "core/logs.h"
+#include "engine/vote/ivoteconstants.h"
 #include "sessions/sessionfilenames.h"
 #include "sessions/sessionfilenumbers.h"
 
@@ -8,9 +9,9 @@
 #include <QDomNamedNodeMap>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
-using sessionfile::appendInteger;
 using sessionfile::appendShortest;
 using sessionfile::appendTwoDecimals;
 using sessionfile::shortest;
@@ -95,6 +96,50 @@ void appendEscaped(QByteArray &out, const QString &value)
         run = c + 1;
     }
     out.append(run, int(end - run));
+}
+
+// The answer text as written: without the white space at its ends, which
+// the plain case has none of.
+const QString &trimmedOrSame(const QString &value, QString &trimmed)
+{
+    const int length = value.size();
+    if (length == 0 || (!value.at(0).isSpace() && !value.at(length - 1).isSpace()))
+        return value;
+    trimmed = value.trimmed();
+    return trimmed;
+}
+
+char *put(char *to, const QByteArray &text)
+{
+    std::memcpy(to, text.constData(), size_t(text.size()));
+    return to + text.size();
+}
+
+// The most bytes appendEscaped writes for a value: six per UTF-16 unit
+// ("&quot;"; three of UTF-8).
+int escapedRoom(const QString &value)
+{
+    return 6 * value.size();
+}
+
+// appendEscaped at `to`, which has escapedRoom(value) bytes: plain ASCII
+// copied as it is.
+char *writeEscaped(char *to, const QString &value)
+{
+    const QChar *chars = value.constData();
+    const int length = value.size();
+    for (int i = 0; i < length; ++i) {
+        const ushort c = chars[i].unicode();
+        if (c < 0x20 || c >= 0x7f || c == '<' || c == '>' || c == '&' || c == '"') {
+            QByteArray escaped;
+            appendEscaped(escaped, value);
+            std::memcpy(to, escaped.constData(), size_t(escaped.size()));
+            return to + escaped.size();
+        }
+    }
+    for (int i = 0; i < length; ++i)
+        to[i] = char(chars[i].unicode());
+    return to + length;
 }
 
 void appendAttribute(QByteArray &out, const char *name, const QString &value)
@@ -264,6 +309,7 @@ void SessionFileWriter::clear()
 {
     questions.clear();
     questionRemotes.clear();
+    slotsOfCodes.clear();
     slotsOfRemotes.clear();
     heads.clear();
     meetingId.clear();
@@ -275,14 +321,35 @@ void SessionFileWriter::clear()
 
 int SessionFileWriter::slotOf(const QString &remote)
 {
-    auto it = slotsOfRemotes.constFind(remote);
-    if (it != slotsOfRemotes.cend())
-        return *it;
+    quint32 code = 0;
+    const bool coded = IVoteConstants::engineFormCode(remote.utf16(), size_t(remote.size()), &code);
+    if (coded) {
+        const auto it = slotsOfCodes.constFind(code);
+        if (it != slotsOfCodes.cend())
+            return *it;
+    } else {
+        const auto it = slotsOfRemotes.constFind(remote);
+        if (it != slotsOfRemotes.cend())
+            return *it;
+    }
     const int slot = heads.size();
-    slotsOfRemotes.insert(remote, slot);
+    if (coded)
+        slotsOfCodes.insert(code, slot);
+    else
+        slotsOfRemotes.insert(remote, slot);
     heads.append(RemoteHead());
     static const QByteArray idName = ClsXml::id.toUtf8();
-    appendAttribute(heads.last().id, idName.constData(), remoteLabel(remote).trimmed().toUpper());
+    QByteArray &id = heads[slot].id;
+    if (coded) {
+        // Upper-case hexadecimal already: the label is the ID after '#'.
+        id.reserve(idName.size() + 14);
+        id.append(' ').append(idName).append("=\"#");
+        for (const QChar c : remote)
+            id.append(char(c.unicode()));
+        id.append('"');
+    } else {
+        appendAttribute(id, idName.constData(), remoteLabel(remote).trimmed().toUpper());
+    }
     return slot;
 }
 
@@ -334,42 +401,85 @@ void SessionFileWriter::build(Question &question, const Meeting &meeting, const 
     for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling())
         appendNode(question.lists, child, 2);
 
-    // All answers' text in one piece: a thousand small ones cost more in
-    // allocation than in formatting.
+    // All answers' text in one piece, written at a cursor into memory sized
+    // before each line: a thousand small appends cost more than the text.
     static const QByteArray names[6] = {QByteArrayLiteral(" ") + ClsXml::ans.toUtf8() + "=\"",
                                         "\" " + ClsXml::scr.toUtf8() + "=\"",
                                         "\" " + ClsXml::fanst.toUtf8() + "=\"",
                                         "\" " + ClsXml::att.toUtf8() + "=\"",
                                         "\" " + ClsXml::fans.toUtf8() + "=\"",
                                         "\" " + ClsXml::tm.toUtf8() + "=\""};
-    QByteArray &tails = question.tails;
-    tails.reserve(scored.answers.size() * 80);
+    static const QByteArray close = "\"/>" + lineEnd;
+    static const int fixedRoom = [] {
+        int room = close.size() + 3 * 16 + 24; // the numbers' room
+        for (const QByteArray &name : names)
+            room += name.size();
+        return room;
+    }();
+    QByteArray &tails = lines;
+    int used = 0;
+    auto room = [&tails, &used](int needed) {
+        if (used + needed > tails.size())
+            tails.resize(std::max(used + needed, tails.size() * 2));
+        return tails.data() + used;
+    };
     question.spans.resize(heads.size());
     if (scored.counted)
         question.earned.reserve(scored.answers.size());
+    QString trimmedFinal, trimmedFirst;
     for (const Answer &answer : scored.answers) {
         const int slot = slotOf(answer.remote);
         if (question.spans.size() <= slot)
             question.spans.resize(slot + 1);
-        const int start = tails.size();
-        tails.append(names[0]);
-        appendEscaped(tails, answer.finalAnswer.trimmed());
-        tails.append(names[1]);
-        appendTwoDecimals(tails, answer.earned);
-        tails.append(names[2]);
-        appendTwoDecimals(tails, answer.finalTime);
-        tails.append(names[3]);
-        appendInteger(tails, answer.attempts);
-        tails.append(names[4]);
-        appendEscaped(tails, answer.firstAnswer.trimmed());
-        tails.append(names[5]);
-        appendTwoDecimals(tails, answer.firstTime);
-        tails.append("\"/>").append(lineEnd);
-        question.spans[slot] = {start, tails.size() - start};
+        const QString &finalText = trimmedOrSame(answer.finalAnswer, trimmedFinal);
+        const QString &firstText = trimmedOrSame(answer.firstAnswer, trimmedFirst);
+        const int start = used;
+        char *const line = room(fixedRoom + escapedRoom(finalText) + escapedRoom(firstText));
+        char *to = put(line, names[0]);
+        to = writeEscaped(to, finalText);
+        to = put(to, names[1]);
+        to = sessionfile::writeTwoDecimals(to, answer.earned);
+        if (to) {
+            to = put(to, names[2]);
+            to = sessionfile::writeTwoDecimals(to, answer.finalTime);
+        }
+        if (to) {
+            to = put(to, names[3]);
+            to = std::to_chars(to, to + 24, answer.attempts).ptr;
+            to = put(to, names[4]);
+            to = writeEscaped(to, firstText);
+            to = put(to, names[5]);
+            to = sessionfile::writeTwoDecimals(to, answer.firstTime);
+        }
+        if (to) {
+            to = put(to, close);
+            used = int(to - tails.constData());
+        } else {
+            // A number outside the plain range: the line as the log has it.
+            QByteArray slow;
+            slow.append(names[0]);
+            appendEscaped(slow, finalText);
+            slow.append(names[1]);
+            appendTwoDecimals(slow, answer.earned);
+            slow.append(names[2]);
+            appendTwoDecimals(slow, answer.finalTime);
+            slow.append(names[3]);
+            sessionfile::appendInteger(slow, answer.attempts);
+            slow.append(names[4]);
+            appendEscaped(slow, firstText);
+            slow.append(names[5]);
+            appendTwoDecimals(slow, answer.firstTime);
+            slow.append(close);
+            put(room(slow.size()), slow);
+            used += slow.size();
+        }
+        question.spans[slot] = {start, used - start};
         ++question.answered;
         if (scored.counted)
             question.earned.append({slot, answer.earned});
     }
+    // Its own copy of the lines: the scratch memory serves the next question.
+    question.tails = QByteArray(tails.constData(), used);
 }
 
 QByteArray SessionFileWriter::rootText(const Meeting &meeting, int minimumReply) const
@@ -521,15 +631,27 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
         head.total = total;
         head.loan = loan;
         static const QByteArray open = QByteArrayLiteral("  <") + ClsXml::v.toUtf8();
-        static const QByteArray loanName = ClsXml::lto.toUtf8();
-        static const QByteArray totalOpen = QByteArrayLiteral(" ") + ClsXml::tscr.toUtf8() + "=\"";
-        head.text.resize(0);
-        head.text.reserve(64);
-        head.text.append(open).append(head.id);
-        appendAttribute(head.text, loanName.constData(), loan);
-        head.text.append(totalOpen);
-        appendShortest(head.text, total);
-        head.text.append('"');
+        static const QByteArray loanOpen = QByteArrayLiteral(" ") + ClsXml::lto.toUtf8() + "=\"";
+        static const QByteArray totalOpen = QByteArrayLiteral("\" ") + ClsXml::tscr.toUtf8() + "=\"";
+        // Written at a cursor: most remotes' heads change at every stop.
+        char number[32];
+        char *numberEnd = sessionfile::writeShortest(number, total);
+        if (!numberEnd) {
+            QByteArray text;
+            appendShortest(text, total);
+            numberEnd = put(number, text.left(int(sizeof number)));
+        }
+        head.text.resize(open.size() + head.id.size() + loanOpen.size() + escapedRoom(loan) +
+                         totalOpen.size() + int(sizeof number) + 1);
+        char *to = put(head.text.data(), open);
+        to = put(to, head.id);
+        to = put(to, loanOpen);
+        to = writeEscaped(to, loan);
+        to = put(to, totalOpen);
+        std::memcpy(to, number, size_t(numberEnd - number));
+        to += numberEnd - number;
+        *to++ = '"';
+        head.text.resize(int(to - head.text.constData()));
     }
 
     // The last text's memory is used again: fresh pages for a text of many

@@ -134,6 +134,9 @@ private:
     QHash<unsigned, Question> questions;
     // The answering remotes of every kept question, in ID order.
     QStringList questionRemotes;
+    // Slots by remote: IDs in the engine's form by their 32-bit value,
+    // hashed as one integer; any other text as it is.
+    QHash<quint32, int> slotsOfCodes;
     QHash<QString, int> slotsOfRemotes;
     QVector<RemoteHead> heads;
     QString meetingId;
@@ -144,4 +147,6 @@ private:
     int resumedQuestionElements = 0;
     int rebuilt = 0;
     QByteArray buffer;
+    // A question's answer lines while they are written.
+    QByteArray lines;
 };

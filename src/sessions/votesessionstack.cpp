@@ -281,10 +281,26 @@ void VoteSessionStack::countSessionAnswers(QMap<QString, unsigned int> &out)
     // The newest votes taken as they are (counting needs no order); the
     // tally is asked after the session's lock is let go.
     std::vector<std::pair<QString, IVoteElement *>> newest;
-    currentSession->readAcceptedVotes([&newest](const QHash<QString, IVoteElement *> &votes) {
+    currentSession->readAcceptedVotes([this, &newest](const QHash<QString, IVoteElement *> &votes) {
         newest.reserve(size_t(votes.size()));
-        for (auto it = votes.cbegin(); it != votes.cend(); ++it)
+        // Most voters are known to the meeting: its remotes are walked in
+        // order and each found by hash, not each voter searched for in the
+        // ordered map.
+        for (auto remote = remoteAnswerCounts.begin(); remote != remoteAnswerCounts.end(); ++remote) {
+            const auto vote = votes.constFind(remote.key());
+            if (vote == votes.cend())
+                continue;
+            ++remote.value();
+            newest.emplace_back(remote.key(), vote.value());
+        }
+        if (newest.size() == size_t(votes.size()))
+            return;
+        for (auto it = votes.cbegin(); it != votes.cend(); ++it) {
+            if (remoteAnswerCounts.contains(it.key()))
+                continue;
+            remoteAnswerCounts.insert(it.key(), 1);
             newest.emplace_back(it.key(), it.value());
+        }
     });
     TotalAnswers *tally = currentSession->getTotalAnswers();
     const bool anonymous = currentSession->isAnonymous();
@@ -292,12 +308,13 @@ void VoteSessionStack::countSessionAnswers(QMap<QString, unsigned int> &out)
     // the totals once.
     QHash<QString, unsigned int> countedTimes;
     std::unordered_map<std::string, unsigned int> givenTimes;
-    for (const auto &vote : newest) {
-        increment(remoteAnswerCounts, vote.first);
-        ++countedTimes[tally->getAnswerOfRemote(vote.first)];
-        if (!anonymous)
-            ++givenTimes[vote.second->getAnswer()];
-    }
+    tally->readAnswersOfRemotes([&](auto countedAnswer) {
+        for (const auto &vote : newest) {
+            ++countedTimes[countedAnswer(vote.first)];
+            if (!anonymous)
+                ++givenTimes[vote.second->getAnswer()];
+        }
+    });
     for (auto it = countedTimes.cbegin(); it != countedTimes.cend(); ++it) {
         answerTotals[it.key()] += it.value();
         out[it.key()] += it.value();

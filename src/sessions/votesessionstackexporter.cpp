@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 const QString VoteSessionStackExporter::dataFolder = QStringLiteral("SessionData");
 const QString VoteSessionStackExporter::rawExtension = QStringLiteral("raw");
@@ -220,18 +221,66 @@ VoteSessionStackExporter::scoreQuestion(const QuestionRecord &q,
     // each earns, so the file scores as this meeting does.
     const double any = anyChoicePoints;
     const double right = double(anyChoicePoints) + double(correctAnswerPoints);
+    // Most remotes share a few answer texts, the very same text shared
+    // between their records: each is trimmed and looked up once, found
+    // again by its memory; others by their text.
+    struct Given
+    {
+        QString answer; // trimmed
+        int count = 0;
+        bool scored = false;
+        double points = 0;
+        bool earnedKnown = false;
+        double earned = 0;
+    };
+    struct Shared
+    {
+        const QChar *data;
+        int size;
+        int given;
+    };
+    std::vector<Given> given;
+    std::vector<Shared> shared;
+    QHash<QString, int> givenByText;
+    auto givenOf = [&](const QString &raw) {
+        for (const Shared &known : shared) {
+            if (known.data == raw.constData() && known.size == raw.size())
+                return known.given;
+        }
+        const QString answer = raw.trimmed();
+        auto found = givenByText.constFind(answer);
+        if (found == givenByText.cend()) {
+            found = givenByText.insert(answer, int(given.size()));
+            given.push_back(Given{answer});
+        }
+        if (shared.size() < 16)
+            shared.push_back({raw.constData(), raw.size(), *found});
+        return *found;
+    };
+    std::vector<int> givenOfRecord;
+    givenOfRecord.reserve(size_t(records.size()));
+    for (auto it = records.cbegin(); it != records.cend(); ++it) {
+        const int g = givenOf(it->finalAnswer);
+        givenOfRecord.push_back(g);
+        Given &answer = given[size_t(g)];
+        if (answer.answer.isEmpty())
+            continue;
+        ++answer.count;
+        // Scored as the first remote (in remote order) that gave it counts.
+        if (!answer.scored) {
+            const bool correct = !q.anonymous && isCorrect(type, figures, q.correctAnswers, answer.answer,
+                                                           it->countedAnswer.trimmed());
+            answer.points = correct ? right : any;
+            answer.scored = true;
+        }
+    }
     QMap<QString, int> counts;
     QMap<QString, double> points;
-    for (auto it = records.cbegin(); it != records.cend(); ++it) {
-        const QString answer = it->finalAnswer.trimmed();
-        if (answer.isEmpty())
+    for (const Given &answer : given) {
+        if (answer.count == 0)
             continue;
-        ++counts[answer];
-        if (!points.contains(answer)) {
-            const bool correct = !q.anonymous && isCorrect(type, figures, q.correctAnswers, answer,
-                                                           it->countedAnswer.trimmed());
-            points.insert(answer, correct ? right : any);
-        }
+        counts.insert(answer.answer, answer.count);
+        points.insert(answer.answer, answer.points);
     }
     // The points an answer finds in the written question, as a reader
     // looks them up.
@@ -280,13 +329,18 @@ VoteSessionStackExporter::scoreQuestion(const QuestionRecord &q,
         return earned;
     };
     scored.answers.reserve(records.size());
+    size_t r = 0;
     for (auto found = records.cbegin(); found != records.cend(); ++found) {
-        const QString answer = found->finalAnswer.trimmed();
-        if (answer.isEmpty())
+        Given &answer = given[size_t(givenOfRecord[r++])];
+        if (answer.answer.isEmpty())
             continue;
+        if (!answer.earnedKnown) {
+            answer.earned = earnedFor(answer.answer);
+            answer.earnedKnown = true;
+        }
         SessionFileWriter::Answer scoredAnswer;
         scoredAnswer.remote = found.key();
-        scoredAnswer.earned = earnedFor(answer);
+        scoredAnswer.earned = answer.earned;
         scoredAnswer.finalAnswer = q.anonymous ? anonymousAnswer : found->finalAnswer;
         scoredAnswer.finalTime = found->finalAnswerTime;
         scoredAnswer.attempts = found->attempts;

@@ -8,6 +8,8 @@
 #include "engine/vote/voteelement.h"
 #include "sessions/votesessionstack.h"
 
+#include <QHash>
+
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <cstdlib>
 #include <string>
@@ -78,9 +80,9 @@ QuestionRecord VoteSessionStackProcess::questionRecord(IVoteSession *session) co
     return record;
 }
 
-template <typename Counted>
+template <typename WithCounted>
 void VoteSessionStackProcess::storeRemotes(unsigned int key, IVoteSession *session, int quizQuestion,
-                                           Counted counted)
+                                           WithCounted withCounted)
 {
     // A remote's newest and oldest vote and its count of votes; a quiz's of
     // its question only.
@@ -116,9 +118,8 @@ void VoteSessionStackProcess::storeRemotes(unsigned int key, IVoteSession *sessi
     });
     const boost::posix_time::ptime start = session->getStartPTime();
     QMap<QString, RemoteAnswerRecord> records;
-    QMap<QString, unsigned int> counts;
     // Most remotes share a few answers: each is decoded once, and its
-    // records share one text.
+    // records share one text; the counts are kept by text until the end.
     std::unordered_map<std::string, QString> decoded;
     auto text = [&decoded](const std::string &answer) -> const QString & {
         auto it = decoded.find(answer);
@@ -126,22 +127,28 @@ void VoteSessionStackProcess::storeRemotes(unsigned int key, IVoteSession *sessi
             it = decoded.emplace(answer, QString::fromStdString(answer)).first;
         return it->second;
     };
-    for (const Votes &entry : found) {
-        const QString &remote = *entry.remote;
-        RemoteAnswerRecord record;
-        record.remoteId = remote;
-        record.finalAnswer = text(entry.newest->getAnswer());
-        record.finalAnswerTime = secondsSince(start, entry.newest->getTime());
-        record.firstResponse = text(entry.oldest->getAnswer());
-        record.firstResponseTime = secondsSince(start, entry.oldest->getTime());
-        record.attempts = entry.attempts;
-        record.countedAnswer = counted(remote);
-        ++counts[record.countedAnswer];
-        if (record.finalAnswer != record.countedAnswer)
-            ++counts[record.finalAnswer];
-        // The remotes come in key order: each goes at the end.
-        records.insert(records.cend(), remote, record);
-    }
+    QHash<QString, unsigned int> tallied;
+    withCounted([&](auto counted) {
+        for (const Votes &entry : found) {
+            const QString &remote = *entry.remote;
+            // The remotes come in key order: each goes at the end, filled in
+            // place rather than copied in.
+            RemoteAnswerRecord &record = *records.insert(records.cend(), remote, RemoteAnswerRecord());
+            record.remoteId = remote;
+            record.finalAnswer = text(entry.newest->getAnswer());
+            record.finalAnswerTime = secondsSince(start, entry.newest->getTime());
+            record.firstResponse = text(entry.oldest->getAnswer());
+            record.firstResponseTime = secondsSince(start, entry.oldest->getTime());
+            record.attempts = entry.attempts;
+            record.countedAnswer = counted(remote);
+            ++tallied[record.countedAnswer];
+            if (record.finalAnswer != record.countedAnswer)
+                ++tallied[record.finalAnswer];
+        }
+    });
+    QMap<QString, unsigned int> counts;
+    for (auto it = tallied.cbegin(); it != tallied.cend(); ++it)
+        counts.insert(it.key(), it.value());
     remoteAnswers.insert(key, records);
     answerCounts.insert(key, counts);
 }
@@ -180,7 +187,7 @@ QString VoteSessionStackProcess::storeData(int whichDemographicsQuestion, QStrin
     answerDistributions.insert(id, distribution);
     questions.insert(id, questionRecord(session));
     TotalAnswers *tally = session->getTotalAnswers();
-    storeRemotes(id, session, 0, [tally](const QString &remote) { return tally->getAnswerOfRemote(remote); });
+    storeRemotes(id, session, 0, [tally](auto &&read) { tally->readAnswersOfRemotes(read); });
     return exportAll();
 }
 
@@ -211,8 +218,9 @@ QString VoteSessionStackProcess::storeDataSpp(extensions ext, QString baseFilena
         currentQuestion = key;
         answerDistributions.insert(key, distribution);
         questions.insert(key, record);
-        storeRemotes(key, session, q,
-                     [tally, q](const QString &remote) { return tally->getSppAnswerOfRemote(remote, q); });
+        storeRemotes(key, session, q, [tally, q](auto &&read) {
+            read([tally, q](const QString &remote) { return tally->getSppAnswerOfRemote(remote, q); });
+        });
     }
     return exportAll();
 }

@@ -92,9 +92,10 @@ public slots:
 private:
     QuestionRecord questionRecord(IVoteSession *session) const;
     // The records and count map of one question from each remote's votes,
-    // newest first; counted gives a remote's counted answer.
-    template <typename Counted>
-    void storeRemotes(unsigned int key, IVoteSession *session, int quizQuestion, Counted counted);
+    // newest first; withCounted calls its argument with a function giving a
+    // remote's counted answer.
+    template <typename WithCounted>
+    void storeRemotes(unsigned int key, IVoteSession *session, int quizQuestion, WithCounted withCounted);
     void rekey(unsigned int from, unsigned int to);
     QString exportAll();
 };

@@ -382,6 +382,8 @@ private slots:
         QTest::newRow("answer points") << "points" << 3;
         QTest::newRow("requirement and cap") << "requirement" << 0;
         QTest::newRow("answers edited") << "answers" << 1;
+        // White space at an answer's ends, and times past the plain range.
+        QTest::newRow("padded answer, long times") << "padded" << 1;
         // Remotes that only a stored question lists, not the stack.
         QTest::newRow("remote of a question only") << "question remote" << 1;
         QTest::newRow("remote of a question only gone") << "question remote gone" << 1;
@@ -425,6 +427,12 @@ private slots:
             m.settings->setPerformanceMaxPoints(2);
         } else if (change == QLatin1String("answers")) {
             m.process.remoteAnswers[first][QStringLiteral("33333333")].finalAnswer = QStringLiteral("D");
+        } else if (change == QLatin1String("padded")) {
+            RemoteAnswerRecord &record = m.process.remoteAnswers[third][QStringLiteral("11111111")];
+            record.finalAnswer = QStringLiteral("  a & b <c>\t");
+            record.firstResponse = QStringLiteral(" x ");
+            record.finalAnswerTime = 1234567.875f;
+            record.firstResponseTime = 2.5e9f;
         } else if (change.startsWith(QLatin1String("question remote")) ||
                    change == QLatin1String("drop last")) {
             const unsigned key = change == QLatin1String("drop last") ? third : first;

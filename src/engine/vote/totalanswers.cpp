@@ -626,15 +626,16 @@ QMap<QString, int> TotalAnswers::getSppVisualizedDataSource(int questionNum)
 
 QString TotalAnswers::getAnswerOfRemote(QString clickerID)
 {
+    // By the vote path's index rather than the ordered map.
     std::shared_lock<std::shared_mutex> guard(lock);
-    const RichQClickerAnswer *record = remoteAnswers.value(clickerID);
+    const RichQClickerAnswer *record = remoteIndex.value(clickerID);
     return record ? record->getShowableAnswer() : QString();
 }
 
 QString TotalAnswers::getShowableAnswerOfRemote(QString clickerID)
 {
     std::shared_lock<std::shared_mutex> guard(lock);
-    const RichQClickerAnswer *record = remoteAnswers.value(clickerID);
+    const RichQClickerAnswer *record = remoteIndex.value(clickerID);
     return record ? record->getPreviousAnswer() : QString();
 }
 

@@ -128,6 +128,17 @@ public:
     QMap<QString, int> getVisualizedDataSource(QMap<QString, RichQClickerAnswer> *records);
     QMap<QString, int> getSppVisualizedDataSource(int questionNum);
     QString getAnswerOfRemote(QString clickerID);
+    // getAnswerOfRemote for many remotes under one hold of the lock: read is
+    // called with a function of a remote ID giving a copy of its counted
+    // answer, to be used only during the call. It must not call the tally.
+    template <typename Read> void readAnswersOfRemotes(Read &&read)
+    {
+        std::shared_lock<std::shared_mutex> guard(lock);
+        read([this](const QString &clickerID) {
+            const RichQClickerAnswer *record = remoteIndex.value(clickerID);
+            return record ? record->getShowableAnswer() : QString();
+        });
+    }
     QString getShowableAnswerOfRemote(QString clickerID);
     QString getSppAnswerOfRemote(QString clickerID, int questionNum);
     bool getSppQuestionRecord(const QString &clickerID, SppRecord &out);
