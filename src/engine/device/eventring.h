@@ -5,9 +5,10 @@
 
 // A first-in first-out queue of plain values in one buffer that is kept and
 // reused: no allocation per value, and nothing made on the writer's thread
-// is freed on the reader's. Made at its full working size up front (the
-// pages touched then, not while votes stream in); when full it doubles,
-// order kept, and never shrinks. Not locked: the owner guards it.
+// is freed on the reader's. Made at its full working size by prepare() or
+// the first push (the pages touched then, not while votes stream in), so
+// that an owner built at start-up costs nothing until it is used; when full
+// it doubles, order kept, and never shrinks. Not locked: the owner guards it.
 template <typename T> class EventRing
 {
 public:
@@ -16,8 +17,14 @@ public:
         size_t size = 1;
         while (size < capacity)
             size *= 2;
-        cells.reset(new T[size]());
         mask = size - 1;
+    }
+
+    // Makes and touches the buffer once; later calls do nothing.
+    void prepare()
+    {
+        if (!cells)
+            cells.reset(new T[mask + 1]());
     }
 
     bool empty() const { return count == 0; }
@@ -26,6 +33,7 @@ public:
 
     void push(const T &value)
     {
+        prepare();
         if (count == mask + 1)
             grow();
         cells[(head + count) & mask] = value;

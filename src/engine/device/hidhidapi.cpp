@@ -314,6 +314,9 @@ bool HIDHIDAPI::ballotixBaseOpen()
         // to this one.
         std::lock_guard<std::mutex> events(eventMutex);
         this->events.clear();
+        // The queue's pages are touched here, on the opener's thread, the
+        // first time a station opens: not at start-up, not in a burst.
+        this->events.prepare();
         stationLost = false;
     }
     const ballotix_open_desc desc = openDesc;
