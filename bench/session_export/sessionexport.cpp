@@ -132,6 +132,9 @@ int main(int argc, char **argv)
             if (r % 17 == 0)
                 MeetingFixture::vote(session, remoteId(r), answer, mode);
         }
+        // The question runs for a while with the event loop turning, as in
+        // the program, before it is stopped.
+        QCoreApplication::processEvents();
         session->setVoteStatus(IVoteSessionMutators::Stopping);
         session->setVoteStatus(IVoteSessionMutators::Finished);
         session->setCorrectAnswer(mode == IVoteConstants::MC   ? QStringLiteral("B")

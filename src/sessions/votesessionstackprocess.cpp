@@ -2,6 +2,7 @@
 
 #include "core/logs.h"
 #include "engine/qt/voteconstantsqt.h"
+#include "engine/reports/threadheap.h"
 #include "engine/vote/ivoteelement.h"
 #include "engine/vote/ivotesession.h"
 #include "engine/vote/totalanswers.h"
@@ -9,9 +10,14 @@
 #include "sessions/votesessionstack.h"
 
 #include <QHash>
+#include <QTimer>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
+#include <algorithm>
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,6 +41,21 @@ QStringList splitAnswers(const QString &joined)
 // The report bytes of replayed votes, as the station would number them.
 unsigned int replayCounter = 0;
 
+// Bytes in use on the allocator's heaps: how much a stop keeps is the
+// growth across it (other threads' allocations meanwhile blur it a little).
+size_t heapInUse()
+{
+#if defined(__GLIBC__)
+    return mallinfo2().uordblks;
+#else
+    return 0;
+#endif
+}
+
+// One top-up at the most: a stop that kept more (a long resumed file) gets
+// the rest at the stops after it.
+constexpr size_t largestTopUp = size_t(8) << 20;
+
 } // namespace
 
 VoteSessionStackProcess::VoteSessionStackProcess(VoteSessionStack *stack, QObject *parent)
@@ -42,6 +63,29 @@ VoteSessionStackProcess::VoteSessionStackProcess(VoteSessionStack *stack, QObjec
 {
     if (stack)
         stack->setProcess(this);
+}
+
+VoteSessionStackProcess::~VoteSessionStackProcess() = default;
+
+size_t VoteSessionStackProcess::preparedBytes() const
+{
+    return storeHeap ? storeHeap->reservedBytes() : 0;
+}
+
+void VoteSessionStackProcess::prepareForNextStop(size_t keptByStop)
+{
+    keptSinceTopUp = std::min(keptSinceTopUp + keptByStop, largestTopUp);
+    if (topUpQueued || keptSinceTopUp == 0)
+        return;
+    topUpQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        topUpQueued = false;
+        if (!storeHeap)
+            storeHeap = std::make_unique<ThreadHeapReserve>(0);
+        storeHeap->used(keptSinceTopUp);
+        storeHeap->topUp(keptSinceTopUp);
+        keptSinceTopUp = 0;
+    });
 }
 
 void VoteSessionStackProcess::setExporter(IVoteSessionStackExporter *callback)
@@ -179,6 +223,7 @@ QString VoteSessionStackProcess::storeData(int whichDemographicsQuestion, QStrin
         return exportAll();
     }
 
+    const size_t inUseBefore = heapInUse();
     QMap<QString, unsigned int> distribution;
     stack->countSessionAnswers(distribution);
     questionOrder.append(id);
@@ -188,7 +233,10 @@ QString VoteSessionStackProcess::storeData(int whichDemographicsQuestion, QStrin
     questions.insert(id, questionRecord(session));
     TotalAnswers *tally = session->getTotalAnswers();
     storeRemotes(id, session, 0, [tally](auto &&read) { tally->readAnswersOfRemotes(read); });
-    return exportAll();
+    const QString failure = exportAll();
+    const size_t inUseAfter = heapInUse();
+    prepareForNextStop(inUseAfter > inUseBefore ? inUseAfter - inUseBefore : 0);
+    return failure;
 }
 
 QString VoteSessionStackProcess::storeDataSpp(extensions ext, QString baseFilename)

@@ -9,7 +9,11 @@
 #include <QString>
 #include <QUuid>
 
+#include <cstddef>
+#include <memory>
+
 class IVoteSession;
+class ThreadHeapReserve;
 class VoteSessionStack;
 
 // One remote's answer to one stored question.
@@ -51,6 +55,7 @@ public:
     using VoteSessionID = unsigned int;
 
     explicit VoteSessionStackProcess(VoteSessionStack *stack, QObject *parent = nullptr);
+    ~VoteSessionStackProcess() override;
 
     QMap<unsigned int, QMap<QString, unsigned int>> answerCounts;
     QMap<unsigned int, QMap<QString, unsigned int>> answerDistributions;
@@ -83,6 +88,9 @@ public:
     void reset();
     void forgetResumedFile();
     bool hasQuestion(unsigned int key) const;
+    // Memory made ready, while the meeting idles, for what the next stops
+    // keep: it starts out as 0 and grows after stops.
+    size_t preparedBytes() const;
 
 public slots:
     QString storeData(int whichDemographicsQuestion, QString answerKeyFileName, extensions ext = csv,
@@ -98,4 +106,13 @@ private:
     void storeRemotes(unsigned int key, IVoteSession *session, int quizQuestion, WithCounted withCounted);
     void rekey(unsigned int from, unsigned int to);
     QString exportAll();
+    // Once the event loop is idle after a stop, makes as much memory ready
+    // as that stop kept: on this thread's heap, touched, so that the next
+    // stop's records and lines need no fresh pages while the instructor
+    // waits for the file.
+    void prepareForNextStop(size_t keptByStop);
+
+    std::unique_ptr<ThreadHeapReserve> storeHeap;
+    size_t keptSinceTopUp = 0;
+    bool topUpQueued = false;
 };

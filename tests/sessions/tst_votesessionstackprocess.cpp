@@ -236,6 +236,29 @@ private slots:
         QCOMPARE(m.stack->answerTotals.value("A"), 1u);
     }
 
+    // What a stop keeps is made ready again for the next stop once the
+    // event loop turns, not during the stop.
+    void memoryForTheNextStopIsMadeReadyWhenIdle()
+    {
+#if !defined(__GLIBC__)
+        QSKIP("the heap is prepared only with the GNU allocator");
+#endif
+        Meeting m;
+        Votes votes;
+        for (int r = 0; r < 2000; ++r)
+            votes.append({QStringLiteral("%1").arg(0x1A0000 + r, 8, 16, QLatin1Char('0')).toUpper(),
+                          QString(QLatin1Char(char('A' + r % 5)))});
+        const unsigned first = m.poll(IVoteConstants::MC, votes);
+        QCOMPARE(m.process.preparedBytes(), size_t(0));
+        QTRY_VERIFY(m.process.preparedBytes() > 0);
+        const size_t prepared = m.process.preparedBytes();
+        const unsigned second = m.poll(IVoteConstants::MC, votes);
+        QTRY_VERIFY(m.process.preparedBytes() > prepared);
+        QCOMPARE(m.process.remoteAnswers.value(first).size(), votes.size());
+        QCOMPARE(m.process.remoteAnswers.value(second).size(), votes.size());
+        QCOMPARE(m.exporter.calls.size(), 2);
+    }
+
     void selfPacedQuizReplacesTheTables()
     {
         Meeting m;
