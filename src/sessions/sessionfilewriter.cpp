@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <limits>
 
 using sessionfile::appendShortest;
 using sessionfile::appendTwoDecimals;
@@ -721,5 +722,25 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
         out.append(resumedSuffix);
     else
         out.append("</").append(ClsXml::ssn.toUtf8()).append('>').append(lineEnd);
+    lastGrowth = std::max(0, out.size() - previous);
     return out;
+}
+
+void SessionFileWriter::prepareNextText()
+{
+    // A caller still holding the last text shares this memory: writing it
+    // would copy the whole text.
+    if (!buffer.isDetached())
+        return;
+    const int size = buffer.size();
+    // The room the next text() reserves, or the last growth again if more.
+    const qint64 wanted = qint64(size) + std::max<qint64>(lastGrowth, size / 8 + 4096);
+    if (wanted > std::numeric_limits<int>::max() / 2)
+        return;
+    const int room = int(wanted);
+    buffer.reserve(room);
+    buffer.resize(room);
+    std::memset(buffer.data() + size, 0, size_t(room - size));
+    // The capacity is reserved: shrinking back keeps the memory.
+    buffer.resize(size);
 }

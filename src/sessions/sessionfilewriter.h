@@ -80,6 +80,11 @@ public:
     // fresh file without an ordinary question gives an empty text. Let go
     // of it before the next call, which fills the same memory.
     QByteArray text(const Meeting &meeting);
+    // Makes the memory of the next text ready: as much room again as the
+    // last text grew by, touched now, at a moment nothing waits for it (a
+    // fresh page is slow to fault in while a stop is written). Does nothing
+    // while the last text is still held.
+    void prepareNextText();
     // Forgets every kept piece.
     void clear();
 
@@ -147,6 +152,8 @@ private:
     int resumedQuestionElements = 0;
     int rebuilt = 0;
     QByteArray buffer;
+    // How much the last text grew over the one before.
+    int lastGrowth = 0;
     // A question's answer lines while they are written.
     QByteArray lines;
 };

@@ -17,6 +17,7 @@
 #include <QMap>
 #include <QMessageBox>
 #include <QSaveFile>
+#include <QTimer>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -559,6 +560,14 @@ bool VoteSessionStackExporter::writeXml(const QString &path, bool onExitFromTool
         if (!ClsXml::linkCopy(path, livePath) && !ClsXml::writeFiles(text, livePath, QString(), &liveFailed))
             BXWARNING << "VoteSessionStackExporter: the live copy" << liveFailed
                       << "was not written; the session file is";
+        // The next stop's text gets its memory once the event loop is idle.
+        if (!nextTextQueued) {
+            nextTextQueued = true;
+            QTimer::singleShot(0, this, [this] {
+                nextTextQueued = false;
+                writer.prepareNextText();
+            });
+        }
         return true;
     };
     if (demographic.isEmpty() && !runEnded)

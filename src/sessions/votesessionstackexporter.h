@@ -115,4 +115,5 @@ private:
     unsigned requirementSetting = 1;
     QSet<unsigned> savedDemographics;
     SessionFileWriter writer;
+    bool nextTextQueued = false;
 };

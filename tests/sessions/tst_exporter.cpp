@@ -63,6 +63,9 @@ struct Meeting : MeetingFixture
         for (const QString &answer : correct.split(QLatin1Char('|'), Qt::SkipEmptyParts))
             session->setCorrectAnswer(answer);
         lastResult = process.storeData(0, QString());
+        // The event loop turns between questions, as in the program: what
+        // the stop queued for the next one runs before it.
+        QCoreApplication::processEvents();
         return id;
     }
 
