@@ -20,6 +20,13 @@ using sessionfile::twoDecimals;
 
 namespace {
 
+// The room a text reserves after one of `size` bytes: an eighth more and a
+// page, so that a meeting's file growing by a question rarely moves.
+qint64 roomAfter(int size)
+{
+    return qint64(size) + size / 8 + 4096;
+}
+
 const QByteArray lineEnd = QByteArrayLiteral("\r\n");
 const QByteArray blankTail =
     QByteArrayLiteral(" ans=\"\" scr=\"\" fanst=\"\" att=\"\" fans=\"\" tm=\"\"/>\r\n");
@@ -660,7 +667,7 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
     QByteArray &out = buffer;
     const int previous = out.size();
     out.resize(0);
-    out.reserve(previous + previous / 8 + 4096);
+    out.reserve(int(roomAfter(previous)));
     // Every question lists every remote: their heads once, measured.
     qsizetype headsSize = 0;
     for (const int slot : qAsConst(order))
@@ -734,7 +741,7 @@ void SessionFileWriter::prepareNextText()
         return;
     const int size = buffer.size();
     // The room the next text() reserves, or the last growth again if more.
-    const qint64 wanted = qint64(size) + std::max<qint64>(lastGrowth, size / 8 + 4096);
+    const qint64 wanted = std::max(roomAfter(size), qint64(size) + lastGrowth);
     if (wanted > std::numeric_limits<int>::max() / 2)
         return;
     const int room = int(wanted);

@@ -52,8 +52,8 @@ size_t heapInUse()
 #endif
 }
 
-// One top-up at the most: a stop that kept more (a long resumed file) gets
-// the rest at the stops after it.
+// One top-up at the most: of a stop that kept more (a long resumed file)
+// only this much is made ready; the rest faults in as it is used.
 constexpr size_t largestTopUp = size_t(8) << 20;
 
 } // namespace
