@@ -1,4 +1,5 @@
 #include "app/assembly.h"
+#include "app/startwarmup.h"
 #include "app/quitonsignal.h"
 #include "core/aes256cbccipher.h"
 #include "core/ballotixvariables.h"
@@ -132,6 +133,10 @@ std::uint64_t measureFreeSpaceKB(bool *ok)
 
 int main(int argc, char *argv[])
 {
+    // Heap and fonts the start is about to need, made ready on worker threads
+    // while the application object is built. The start takes about 4 MB of
+    // fresh heap on the GUI thread before the start window shows.
+    StartWarmUp startWarmUp(6 * 1024 * 1024);
     // The application object.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     // The results chart's web view shares the GUI's OpenGL contexts.
@@ -145,13 +150,7 @@ int main(int argc, char *argv[])
     QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath());
     QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() + QStringLiteral("/plugins"));
     QuitOnSignal quitOnSignal;
-
-    // The first image read loads every image plug-in, which takes a while:
-    // the splash picture is decoded on a thread of its own while the splash
-    // screen is built around it. The plug-in folders are set by now.
-    std::future<QImage> splashImage = std::async(std::launch::async, [] {
-        return QImage(QStringLiteral(":/resources/Icons/splash_screen.png"));
-    });
+    startWarmUp.loadImagePlugins();
 
     // The logs.
     const QDir workingDir{QString()};
@@ -198,9 +197,10 @@ int main(int argc, char *argv[])
 
     // Identity and splash screen.
     auto *variables = new BallotixVariables(&app);
+    startWarmUp.waitForFonts();
     auto *splash = new Splash(variables, QPixmap(), 'T');
     splash->setWindowFlags(splash->windowFlags() | Qt::WindowStaysOnTopHint);
-    splash->setPixmap(QPixmap::fromImage(splashImage.get()));
+    splash->setPixmap(Splash::startPicture());
     splash->displaySplash();
     logScreens();
 

@@ -17,6 +17,11 @@ public:
     Splash(BallotixVariables *variables, const QPixmap &pixmap, char layoutLetter);
     ~Splash() override;
 
+    // The splash picture as the screen draws it. Taken from the pixels the
+    // build decoded, without a copy; decoded from the PNG only when those
+    // are missing or unusable.
+    static QPixmap startPicture();
+
     // Puts the version and the copyright line on their labels and shows the
     // splash screen.
     void displaySplash();

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <future>
+#include <thread>
+#include <vector>
+
+// Does, on worker threads, what the start would otherwise meet for the first
+// time on the GUI thread. Where a first touch of a page costs microseconds
+// (a virtual machine filling its page tables on demand), the GUI thread met
+// thousands of such touches between main() and the start window, and a
+// touch on any thread makes a page ready for all of them.
+//
+// - Heap: blocks are taken from the main allocator up front, touched and
+//   freed one by one by a worker, so that the GUI thread's next allocations
+//   find memory already touched. Large allocations (window buffers,
+//   pictures) come from that heap too, not from fresh mappings each time.
+//   Without the GNU allocator this part does nothing.
+// - Fonts: the system's font configuration and caches, loaded before the
+//   first text is laid out (the font configuration library is thread-safe;
+//   Qt's own font database is still built on the GUI thread).
+// - Image plug-ins: the first image read loads every one of them; the first
+//   toolbar's own icon would wait for that.
+//
+// Made on the GUI thread at the top of main(), before the application
+// object; the destructor joins the workers.
+class StartWarmUp
+{
+public:
+    explicit StartWarmUp(std::size_t heapBytes);
+    ~StartWarmUp();
+    StartWarmUp(const StartWarmUp &) = delete;
+    StartWarmUp &operator=(const StartWarmUp &) = delete;
+
+    // Returns once the font configuration is loaded (or its load failed: Qt
+    // then tries again itself). Called before the first widget with text: a
+    // load the GUI thread started meanwhile would repeat the work.
+    void waitForFonts();
+
+    // Starts loading the image plug-ins. Called once the application object
+    // has set the plug-in folders.
+    void loadImagePlugins();
+
+private:
+    void touchHeap();
+
+    std::vector<void *> blocks;
+    std::promise<void> fontsLoaded;
+    std::future<void> fontsReady;
+    std::thread heapWorker;
+    std::thread fonts;
+    std::thread imagePlugins;
+};
