@@ -6,7 +6,10 @@
 #include <QMutex>
 #include <QThread>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 bool debugLogEnabled = false;
 bool applicationRunning = true;
@@ -30,6 +33,25 @@ thread_local bool insideHandler = false;
 QString threadIdHex()
 {
     return QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()), 16);
+}
+
+// The local time as "MM/dd/yyyy hh:mm:ss.z" (milliseconds without leading
+// zeros). Not through QDateTime, which looks at the time zone again at every
+// call: that was most of a log line's cost.
+QString logTimeText()
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const long long ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    if (!localtime_r(&seconds, &local))
+        return QDateTime::currentDateTime().toString(QStringLiteral("MM/dd/yyyy hh:mm:ss.z"));
+    char text[64];
+    const int n = std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d.%lld", local.tm_mon + 1,
+                                local.tm_mday, local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec,
+                                ms < 0 ? ms + 1000 : ms);
+    return QString::fromLatin1(text, n > 0 && n < int(sizeof text) ? n : 0);
 }
 
 QString entryText(QtMsgType type, const QString &msg, bool withFatal)
@@ -61,7 +83,7 @@ void debugLogMessageHandler(QtMsgType type, const QMessageLogContext &context, c
 
     // Written as UTF-8 throughout, so the text goes in unchanged.
     const QString &text = msg;
-    const QString time = QDateTime::currentDateTime().toString(QStringLiteral("MM/dd/yyyy hh:mm:ss.z"));
+    const QString time = logTimeText();
     const QString file = QString::fromUtf8(context.file ? context.file : "");
     const QString function = QString::fromUtf8(context.function ? context.function : "");
     const QString line = QString::number(context.line);

@@ -91,6 +91,20 @@ private slots:
                  line.constData());
     }
 
+    // The stamp is the local time, to the millisecond, as written before.
+    void debugLogTimeIsLocalTime()
+    {
+        const QDateTime before = QDateTime::currentDateTime().addMSecs(-1);
+        const QByteArray line = logLine(QtDebugMsg, QStringLiteral("now"));
+        const QDateTime after = QDateTime::currentDateTime().addMSecs(1);
+        const QList<QByteArray> words = line.split(' ');
+        QVERIFY(words.size() > 3);
+        const QDateTime stamp = QDateTime::fromString(QString::fromLatin1(words.at(1) + ' ' + words.at(2)),
+                                                      QStringLiteral("MM/dd/yyyy hh:mm:ss.z"));
+        QVERIFY2(stamp.isValid(), line.constData());
+        QVERIFY2(before <= stamp && stamp <= after, line.constData());
+    }
+
     void debugLogWithoutContext()
     {
         const QByteArray line = emitWith(QMessageLogContext(), QtDebugMsg, QStringLiteral("qt"));
