@@ -120,14 +120,16 @@ MainWindow::MainWindow(CourseModel *courseModel, Controller *controller, ICourse
     setWindowFlags(
         (windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) &
         ~Qt::WindowMaximizeButtonHint);
+    // The style sheet before the children: each is styled once as it is
+    // made, not styled and then restyled.
+    if (design)
+        setStyleSheet(design->getMainWindowStyleSheet());
     setupUi();
     if (!BuildSwitches::webAndCloudSources) {
         zuEnabledLabel->hide();
         zuEnabledToolButton->hide();
     }
     setWindowTitle(windowTitleText());
-    if (design)
-        setStyleSheet(design->getMainWindowStyleSheet());
 
     disableShowChartAction();
     statusBar()->setSizeGripEnabled(false);
