@@ -305,6 +305,42 @@ QString remoteLabel(const QString &remoteId)
     return remoteId.startsWith(QLatin1Char('#')) ? remoteId : QLatin1Char('#') + remoteId;
 }
 
+// Copies of one text share its memory: most remote IDs here are copies of
+// the stack's own.
+bool sameText(const QString &a, const QString &b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+// Whether every ID of `own` is in `into`, both in ID order.
+bool includesAll(const QStringList &into, const QStringList &own)
+{
+    int i = 0;
+    for (const QString &remote : own) {
+        for (;;) {
+            if (i == into.size())
+                return false;
+            const QString &known = into.at(i++);
+            if (sameText(known, remote))
+                break;
+            if (remote < known)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool sameList(const QStringList &a, const QStringList &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (!sameText(a.at(i), b.at(i)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void SessionFileWriter::Answer::appendCells(QStringList &row) const
@@ -320,6 +356,8 @@ void SessionFileWriter::clear()
     slotsOfCodes.clear();
     slotsOfRemotes.clear();
     heads.clear();
+    orderedRemotes.clear();
+    orderedSlots.clear();
     meetingId.clear();
     resumedDocument = QDomDocument();
     resumedPrefix.clear();
@@ -359,6 +397,19 @@ int SessionFileWriter::slotOf(const QString &remote)
         appendAttribute(id, idName.constData(), remoteLabel(remote).trimmed().toUpper());
     }
     return slot;
+}
+
+int SessionFileWriter::slotInOrder(const QString &remote, int &at)
+{
+    while (at < orderedRemotes.size()) {
+        const QString &known = orderedRemotes.at(at);
+        if (sameText(known, remote))
+            return orderedSlots.at(at++);
+        if (remote < known)
+            break;
+        ++at;
+    }
+    return slotOf(remote);
 }
 
 void SessionFileWriter::build(Question &question, const Meeting &meeting, const QuestionRecord &record,
@@ -435,8 +486,9 @@ void SessionFileWriter::build(Question &question, const Meeting &meeting, const 
     if (scored.counted)
         question.earned.reserve(scored.answers.size());
     QString trimmedFinal, trimmedFirst;
+    int known = 0;
     for (const Answer &answer : scored.answers) {
-        const int slot = slotOf(answer.remote);
+        const int slot = slotInOrder(answer.remote, known);
         if (question.spans.size() <= slot)
             question.spans.resize(slot + 1);
         const QString &finalText = trimmedOrSame(answer.finalAnswer, trimmedFinal);
@@ -593,7 +645,7 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
     // Every remote of the meeting in ID order: the stack's, and any that
     // only a stored question lists.
     auto merge = [](QStringList &into, const QStringList &own) {
-        if (std::includes(into.cbegin(), into.cend(), own.cbegin(), own.cend()))
+        if (includesAll(into, own))
             return;
         QStringList merged;
         merged.reserve(into.size() + own.size());
@@ -608,10 +660,14 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
         merge(questionRemotes, questions[key].remotes);
     QStringList remotes = meeting.remotes;
     merge(remotes, questionRemotes);
-    QVector<int> order;
-    order.reserve(remotes.size());
-    for (const QString &remote : qAsConst(remotes))
-        order.append(slotOf(remote));
+    if (!sameList(remotes, orderedRemotes)) {
+        orderedSlots.clear();
+        orderedSlots.reserve(remotes.size());
+        for (const QString &remote : qAsConst(remotes))
+            orderedSlots.append(slotOf(remote));
+        orderedRemotes = remotes;
+    }
+    const QVector<int> order = orderedSlots;
 
     // Totals over the counted questions, in question order as the log
     // scores them; the cap limits performance, participation comes after.

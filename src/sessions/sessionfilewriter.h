@@ -133,6 +133,10 @@ private:
     void build(Question &question, const Meeting &meeting, const QuestionRecord &record,
                const QMap<QString, RemoteAnswerRecord> &records, int position, int written);
     int slotOf(const QString &remote);
+    // The slot of a remote of an answer list in ID order, walking the last
+    // text's remotes from `at`: the same remotes come back stop after stop,
+    // most of them as the very same text.
+    int slotInOrder(const QString &remote, int &at);
     QByteArray rootText(const Meeting &meeting, int minimumReply) const;
     const QByteArray &resumedText(const VoteSessionStackProcess *process);
 
@@ -144,6 +148,9 @@ private:
     QHash<quint32, int> slotsOfCodes;
     QHash<QString, int> slotsOfRemotes;
     QVector<RemoteHead> heads;
+    // The last text's remotes in ID order and their slots.
+    QStringList orderedRemotes;
+    QVector<int> orderedSlots;
     QString meetingId;
     // The resumed file's text up to its closing tag, kept per document.
     QDomDocument resumedDocument;

@@ -7,6 +7,7 @@
 #include "engine/vote/totalanswers.h"
 #include "engine/vote/votesession.h"
 #include "sessions/clssession.h"
+#include "sessions/fewtexts.h"
 #include "sessions/votesessionstackprocess.h"
 
 #include <QFile>
@@ -176,6 +177,8 @@ unsigned int VoteSessionStack::newVoteSession(IVoteConstants::VoteMode mode, boo
             responseTotals.insert(QLatin1String(letter), 0);
     }
     currentSession = session;
+    if (process)
+        process->questionStarted();
     return id;
 }
 
@@ -307,7 +310,7 @@ void VoteSessionStack::countSessionAnswers(QMap<QString, unsigned int> &out)
     // Most remotes share a few answers: each is counted here and added to
     // the totals once.
     QHash<QString, unsigned int> countedTimes;
-    std::unordered_map<std::string, unsigned int> givenTimes;
+    FewTexts<std::string, unsigned int> givenTimes;
     tally->readAnswersOfRemotes([&](auto countedAnswer) {
         for (const auto &vote : newest) {
             ++countedTimes[countedAnswer(vote.first)];
@@ -319,8 +322,9 @@ void VoteSessionStack::countSessionAnswers(QMap<QString, unsigned int> &out)
         answerTotals[it.key()] += it.value();
         out[it.key()] += it.value();
     }
-    for (const auto &given : givenTimes)
-        responseTotals[QString::fromStdString(given.first)] += given.second;
+    givenTimes.forEach([this](const std::string &answer, unsigned int times) {
+        responseTotals[QString::fromStdString(answer)] += times;
+    });
 }
 
 void VoteSessionStack::recountSessionAnswers(IVoteSession *session, QMap<QString, unsigned int> &out)

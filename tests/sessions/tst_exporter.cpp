@@ -379,6 +379,8 @@ private slots:
         QTest::newRow("nothing") << "nothing" << 0;
         QTest::newRow("next question") << "stop" << 1;
         QTest::newRow("new remote") << "new remote" << 1;
+        // One that sorts between known remotes, while a known one is silent.
+        QTest::newRow("new remote between") << "remote between" << 1;
         QTest::newRow("correct answer marked") << "correct" << 1;
         QTest::newRow("precision") << "precision" << 1;
         QTest::newRow("remote lent") << "loan" << 0;
@@ -416,6 +418,8 @@ private slots:
             m.poll(IVoteConstants::MC, {{"11111111", "C"}, {"33333333", "C"}}, QString(), true);
         } else if (change == QLatin1String("new remote")) {
             m.poll(IVoteConstants::MC, {{"00000009", "D"}, {"44444444", "E"}}, "E");
+        } else if (change == QLatin1String("remote between")) {
+            m.poll(IVoteConstants::MC, {{"11111111", "A"}, {"22222223", "B"}, {"33333333", "C"}}, "C");
         } else if (change == QLatin1String("correct")) {
             m.process.addCorrectAnswer(first, QStringLiteral("A"));
         } else if (change == QLatin1String("precision")) {
@@ -453,7 +457,8 @@ private slots:
                     m.process.remoteAnswers[key].remove(record.remoteId);
             }
         }
-        if (change != QLatin1String("stop") && change != QLatin1String("new remote"))
+        if (change != QLatin1String("stop") && change != QLatin1String("new remote") &&
+            change != QLatin1String("remote between"))
             QCOMPARE(m.exporter.exportData(xml, false, QString()), QString());
         QCOMPARE(m.exporter.fileWriter().rebuiltQuestions(), rebuilt);
 
