@@ -49,10 +49,7 @@ private:
         std::size_t operator()(const QString &text) const { return qHash(text); }
         std::size_t operator()(const std::string &text) const { return std::hash<std::string>()(text); }
     };
-    static bool sameMemory(const QString &a, const QString &b)
-    {
-        return a.constData() == b.constData() && a.size() == b.size();
-    }
+    static bool sameMemory(const QString &a, const QString &b) { return a.isSharedWith(b); }
     // Short texts are compared in place.
     static bool sameMemory(const std::string &a, const std::string &b) { return a == b; }
 

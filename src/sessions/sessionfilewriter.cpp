@@ -309,7 +309,7 @@ QString remoteLabel(const QString &remoteId)
 // the stack's own.
 bool sameText(const QString &a, const QString &b)
 {
-    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+    return a.isSharedWith(b) || a == b;
 }
 
 // Whether every ID of `own` is in `into`, both in ID order.
@@ -680,6 +680,11 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
         }
     }
     const int minimumReply = meeting.minimumReply(counted);
+    // Every remote's head, in the file's order, one after another: each
+    // question copies them all, so they are read in one sweep rather than
+    // from a thousand places.
+    int headsUsed = 0;
+    headSpans.resize(order.size());
     for (int i = 0; i < order.size(); ++i) {
         const int slot = order.at(i);
         double total = performance.at(slot);
@@ -688,16 +693,10 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
         if (answered.at(slot) > 0 && answered.at(slot) >= minimumReply)
             total += meeting.participationPoints;
         const QString loan = meeting.loanedTo ? meeting.loanedTo(remotes.at(i)).trimmed() : QString();
-        RemoteHead &head = heads[slot];
-        if (head.made && head.total == total && head.loan == loan)
-            continue;
-        head.made = true;
-        head.total = total;
-        head.loan = loan;
+        const QByteArray &id = heads.at(slot).id;
         static const QByteArray open = QByteArrayLiteral("  <") + ClsXml::v.toUtf8();
         static const QByteArray loanOpen = QByteArrayLiteral(" ") + ClsXml::lto.toUtf8() + "=\"";
         static const QByteArray totalOpen = QByteArrayLiteral("\" ") + ClsXml::tscr.toUtf8() + "=\"";
-        // Written at a cursor: most remotes' heads change at every stop.
         char number[32];
         char *numberEnd = sessionfile::writeShortest(number, total);
         if (!numberEnd) {
@@ -705,17 +704,21 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
             appendShortest(text, total);
             numberEnd = put(number, text.left(int(sizeof number)));
         }
-        head.text.resize(open.size() + head.id.size() + loanOpen.size() + escapedRoom(loan) +
-                         totalOpen.size() + int(sizeof number) + 1);
-        char *to = put(head.text.data(), open);
-        to = put(to, head.id);
+        const int start = headsUsed;
+        const int room = open.size() + id.size() + loanOpen.size() + escapedRoom(loan) + totalOpen.size() +
+                         int(sizeof number) + 1;
+        if (headsUsed + room > headsText.size())
+            headsText.resize(std::max(headsUsed + room, headsText.size() * 2));
+        char *to = put(headsText.data() + headsUsed, open);
+        to = put(to, id);
         to = put(to, loanOpen);
         to = writeEscaped(to, loan);
         to = put(to, totalOpen);
         std::memcpy(to, number, size_t(numberEnd - number));
         to += numberEnd - number;
         *to++ = '"';
-        head.text.resize(int(to - head.text.constData()));
+        headsUsed = int(to - headsText.constData());
+        headSpans[i] = {start, headsUsed - start};
     }
 
     // The last text's memory is used again: fresh pages for a text of many
@@ -725,9 +728,7 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
     out.resize(0);
     out.reserve(int(roomAfter(previous)));
     // Every question lists every remote: their heads once, measured.
-    qsizetype headsSize = 0;
-    for (const int slot : qAsConst(order))
-        headsSize += heads.at(slot).text.size();
+    const qsizetype headsSize = headsUsed;
     int index = 0;
     unsigned skipped = 0;
     if (resumed) {
@@ -765,10 +766,12 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
         char *to = out.data() + at;
         const char *tails = question.tails.constData();
         const QVector<Question::Span> &spans = question.spans;
-        for (const int slot : qAsConst(order)) {
-            const QByteArray &head = heads.at(slot).text;
-            std::memcpy(to, head.constData(), size_t(head.size()));
-            to += head.size();
+        const char *headText = headsText.constData();
+        for (int i = 0; i < order.size(); ++i) {
+            const int slot = order.at(i);
+            const QPair<int, int> &head = headSpans.at(i);
+            std::memcpy(to, headText + head.first, size_t(head.second));
+            to += head.second;
             const Question::Span span = slot < spans.size() ? spans.at(slot) : Question::Span();
             if (span.start >= 0) {
                 std::memcpy(to, tails + span.start, size_t(span.size));

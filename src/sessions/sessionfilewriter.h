@@ -123,11 +123,7 @@ private:
     };
     struct RemoteHead
     {
-        bool made = false;
-        QString loan;
-        double total = 0;
         QByteArray id; // the id attribute, which does not change
-        QByteArray text;
     };
 
     void build(Question &question, const Meeting &meeting, const QuestionRecord &record,
@@ -148,6 +144,10 @@ private:
     QHash<quint32, int> slotsOfCodes;
     QHash<QString, int> slotsOfRemotes;
     QVector<RemoteHead> heads;
+    // The last text's remote heads (element, id, loan and total), in file
+    // order, and each one's start and size there.
+    QByteArray headsText;
+    QVector<QPair<int, int>> headSpans;
     // The last text's remotes in ID order and their slots.
     QStringList orderedRemotes;
     QVector<int> orderedSlots;
