@@ -11,6 +11,8 @@
 
 #include <QtTest>
 
+#include <unistd.h>
+
 using Votes = QList<QPair<QString, QString>>; // (remote, answer), oldest first
 
 namespace {
@@ -468,6 +470,42 @@ private slots:
         QCOMPARE(canonicalDocument(text), canonicalDocument(reference));
         QCOMPARE(commentsOf(text), commentsOf(reference));
         QVERIFY(m.scoresRoundTrip(QStringLiteral("L1309231102.xml")));
+    }
+
+    // The generation a stop replaces is let go once the event loop is
+    // idle: it is not held for the rest of the meeting.
+    void replacedGenerationIsLetGoWhenIdle()
+    {
+        QDir fds(QStringLiteral("/proc/self/fd"));
+        if (!fds.exists())
+            QSKIP("no /proc/self/fd to see open files");
+        Meeting m;
+        auto heldReplaced = [&fds] {
+            int held = 0;
+            for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+                char target[4096];
+                const ssize_t size =
+                    ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target - 1);
+                const QByteArray name(target, size > 0 ? int(size) : 0);
+                if (name.contains("L1309231102.xraw") && name.endsWith(" (deleted)"))
+                    ++held;
+            }
+            return held;
+        };
+        m.poll(IVoteConstants::MC, {{"11111111", "B"}, {"22222222", "A"}}, "B");
+        QCOMPARE(heldReplaced(), 0);
+        m.poll(IVoteConstants::MC, {{"11111111", "C"}}, "C");
+        QCOMPARE(m.lastResult, QString());
+        QCOMPARE(heldReplaced(), 0);
+        // A rewrite with no idle turn after it yet.
+        QCOMPARE(m.exporter.exportData(xml, false, QString()), QString());
+        QCOMPARE(heldReplaced(), 1);
+        QTRY_COMPARE(heldReplaced(), 0);
+        const QByteArray text = readFile(m.dataPath(QStringLiteral("L1309231102.xml")));
+        QCOMPARE(readFile(m.dataPath(QStringLiteral("L1309231102.xraw"))), text);
+        QDomDocument doc;
+        QVERIFY(doc.setContent(text));
+        QCOMPARE(doc.elementsByTagName(ClsXml::p).size(), 2);
     }
 
     // A second meeting in the same minute never takes over another
