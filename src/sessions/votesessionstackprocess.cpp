@@ -100,6 +100,13 @@ void VoteSessionStackProcess::questionStarted()
 void VoteSessionStackProcess::prepareForFirstStop()
 {
     IVoteSession *session = stack ? stack->currentSession : nullptr;
+    // A question that has ended without a stop being stored gets no more
+    // checks; the next question starts them again.
+    if (!session || session->getVoteStatus() > IVoteSessionMutators::Stopping) {
+        if (firstStopTimer)
+            firstStopTimer->stop();
+        return;
+    }
     size_t voters = 0;
     if (session)
         session->readAcceptedVotes(
