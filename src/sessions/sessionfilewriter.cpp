@@ -661,10 +661,13 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
     QStringList remotes = meeting.remotes;
     merge(remotes, questionRemotes);
     if (!sameList(remotes, orderedRemotes)) {
-        orderedSlots.clear();
-        orderedSlots.reserve(remotes.size());
+        // Mostly the last list with a few remotes more: those are looked up.
+        QVector<int> found;
+        found.reserve(remotes.size());
+        int known = 0;
         for (const QString &remote : qAsConst(remotes))
-            orderedSlots.append(slotOf(remote));
+            found.append(slotInOrder(remote, known));
+        orderedSlots = found;
         orderedRemotes = remotes;
     }
     const QVector<int> order = orderedSlots;
