@@ -305,6 +305,42 @@ QString remoteLabel(const QString &remoteId)
     return remoteId.startsWith(QLatin1Char('#')) ? remoteId : QLatin1Char('#') + remoteId;
 }
 
+// Copies of one text share its memory: most remote IDs here are copies of
+// the stack's own.
+bool sameText(const QString &a, const QString &b)
+{
+    return a.isSharedWith(b) || a == b;
+}
+
+// Whether every ID of `own` is in `into`, both in ID order.
+bool includesAll(const QStringList &into, const QStringList &own)
+{
+    int i = 0;
+    for (const QString &remote : own) {
+        for (;;) {
+            if (i == into.size())
+                return false;
+            const QString &known = into.at(i++);
+            if (sameText(known, remote))
+                break;
+            if (remote < known)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool sameList(const QStringList &a, const QStringList &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (!sameText(a.at(i), b.at(i)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void SessionFileWriter::Answer::appendCells(QStringList &row) const
@@ -320,6 +356,8 @@ void SessionFileWriter::clear()
     slotsOfCodes.clear();
     slotsOfRemotes.clear();
     heads.clear();
+    orderedRemotes.clear();
+    orderedSlots.clear();
     meetingId.clear();
     resumedDocument = QDomDocument();
     resumedPrefix.clear();
@@ -359,6 +397,19 @@ int SessionFileWriter::slotOf(const QString &remote)
         appendAttribute(id, idName.constData(), remoteLabel(remote).trimmed().toUpper());
     }
     return slot;
+}
+
+int SessionFileWriter::slotInOrder(const QString &remote, int &at)
+{
+    while (at < orderedRemotes.size()) {
+        const QString &known = orderedRemotes.at(at);
+        if (sameText(known, remote))
+            return orderedSlots.at(at++);
+        if (remote < known)
+            break;
+        ++at;
+    }
+    return slotOf(remote);
 }
 
 void SessionFileWriter::build(Question &question, const Meeting &meeting, const QuestionRecord &record,
@@ -435,8 +486,9 @@ void SessionFileWriter::build(Question &question, const Meeting &meeting, const 
     if (scored.counted)
         question.earned.reserve(scored.answers.size());
     QString trimmedFinal, trimmedFirst;
+    int known = 0;
     for (const Answer &answer : scored.answers) {
-        const int slot = slotOf(answer.remote);
+        const int slot = slotInOrder(answer.remote, known);
         if (question.spans.size() <= slot)
             question.spans.resize(slot + 1);
         const QString &finalText = trimmedOrSame(answer.finalAnswer, trimmedFinal);
@@ -593,7 +645,7 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
     // Every remote of the meeting in ID order: the stack's, and any that
     // only a stored question lists.
     auto merge = [](QStringList &into, const QStringList &own) {
-        if (std::includes(into.cbegin(), into.cend(), own.cbegin(), own.cend()))
+        if (includesAll(into, own))
             return;
         QStringList merged;
         merged.reserve(into.size() + own.size());
@@ -608,10 +660,17 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
         merge(questionRemotes, questions[key].remotes);
     QStringList remotes = meeting.remotes;
     merge(remotes, questionRemotes);
-    QVector<int> order;
-    order.reserve(remotes.size());
-    for (const QString &remote : qAsConst(remotes))
-        order.append(slotOf(remote));
+    if (!sameList(remotes, orderedRemotes)) {
+        // Mostly the last list with a few remotes more: those are looked up.
+        QVector<int> found;
+        found.reserve(remotes.size());
+        int known = 0;
+        for (const QString &remote : qAsConst(remotes))
+            found.append(slotInOrder(remote, known));
+        orderedSlots = found;
+        orderedRemotes = remotes;
+    }
+    const QVector<int> order = orderedSlots;
 
     // Totals over the counted questions, in question order as the log
     // scores them; the cap limits performance, participation comes after.
@@ -624,6 +683,11 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
         }
     }
     const int minimumReply = meeting.minimumReply(counted);
+    // Every remote's head, in the file's order, one after another: each
+    // question copies them all, so they are read in one sweep rather than
+    // from a thousand places.
+    int headsUsed = 0;
+    headSpans.resize(order.size());
     for (int i = 0; i < order.size(); ++i) {
         const int slot = order.at(i);
         double total = performance.at(slot);
@@ -632,16 +696,10 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
         if (answered.at(slot) > 0 && answered.at(slot) >= minimumReply)
             total += meeting.participationPoints;
         const QString loan = meeting.loanedTo ? meeting.loanedTo(remotes.at(i)).trimmed() : QString();
-        RemoteHead &head = heads[slot];
-        if (head.made && head.total == total && head.loan == loan)
-            continue;
-        head.made = true;
-        head.total = total;
-        head.loan = loan;
+        const QByteArray &id = heads.at(slot).id;
         static const QByteArray open = QByteArrayLiteral("  <") + ClsXml::v.toUtf8();
         static const QByteArray loanOpen = QByteArrayLiteral(" ") + ClsXml::lto.toUtf8() + "=\"";
         static const QByteArray totalOpen = QByteArrayLiteral("\" ") + ClsXml::tscr.toUtf8() + "=\"";
-        // Written at a cursor: most remotes' heads change at every stop.
         char number[32];
         char *numberEnd = sessionfile::writeShortest(number, total);
         if (!numberEnd) {
@@ -649,17 +707,21 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
             appendShortest(text, total);
             numberEnd = put(number, text.left(int(sizeof number)));
         }
-        head.text.resize(open.size() + head.id.size() + loanOpen.size() + escapedRoom(loan) +
-                         totalOpen.size() + int(sizeof number) + 1);
-        char *to = put(head.text.data(), open);
-        to = put(to, head.id);
+        const int start = headsUsed;
+        const int room = open.size() + id.size() + loanOpen.size() + escapedRoom(loan) + totalOpen.size() +
+                         int(sizeof number) + 1;
+        if (headsUsed + room > headsText.size())
+            headsText.resize(std::max(headsUsed + room, headsText.size() * 2));
+        char *to = put(headsText.data() + headsUsed, open);
+        to = put(to, id);
         to = put(to, loanOpen);
         to = writeEscaped(to, loan);
         to = put(to, totalOpen);
         std::memcpy(to, number, size_t(numberEnd - number));
         to += numberEnd - number;
         *to++ = '"';
-        head.text.resize(int(to - head.text.constData()));
+        headsUsed = int(to - headsText.constData());
+        headSpans[i] = {start, headsUsed - start};
     }
 
     // The last text's memory is used again: fresh pages for a text of many
@@ -669,9 +731,7 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
     out.resize(0);
     out.reserve(int(roomAfter(previous)));
     // Every question lists every remote: their heads once, measured.
-    qsizetype headsSize = 0;
-    for (const int slot : qAsConst(order))
-        headsSize += heads.at(slot).text.size();
+    const qsizetype headsSize = headsUsed;
     int index = 0;
     unsigned skipped = 0;
     if (resumed) {
@@ -709,10 +769,12 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
         char *to = out.data() + at;
         const char *tails = question.tails.constData();
         const QVector<Question::Span> &spans = question.spans;
-        for (const int slot : qAsConst(order)) {
-            const QByteArray &head = heads.at(slot).text;
-            std::memcpy(to, head.constData(), size_t(head.size()));
-            to += head.size();
+        const char *headText = headsText.constData();
+        for (int i = 0; i < order.size(); ++i) {
+            const int slot = order.at(i);
+            const QPair<int, int> &head = headSpans.at(i);
+            std::memcpy(to, headText + head.first, size_t(head.second));
+            to += head.second;
             const Question::Span span = slot < spans.size() ? spans.at(slot) : Question::Span();
             if (span.start >= 0) {
                 std::memcpy(to, tails + span.start, size_t(span.size));

@@ -123,16 +123,16 @@ private:
     };
     struct RemoteHead
     {
-        bool made = false;
-        QString loan;
-        double total = 0;
         QByteArray id; // the id attribute, which does not change
-        QByteArray text;
     };
 
     void build(Question &question, const Meeting &meeting, const QuestionRecord &record,
                const QMap<QString, RemoteAnswerRecord> &records, int position, int written);
     int slotOf(const QString &remote);
+    // The slot of a remote of an answer list in ID order, walking the last
+    // text's remotes from `at`: the same remotes come back stop after stop,
+    // most of them as the very same text.
+    int slotInOrder(const QString &remote, int &at);
     QByteArray rootText(const Meeting &meeting, int minimumReply) const;
     const QByteArray &resumedText(const VoteSessionStackProcess *process);
 
@@ -144,6 +144,13 @@ private:
     QHash<quint32, int> slotsOfCodes;
     QHash<QString, int> slotsOfRemotes;
     QVector<RemoteHead> heads;
+    // The last text's remote heads (element, id, loan and total), in file
+    // order, and each one's start and size there.
+    QByteArray headsText;
+    QVector<QPair<int, int>> headSpans;
+    // The last text's remotes in ID order and their slots.
+    QStringList orderedRemotes;
+    QVector<int> orderedSlots;
     QString meetingId;
     // The resumed file's text up to its closing tag, kept per document.
     QDomDocument resumedDocument;

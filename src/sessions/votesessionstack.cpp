@@ -7,6 +7,7 @@
 #include "engine/vote/totalanswers.h"
 #include "engine/vote/votesession.h"
 #include "sessions/clssession.h"
+#include "sessions/fewtexts.h"
 #include "sessions/votesessionstackprocess.h"
 
 #include <QFile>
@@ -16,9 +17,10 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -176,6 +178,8 @@ unsigned int VoteSessionStack::newVoteSession(IVoteConstants::VoteMode mode, boo
             responseTotals.insert(QLatin1String(letter), 0);
     }
     currentSession = session;
+    if (process)
+        process->questionStarted();
     return id;
 }
 
@@ -295,11 +299,54 @@ void VoteSessionStack::countSessionAnswers(QMap<QString, unsigned int> &out)
         }
         if (newest.size() == size_t(votes.size()))
             return;
-        for (auto it = votes.cbegin(); it != votes.cend(); ++it) {
-            if (remoteAnswerCounts.contains(it.key()))
+        // The voters new to the meeting are the votes not found above: told
+        // apart by the vote, not searched for by ID in the ordered map.
+        std::vector<const IVoteElement *> found;
+        found.reserve(newest.size());
+        for (const auto &vote : newest)
+            found.push_back(vote.second);
+        std::sort(found.begin(), found.end(), std::less<const IVoteElement *>());
+        struct Fresh
+        {
+            const QString *id;
+            IVoteElement *vote;
+            quint32 code;
+            bool coded;
+        };
+        std::vector<Fresh> fresh;
+        size_t missing = size_t(votes.size()) - newest.size();
+        fresh.reserve(missing);
+        for (auto it = votes.cbegin(); it != votes.cend() && missing > 0; ++it) {
+            if (std::binary_search(found.cbegin(), found.cend(), it.value(),
+                                   std::less<const IVoteElement *>()))
                 continue;
-            remoteAnswerCounts.insert(it.key(), 1);
-            newest.emplace_back(it.key(), it.value());
+            --missing;
+            Fresh entry{&it.key(), it.value(), 0, false};
+            entry.coded =
+                IVoteConstants::engineFormCode(it.key().utf16(), size_t(it.key().size()), &entry.code);
+            fresh.push_back(entry);
+        }
+        if (fresh.size() * 8 < size_t(remoteAnswerCounts.size())) {
+            for (const Fresh &entry : fresh) {
+                remoteAnswerCounts.insert(*entry.id, 1);
+                newest.emplace_back(*entry.id, entry.vote);
+            }
+            return;
+        }
+        // Many at once (the first question's voters): put in ID order, then
+        // each inserted where it goes without a search of the map. Engine
+        // form IDs are upper-case hexadecimal of one length, so their values
+        // are in the order of their text.
+        std::sort(fresh.begin(), fresh.end(), [](const Fresh &a, const Fresh &b) {
+            return a.coded && b.coded ? a.code < b.code : *a.id < *b.id;
+        });
+        auto at = remoteAnswerCounts.begin();
+        for (const Fresh &entry : fresh) {
+            while (at != remoteAnswerCounts.end() && at.key() < *entry.id)
+                ++at;
+            at = remoteAnswerCounts.insert(at, *entry.id, 1);
+            ++at;
+            newest.emplace_back(*entry.id, entry.vote);
         }
     });
     TotalAnswers *tally = currentSession->getTotalAnswers();
@@ -307,7 +354,7 @@ void VoteSessionStack::countSessionAnswers(QMap<QString, unsigned int> &out)
     // Most remotes share a few answers: each is counted here and added to
     // the totals once.
     QHash<QString, unsigned int> countedTimes;
-    std::unordered_map<std::string, unsigned int> givenTimes;
+    FewTexts<std::string, unsigned int> givenTimes;
     tally->readAnswersOfRemotes([&](auto countedAnswer) {
         for (const auto &vote : newest) {
             ++countedTimes[countedAnswer(vote.first)];
@@ -319,8 +366,9 @@ void VoteSessionStack::countSessionAnswers(QMap<QString, unsigned int> &out)
         answerTotals[it.key()] += it.value();
         out[it.key()] += it.value();
     }
-    for (const auto &given : givenTimes)
-        responseTotals[QString::fromStdString(given.first)] += given.second;
+    givenTimes.forEach([this](const std::string &answer, unsigned int times) {
+        responseTotals[QString::fromStdString(answer)] += times;
+    });
 }
 
 void VoteSessionStack::recountSessionAnswers(IVoteSession *session, QMap<QString, unsigned int> &out)

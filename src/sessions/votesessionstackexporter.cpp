@@ -20,6 +20,9 @@
 #include <QTimer>
 #include <QXmlStreamReader>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -121,6 +124,18 @@ QString sessionIdOf(const QString &path)
 }
 
 } // namespace
+
+VoteSessionStackExporter::RetiredFile::~RetiredFile()
+{
+    reset();
+}
+
+void VoteSessionStackExporter::RetiredFile::reset(const QString &path)
+{
+    if (descriptor >= 0)
+        ::close(descriptor);
+    descriptor = path.isEmpty() ? -1 : ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+}
 
 VoteSessionStackExporter::VoteSessionStackExporter(VoteSessionStack *stack, VoteSessionStackProcess *process,
                                                    BallotixSettings *settings,
@@ -556,6 +571,11 @@ bool VoteSessionStackExporter::writeXml(const QString &path, bool onExitFromTool
         // The copy holds the very bytes of the file, made once the file is
         // in place: the same file under a second name where the folder
         // allows, else written.
+        // The copy's name holds the last generation, which nothing else
+        // names by now: held open, it is let go (its blocks freed, slow
+        // for a large file) once the event loop is idle, not while the
+        // instructor waits. A kill lets the system free it as usual.
+        retired.reset(livePath);
         QString liveFailed;
         if (!ClsXml::linkCopy(path, livePath) && !ClsXml::writeFiles(text, livePath, QString(), &liveFailed))
             BXWARNING << "VoteSessionStackExporter: the live copy" << liveFailed
@@ -565,6 +585,7 @@ bool VoteSessionStackExporter::writeXml(const QString &path, bool onExitFromTool
             nextTextQueued = true;
             QTimer::singleShot(0, this, [this] {
                 nextTextQueued = false;
+                retired.reset();
                 writer.prepareNextText();
             });
         }

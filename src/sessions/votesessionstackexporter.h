@@ -116,4 +116,19 @@ private:
     QSet<unsigned> savedDemographics;
     SessionFileWriter writer;
     bool nextTextQueued = false;
+    // A file kept open until an idle turn lets it go.
+    class RetiredFile
+    {
+    public:
+        RetiredFile() = default;
+        RetiredFile(const RetiredFile &) = delete;
+        RetiredFile &operator=(const RetiredFile &) = delete;
+        ~RetiredFile();
+        // Lets the one held go and holds the file at path, if any.
+        void reset(const QString &path = QString());
+
+    private:
+        int descriptor = -1;
+    };
+    RetiredFile retired;
 };

@@ -7,13 +7,14 @@
 #include "engine/vote/ivotesession.h"
 #include "engine/vote/totalanswers.h"
 #include "engine/vote/voteelement.h"
+#include "sessions/fewtexts.h"
 #include "sessions/votesessionstack.h"
 
 #include <QHash>
 #include <QTimer>
 
-#include <boost/date_time/posix_time/posix_time.hpp>
 #include <algorithm>
+#include <boost/date_time/posix_time/posix_time.hpp>
 #include <cstdlib>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -56,6 +57,13 @@ size_t heapInUse()
 // only this much is made ready; the rest faults in as it is used.
 constexpr size_t largestTopUp = size_t(8) << 20;
 
+// What the first stop keeps per answering remote, a little over what it was
+// measured to keep (its records, its lines, the file text and the remote's
+// slot); the stops after it measure their own.
+constexpr size_t firstStopBytesPerRemote = 640;
+// How often a running first question checks for more voters.
+constexpr int firstStopCheckMs = 250;
+
 } // namespace
 
 VoteSessionStackProcess::VoteSessionStackProcess(VoteSessionStack *stack, QObject *parent)
@@ -70,6 +78,48 @@ VoteSessionStackProcess::~VoteSessionStackProcess() = default;
 size_t VoteSessionStackProcess::preparedBytes() const
 {
     return storeHeap ? storeHeap->reservedBytes() : 0;
+}
+
+void VoteSessionStackProcess::questionStarted()
+{
+    if (stopMeasured)
+        return;
+    if (!firstStopTimer) {
+        firstStopTimer = new QTimer(this);
+        firstStopTimer->setInterval(firstStopCheckMs);
+        connect(firstStopTimer, &QTimer::timeout, this, &VoteSessionStackProcess::prepareForFirstStop);
+    }
+    firstStopTimer->start();
+    // The first check on the next idle turn, then every interval.
+    QTimer::singleShot(0, this, [this] {
+        if (!stopMeasured)
+            prepareForFirstStop();
+    });
+}
+
+void VoteSessionStackProcess::prepareForFirstStop()
+{
+    IVoteSession *session = stack ? stack->currentSession : nullptr;
+    // A question that has ended without a stop being stored gets no more
+    // checks; the next question starts them again.
+    if (!session || session->getVoteStatus() > IVoteSessionMutators::Stopping) {
+        if (firstStopTimer)
+            firstStopTimer->stop();
+        return;
+    }
+    size_t voters = 0;
+    if (session)
+        session->readAcceptedVotes(
+            [&voters](const QHash<QString, IVoteElement *> &votes) { voters = size_t(votes.size()); });
+    const size_t remotes = std::max(voters, size_t(stack ? stack->remoteAnswerCounts.size() : 0));
+    const size_t wanted = std::min(remotes * firstStopBytesPerRemote, largestTopUp);
+    if (!storeHeap)
+        storeHeap = std::make_unique<ThreadHeapReserve>(0);
+    if (wanted <= storeHeap->reservedBytes())
+        return;
+    const size_t more = wanted - storeHeap->reservedBytes();
+    storeHeap->used(more);
+    storeHeap->topUp(more);
 }
 
 void VoteSessionStackProcess::prepareForNextStop(size_t keptByStop)
@@ -164,14 +214,14 @@ void VoteSessionStackProcess::storeRemotes(unsigned int key, IVoteSession *sessi
     QMap<QString, RemoteAnswerRecord> records;
     // Most remotes share a few answers: each is decoded once, and its
     // records share one text; the counts are kept by text until the end.
-    std::unordered_map<std::string, QString> decoded;
+    FewTexts<std::string, QString> decoded;
     auto text = [&decoded](const std::string &answer) -> const QString & {
-        auto it = decoded.find(answer);
-        if (it == decoded.end())
-            it = decoded.emplace(answer, QString::fromStdString(answer)).first;
-        return it->second;
+        QString &known = decoded[answer];
+        if (known.isNull())
+            known = QString::fromStdString(answer);
+        return known;
     };
-    QHash<QString, unsigned int> tallied;
+    FewTexts<QString, unsigned int> tallied;
     withCounted([&](auto counted) {
         for (const Votes &entry : found) {
             const QString &remote = *entry.remote;
@@ -184,15 +234,18 @@ void VoteSessionStackProcess::storeRemotes(unsigned int key, IVoteSession *sessi
             record.firstResponse = text(entry.oldest->getAnswer());
             record.firstResponseTime = secondsSince(start, entry.oldest->getTime());
             record.attempts = entry.attempts;
-            record.countedAnswer = counted(remote);
+            // Mostly the final answer itself: then it shares that text,
+            // which the tally below finds by its memory.
+            const QString countedText = counted(remote);
+            const bool countedFinal = countedText == record.finalAnswer;
+            record.countedAnswer = countedFinal ? record.finalAnswer : countedText;
             ++tallied[record.countedAnswer];
-            if (record.finalAnswer != record.countedAnswer)
+            if (!countedFinal)
                 ++tallied[record.finalAnswer];
         }
     });
     QMap<QString, unsigned int> counts;
-    for (auto it = tallied.cbegin(); it != tallied.cend(); ++it)
-        counts.insert(it.key(), it.value());
+    tallied.forEach([&counts](const QString &answer, unsigned int times) { counts.insert(answer, times); });
     remoteAnswers.insert(key, records);
     answerCounts.insert(key, counts);
 }
@@ -223,6 +276,10 @@ QString VoteSessionStackProcess::storeData(int whichDemographicsQuestion, QStrin
         return exportAll();
     }
 
+    // From now on each stop measures what it keeps.
+    stopMeasured = true;
+    if (firstStopTimer)
+        firstStopTimer->stop();
     const size_t inUseBefore = heapInUse();
     QMap<QString, unsigned int> distribution;
     stack->countSessionAnswers(distribution);

@@ -13,6 +13,7 @@
 #include <memory>
 
 class IVoteSession;
+class QTimer;
 class ThreadHeapReserve;
 class VoteSessionStack;
 
@@ -89,8 +90,13 @@ public:
     void forgetResumedFile();
     bool hasQuestion(unsigned int key) const;
     // Memory made ready, while the meeting idles, for what the next stops
-    // keep: it starts out as 0 and grows after stops.
+    // keep: it starts out as 0 and grows once the event loop turns during
+    // the first question and after stops.
     size_t preparedBytes() const;
+    // A question has started. Until a stop has measured what one keeps, the
+    // idle turns while it runs make memory ready for the first stop, sized
+    // from the remotes voting so far.
+    void questionStarted();
 
 public slots:
     QString storeData(int whichDemographicsQuestion, QString answerKeyFileName, extensions ext = csv,
@@ -112,7 +118,12 @@ private:
     // waits for the file.
     void prepareForNextStop(size_t keptByStop);
 
+    void prepareForFirstStop();
+
     std::unique_ptr<ThreadHeapReserve> storeHeap;
+    // Runs while the meeting's first question does, until its stop.
+    QTimer *firstStopTimer = nullptr;
+    bool stopMeasured = false;
     size_t keptSinceTopUp = 0;
     bool topUpQueued = false;
 };

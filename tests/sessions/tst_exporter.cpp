@@ -11,6 +11,8 @@
 
 #include <QtTest>
 
+#include <unistd.h>
+
 using Votes = QList<QPair<QString, QString>>; // (remote, answer), oldest first
 
 namespace {
@@ -379,6 +381,8 @@ private slots:
         QTest::newRow("nothing") << "nothing" << 0;
         QTest::newRow("next question") << "stop" << 1;
         QTest::newRow("new remote") << "new remote" << 1;
+        // One that sorts between known remotes, while a known one is silent.
+        QTest::newRow("new remote between") << "remote between" << 1;
         QTest::newRow("correct answer marked") << "correct" << 1;
         QTest::newRow("precision") << "precision" << 1;
         QTest::newRow("remote lent") << "loan" << 0;
@@ -416,6 +420,8 @@ private slots:
             m.poll(IVoteConstants::MC, {{"11111111", "C"}, {"33333333", "C"}}, QString(), true);
         } else if (change == QLatin1String("new remote")) {
             m.poll(IVoteConstants::MC, {{"00000009", "D"}, {"44444444", "E"}}, "E");
+        } else if (change == QLatin1String("remote between")) {
+            m.poll(IVoteConstants::MC, {{"11111111", "A"}, {"22222223", "B"}, {"33333333", "C"}}, "C");
         } else if (change == QLatin1String("correct")) {
             m.process.addCorrectAnswer(first, QStringLiteral("A"));
         } else if (change == QLatin1String("precision")) {
@@ -453,7 +459,8 @@ private slots:
                     m.process.remoteAnswers[key].remove(record.remoteId);
             }
         }
-        if (change != QLatin1String("stop") && change != QLatin1String("new remote"))
+        if (change != QLatin1String("stop") && change != QLatin1String("new remote") &&
+            change != QLatin1String("remote between"))
             QCOMPARE(m.exporter.exportData(xml, false, QString()), QString());
         QCOMPARE(m.exporter.fileWriter().rebuiltQuestions(), rebuilt);
 
@@ -463,6 +470,42 @@ private slots:
         QCOMPARE(canonicalDocument(text), canonicalDocument(reference));
         QCOMPARE(commentsOf(text), commentsOf(reference));
         QVERIFY(m.scoresRoundTrip(QStringLiteral("L1309231102.xml")));
+    }
+
+    // The generation a stop replaces is let go once the event loop is
+    // idle: it is not held for the rest of the meeting.
+    void replacedGenerationIsLetGoWhenIdle()
+    {
+        QDir fds(QStringLiteral("/proc/self/fd"));
+        if (!fds.exists())
+            QSKIP("no /proc/self/fd to see open files");
+        Meeting m;
+        auto heldReplaced = [&fds] {
+            int held = 0;
+            for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+                char target[4096];
+                const ssize_t size =
+                    ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target - 1);
+                const QByteArray name(target, size > 0 ? int(size) : 0);
+                if (name.contains("L1309231102.xraw") && name.endsWith(" (deleted)"))
+                    ++held;
+            }
+            return held;
+        };
+        m.poll(IVoteConstants::MC, {{"11111111", "B"}, {"22222222", "A"}}, "B");
+        QCOMPARE(heldReplaced(), 0);
+        m.poll(IVoteConstants::MC, {{"11111111", "C"}}, "C");
+        QCOMPARE(m.lastResult, QString());
+        QCOMPARE(heldReplaced(), 0);
+        // A rewrite with no idle turn after it yet.
+        QCOMPARE(m.exporter.exportData(xml, false, QString()), QString());
+        QCOMPARE(heldReplaced(), 1);
+        QTRY_COMPARE(heldReplaced(), 0);
+        const QByteArray text = readFile(m.dataPath(QStringLiteral("L1309231102.xml")));
+        QCOMPARE(readFile(m.dataPath(QStringLiteral("L1309231102.xraw"))), text);
+        QDomDocument doc;
+        QVERIFY(doc.setContent(text));
+        QCOMPARE(doc.elementsByTagName(ClsXml::p).size(), 2);
     }
 
     // A second meeting in the same minute never takes over another

@@ -3,6 +3,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <thread>
 
 class TestSessionStack : public QObject
@@ -103,6 +104,51 @@ private slots:
         else
             QCOMPARE(f.stack->responseTotals,
                      (QMap<QString, unsigned>{{"A", 2}, {"B", 0}, {"C", 0}, {"D", 0}, {"E", 0}, {"c", 1}}));
+    }
+
+    // Voters new to the meeting join its remotes in ID order, whether a few
+    // join many known ones or many join a few, in engine form or not.
+    void newVotersJoinTheMeeting_data()
+    {
+        QTest::addColumn<QStringList>("first");
+        QTest::addColumn<QStringList>("second");
+        auto ids = [](int from, int to, int step) {
+            QStringList out;
+            for (int r = from; r < to; r += step)
+                out << QStringLiteral("%1").arg(0x1A0000 + r, 8, 16, QLatin1Char('0')).toUpper();
+            return out;
+        };
+        QTest::newRow("first question") << QStringList() << ids(0, 300, 1);
+        QTest::newRow("a few join many") << ids(0, 300, 2) << (ids(1, 10, 2) + ids(0, 300, 6));
+        QTest::newRow("many join a few") << ids(100, 110, 1) << (ids(0, 300, 3) + ids(105, 107, 1));
+        QTest::newRow("other forms among them")
+            << (ids(0, 40, 4) + QStringList{"#ZED", "1a000005"})
+            << (ids(0, 60, 1) + QStringList{"#ZED", "1a000003", "ABC", "001A0002", "1A00002"});
+    }
+    void newVotersJoinTheMeeting()
+    {
+        QFETCH(QStringList, first);
+        QFETCH(QStringList, second);
+        MeetingFixture f;
+        QMap<QString, unsigned> expected;
+        for (const QStringList &voters : {first, second}) {
+            if (voters.isEmpty())
+                continue;
+            f.stack->newVoteSession(IVoteConstants::MC, false, false, 0);
+            IVoteSession *session = f.stack->currentSession;
+            session->setVoteStatus(IVoteSessionMutators::Running);
+            for (const QString &remote : voters) {
+                if (!session->getVoteHistory().contains(remote))
+                    ++expected[remote];
+                MeetingFixture::vote(session, remote, "A");
+            }
+            session->setVoteStatus(IVoteSessionMutators::Finished);
+            QMap<QString, unsigned> out;
+            f.stack->countSessionAnswers(out);
+            QCOMPARE(f.stack->remoteAnswerCounts, expected);
+            const QStringList keys = f.stack->remoteAnswerCounts.keys();
+            QVERIFY(std::is_sorted(keys.cbegin(), keys.cend()));
+        }
     }
 
     void recountSessionAnswers_data()

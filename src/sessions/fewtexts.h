@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+// A map from the answer texts of one question to a value. Most remotes give
+// one of a few answers, so a short list searched in order finds nearly all
+// of them without hashing (a copy of a text is recognised by its memory);
+// past `listed` distinct texts the rest go to a hash table.
+template <typename Text, typename Value, std::size_t listed = 8> class FewTexts
+{
+public:
+    Value &operator[](const Text &text)
+    {
+        for (auto &entry : few) {
+            if (sameMemory(entry.first, text))
+                return entry.second;
+        }
+        if constexpr (std::is_same_v<Text, QString>) {
+            for (auto &entry : few) {
+                if (entry.first == text)
+                    return entry.second;
+            }
+        }
+        if (few.size() < listed) {
+            few.emplace_back(text, Value());
+            return few.back().second;
+        }
+        return many[text];
+    }
+
+    // f(text, value) for every text once, in no particular order.
+    template <typename F> void forEach(F &&f) const
+    {
+        for (const auto &entry : few)
+            f(entry.first, entry.second);
+        for (const auto &entry : many)
+            f(entry.first, entry.second);
+    }
+
+private:
+    struct Hash
+    {
+        std::size_t operator()(const QString &text) const { return qHash(text); }
+        std::size_t operator()(const std::string &text) const { return std::hash<std::string>()(text); }
+    };
+    static bool sameMemory(const QString &a, const QString &b) { return a.isSharedWith(b); }
+    // Short texts are compared in place.
+    static bool sameMemory(const std::string &a, const std::string &b) { return a == b; }
+
+    std::vector<std::pair<Text, Value>> few;
+    std::unordered_map<Text, Value, Hash> many;
+};
