@@ -9,6 +9,7 @@
 #include <QSaveFile>
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -81,8 +82,6 @@ bool CourseModel::createFolderStructure()
         return false;
     }
 
-    copyFirstRunFiles();
-
     const QDir resourcesDir = trashDir;
     trashDir.setPath(resourcesDir.absolutePath() + QStringLiteral("/") + trashFolderName);
     BXDEBUG << trashDir.absolutePath();
@@ -95,28 +94,61 @@ bool CourseModel::createFolderStructure()
         return false;
     }
 
+    // Only once every folder is there: a failure above ends the process,
+    // which must not cut a copy short.
+    copyFirstRunFiles();
+
     if (baseDir.cd(classesFolderName))
         BXDEBUG << "Moved inside the classes folder";
     return true;
 }
 
+CourseModel::~CourseModel()
+{
+    waitForFirstRunFiles();
+}
+
 void CourseModel::copyFirstRunFiles()
 {
+    waitForFirstRunFiles();
+    struct Copy
+    {
+        QString destination;
+        QString resource;
+        bool text;
+    };
+    // The paths are fixed here, against the working folder of now.
     const QString workingPath = QDir(QString()).absolutePath();
+    std::vector<Copy> missing;
     for (const FirstRunFile &entry : firstRunFiles) {
         const QString destination = workingPath + QLatin1String(entry.destination);
-        if (QFile::exists(destination))
-            continue;
-        QFile resource(QLatin1String(entry.resource));
-        if (!resource.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray data = entry.text ? withCrLf(resource.readAll()) : resource.readAll();
-        // Written whole or not at all, so a failed copy is tried again at the
-        // next start instead of leaving a truncated file behind.
-        QSaveFile out(destination);
-        if (out.open(QIODevice::WriteOnly))
-            writeAndCommit(out, data);
+        if (!QFile::exists(destination))
+            missing.push_back({destination, QLatin1String(entry.resource), entry.text});
     }
+    if (missing.empty())
+        return;
+    // Each file is synced to disk before it is renamed into place, which on a
+    // first start took longer than anything else in the layout: the copies
+    // are written on a thread of their own, joined before the model goes.
+    firstRunCopy = std::thread([missing = std::move(missing)] {
+        for (const Copy &copy : missing) {
+            QFile resource(copy.resource);
+            if (!resource.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray data = copy.text ? withCrLf(resource.readAll()) : resource.readAll();
+            // Written whole or not at all, so a failed copy is tried again at
+            // the next start instead of leaving a truncated file behind.
+            QSaveFile out(copy.destination);
+            if (out.open(QIODevice::WriteOnly))
+                writeAndCommit(out, data);
+        }
+    });
+}
+
+void CourseModel::waitForFirstRunFiles()
+{
+    if (firstRunCopy.joinable())
+        firstRunCopy.join();
 }
 
 bool CourseModel::eliminate(const QString &courseName, QString &trashName)

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include <thread>
+
 class QApplication;
 
 // The application folder layout: "Classes" for the courses, "Resources" with
@@ -16,6 +18,8 @@ public:
     // Lays the folders out; when that fails, shows the disk-write failure box
     // and ends the process with exit code -1.
     explicit CourseModel(QApplication *application);
+    // Waits for the first-run files still being written.
+    ~CourseModel() override;
 
     // Creates what is missing of the layout; false when a folder could not be
     // created.
@@ -25,6 +29,10 @@ public:
     bool eliminate(const QString &courseName, QString &trashName);
     QDir getClassesDir() const;
     QString getTrashPath() const;
+    // Returns once the missing first-run files, which are copied on a thread
+    // of their own, are in place (or their copy failed: it is tried again at
+    // the next start). Nothing at start reads them.
+    void waitForFirstRunFiles();
 
 private:
     void copyFirstRunFiles();
@@ -37,4 +45,5 @@ private:
     QDir baseDir;
     QDir classesDir;
     QDir trashDir;
+    std::thread firstRunCopy;
 };

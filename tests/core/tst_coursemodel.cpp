@@ -22,6 +22,7 @@ private slots:
     void firstRunLayout()
     {
         CourseModel model(qApp);
+        model.waitForFirstRunFiles();
         const QDir work(m_dir->path());
         QVERIFY(work.exists(QStringLiteral("Classes")));
         QVERIFY(work.exists(QStringLiteral("Resources/DeletedCourses")));
@@ -44,6 +45,20 @@ private slots:
         QVERIFY(TestFiles::readAll(work.filePath(QStringLiteral("UserGuide.pdf"))).startsWith("%PDF-"));
     }
 
+    // The copies are written on a thread; the model's end waits for them.
+    void firstRunFilesAreWholeOnceTheModelGoes()
+    {
+        {
+            CourseModel model(qApp);
+        }
+        const QString source = QStringLiteral(BALLOTIX_SOURCE_DIR "/resources/Deployment/");
+        QCOMPARE(TestFiles::readAll(QStringLiteral("Resources/seedDemographics.sqlite")),
+                 TestFiles::readAll(source + QStringLiteral("SqlFiles/seedDemographics.sqlite")));
+        QCOMPARE(TestFiles::readAll(QStringLiteral("UserGuide.pdf")),
+                 TestFiles::readAll(source + QStringLiteral("CommonFiles/UserGuide.pdf")));
+        QVERIFY(TestFiles::readAll(QStringLiteral("Resources/Config.xml")).endsWith("\r\n"));
+    }
+
     void existingFilesAreKept()
     {
         QVERIFY(QDir().mkpath(QStringLiteral("Resources")));
@@ -53,6 +68,7 @@ private slots:
         for (const QString &file : files)
             QVERIFY(TestFiles::makeFile(file, "edited by the user\n"));
         CourseModel model(qApp);
+        model.waitForFirstRunFiles();
         for (const QString &file : files)
             QCOMPARE(TestFiles::readAll(file), QByteArray("edited by the user\n"));
     }
