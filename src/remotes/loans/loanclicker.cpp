@@ -44,11 +44,13 @@ LoanClicker::LoanClicker(BallotixSettings *settings, Controller *controller,
     : QDialog(parent), settings(settings), controller(controller), captureModel(captureModel), style(style),
       toolbar(toolbar), idChecker(new BallotixIdValidator(this, nullptr, nullptr))
 {
+    // The style sheet before the form: each child is styled once as it is
+    // made, not styled and then restyled.
+    if (style)
+        setStyleSheet(style->getLoanClickerStyleSheet());
     buildForm();
     setWindowFlags((windowFlags() & ~Qt::WindowContextHelpButtonHint) | Qt::WindowStaysOnTopHint);
     setModal(true);
-    if (style)
-        setStyleSheet(style->getLoanClickerStyleSheet());
     retranslate();
     setFixedSize(470, 178);
 
