@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numeric>
 #include <optional>
 
 namespace acc = boost::accumulators;
@@ -324,10 +325,12 @@ private:
 // references in one step for the records still to come, a given-up text
 // loses them in one step per distinct text, and the records take them over
 // with plain moves: every reader still gets an ordinary shared QString.
+// Given-up texts that end up with no other owner go to spares, whose blocks
+// take the next labels, instead of back to the allocator.
 class BulkReferences
 {
 public:
-    explicit BulkReferences(const QStringList &keys) : keys(keys.constBegin())
+    BulkReferences(const QStringList &keys, std::vector<QString> *spares) : keys(keys.constBegin()), spares(spares)
     {
         // Static and unsharable texts keep Qt's own copying; so do bins past
         // the table.
@@ -367,14 +370,16 @@ public:
         size_t slot = (quintptr(d) >> 4) * 0x9E3779B97F4A7C15ull >> (64 - slotBits);
         for (int probe = 0; probe < 4; ++probe, slot = (slot + 1) & (slotCount - 1)) {
             Held &held = given[slot];
-            if (held.text.data_ptr() == d) {
+            if (held.d == d) {
                 // Dropped at the end, in one step with the others of d.
                 ++held.extra;
                 text.data_ptr() = QStringData::sharedNull();
                 return;
             }
-            if (held.text.isNull()) {
-                held.text.swap(text);
+            if (!held.d) {
+                held.d = d;
+                used[usedCount++] = quint8(slot);
+                text.data_ptr() = QStringData::sharedNull();
                 return;
             }
         }
@@ -384,36 +389,124 @@ public:
     ~BulkReferences()
     {
         // Neither step can free a text: the key list holds each key, and
-        // each held text keeps one reference for its destructor, which frees
+        // each held text keeps one reference, handed to a string that frees
         // the text if that is the last.
         for (int bin = 0; bin < bins; ++bin) {
             if (credit[bin] > 0)
                 data[bin]->ref.atomic.fetchAndSubOrdered(credit[bin]);
         }
-        for (Held &held : given) {
+        for (int k = 0; k < usedCount; ++k) {
+            const Held &held = given[used[k]];
             if (held.extra > 0)
-                held.text.data_ptr()->ref.atomic.fetchAndSubOrdered(held.extra);
+                held.d->ref.atomic.fetchAndSubOrdered(held.extra);
+            QString text(QStringDataPtr{held.d});
+            // Acquire: the last other owner's reads come before the next
+            // label's writes.
+            if (spares->size() < maxSpares && text.data_ptr()->ref.atomic.loadAcquire() == 1)
+                spares->push_back(std::move(text));
         }
     }
 
 private:
     static constexpr int tableBins = 64;
-    static constexpr int slotBits = 6;
+    static constexpr int slotBits = 5;
     static constexpr size_t slotCount = size_t(1) << slotBits;
+    static constexpr size_t maxSpares = 24;
+    // A given-up text and the references to it taken over beyond the one
+    // the slot holds.
     struct Held
     {
-        QString text;
-        int extra = 0;
+        QStringData *d;
+        int extra;
     };
     QStringList::const_iterator keys;
+    std::vector<QString> *spares;
     int bins;
     // Each bin's key and the references added to it not yet handed out.
     QStringData *data[tableBins];
     int credit[tableBins];
-    Held given[slotCount];
+    Held given[slotCount] = {};
+    quint8 used[slotCount];
+    int usedCount = 0;
 };
 
+// Whether text holds its block's only reference. Acquire: the reads of the
+// owners that let go come before the writes of the next owner.
+bool soleOwner(QString &text)
+{
+    return text.data_ptr()->ref.atomic.loadAcquire() == 1;
+}
+
+// Whether text reads as the ASCII characters.
+bool sameText(const QString &text, const char *ascii, int n)
+{
+    if (text.size() != n)
+        return false;
+    const QChar *c = text.constData();
+    for (int i = 0; i < n; ++i) {
+        if (c[i].unicode() != uchar(ascii[i]))
+            return false;
+    }
+    return true;
+}
+
+// text becomes the ASCII characters in its own block, where it is the
+// block's only owner and the block is large enough.
+bool writeInPlace(QString &text, const char *ascii, int n)
+{
+    if (!soleOwner(text) || text.capacity() < n)
+        return false;
+    text.resize(n);
+    QChar *at = text.data();
+    for (int i = 0; i < n; ++i)
+        at[i] = QLatin1Char(ascii[i]);
+    return true;
+}
+
 } // namespace
+
+void HistogramData::refillLabelsUnlocked()
+{
+    const int n = edges.size();
+    // At 6 digits in characters first; a tie for Qt to print or two
+    // neighbours reading the same take the general way.
+    constexpr int room = 32;
+    QVarLengthArray<char, room * 17> ascii(room * n);
+    QVarLengthArray<int, 17> length(n);
+    for (int i = 0; i < n; ++i) {
+        char *text = ascii.data() + room * i;
+        length[i] = significantText(text, edges.at(i), 6, true);
+        if (length[i] < 0
+            || (i > 0 && length[i] == length[i - 1] && std::memcmp(text, text - room, size_t(length[i])) == 0)) {
+            fillEdgeLabels(labels, edges, &labelDigits);
+            return;
+        }
+    }
+    labelDigits = 6;
+    while (labels.size() > n)
+        labels.removeLast();
+    for (int i = 0; i < n; ++i) {
+        const char *text = ascii.constData() + room * i;
+        // A label that reads the same stays the object the records show.
+        if (i < labels.size() && (sameText(labels.at(i), text, length[i]) || writeInPlace(labels[i], text, length[i])))
+            continue;
+        QString label;
+        while (!spareTexts.empty()) {
+            QString spare = std::move(spareTexts.back());
+            spareTexts.pop_back();
+            if (writeInPlace(spare, text, length[i])) {
+                label = std::move(spare);
+                break;
+            }
+        }
+        if (label.isNull())
+            label = QString::fromLatin1(text, length[i]);
+        if (i < labels.size())
+            labels[i] = std::move(label);
+        else
+            labels.append(std::move(label));
+    }
+}
 
 void HistogramData::clearBinsUnlocked()
 {
@@ -426,8 +519,12 @@ void HistogramData::clearBinsUnlocked()
 
 void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
 {
-    dirty.store(false);
-    countDirty.store(false);
+    // No locked store where the flags are already clear (a redraw without a
+    // vote before it).
+    if (dirty.load())
+        dirty.store(false);
+    if (countDirty.load())
+        countDirty.store(false);
     // The lists are kept until the new edges are known: unchanged edges keep
     // their labels (and the label objects the records already show).
     placements.clear();
@@ -532,11 +629,16 @@ void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
     for (int i = 0; i <= binNumber; ++i)
         fresh[i] = min + i * width;
     if (!sameEdges(edges, fresh.constData(), fresh.size())) {
-        edges.clear();
-        edges.reserve(fresh.size());
-        for (double edge : fresh)
-            edges.append(edge);
-        fillEdgeLabels(labels, edges, &labelDigits);
+        // In place where the number stays: no new block per set of edges.
+        if (edges.size() != fresh.size()) {
+            edges.clear();
+            edges.reserve(fresh.size());
+            for (double edge : fresh)
+                edges.append(edge);
+        } else {
+            std::copy(fresh.constBegin(), fresh.constEnd(), edges.begin());
+        }
+        refillLabelsUnlocked();
         labelKeysStale = true;
     }
     // Counted in a plain array: no list detach check per answer.
@@ -568,7 +670,6 @@ Q_NEVER_INLINE int HistogramData::binUnlocked(int *binCount, double width, bool 
     const double low = min;
     const double high = max;
     const int lastBin = binNumber - 1;
-    int shown = 0;
     if (!writeBack) {
         for (const Placement &placement : placements) {
             const double v = placement.value;
@@ -576,10 +677,9 @@ Q_NEVER_INLINE int HistogramData::binUnlocked(int *binCount, double width, bool 
             if (x >= 0 && v <= high) {
                 // x is not negative here: truncation is the floor.
                 ++binCount[std::min(int(x), lastBin)];
-                ++shown;
             }
         }
-        return shown;
+        return std::accumulate(binCount, binCount + binNumber, 0);
     }
     // One pass bins the answers and writes them back.
     const QStringList::const_iterator keys = labels.constBegin();
@@ -593,18 +693,17 @@ Q_NEVER_INLINE int HistogramData::binUnlocked(int *binCount, double width, bool 
         const double x = (v - low) / width;
         if (x >= 0 && v <= high) {
             const int bin = std::min(int(x), lastBin);
-            ++shown;
             ++binCount[bin];
             if (!placement.record->showsBin(bin, keys[bin])) {
                 if (!references)
-                    references.emplace(labels);
+                    references.emplace(labels, &spareTexts);
                 references->release(placement.record->takeBin(bin, references->key(bin, n - i)));
             }
         } else {
             placement.record->setIndex(-1, false);
         }
     }
-    return shown;
+    return std::accumulate(binCount, binCount + binNumber, 0);
 }
 
 void HistogramData::writeBackUnlocked()
@@ -615,11 +714,19 @@ void HistogramData::writeBackUnlocked()
 }
 
 // The object text is rebuilt for every redraw: written straight into one
-// string sized for it up front, not appended piece by piece.
+// string sized for it up front, not appended piece by piece. That string is
+// the last one's block where its reader has let go of it.
 class HistogramData::TextWriter
 {
 public:
-    explicit TextWriter(int capacity) : text(capacity, Qt::Uninitialized), at(text.data()) {}
+    TextWriter(QString &text, int capacity) : text(text)
+    {
+        if (soleOwner(text) && text.capacity() >= capacity)
+            text.resize(capacity);
+        else
+            text = QString(capacity, Qt::Uninitialized);
+        at = text.data();
+    }
 
     template <int N> void put(const char (&ascii)[N])
     {
@@ -661,10 +768,11 @@ public:
         for (const char *c = digits; c != end.ptr; ++c)
             *at++ = QLatin1Char(*c);
     }
+    // The text, shared with the writer's string.
     QString finish()
     {
         text.resize(used());
-        return std::move(text);
+        return text;
     }
 
 private:
@@ -680,7 +788,7 @@ private:
         }
     }
 
-    QString text;
+    QString &text;
     QChar *at;
 };
 
@@ -706,7 +814,7 @@ QString HistogramData::getHistogramDataJSON(unsigned int totalVotes, bool writeB
     int labelChars = 0;
     for (const QString &label : qAsConst(labels))
         labelChars += label.size();
-    TextWriter json(300 + 2 * labelChars + 48 * labels.size());
+    TextWriter json(objectText, 300 + 2 * labelChars + 48 * labels.size());
     json.put("{mean: \"");
     json.putNumber(mean, 3);
     json.put("\",median: ");
