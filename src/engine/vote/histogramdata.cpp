@@ -73,6 +73,20 @@ bool mayBeTie(double value, int digits)
     return significantBits <= 4 * (digits + 1);
 }
 
+// A few characters, copied one by one: a library copy is a call for each.
+template <typename Char> Char *copyShort(const Char *from, const Char *end, Char *to)
+{
+    while (from != end)
+        *to++ = *from++;
+    return to;
+}
+QChar *copyShort(const char *from, const char *end, QChar *to)
+{
+    while (from != end)
+        *to++ = QLatin1Char(*from++);
+    return to;
+}
+
 // The same by scaling, for up to 9 digits: |value| times a power of ten
 // that leaves 'digits' digits before the point, in one operation with the
 // power exact (up to 10^22), so the one rounding errs by less than
@@ -133,7 +147,7 @@ int scaledText(char *out, double value, int digits, bool upper)
         *at++ = digitText[0];
         if (significant > 1) {
             *at++ = '.';
-            at = std::copy(digitText + 1, digitText + significant, at);
+            at = copyShort(digitText + 1, digitText + significant, at);
         }
         *at++ = upper ? 'E' : 'e';
         *at++ = decimalExponent < 0 ? '-' : '+';
@@ -143,17 +157,17 @@ int scaledText(char *out, double value, int digits, bool upper)
         at = std::to_chars(at, out + 32, magnitude).ptr;
     } else if (decimalExponent >= 0) {
         // digits > decimalExponent here: the integer part is all in digitText.
-        at = std::copy(digitText, digitText + decimalExponent + 1, at);
+        at = copyShort(digitText, digitText + decimalExponent + 1, at);
         if (significant > decimalExponent + 1) {
             *at++ = '.';
-            at = std::copy(digitText + decimalExponent + 1, digitText + significant, at);
+            at = copyShort(digitText + decimalExponent + 1, digitText + significant, at);
         }
     } else {
         *at++ = '0';
         *at++ = '.';
         for (int i = -1; i > decimalExponent; --i)
             *at++ = '0';
-        at = std::copy(digitText, digitText + significant, at);
+        at = copyShort(digitText, digitText + significant, at);
     }
     return int(at - out);
 }
@@ -477,7 +491,7 @@ void HistogramData::refillLabelsUnlocked()
         char *text = ascii.data() + room * i;
         length[i] = significantText(text, edges.at(i), 6, true);
         if (length[i] < 0
-            || (i > 0 && length[i] == length[i - 1] && std::memcmp(text, text - room, size_t(length[i])) == 0)) {
+            || (i > 0 && length[i] == length[i - 1] && std::equal(text, text + length[i], text - room))) {
             fillEdgeLabels(labels, edges, &labelDigits);
             return;
         }
@@ -517,6 +531,40 @@ void HistogramData::clearBinsUnlocked()
     labelKeysStale = labelCountsStale = false;
 }
 
+namespace {
+
+// The answer map's nodes in key order. Qt's iterator steps with a call into
+// the library at every answer; the same step inline (a Qt 5 iterator holds
+// just its node) lets the walk's loads overlap the estimate's work.
+using AnswerNode = QMapNode<QString, RichQClickerAnswer *>;
+using AnswerIterator = QMap<QString, RichQClickerAnswer *>::const_iterator;
+static_assert(sizeof(AnswerIterator) == sizeof(const AnswerNode *), "a map iterator is its node");
+
+const QMapNodeBase *nodeOf(const AnswerIterator &it)
+{
+    return reinterpret_cast<const AnswerNode *const &>(it);
+}
+
+// As QMapNodeBase::nextNode: the leftmost node right of n, or the first
+// ancestor n is left of (the map's header after the last node).
+const QMapNodeBase *successor(const QMapNodeBase *n)
+{
+    if (n->right) {
+        n = n->right;
+        while (n->left)
+            n = n->left;
+        return n;
+    }
+    const QMapNodeBase *y = n->parent();
+    while (y && n == y->right) {
+        n = y;
+        y = n->parent();
+    }
+    return y;
+}
+
+} // namespace
+
 void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
 {
     // No locked store where the flags are already clear (a redraw without a
@@ -549,8 +597,9 @@ void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
     double highest = -std::numeric_limits<double>::max();
     placements.reserve(answerCount);
     RegisteredCheck isRegistered;
-    for (auto it = answers->constBegin(); it != answers->constEnd(); ++it) {
-        RichQClickerAnswer *record = it.value();
+    const QMapNodeBase *const end = nodeOf(answers->constEnd());
+    for (const QMapNodeBase *node = nodeOf(answers->constBegin()); node != end; node = successor(node)) {
+        RichQClickerAnswer *record = static_cast<const AnswerNode *>(node)->value;
         if (!record)
             continue;
         if (registeredOnly && !isRegistered(record))
@@ -725,14 +774,16 @@ public:
             text.resize(capacity);
         else
             text = QString(capacity, Qt::Uninitialized);
-        at = text.data();
+        begin = at = text.data();
+        limit = begin + capacity;
     }
 
     template <int N> void put(const char (&ascii)[N])
     {
         room(N - 1);
         for (int i = 0; i < N - 1; ++i)
-            *at++ = QLatin1Char(ascii[i]);
+            at[i] = QLatin1Char(ascii[i]);
+        at += N - 1;
     }
     void put(char c)
     {
@@ -742,7 +793,7 @@ public:
     void put(const QString &s)
     {
         room(s.size());
-        at = std::copy(s.constData(), s.constData() + s.size(), at);
+        at = copyShort(s.constData(), s.constData() + s.size(), at);
     }
     // Never a non-finite number in the page's object text; the digits are
     // those Qt's 'g' prints.
@@ -757,39 +808,41 @@ public:
             return;
         }
         room(n);
-        for (int i = 0; i < n; ++i)
-            *at++ = QLatin1Char(ascii[i]);
+        at = copyShort(ascii, ascii + n, at);
     }
     template <typename Integer> void putInteger(Integer value)
     {
         char digits[24];
         const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
         room(int(end.ptr - digits));
-        for (const char *c = digits; c != end.ptr; ++c)
-            *at++ = QLatin1Char(*c);
+        at = copyShort(digits, static_cast<const char *>(end.ptr), at);
     }
     // The text, shared with the writer's string.
     QString finish()
     {
-        text.resize(used());
+        text.resize(int(at - begin));
         return text;
     }
 
 private:
-    int used() const { return int(at - text.constData()); }
     // The estimate is generous; should it ever fall short, grow rather than
     // write past the end.
     void room(int n)
     {
-        const int length = used();
-        if (length + n > text.size()) {
+        if (n > limit - at) {
+            const int length = int(at - begin);
             text.resize(2 * (length + n));
-            at = text.data() + length;
+            begin = text.data();
+            at = begin + length;
+            limit = begin + text.size();
         }
     }
 
     QString &text;
+    // The string's characters: where the next goes, and the end of the room.
+    QChar *begin;
     QChar *at;
+    QChar *limit;
 };
 
 void HistogramData::putLimit(TextWriter &json, double value, int edge) const
