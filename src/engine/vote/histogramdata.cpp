@@ -87,6 +87,16 @@ QChar *copyShort(const char *from, const char *end, QChar *to)
     return to;
 }
 
+// Whether two short texts agree, compared here: a library comparison is a
+// call for each.
+bool sameChars(const char *a, const char *b, int n)
+{
+    int differ = 0;
+    for (int i = 0; i < n; ++i)
+        differ |= a[i] ^ b[i];
+    return differ == 0;
+}
+
 // The same by scaling, for up to 9 digits: |value| times a power of ten
 // that leaves 'digits' digits before the point, in one operation with the
 // power exact (up to 10^22), so the one rounding errs by less than
@@ -470,7 +480,9 @@ bool writeInPlace(QString &text, const char *ascii, int n)
 {
     if (!soleOwner(text) || text.capacity() < n)
         return false;
-    text.resize(n);
+    // Labels mostly keep their length: no call then.
+    if (text.size() != n)
+        text.resize(n);
     QChar *at = text.data();
     for (int i = 0; i < n; ++i)
         at[i] = QLatin1Char(ascii[i]);
@@ -491,7 +503,7 @@ void HistogramData::refillLabelsUnlocked()
         char *text = ascii.data() + room * i;
         length[i] = significantText(text, edges.at(i), 6, true);
         if (length[i] < 0
-            || (i > 0 && length[i] == length[i - 1] && std::equal(text, text + length[i], text - room))) {
+            || (i > 0 && length[i] == length[i - 1] && sameChars(text, text - room, length[i]))) {
             fillEdgeLabels(labels, edges, &labelDigits);
             return;
         }
