@@ -362,10 +362,12 @@ private slots:
 
     // Every recount with a changed answer moves the edges: each record
     // takes its new bin's key, and the key it showed before becomes its
-    // previous answer. The texts handed out on the way stay intact, and
-    // once records and histogram are gone each copy kept is its text's only
-    // owner (no reference left behind, none dropped twice). A hundred
-    // answers give up more distinct texts at once than are released in bulk.
+    // previous answer. The texts handed out on the way (the records' texts,
+    // the interval keys, the object texts) stay intact while later labels
+    // and object texts reuse the blocks no one holds, and once records and
+    // histogram are gone each copy kept is its text's only owner (no
+    // reference left behind, none dropped twice). A hundred answers give up
+    // more distinct texts at once than are released in bulk.
     void keysAcrossChangingRecounts_data()
     {
         QTest::addColumn<int>("answerCount");
@@ -397,8 +399,19 @@ private slots:
                 last->renew(QString::number(value), QString::number(value), value, {{"Registered", "1"}});
                 histogram.setDirty();
                 const QString json = histogram.getHistogramDataJSON(unsigned(answerCount));
+                // Every other one is let go, and the next is written into its
+                // block.
+                if (round % 2 == 0)
+                    keep(json);
                 const QStringList keys = part(json, "binTicks").mid(2).chopped(2).split("\",\"");
                 QCOMPARE(keys.size(), bins + 1);
+                QStringList intervals, intervalKeys;
+                histogram.getIntervals(intervals, intervalKeys);
+                QCOMPARE(intervalKeys, keys.mid(0, bins));
+                if (round % 2 == 0) {
+                    for (const QString &key : qAsConst(intervalKeys))
+                        keep(key);
+                }
                 for (auto it = answers.map.constBegin(); it != answers.map.constEnd(); ++it) {
                     RichQClickerAnswer *record = it.value();
                     QVERIFY(record->isShown());

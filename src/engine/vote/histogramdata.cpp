@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numeric>
 #include <optional>
 
 namespace acc = boost::accumulators;
@@ -70,6 +71,30 @@ bool mayBeTie(double value, int digits)
     const int significantBits = 53 - qCountTrailingZeroBits(mantissa);
     // log2(10) < 4
     return significantBits <= 4 * (digits + 1);
+}
+
+// A few characters, copied one by one: a library copy is a call for each.
+template <typename Char> Char *copyShort(const Char *from, const Char *end, Char *to)
+{
+    while (from != end)
+        *to++ = *from++;
+    return to;
+}
+QChar *copyShort(const char *from, const char *end, QChar *to)
+{
+    while (from != end)
+        *to++ = QLatin1Char(*from++);
+    return to;
+}
+
+// Whether two short texts agree, compared here: a library comparison is a
+// call for each.
+bool sameChars(const char *a, const char *b, int n)
+{
+    int differ = 0;
+    for (int i = 0; i < n; ++i)
+        differ |= a[i] ^ b[i];
+    return differ == 0;
 }
 
 // The same by scaling, for up to 9 digits: |value| times a power of ten
@@ -132,7 +157,7 @@ int scaledText(char *out, double value, int digits, bool upper)
         *at++ = digitText[0];
         if (significant > 1) {
             *at++ = '.';
-            at = std::copy(digitText + 1, digitText + significant, at);
+            at = copyShort(digitText + 1, digitText + significant, at);
         }
         *at++ = upper ? 'E' : 'e';
         *at++ = decimalExponent < 0 ? '-' : '+';
@@ -142,17 +167,17 @@ int scaledText(char *out, double value, int digits, bool upper)
         at = std::to_chars(at, out + 32, magnitude).ptr;
     } else if (decimalExponent >= 0) {
         // digits > decimalExponent here: the integer part is all in digitText.
-        at = std::copy(digitText, digitText + decimalExponent + 1, at);
+        at = copyShort(digitText, digitText + decimalExponent + 1, at);
         if (significant > decimalExponent + 1) {
             *at++ = '.';
-            at = std::copy(digitText + decimalExponent + 1, digitText + significant, at);
+            at = copyShort(digitText + decimalExponent + 1, digitText + significant, at);
         }
     } else {
         *at++ = '0';
         *at++ = '.';
         for (int i = -1; i > decimalExponent; --i)
             *at++ = '0';
-        at = std::copy(digitText, digitText + significant, at);
+        at = copyShort(digitText, digitText + significant, at);
     }
     return int(at - out);
 }
@@ -324,10 +349,12 @@ private:
 // references in one step for the records still to come, a given-up text
 // loses them in one step per distinct text, and the records take them over
 // with plain moves: every reader still gets an ordinary shared QString.
+// Given-up texts that end up with no other owner go to spares, whose blocks
+// take the next labels, instead of back to the allocator.
 class BulkReferences
 {
 public:
-    explicit BulkReferences(const QStringList &keys) : keys(keys.constBegin())
+    BulkReferences(const QStringList &keys, std::vector<QString> *spares) : keys(keys.constBegin()), spares(spares)
     {
         // Static and unsharable texts keep Qt's own copying; so do bins past
         // the table.
@@ -367,14 +394,16 @@ public:
         size_t slot = (quintptr(d) >> 4) * 0x9E3779B97F4A7C15ull >> (64 - slotBits);
         for (int probe = 0; probe < 4; ++probe, slot = (slot + 1) & (slotCount - 1)) {
             Held &held = given[slot];
-            if (held.text.data_ptr() == d) {
+            if (held.d == d) {
                 // Dropped at the end, in one step with the others of d.
                 ++held.extra;
                 text.data_ptr() = QStringData::sharedNull();
                 return;
             }
-            if (held.text.isNull()) {
-                held.text.swap(text);
+            if (!held.d) {
+                held.d = d;
+                used[usedCount++] = quint8(slot);
+                text.data_ptr() = QStringData::sharedNull();
                 return;
             }
         }
@@ -384,36 +413,126 @@ public:
     ~BulkReferences()
     {
         // Neither step can free a text: the key list holds each key, and
-        // each held text keeps one reference for its destructor, which frees
+        // each held text keeps one reference, handed to a string that frees
         // the text if that is the last.
         for (int bin = 0; bin < bins; ++bin) {
             if (credit[bin] > 0)
                 data[bin]->ref.atomic.fetchAndSubOrdered(credit[bin]);
         }
-        for (Held &held : given) {
+        for (int k = 0; k < usedCount; ++k) {
+            const Held &held = given[used[k]];
             if (held.extra > 0)
-                held.text.data_ptr()->ref.atomic.fetchAndSubOrdered(held.extra);
+                held.d->ref.atomic.fetchAndSubOrdered(held.extra);
+            QString text(QStringDataPtr{held.d});
+            // Acquire: the last other owner's reads come before the next
+            // label's writes.
+            if (spares->size() < maxSpares && text.data_ptr()->ref.atomic.loadAcquire() == 1)
+                spares->push_back(std::move(text));
         }
     }
 
 private:
     static constexpr int tableBins = 64;
-    static constexpr int slotBits = 6;
+    static constexpr int slotBits = 5;
     static constexpr size_t slotCount = size_t(1) << slotBits;
+    static constexpr size_t maxSpares = 24;
+    // A given-up text and the references to it taken over beyond the one
+    // the slot holds.
     struct Held
     {
-        QString text;
-        int extra = 0;
+        QStringData *d;
+        int extra;
     };
     QStringList::const_iterator keys;
+    std::vector<QString> *spares;
     int bins;
     // Each bin's key and the references added to it not yet handed out.
     QStringData *data[tableBins];
     int credit[tableBins];
-    Held given[slotCount];
+    Held given[slotCount] = {};
+    quint8 used[slotCount];
+    int usedCount = 0;
 };
 
+// Whether text holds its block's only reference. Acquire: the reads of the
+// owners that let go come before the writes of the next owner.
+bool soleOwner(QString &text)
+{
+    return text.data_ptr()->ref.atomic.loadAcquire() == 1;
+}
+
+// Whether text reads as the ASCII characters.
+bool sameText(const QString &text, const char *ascii, int n)
+{
+    if (text.size() != n)
+        return false;
+    const QChar *c = text.constData();
+    for (int i = 0; i < n; ++i) {
+        if (c[i].unicode() != uchar(ascii[i]))
+            return false;
+    }
+    return true;
+}
+
+// text becomes the ASCII characters in its own block, where it is the
+// block's only owner and the block is large enough.
+bool writeInPlace(QString &text, const char *ascii, int n)
+{
+    if (!soleOwner(text) || text.capacity() < n)
+        return false;
+    // Labels mostly keep their length: no call then.
+    if (text.size() != n)
+        text.resize(n);
+    QChar *at = text.data();
+    for (int i = 0; i < n; ++i)
+        at[i] = QLatin1Char(ascii[i]);
+    return true;
+}
+
 } // namespace
+
+void HistogramData::refillLabelsUnlocked()
+{
+    const int n = edges.size();
+    // At 6 digits in characters first; a tie for Qt to print or two
+    // neighbours reading the same take the general way.
+    constexpr int room = 32;
+    QVarLengthArray<char, room * 17> ascii(room * n);
+    QVarLengthArray<int, 17> length(n);
+    for (int i = 0; i < n; ++i) {
+        char *text = ascii.data() + room * i;
+        length[i] = significantText(text, edges.at(i), 6, true);
+        if (length[i] < 0
+            || (i > 0 && length[i] == length[i - 1] && sameChars(text, text - room, length[i]))) {
+            fillEdgeLabels(labels, edges, &labelDigits);
+            return;
+        }
+    }
+    labelDigits = 6;
+    while (labels.size() > n)
+        labels.removeLast();
+    for (int i = 0; i < n; ++i) {
+        const char *text = ascii.constData() + room * i;
+        // A label that reads the same stays the object the records show.
+        if (i < labels.size() && (sameText(labels.at(i), text, length[i]) || writeInPlace(labels[i], text, length[i])))
+            continue;
+        QString label;
+        while (!spareTexts.empty()) {
+            QString spare = std::move(spareTexts.back());
+            spareTexts.pop_back();
+            if (writeInPlace(spare, text, length[i])) {
+                label = std::move(spare);
+                break;
+            }
+        }
+        if (label.isNull())
+            label = QString::fromLatin1(text, length[i]);
+        if (i < labels.size())
+            labels[i] = std::move(label);
+        else
+            labels.append(std::move(label));
+    }
+}
 
 void HistogramData::clearBinsUnlocked()
 {
@@ -424,10 +543,48 @@ void HistogramData::clearBinsUnlocked()
     labelKeysStale = labelCountsStale = false;
 }
 
+namespace {
+
+// The answer map's nodes in key order. Qt's iterator steps with a call into
+// the library at every answer; the same step inline (a Qt 5 iterator holds
+// just its node) lets the walk's loads overlap the estimate's work.
+using AnswerNode = QMapNode<QString, RichQClickerAnswer *>;
+using AnswerIterator = QMap<QString, RichQClickerAnswer *>::const_iterator;
+static_assert(sizeof(AnswerIterator) == sizeof(const AnswerNode *), "a map iterator is its node");
+
+const QMapNodeBase *nodeOf(const AnswerIterator &it)
+{
+    return reinterpret_cast<const AnswerNode *const &>(it);
+}
+
+// As QMapNodeBase::nextNode: the leftmost node right of n, or the first
+// ancestor n is left of (the map's header after the last node).
+const QMapNodeBase *successor(const QMapNodeBase *n)
+{
+    if (n->right) {
+        n = n->right;
+        while (n->left)
+            n = n->left;
+        return n;
+    }
+    const QMapNodeBase *y = n->parent();
+    while (y && n == y->right) {
+        n = y;
+        y = n->parent();
+    }
+    return y;
+}
+
+} // namespace
+
 void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
 {
-    dirty.store(false);
-    countDirty.store(false);
+    // No locked store where the flags are already clear (a redraw without a
+    // vote before it).
+    if (dirty.load())
+        dirty.store(false);
+    if (countDirty.load())
+        countDirty.store(false);
     // The lists are kept until the new edges are known: unchanged edges keep
     // their labels (and the label objects the records already show).
     placements.clear();
@@ -452,8 +609,9 @@ void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
     double highest = -std::numeric_limits<double>::max();
     placements.reserve(answerCount);
     RegisteredCheck isRegistered;
-    for (auto it = answers->constBegin(); it != answers->constEnd(); ++it) {
-        RichQClickerAnswer *record = it.value();
+    const QMapNodeBase *const end = nodeOf(answers->constEnd());
+    for (const QMapNodeBase *node = nodeOf(answers->constBegin()); node != end; node = successor(node)) {
+        RichQClickerAnswer *record = static_cast<const AnswerNode *>(node)->value;
         if (!record)
             continue;
         if (registeredOnly && !isRegistered(record))
@@ -532,11 +690,16 @@ void HistogramData::recomputeHistogramFromSratchUnlocked(bool writeBack)
     for (int i = 0; i <= binNumber; ++i)
         fresh[i] = min + i * width;
     if (!sameEdges(edges, fresh.constData(), fresh.size())) {
-        edges.clear();
-        edges.reserve(fresh.size());
-        for (double edge : fresh)
-            edges.append(edge);
-        fillEdgeLabels(labels, edges, &labelDigits);
+        // In place where the number stays: no new block per set of edges.
+        if (edges.size() != fresh.size()) {
+            edges.clear();
+            edges.reserve(fresh.size());
+            for (double edge : fresh)
+                edges.append(edge);
+        } else {
+            std::copy(fresh.constBegin(), fresh.constEnd(), edges.begin());
+        }
+        refillLabelsUnlocked();
         labelKeysStale = true;
     }
     // Counted in a plain array: no list detach check per answer.
@@ -568,7 +731,6 @@ Q_NEVER_INLINE int HistogramData::binUnlocked(int *binCount, double width, bool 
     const double low = min;
     const double high = max;
     const int lastBin = binNumber - 1;
-    int shown = 0;
     if (!writeBack) {
         for (const Placement &placement : placements) {
             const double v = placement.value;
@@ -576,10 +738,9 @@ Q_NEVER_INLINE int HistogramData::binUnlocked(int *binCount, double width, bool 
             if (x >= 0 && v <= high) {
                 // x is not negative here: truncation is the floor.
                 ++binCount[std::min(int(x), lastBin)];
-                ++shown;
             }
         }
-        return shown;
+        return std::accumulate(binCount, binCount + binNumber, 0);
     }
     // One pass bins the answers and writes them back.
     const QStringList::const_iterator keys = labels.constBegin();
@@ -593,18 +754,17 @@ Q_NEVER_INLINE int HistogramData::binUnlocked(int *binCount, double width, bool 
         const double x = (v - low) / width;
         if (x >= 0 && v <= high) {
             const int bin = std::min(int(x), lastBin);
-            ++shown;
             ++binCount[bin];
             if (!placement.record->showsBin(bin, keys[bin])) {
                 if (!references)
-                    references.emplace(labels);
+                    references.emplace(labels, &spareTexts);
                 references->release(placement.record->takeBin(bin, references->key(bin, n - i)));
             }
         } else {
             placement.record->setIndex(-1, false);
         }
     }
-    return shown;
+    return std::accumulate(binCount, binCount + binNumber, 0);
 }
 
 void HistogramData::writeBackUnlocked()
@@ -615,17 +775,27 @@ void HistogramData::writeBackUnlocked()
 }
 
 // The object text is rebuilt for every redraw: written straight into one
-// string sized for it up front, not appended piece by piece.
+// string sized for it up front, not appended piece by piece. That string is
+// the last one's block where its reader has let go of it.
 class HistogramData::TextWriter
 {
 public:
-    explicit TextWriter(int capacity) : text(capacity, Qt::Uninitialized), at(text.data()) {}
+    TextWriter(QString &text, int capacity) : text(text)
+    {
+        if (soleOwner(text) && text.capacity() >= capacity)
+            text.resize(capacity);
+        else
+            text = QString(capacity, Qt::Uninitialized);
+        begin = at = text.data();
+        limit = begin + capacity;
+    }
 
     template <int N> void put(const char (&ascii)[N])
     {
         room(N - 1);
         for (int i = 0; i < N - 1; ++i)
-            *at++ = QLatin1Char(ascii[i]);
+            at[i] = QLatin1Char(ascii[i]);
+        at += N - 1;
     }
     void put(char c)
     {
@@ -635,7 +805,7 @@ public:
     void put(const QString &s)
     {
         room(s.size());
-        at = std::copy(s.constData(), s.constData() + s.size(), at);
+        at = copyShort(s.constData(), s.constData() + s.size(), at);
     }
     // Never a non-finite number in the page's object text; the digits are
     // those Qt's 'g' prints.
@@ -650,38 +820,41 @@ public:
             return;
         }
         room(n);
-        for (int i = 0; i < n; ++i)
-            *at++ = QLatin1Char(ascii[i]);
+        at = copyShort(ascii, ascii + n, at);
     }
     template <typename Integer> void putInteger(Integer value)
     {
         char digits[24];
         const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
         room(int(end.ptr - digits));
-        for (const char *c = digits; c != end.ptr; ++c)
-            *at++ = QLatin1Char(*c);
+        at = copyShort(digits, static_cast<const char *>(end.ptr), at);
     }
+    // The text, shared with the writer's string.
     QString finish()
     {
-        text.resize(used());
-        return std::move(text);
+        text.resize(int(at - begin));
+        return text;
     }
 
 private:
-    int used() const { return int(at - text.constData()); }
     // The estimate is generous; should it ever fall short, grow rather than
     // write past the end.
     void room(int n)
     {
-        const int length = used();
-        if (length + n > text.size()) {
+        if (n > limit - at) {
+            const int length = int(at - begin);
             text.resize(2 * (length + n));
-            at = text.data() + length;
+            begin = text.data();
+            at = begin + length;
+            limit = begin + text.size();
         }
     }
 
-    QString text;
+    QString &text;
+    // The string's characters: where the next goes, and the end of the room.
+    QChar *begin;
     QChar *at;
+    QChar *limit;
 };
 
 void HistogramData::putLimit(TextWriter &json, double value, int edge) const
@@ -706,7 +879,7 @@ QString HistogramData::getHistogramDataJSON(unsigned int totalVotes, bool writeB
     int labelChars = 0;
     for (const QString &label : qAsConst(labels))
         labelChars += label.size();
-    TextWriter json(300 + 2 * labelChars + 48 * labels.size());
+    TextWriter json(objectText, 300 + 2 * labelChars + 48 * labels.size());
     json.put("{mean: \"");
     json.putNumber(mean, 3);
     json.put("\",median: ");

@@ -68,6 +68,9 @@ public:
 private:
     class TextWriter;
     void putLimit(TextWriter &json, double value, int edge) const;
+    // The labels of the current edges, written into the label texts no one
+    // else holds, or into spare ones, before any is allocated.
+    void refillLabelsUnlocked();
     void recomputeIfDirtyUnlocked();
     void writeBackUnlocked();
     // Counts the bins' answers and, with writeBack, gives the records their
@@ -117,4 +120,10 @@ private:
         double value;
     };
     std::vector<Placement> placements;
+    // Texts the records gave up that no one else held any more: their
+    // blocks take the next labels.
+    std::vector<QString> spareTexts;
+    // The last object text; written over in place when its reader has let
+    // go of it.
+    QString objectText;
 };
