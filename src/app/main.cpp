@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -191,8 +192,19 @@ int main(int argc, char *argv[])
     // stores encrypted data. The plug-in folders are the library paths, all
     // set by now.
     QCA::Initializer qcaInitializer(QCA::Practical, 64);
-    std::future<bool> cipherAvailable = std::async(std::launch::async, [] {
-        return Aes256CbcCipher::isAvailable();
+    const std::shared_future<bool> cipherAvailable =
+        std::async(std::launch::async, [] { return Aes256CbcCipher::isAvailable(); }).share();
+    // A first start creates the key table, synced to disk before it is put
+    // in place; that sync took longer than the splash screen. It is loaded
+    // (or created) meanwhile, once the cipher is known to be there (without
+    // it the start stops before the keys), and awaited where the start needs
+    // them.
+    std::future<std::pair<bool, QString>> keyTable = std::async(std::launch::async, [cipherAvailable] {
+        QString error;
+        if (!cipherAvailable.get())
+            return std::make_pair(false, error);
+        const bool loaded = SchoolCryptKey::loadKeyTable(SchoolCryptKey::defaultKeyTablePath(), &error);
+        return std::make_pair(loaded, error);
     });
 
     // Identity and splash screen.
@@ -264,8 +276,8 @@ int main(int argc, char *argv[])
     // Without its keys every encrypted value would be written under an empty
     // key, and the stored ones could not be read: the start stops here. The
     // error log already has the Critical entry with the reason.
-    QString keyTableError;
-    if (!SchoolCryptKey::loadKeyTable(SchoolCryptKey::defaultKeyTablePath(), &keyTableError)) {
+    const auto [keyTableLoaded, keyTableError] = keyTable.get();
+    if (!keyTableLoaded) {
         const QString text =
             QCoreApplication::translate("main",
                                         "The encryption key table \"%1\" cannot be used: %2. \nBallotix must "

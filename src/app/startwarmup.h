@@ -15,7 +15,7 @@
 //   freed one by one by a worker, so that the GUI thread's next allocations
 //   find memory already touched. Large allocations (window buffers,
 //   pictures) come from that heap too, not from fresh mappings each time.
-//   Without the GNU allocator this part does nothing.
+//   Without the GNU allocator the heap is left as it is.
 // - Fonts: the system's font configuration and caches, loaded before the
 //   first text is laid out (the font configuration library is thread-safe;
 //   Qt's own font database is still built on the GUI thread).
