@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace sessionfile {
 
@@ -43,17 +44,31 @@ bool halfWayAtCents(double value)
     return eighths == std::floor(eighths) && std::fmod(eighths, 2) != 0;
 }
 
-// Whole cents of a value of at most a million, when the product's rounding
-// cannot have moved it across a half cent: most times and points of a file.
+// Whole cents of a value of at most a million, unless it lies half way
+// between two cents (or, without a wide enough type, too near to tell).
 bool wholeCents(double value, long long *cents)
 {
     if (!(value >= 0 && value < 1e6))
         return false;
+    if constexpr (std::numeric_limits<long double>::digits >= 60) {
+        // A double's 53 bits times 100's 7 fit the wider type: the product
+        // is exact, so is the side of a half cent it falls on, and times of
+        // whole milliseconds ending in 5 need no decimal conversion.
+        const long double scaled = static_cast<long double>(value) * 100;
+        const long long below = static_cast<long long>(scaled); // the floor
+        const long double fraction = scaled - static_cast<long double>(below);
+        if (fraction == 0.5L)
+            return false;
+        *cents = fraction < 0.5L ? below : below + 1;
+        return true;
+    }
     const double scaled = value * 100;
-    const double below = std::floor(scaled);
-    if (std::fabs(scaled - below - 0.5) < 1e-6)
+    // Not negative and below 1e8: the cast is the floor, without a call.
+    const long long below = static_cast<long long>(scaled);
+    const double fraction = scaled - double(below);
+    if (std::fabs(fraction - 0.5) < 1e-6)
         return false;
-    *cents = static_cast<long long>(scaled - below < 0.5 ? below : below + 1);
+    *cents = fraction < 0.5 ? below : below + 1;
     return true;
 }
 

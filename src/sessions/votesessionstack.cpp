@@ -278,7 +278,8 @@ void VoteSessionStack::countQuestionAnswers(QMap<QString, unsigned int> &out, in
     }
 }
 
-void VoteSessionStack::countSessionAnswers(QMap<QString, unsigned int> &out)
+void VoteSessionStack::countSessionAnswers(QMap<QString, unsigned int> &out,
+                                           std::vector<std::pair<QString, QString>> *counted)
 {
     if (!currentSession)
         return;
@@ -355,11 +356,23 @@ void VoteSessionStack::countSessionAnswers(QMap<QString, unsigned int> &out)
     // the totals once.
     QHash<QString, unsigned int> countedTimes;
     FewTexts<std::string, unsigned int> givenTimes;
+    if (counted) {
+        counted->clear();
+        counted->reserve(newest.size());
+    }
     tally->readAnswersOfRemotes([&](auto countedAnswer) {
         for (const auto &vote : newest) {
-            ++countedTimes[countedAnswer(vote.first)];
+            const QString answer = countedAnswer(vote.first);
+            auto times = countedTimes.find(answer);
+            if (times == countedTimes.end())
+                times = countedTimes.insert(answer, 0);
+            ++times.value();
             if (!anonymous)
                 ++givenTimes[vote.second->getAnswer()];
+            // One copy of each text for all its remotes, which a reader of
+            // the list can tell apart by memory.
+            if (counted)
+                counted->emplace_back(vote.first, times.key());
         }
     });
     for (auto it = countedTimes.cbegin(); it != countedTimes.cend(); ++it) {

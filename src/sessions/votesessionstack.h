@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 class BallotixSettings;
 class CaptureBaseCodeModel;
@@ -96,7 +98,12 @@ public:
     IVoteSession *newCaptureBaseCodeSession();
     void closeCaptureBaseCodeSession();
     void countQuestionAnswers(QMap<QString, unsigned int> &out, int questionNumber);
-    void countSessionAnswers(QMap<QString, unsigned int> &out);
+    // counted, when given, receives each voter's counted answer in the
+    // order they were counted (the meeting's remotes in ID order, then any
+    // new to it): a stop storing the session next need not ask the tally
+    // for them again.
+    void countSessionAnswers(QMap<QString, unsigned int> &out,
+                             std::vector<std::pair<QString, QString>> *counted = nullptr);
     void recountSessionAnswers(IVoteSession *session, QMap<QString, unsigned int> &out);
     void correctAnswerSet(unsigned int sessionId, QString answer);
     void correctAnswerUnset(unsigned int sessionId, QString answer);

@@ -282,14 +282,36 @@ QString VoteSessionStackProcess::storeData(int whichDemographicsQuestion, QStrin
         firstStopTimer->stop();
     const size_t inUseBefore = heapInUse();
     QMap<QString, unsigned int> distribution;
-    stack->countSessionAnswers(distribution);
+    std::vector<std::pair<QString, QString>> counted;
+    stack->countSessionAnswers(distribution, &counted);
     questionOrder.append(id);
     questionCount = unsigned(questionOrder.size());
     currentQuestion = id;
     answerDistributions.insert(id, distribution);
     questions.insert(id, questionRecord(session));
     TotalAnswers *tally = session->getTotalAnswers();
-    storeRemotes(id, session, 0, [tally](auto &&read) { tally->readAnswersOfRemotes(read); });
+    storeRemotes(id, session, 0, [tally, &counted](auto &&read) {
+        tally->readAnswersOfRemotes([&read, &counted](auto countedAnswer) {
+            // The records come in the order just counted: each remote is
+            // mostly the next one there, the very same text. Any other (a
+            // remote whose votes the counting did not take) is asked of
+            // the tally, which gave those answers and has not changed since.
+            size_t next = 0;
+            read([&](const QString &remote) -> QString {
+                while (next < counted.size()) {
+                    const std::pair<QString, QString> &known = counted[next];
+                    if (known.first.isSharedWith(remote)) {
+                        ++next;
+                        return known.second;
+                    }
+                    if (!(known.first < remote))
+                        break;
+                    ++next;
+                }
+                return countedAnswer(remote);
+            });
+        });
+    });
     const QString failure = exportAll();
     const size_t inUseAfter = heapInUse();
     prepareForNextStop(inUseAfter > inUseBefore ? inUseAfter - inUseBefore : 0);

@@ -236,6 +236,70 @@ private slots:
         QCOMPARE(m.stack->answerTotals.value("A"), 1u);
     }
 
+    // Every record's counted answer is the tally's, and the counts follow,
+    // however the voters of a question stand to the meeting's remotes: all
+    // new, a few new between known ones, known ones silent, other forms of
+    // ID, counted texts unlike the final ones.
+    void recordsCountAsTheTally_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<Votes>("earlier");
+        QTest::addColumn<Votes>("votes");
+        Votes many;
+        for (int r = 0; r < 60; r += 2)
+            many.append({QString::number(0x1A000000 + r, 16).toUpper(), QString(QChar('A' + r % 5))});
+        Votes fewNew;
+        for (int r = 0; r < 60; r += 3)
+            fewNew.append({QString::number(0x1A000000 + r, 16).toUpper(), QString(QChar('A' + r % 4))});
+        fewNew << qMakePair(QStringLiteral("1A000007"), QStringLiteral("E"));
+        fewNew << qMakePair(QStringLiteral("1A000001"), QStringLiteral("B"));
+        fewNew << qMakePair(QStringLiteral("1A000031"), QStringLiteral("C"));
+        fewNew << qMakePair(QStringLiteral("1a00000b"), QStringLiteral("D")); // not in the engine's form
+        fewNew << qMakePair(QStringLiteral("1A000000"), QStringLiteral("D")); // votes again
+        Votes numbers;
+        for (int r = 0; r < 60; r += 2)
+            numbers.append({QString::number(0x1A000000 + r, 16).toUpper(), QString::number(3.14159 + r % 3)});
+        numbers << qMakePair(QStringLiteral("1A000009"), QStringLiteral("2.71828"));
+        const Votes none;
+        QTest::newRow("all new") << int(IVoteConstants::MC) << none << many;
+        QTest::newRow("a few new between known ones") << int(IVoteConstants::MC) << many << fewNew;
+        QTest::newRow("numbers counted at three figures") << int(IVoteConstants::NU) << many << numbers;
+        QTest::newRow("short answers cut")
+            << int(IVoteConstants::AN) << fewNew
+            << Votes{
+                   {"1A000000", "HELLO"}, {"1A000003", "HELP"}, {"1A00003C", "HELLO"}, {"1a00000b", "WORLD"}};
+    }
+    void recordsCountAsTheTally()
+    {
+        QFETCH(int, mode);
+        QFETCH(Votes, earlier);
+        QFETCH(Votes, votes);
+        Meeting m;
+        m.settings->setAlphaSig(3);
+        m.settings->setNumSig(3);
+        if (!earlier.isEmpty())
+            m.poll(IVoteConstants::MC, earlier);
+        const unsigned id = m.poll(IVoteConstants::VoteMode(mode), votes);
+        TotalAnswers *tally = m.stack->voteSessions.value(id)->getTotalAnswers();
+        const QMap<QString, RemoteAnswerRecord> records = m.process.remoteAnswers.value(id);
+        QMap<QString, QString> finals;
+        for (const auto &v : votes)
+            finals[v.first] = v.second;
+        QCOMPARE(records.keys(), finals.keys());
+        QMap<QString, unsigned> counts;
+        bool someDiffer = false;
+        for (auto it = records.cbegin(); it != records.cend(); ++it) {
+            QCOMPARE(it->finalAnswer, finals.value(it.key()));
+            QCOMPARE(it->countedAnswer, tally->getAnswerOfRemote(it.key()));
+            ++counts[it->countedAnswer];
+            if (it->countedAnswer != it->finalAnswer) {
+                ++counts[it->finalAnswer];
+                someDiffer = true;
+            }
+        }
+        QCOMPARE(m.process.answerCounts.value(id), counts);
+        QCOMPARE(someDiffer, mode != int(IVoteConstants::MC));
+    }
     // What a stop keeps is made ready again for the next stop once the
     // event loop turns, not during the stop.
     void memoryForTheNextStopIsMadeReadyWhenIdle()
