@@ -56,6 +56,9 @@ PollingVoteStateWidget::PollingVoteStateWidget(ActionList *actionList, VoteTimer
     setWindowTitle(tr("Form"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(186, 48);
+    // The style sheet before the children: each is styled once as it is
+    // made, not styled and then restyled.
+    setStyleSheet(QStringLiteral("QWidget { background-color: white;}"));
 
     whiteFrame = new QPlainTextEdit(this);
     whiteFrame->setObjectName(QStringLiteral("whiteFrame"));
@@ -80,7 +83,6 @@ PollingVoteStateWidget::PollingVoteStateWidget(ActionList *actionList, VoteTimer
     QMetaObject::connectSlotsByName(this);
 
     refreshTimer = new QTimer(this);
-    setStyleSheet(QStringLiteral("QWidget { background-color: white;}"));
     timerLabel->setText(QStringLiteral("00:00"));
     if (actionList) {
         if (QAction *increase = actionList->actions.value(7))

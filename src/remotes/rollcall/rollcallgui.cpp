@@ -36,6 +36,11 @@ RollCallGUI::RollCallGUI(BallotixSettings *settings, Controller *controller, Rol
     : QDialog(parent), settings(settings), controller(controller), model(model), voteEvents(voteEvents)
 {
     setObjectName(QStringLiteral("RollCallGUI"));
+    // The style sheet before the children: each is styled once as it is
+    // made, not styled and then restyled.
+    QFile style(QStringLiteral(":/rollcall/rollcallStyle.qss"));
+    if (style.open(QIODevice::ReadOnly))
+        setStyleSheet(QString::fromUtf8(style.readAll()));
     resize(defaultWidth, defaultHeight);
     pageTimer.setInterval(1000);
     pageSeconds = remainingSeconds = settings ? settings->getClassRegistrationSeconds() : 0;
@@ -96,9 +101,6 @@ RollCallGUI::RollCallGUI(BallotixSettings *settings, Controller *controller, Rol
 
     setWindowFlags((windowFlags() & ~Qt::WindowContextHelpButtonHint) | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    QFile style(QStringLiteral(":/rollcall/rollcallStyle.qss"));
-    if (style.open(QIODevice::ReadOnly))
-        setStyleSheet(QString::fromUtf8(style.readAll()));
     retranslate();
     showTimer();
 
