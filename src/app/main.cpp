@@ -20,7 +20,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPixmap>

@@ -72,13 +72,6 @@ bool wholeCents(double value, long long *cents)
     return true;
 }
 
-void appendDigits(QByteArray &out, long long value)
-{
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, int(result.ptr - buffer));
-}
-
 } // namespace
 
 char *writeTwoDecimals(char *to, double value)
@@ -146,7 +139,9 @@ void appendShortest(QByteArray &out, double value)
 
 void appendInteger(QByteArray &out, long long value)
 {
-    appendDigits(out, value);
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, int(result.ptr - buffer));
 }
 
 } // namespace sessionfile

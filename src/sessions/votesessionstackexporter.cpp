@@ -568,14 +568,14 @@ bool VoteSessionStackExporter::writeXml(const QString &path, bool onExitFromTool
             return true;
         if (!ClsXml::writeFiles(text, path, QString(), failedPath))
             return false;
-        // The copy holds the very bytes of the file, made once the file is
-        // in place: the same file under a second name where the folder
-        // allows, else written.
         // The copy's name holds the last generation, which nothing else
         // names by now: held open, it is let go (its blocks freed, slow
         // for a large file) once the event loop is idle, not while the
         // instructor waits. A kill lets the system free it as usual.
         retired.reset(livePath);
+        // The copy holds the very bytes of the file, made once the file is
+        // in place: the same file under a second name where the folder
+        // allows, else written.
         QString liveFailed;
         if (!ClsXml::linkCopy(path, livePath) && !ClsXml::writeFiles(text, livePath, QString(), &liveFailed))
             BXWARNING << "VoteSessionStackExporter: the live copy" << liveFailed

@@ -20,7 +20,6 @@
 #include <malloc.h>
 #endif
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -108,18 +107,20 @@ void VoteSessionStackProcess::prepareForFirstStop()
         return;
     }
     size_t voters = 0;
-    if (session)
-        session->readAcceptedVotes(
-            [&voters](const QHash<QString, IVoteElement *> &votes) { voters = size_t(votes.size()); });
-    const size_t remotes = std::max(voters, size_t(stack ? stack->remoteAnswerCounts.size() : 0));
+    session->readAcceptedVotes(
+        [&voters](const QHash<QString, IVoteElement *> &votes) { voters = size_t(votes.size()); });
+    const size_t remotes = std::max(voters, size_t(stack->remoteAnswerCounts.size()));
     const size_t wanted = std::min(remotes * firstStopBytesPerRemote, largestTopUp);
+    if (wanted > preparedBytes())
+        prepareMore(wanted - preparedBytes());
+}
+
+void VoteSessionStackProcess::prepareMore(size_t bytes)
+{
     if (!storeHeap)
         storeHeap = std::make_unique<ThreadHeapReserve>(0);
-    if (wanted <= storeHeap->reservedBytes())
-        return;
-    const size_t more = wanted - storeHeap->reservedBytes();
-    storeHeap->used(more);
-    storeHeap->topUp(more);
+    storeHeap->used(bytes);
+    storeHeap->topUp(bytes);
 }
 
 void VoteSessionStackProcess::prepareForNextStop(size_t keptByStop)
@@ -130,10 +131,7 @@ void VoteSessionStackProcess::prepareForNextStop(size_t keptByStop)
     topUpQueued = true;
     QTimer::singleShot(0, this, [this] {
         topUpQueued = false;
-        if (!storeHeap)
-            storeHeap = std::make_unique<ThreadHeapReserve>(0);
-        storeHeap->used(keptSinceTopUp);
-        storeHeap->topUp(keptSinceTopUp);
+        prepareMore(keptSinceTopUp);
         keptSinceTopUp = 0;
     });
 }

@@ -119,6 +119,8 @@ private:
     void prepareForNextStop(size_t keptByStop);
 
     void prepareForFirstStop();
+    // Adds that many bytes of touched memory to the reserve.
+    void prepareMore(size_t bytes);
 
     std::unique_ptr<ThreadHeapReserve> storeHeap;
     // Runs while the meeting's first question does, until its stop.
