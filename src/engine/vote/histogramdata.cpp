@@ -339,12 +339,15 @@ private:
 // The write-back's reference counting, done in bulk. A record given a new
 // key takes a reference to it and drops the one to the text it gives up:
 // one by one that is two atomic instructions per record, each of which
-// holds the loop up until the record's loads are done. Here a key gains its
-// references in one step for the records still to come, a given-up text
-// loses them in one step per distinct text, and the records take them over
-// with plain moves: every reader still gets an ordinary shared QString.
-// Given-up texts that end up with no other owner go to spares, whose blocks
-// take the next labels, instead of back to the allocator.
+// holds the loop up until the record's loads are done. Here the records take
+// references over with plain moves, and the counts are settled once per
+// text at the end: every reader still gets an ordinary shared QString.
+// A key only the label list holds (a new label) can be reached by no other
+// thread meanwhile, so its count is simply set at the end; another key
+// gains its references in one step for the records still to come. A
+// given-up text whose references are all the records' is no one else's, so
+// it needs no atomic step either, and goes to spares, whose blocks take the
+// next labels, instead of back to the allocator.
 class BulkReferences
 {
 public:
@@ -355,7 +358,11 @@ public:
         bins = std::min(keys.size(), int(tableBins));
         for (int bin = 0; bin < bins; ++bin) {
             QStringData *d = const_cast<QString &>(keys.at(bin)).data_ptr();
-            data[bin] = d->ref.atomic.loadRelaxed() > 0 ? d : nullptr;
+            // Acquire: where the list is the only owner left, the others'
+            // reads come before the records' new references.
+            const int count = d->ref.atomic.loadAcquire();
+            data[bin] = count > 0 ? d : nullptr;
+            sole[bin] = count == 1;
             credit[bin] = 0;
         }
     }
@@ -368,11 +375,15 @@ public:
     {
         if (bin >= bins || !data[bin])
             return keys[bin];
-        if (credit[bin] == 0) {
-            data[bin]->ref.atomic.fetchAndAddRelaxed(atMost);
-            credit[bin] = atMost;
+        if (sole[bin]) {
+            ++credit[bin];
+        } else {
+            if (credit[bin] == 0) {
+                data[bin]->ref.atomic.fetchAndAddRelaxed(atMost);
+                credit[bin] = atMost;
+            }
+            --credit[bin];
         }
-        --credit[bin];
         return QString(QStringDataPtr{data[bin]});
     }
 
@@ -389,13 +400,13 @@ public:
         for (int probe = 0; probe < 4; ++probe, slot = (slot + 1) & (slotCount - 1)) {
             Held &held = given[slot];
             if (held.d == d) {
-                // Dropped at the end, in one step with the others of d.
-                ++held.extra;
+                ++held.references;
                 text.data_ptr() = QStringData::sharedNull();
                 return;
             }
             if (!held.d) {
                 held.d = d;
+                held.references = 1;
                 used[usedCount++] = quint8(slot);
                 text.data_ptr() = QStringData::sharedNull();
                 return;
@@ -406,21 +417,32 @@ public:
 
     ~BulkReferences()
     {
-        // Neither step can free a text: the key list holds each key, and
-        // each held text keeps one reference, handed to a string that frees
-        // the text if that is the last.
         for (int bin = 0; bin < bins; ++bin) {
-            if (credit[bin] > 0)
+            if (sole[bin]) {
+                // The list's reference and the records' new ones: no other
+                // thread has reached the key yet (the locks order its first
+                // access after this store).
+                if (credit[bin] > 0)
+                    data[bin]->ref.atomic.storeRelaxed(1 + credit[bin]);
+            } else if (credit[bin] > 0) {
+                // Cannot free the text: the key list holds it.
                 data[bin]->ref.atomic.fetchAndSubOrdered(credit[bin]);
+            }
         }
         for (int k = 0; k < usedCount; ++k) {
             const Held &held = given[used[k]];
-            if (held.extra > 0)
-                held.d->ref.atomic.fetchAndSubOrdered(held.extra);
+            // Acquire: the reads of the owners that let go come before the
+            // next label's writes into the block.
+            bool ours = held.d->ref.atomic.loadAcquire() == held.references;
+            if (!ours)
+                ours = held.d->ref.atomic.fetchAndSubOrdered(held.references) == held.references;
+            if (!ours)
+                continue;
+            // No other owner: one reference, in a string that frees the
+            // text unless it is kept.
+            held.d->ref.atomic.storeRelaxed(1);
             QString text(QStringDataPtr{held.d});
-            // Acquire: the last other owner's reads come before the next
-            // label's writes.
-            if (spares->size() < maxSpares && text.data_ptr()->ref.atomic.loadAcquire() == 1)
+            if (spares->size() < maxSpares)
                 spares->push_back(std::move(text));
         }
     }
@@ -430,18 +452,19 @@ private:
     static constexpr int slotBits = 5;
     static constexpr size_t slotCount = size_t(1) << slotBits;
     static constexpr size_t maxSpares = 24;
-    // A given-up text and the references to it taken over beyond the one
-    // the slot holds.
+    // A given-up text and the references to it taken over.
     struct Held
     {
         QStringData *d;
-        int extra;
+        int references;
     };
     QStringList::const_iterator keys;
     std::vector<QString> *spares;
     int bins;
-    // Each bin's key and the references added to it not yet handed out.
+    // Each bin's key; whether the label list held it alone; the references
+    // the records took (sole) or added to it not yet handed out (others).
     QStringData *data[tableBins];
+    bool sole[tableBins];
     int credit[tableBins];
     Held given[slotCount] = {};
     quint8 used[slotCount];
@@ -884,7 +907,8 @@ private:
     char *limit;
 };
 
-void HistogramData::putLabel(TextWriter &json, int i) const
+// Inline: the text puts every label twice.
+Q_ALWAYS_INLINE void HistogramData::putLabel(TextWriter &json, int i) const
 {
     const LabelChars &label = labelChars[size_t(i)];
     if (label.length >= 0)
