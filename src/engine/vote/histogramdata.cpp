@@ -543,8 +543,12 @@ void HistogramData::refillLabelsUnlocked()
                 break;
             }
         }
-        if (label.isNull())
-            label = QString::fromLatin1(text, length);
+        if (label.isNull()) {
+            // With room for any label: as a spare later it takes the next
+            // label whatever its length, instead of being freed for it.
+            label = QString(std::max(length, int(sizeof(LabelChars::text))), Qt::Uninitialized);
+            writeInPlace(label, text, length);
+        }
         if (i < labels.size())
             labels[i] = std::move(label);
         else
