@@ -486,17 +486,44 @@ void SessionFileWriter::build(Question &question, const Meeting &meeting, const 
     if (scored.counted)
         question.earned.reserve(scored.answers.size());
     QString trimmedFinal, trimmedFirst;
+    // Most answers are copies of a few texts: each is trimmed and escaped
+    // once, found again by its memory.
+    struct Written
+    {
+        const QChar *data;
+        int size;
+        QByteArray text;
+    };
+    std::vector<Written> texts;
+    texts.reserve(16);
+    auto writtenOf = [&texts](const QString &value, QString &trimmed) -> const QByteArray * {
+        for (const Written &known : texts) {
+            if (known.data == value.constData() && known.size == value.size())
+                return &known.text;
+        }
+        if (texts.size() == texts.capacity())
+            return nullptr;
+        QByteArray text;
+        appendEscaped(text, trimmedOrSame(value, trimmed));
+        texts.push_back({value.constData(), value.size(), text});
+        return &texts.back().text;
+    };
     int known = 0;
     for (const Answer &answer : scored.answers) {
         const int slot = slotInOrder(answer.remote, known);
         if (question.spans.size() <= slot)
             question.spans.resize(slot + 1);
-        const QString &finalText = trimmedOrSame(answer.finalAnswer, trimmedFinal);
-        const QString &firstText = trimmedOrSame(answer.firstAnswer, trimmedFirst);
+        const QByteArray *finalWritten = writtenOf(answer.finalAnswer, trimmedFinal);
+        const QByteArray *firstWritten = writtenOf(answer.firstAnswer, trimmedFirst);
+        const QString &finalText =
+            finalWritten ? answer.finalAnswer : trimmedOrSame(answer.finalAnswer, trimmedFinal);
+        const QString &firstText =
+            firstWritten ? answer.firstAnswer : trimmedOrSame(answer.firstAnswer, trimmedFirst);
         const int start = used;
-        char *const line = room(fixedRoom + escapedRoom(finalText) + escapedRoom(firstText));
+        char *const line = room(fixedRoom + (finalWritten ? finalWritten->size() : escapedRoom(finalText)) +
+                                (firstWritten ? firstWritten->size() : escapedRoom(firstText)));
         char *to = put(line, names[0]);
-        to = writeEscaped(to, finalText);
+        to = finalWritten ? put(to, *finalWritten) : writeEscaped(to, finalText);
         to = put(to, names[1]);
         to = sessionfile::writeTwoDecimals(to, answer.earned);
         if (to) {
@@ -507,7 +534,7 @@ void SessionFileWriter::build(Question &question, const Meeting &meeting, const 
             to = put(to, names[3]);
             to = std::to_chars(to, to + 24, answer.attempts).ptr;
             to = put(to, names[4]);
-            to = writeEscaped(to, firstText);
+            to = firstWritten ? put(to, *firstWritten) : writeEscaped(to, firstText);
             to = put(to, names[5]);
             to = sessionfile::writeTwoDecimals(to, answer.firstTime);
         }
@@ -518,7 +545,10 @@ void SessionFileWriter::build(Question &question, const Meeting &meeting, const 
             // A number outside the plain range: the line as the log has it.
             QByteArray slow;
             slow.append(names[0]);
-            appendEscaped(slow, finalText);
+            if (finalWritten)
+                slow.append(*finalWritten);
+            else
+                appendEscaped(slow, finalText);
             slow.append(names[1]);
             appendTwoDecimals(slow, answer.earned);
             slow.append(names[2]);
@@ -526,7 +556,10 @@ void SessionFileWriter::build(Question &question, const Meeting &meeting, const 
             slow.append(names[3]);
             sessionfile::appendInteger(slow, answer.attempts);
             slow.append(names[4]);
-            appendEscaped(slow, firstText);
+            if (firstWritten)
+                slow.append(*firstWritten);
+            else
+                appendEscaped(slow, firstText);
             slow.append(names[5]);
             appendTwoDecimals(slow, answer.firstTime);
             slow.append(close);
