@@ -283,7 +283,7 @@ bool sameRecord(const QuestionRecord &a, const QuestionRecord &b)
            a.uuid == b.uuid && a.questionNumber == b.questionNumber && a.demographics == b.demographics;
 }
 
-bool sameAnswers(const QMap<QString, RemoteAnswerRecord> &a, const QMap<QString, RemoteAnswerRecord> &b)
+bool sameAnswers(const RemoteAnswerRecords &a, const RemoteAnswerRecords &b)
 {
     // Kept copies share the processor's tables until it changes them.
     if (a.isSharedWith(b))
@@ -413,7 +413,7 @@ int SessionFileWriter::slotInOrder(const QString &remote, int &at)
 }
 
 void SessionFileWriter::build(Question &question, const Meeting &meeting, const QuestionRecord &record,
-                              const QMap<QString, RemoteAnswerRecord> &records, int position, int written)
+                              const RemoteAnswerRecords &records, int position, int written)
 {
     ++rebuilt;
     question = Question();

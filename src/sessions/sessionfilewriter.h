@@ -59,8 +59,7 @@ public:
         QList<unsigned> keys;
         // The stack's remotes of the meeting, in ID order.
         QStringList remotes;
-        std::function<ScoredQuestion(const QuestionRecord &, const QMap<QString, RemoteAnswerRecord> &,
-                                     int position)>
+        std::function<ScoredQuestion(const QuestionRecord &, const RemoteAnswerRecords &, int position)>
             score;
         std::function<QString(const QString &remote)> loanedTo;
         std::function<int(int counted)> minimumReply;
@@ -98,7 +97,7 @@ private:
         bool made = false;
         // Inputs.
         QuestionRecord record;
-        QMap<QString, RemoteAnswerRecord> records;
+        RemoteAnswerRecords records;
         int position = 0;
         int written = 0;
         float correctPoints = 0;
@@ -127,7 +126,7 @@ private:
     };
 
     void build(Question &question, const Meeting &meeting, const QuestionRecord &record,
-               const QMap<QString, RemoteAnswerRecord> &records, int position, int written);
+               const RemoteAnswerRecords &records, int position, int written);
     int slotOf(const QString &remote);
     // The slot of a remote of an answer list in ID order, walking the last
     // text's remotes from `at`: the same remotes come back stop after stop,

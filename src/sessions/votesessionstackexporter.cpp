@@ -214,9 +214,9 @@ QString VoteSessionStackExporter::sessionStem()
     return stem;
 }
 
-SessionFileWriter::ScoredQuestion
-VoteSessionStackExporter::scoreQuestion(const QuestionRecord &q,
-                                        const QMap<QString, RemoteAnswerRecord> &records, int position) const
+SessionFileWriter::ScoredQuestion VoteSessionStackExporter::scoreQuestion(const QuestionRecord &q,
+                                                                          const RemoteAnswerRecords &records,
+                                                                          int position) const
 {
     static const QStringList letters{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
                                      QStringLiteral("D"), QStringLiteral("E")};
@@ -528,8 +528,9 @@ SessionFileWriter::Meeting VoteSessionStackExporter::writerMeeting(const QString
     meeting.process = process;
     meeting.keys = storedKeys();
     meeting.remotes = stack->remoteAnswerCounts.keys();
-    meeting.score = [this](const QuestionRecord &q, const QMap<QString, RemoteAnswerRecord> &records,
-                           int position) { return scoreQuestion(q, records, position); };
+    meeting.score = [this](const QuestionRecord &q, const RemoteAnswerRecords &records, int position) {
+        return scoreQuestion(q, records, position);
+    };
     if (peers)
         meeting.loanedTo = [this](const QString &remote) { return peers->loanedTo(remote); };
     const unsigned setting = requirementSetting;

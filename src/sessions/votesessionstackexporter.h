@@ -79,8 +79,7 @@ public:
     // One stored question scored as the log has it; position is its place
     // in the meeting (1 for the first).
     SessionFileWriter::ScoredQuestion scoreQuestion(const QuestionRecord &q,
-                                                    const QMap<QString, RemoteAnswerRecord> &records,
-                                                    int position) const;
+                                                    const RemoteAnswerRecords &records, int position) const;
     // The session file's text for that path as the next export writes it.
     QByteArray fileText(const QString &path);
     const SessionFileWriter &fileWriter() const { return writer; }

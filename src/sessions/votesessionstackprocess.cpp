@@ -209,7 +209,8 @@ void VoteSessionStackProcess::storeRemotes(unsigned int key, IVoteSession *sessi
         }
     });
     const boost::posix_time::ptime start = session->getStartPTime();
-    QMap<QString, RemoteAnswerRecord> records;
+    RemoteAnswerRecords records;
+    records.reserve(int(found.size()));
     // Most remotes share a few answers: each is decoded once, and its
     // records share one text; the counts are kept by text until the end.
     FewTexts<std::string, QString> decoded;
@@ -225,7 +226,7 @@ void VoteSessionStackProcess::storeRemotes(unsigned int key, IVoteSession *sessi
             const QString &remote = *entry.remote;
             // The remotes come in key order: each goes at the end, filled in
             // place rather than copied in.
-            RemoteAnswerRecord &record = *records.insert(records.cend(), remote, RemoteAnswerRecord());
+            RemoteAnswerRecord &record = records.append(remote);
             record.remoteId = remote;
             record.finalAnswer = text(entry.newest->getAnswer());
             record.finalAnswerTime = secondsSince(start, entry.newest->getTime());
@@ -381,7 +382,7 @@ void VoteSessionStackProcess::updateStoredData(int precision, VoteSessionID sess
     if (!session || !remoteAnswers.contains(sessionID) || !answerCounts.contains(sessionID))
         return;
 
-    QMap<QString, RemoteAnswerRecord> records = remoteAnswers.value(sessionID);
+    RemoteAnswerRecords records = remoteAnswers.value(sessionID);
     QMap<QString, unsigned int> counts = answerCounts.value(sessionID);
     const QMultiMap<QString, IVoteElement *> history = session->getVoteHistory();
     TotalAnswers *tally = session->getTotalAnswers();
