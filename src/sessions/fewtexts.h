@@ -15,6 +15,9 @@
 template <typename Text, typename Value, std::size_t listed = 8> class FewTexts
 {
 public:
+    // The texts and values stay in place as more are added.
+    FewTexts() { few.reserve(listed); }
+
     Value &operator[](const Text &text)
     {
         for (auto &entry : few) {
@@ -50,8 +53,21 @@ private:
         std::size_t operator()(const std::string &text) const { return std::hash<std::string>()(text); }
     };
     static bool sameMemory(const QString &a, const QString &b) { return a.isSharedWith(b); }
-    // Short texts are compared in place.
-    static bool sameMemory(const std::string &a, const std::string &b) { return a == b; }
+    // Short texts are compared in place: answers mostly differ in their
+    // size or first character, without a library call.
+    static bool sameMemory(const std::string &a, const std::string &b)
+    {
+        const std::size_t size = a.size();
+        if (size != b.size())
+            return false;
+        const char *x = a.data();
+        const char *y = b.data();
+        for (std::size_t i = 0; i < size; ++i) {
+            if (x[i] != y[i])
+                return false;
+        }
+        return true;
+    }
 
     std::vector<std::pair<Text, Value>> few;
     std::unordered_map<Text, Value, Hash> many;

@@ -96,9 +96,14 @@ void RemoteAnswerRecords::reserve(int count)
 
 RemoteAnswerRecord &RemoteAnswerRecords::append(const QString &remote)
 {
+    return append(remote, RemoteAnswerRecord());
+}
+
+RemoteAnswerRecord &RemoteAnswerRecords::append(const QString &remote, RemoteAnswerRecord &&record)
+{
     Entries &entries = own();
     Q_ASSERT(entries.empty() || entries.back().first < remote);
-    entries.emplace_back(remote, RemoteAnswerRecord());
+    entries.emplace_back(remote, std::move(record));
     return entries.back().second;
 }
 

@@ -103,6 +103,8 @@ public:
     // A new empty record for a remote after every one held (in ID order):
     // filled in place, without a search.
     RemoteAnswerRecord &append(const QString &remote);
+    // The same with the record given.
+    RemoteAnswerRecord &append(const QString &remote, RemoteAnswerRecord &&record);
 
     iterator begin();
     iterator end();

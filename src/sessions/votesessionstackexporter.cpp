@@ -354,15 +354,10 @@ SessionFileWriter::ScoredQuestion VoteSessionStackExporter::scoreQuestion(const 
             answer.earned = earnedFor(answer.answer);
             answer.earnedKnown = true;
         }
-        SessionFileWriter::Answer scoredAnswer;
-        scoredAnswer.remote = found.key();
-        scoredAnswer.earned = answer.earned;
-        scoredAnswer.finalAnswer = q.anonymous ? anonymousAnswer : found->finalAnswer;
-        scoredAnswer.finalTime = found->finalAnswerTime;
-        scoredAnswer.attempts = found->attempts;
-        scoredAnswer.firstAnswer = q.anonymous ? anonymousAnswer : found->firstResponse;
-        scoredAnswer.firstTime = found->firstResponseTime;
-        scored.answers.append(std::move(scoredAnswer));
+        scored.answers.append(SessionFileWriter::Answer{
+            found.key(), answer.earned, q.anonymous ? anonymousAnswer : found->finalAnswer,
+            double(found->finalAnswerTime), found->attempts,
+            q.anonymous ? anonymousAnswer : found->firstResponse, double(found->firstResponseTime)});
     }
     return scored;
 }

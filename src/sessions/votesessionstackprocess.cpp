@@ -224,20 +224,19 @@ void VoteSessionStackProcess::storeRemotes(unsigned int key, IVoteSession *sessi
     withCounted([&](auto counted) {
         for (const Votes &entry : found) {
             const QString &remote = *entry.remote;
-            // The remotes come in key order: each goes at the end, filled in
-            // place rather than copied in.
-            RemoteAnswerRecord &record = records.append(remote);
-            record.remoteId = remote;
-            record.finalAnswer = text(entry.newest->getAnswer());
-            record.finalAnswerTime = secondsSince(start, entry.newest->getTime());
-            record.firstResponse = text(entry.oldest->getAnswer());
-            record.firstResponseTime = secondsSince(start, entry.oldest->getTime());
-            record.attempts = entry.attempts;
+            // The decoded texts stay in place while the map is alive.
+            const QString &finalText = text(entry.newest->getAnswer());
             // Mostly the final answer itself: then it shares that text,
             // which the tally below finds by its memory.
             const QString countedText = counted(remote);
-            const bool countedFinal = countedText == record.finalAnswer;
-            record.countedAnswer = countedFinal ? record.finalAnswer : countedText;
+            const bool countedFinal = countedText == finalText;
+            // The remotes come in key order: each goes at the end, made in
+            // place.
+            const RemoteAnswerRecord &record = records.append(
+                remote, RemoteAnswerRecord{remote, finalText, countedFinal ? finalText : countedText,
+                                           secondsSince(start, entry.newest->getTime()), entry.attempts,
+                                           text(entry.oldest->getAnswer()),
+                                           secondsSince(start, entry.oldest->getTime())});
             ++tallied[record.countedAnswer];
             if (!countedFinal)
                 ++tallied[record.finalAnswer];
