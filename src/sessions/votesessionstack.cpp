@@ -368,7 +368,7 @@ void VoteSessionStack::countSessionAnswers(QMap<QString, unsigned int> &out,
                 times = countedTimes.insert(answer, 0);
             ++times.value();
             if (!anonymous)
-                ++givenTimes[vote.second->getAnswer()];
+                ++givenTimes[vote.second->answerText()];
             // One copy of each text for all its remotes, which a reader of
             // the list can tell apart by memory.
             if (counted)

@@ -225,7 +225,7 @@ void VoteSessionStackProcess::storeRemotes(unsigned int key, IVoteSession *sessi
         for (const Votes &entry : found) {
             const QString &remote = *entry.remote;
             // The decoded texts stay in place while the map is alive.
-            const QString &finalText = text(entry.newest->getAnswer());
+            const QString &finalText = text(entry.newest->answerText());
             // Mostly the final answer itself: then it shares that text,
             // which the tally below finds by its memory.
             const QString countedText = counted(remote);
@@ -235,7 +235,7 @@ void VoteSessionStackProcess::storeRemotes(unsigned int key, IVoteSession *sessi
             const RemoteAnswerRecord &record = records.append(
                 remote, RemoteAnswerRecord{remote, finalText, countedFinal ? finalText : countedText,
                                            secondsSince(start, entry.newest->getTime()), entry.attempts,
-                                           text(entry.oldest->getAnswer()),
+                                           text(entry.oldest->answerText()),
                                            secondsSince(start, entry.oldest->getTime())});
             ++tallied[record.countedAnswer];
             if (!countedFinal)
