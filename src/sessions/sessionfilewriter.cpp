@@ -427,39 +427,6 @@ void SessionFileWriter::build(Question &question, const Meeting &meeting, const 
     question.keyRow = meeting.key.value(written);
     question.remotes = records.keys();
 
-    const ScoredQuestion scored = meeting.score(record, records, position);
-    // The question element comes from the same writer as converted logs, fed
-    // a log of this one question.
-    ClsXml::LogTable table;
-    table.questionCells = QStringList{QStringLiteral("Question"),
-                                      blank,
-                                      blank,
-                                      scored.cell,
-                                      QStringLiteral("Score"),
-                                      QStringLiteral("Final Answer Time"),
-                                      QStringLiteral("Number of Attempts"),
-                                      QStringLiteral("First Response"),
-                                      QStringLiteral("Time"),
-                                      QStringLiteral("\n")};
-    table.startCells = headerCells(QStringLiteral("Start Time"), record.startTime);
-    table.stopCells = headerCells(QStringLiteral("Stop Time"), record.stopTime);
-    table.correctCells = headerCells(QStringLiteral("Correct Answer"), record.correctAnswers);
-    table.uuidCells = headerCells(QStringLiteral("Uuid"), record.uuid.toString(QUuid::WithoutBraces));
-    for (const auto &response : scored.responses)
-        table.responseRows.append(QStringList{QStringLiteral("Response ") + response.first, blank, blank,
-                                              response.second.first, response.second.second, blank, blank,
-                                              blank, blank});
-    table.correctPoints = shortest(meeting.correctPoints);
-    table.anyPoints = shortest(meeting.anyPoints);
-    QDomDocument scratch;
-    const QDomElement element = ClsXml::questionElement(scratch, table, 3, written, meeting.key);
-    question.demographic = element.isNull();
-    if (question.demographic)
-        return;
-    appendAttributes(question.attributes, element, ClsXml::idx);
-    for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling())
-        appendNode(question.lists, child, 2);
-
     // All answers' text in one piece, written at a cursor into memory sized
     // before each line: a thousand small appends cost more than the text.
     static const QByteArray names[6] = {QByteArrayLiteral(" ") + ClsXml::ans.toUtf8() + "=\"",
@@ -483,8 +450,9 @@ void SessionFileWriter::build(Question &question, const Meeting &meeting, const 
         return tails.data() + used;
     };
     question.spans.resize(heads.size());
-    if (scored.counted)
-        question.earned.reserve(scored.answers.size());
+    const bool counted = !record.demographics;
+    if (counted)
+        question.earned.reserve(records.size());
     QString trimmedFinal, trimmedFirst;
     // Most answers are copies of a few texts: each is trimmed and escaped
     // once, found again by its memory.
@@ -509,7 +477,8 @@ void SessionFileWriter::build(Question &question, const Meeting &meeting, const 
         return &texts.back().text;
     };
     int known = 0;
-    for (const Answer &answer : scored.answers) {
+    // Each line is written as its answer is scored, read in place.
+    auto writeLine = [&](const AnswerRef &answer) {
         const int slot = slotInOrder(answer.remote, known);
         if (question.spans.size() <= slot)
             question.spans.resize(slot + 1);
@@ -568,9 +537,48 @@ void SessionFileWriter::build(Question &question, const Meeting &meeting, const 
         }
         question.spans[slot] = {start, used - start};
         ++question.answered;
-        if (scored.counted)
+        if (counted)
             question.earned.append({slot, answer.earned});
+    };
+
+    const ScoredQuestion scored = meeting.score(record, records, position, writeLine);
+    // The question element comes from the same writer as converted logs, fed
+    // a log of this one question.
+    ClsXml::LogTable table;
+    table.questionCells = QStringList{QStringLiteral("Question"),
+                                      blank,
+                                      blank,
+                                      scored.cell,
+                                      QStringLiteral("Score"),
+                                      QStringLiteral("Final Answer Time"),
+                                      QStringLiteral("Number of Attempts"),
+                                      QStringLiteral("First Response"),
+                                      QStringLiteral("Time"),
+                                      QStringLiteral("\n")};
+    table.startCells = headerCells(QStringLiteral("Start Time"), record.startTime);
+    table.stopCells = headerCells(QStringLiteral("Stop Time"), record.stopTime);
+    table.correctCells = headerCells(QStringLiteral("Correct Answer"), record.correctAnswers);
+    table.uuidCells = headerCells(QStringLiteral("Uuid"), record.uuid.toString(QUuid::WithoutBraces));
+    for (const auto &response : scored.responses)
+        table.responseRows.append(QStringList{QStringLiteral("Response ") + response.first, blank, blank,
+                                              response.second.first, response.second.second, blank, blank,
+                                              blank, blank});
+    table.correctPoints = shortest(meeting.correctPoints);
+    table.anyPoints = shortest(meeting.anyPoints);
+    QDomDocument scratch;
+    const QDomElement element = ClsXml::questionElement(scratch, table, 3, written, meeting.key);
+    question.demographic = element.isNull();
+    if (question.demographic) {
+        // Not in the file: nor are its lines.
+        question.spans.clear();
+        question.earned.clear();
+        question.answered = 0;
+        return;
     }
+    appendAttributes(question.attributes, element, ClsXml::idx);
+    for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling())
+        appendNode(question.lists, child, 2);
+
     // Its own copy of the lines: the scratch memory serves the next question.
     question.tails = QByteArray(tails.constData(), used);
 }

@@ -39,6 +39,18 @@ public:
         // The six cells as the session log has them.
         void appendCells(QStringList &row) const;
     };
+    // The same answer read in place, as scoring gives it.
+    struct AnswerRef
+    {
+        const QString &remote;
+        double earned;
+        const QString &finalAnswer;
+        double finalTime;
+        unsigned attempts;
+        const QString &firstAnswer;
+        double firstTime;
+    };
+    using EachAnswer = std::function<void(const AnswerRef &)>;
     // A question as the session log has it: its question cell, its
     // responses (response, count cell, points cell, in response order) and
     // its answering remotes in remote order.
@@ -59,7 +71,10 @@ public:
         QList<unsigned> keys;
         // The stack's remotes of the meeting, in ID order.
         QStringList remotes;
-        std::function<ScoredQuestion(const QuestionRecord &, const RemoteAnswerRecords &, int position)>
+        // Scores a question; its answers go to the last argument, not into
+        // the result.
+        std::function<ScoredQuestion(const QuestionRecord &, const RemoteAnswerRecords &, int position,
+                                     const EachAnswer &)>
             score;
         std::function<QString(const QString &remote)> loanedTo;
         std::function<int(int counted)> minimumReply;

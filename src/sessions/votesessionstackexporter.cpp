@@ -214,9 +214,9 @@ QString VoteSessionStackExporter::sessionStem()
     return stem;
 }
 
-SessionFileWriter::ScoredQuestion VoteSessionStackExporter::scoreQuestion(const QuestionRecord &q,
-                                                                          const RemoteAnswerRecords &records,
-                                                                          int position) const
+SessionFileWriter::ScoredQuestion
+VoteSessionStackExporter::scoreQuestion(const QuestionRecord &q, const RemoteAnswerRecords &records,
+                                        int position, const SessionFileWriter::EachAnswer &each) const
 {
     static const QStringList letters{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
                                      QStringLiteral("D"), QStringLiteral("E")};
@@ -344,7 +344,8 @@ SessionFileWriter::ScoredQuestion VoteSessionStackExporter::scoreQuestion(const 
         earnedBy.insert(answer, earned);
         return earned;
     };
-    scored.answers.reserve(records.size());
+    if (!each)
+        scored.answers.reserve(records.size());
     size_t r = 0;
     for (auto found = records.cbegin(); found != records.cend(); ++found) {
         Given &answer = given[size_t(givenOfRecord[r++])];
@@ -354,10 +355,17 @@ SessionFileWriter::ScoredQuestion VoteSessionStackExporter::scoreQuestion(const 
             answer.earned = earnedFor(answer.answer);
             answer.earnedKnown = true;
         }
-        scored.answers.append(SessionFileWriter::Answer{
-            found.key(), answer.earned, q.anonymous ? anonymousAnswer : found->finalAnswer,
-            double(found->finalAnswerTime), found->attempts,
-            q.anonymous ? anonymousAnswer : found->firstResponse, double(found->firstResponseTime)});
+        const QString &finalAnswer = q.anonymous ? anonymousAnswer : found->finalAnswer;
+        const QString &firstAnswer = q.anonymous ? anonymousAnswer : found->firstResponse;
+        if (each) {
+            each(SessionFileWriter::AnswerRef{found.key(), answer.earned, finalAnswer,
+                                              double(found->finalAnswerTime), found->attempts, firstAnswer,
+                                              double(found->firstResponseTime)});
+            continue;
+        }
+        scored.answers.append(SessionFileWriter::Answer{found.key(), answer.earned, finalAnswer,
+                                                        double(found->finalAnswerTime), found->attempts,
+                                                        firstAnswer, double(found->firstResponseTime)});
     }
     return scored;
 }
@@ -523,8 +531,9 @@ SessionFileWriter::Meeting VoteSessionStackExporter::writerMeeting(const QString
     meeting.process = process;
     meeting.keys = storedKeys();
     meeting.remotes = stack->remoteAnswerCounts.keys();
-    meeting.score = [this](const QuestionRecord &q, const RemoteAnswerRecords &records, int position) {
-        return scoreQuestion(q, records, position);
+    meeting.score = [this](const QuestionRecord &q, const RemoteAnswerRecords &records, int position,
+                           const SessionFileWriter::EachAnswer &each) {
+        return scoreQuestion(q, records, position, each);
     };
     if (peers)
         meeting.loanedTo = [this](const QString &remote) { return peers->loanedTo(remote); };
