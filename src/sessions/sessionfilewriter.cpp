@@ -123,6 +123,29 @@ char *put(char *to, const QByteArray &text)
     return to + text.size();
 }
 
+// A short piece of markup put by one move of a fixed size, not a library
+// call per piece: where it is put, pieceSlack bytes of room lie past it.
+constexpr int pieceSlack = 16;
+struct Piece
+{
+    explicit Piece(const QByteArray &text) : text(text)
+    {
+        if (text.size() <= pieceSlack)
+            std::memcpy(bytes, text.constData(), size_t(text.size()));
+    }
+    int size() const { return text.size(); }
+    QByteArray text;
+    char bytes[pieceSlack] = {};
+};
+
+char *put(char *to, const Piece &piece)
+{
+    if (piece.size() > pieceSlack)
+        return put(to, piece.text);
+    std::memcpy(to, piece.bytes, sizeof piece.bytes);
+    return to + piece.size();
+}
+
 // The most bytes appendEscaped writes for a value: six per UTF-16 unit
 // ("&quot;"; three of UTF-8).
 int escapedRoom(const QString &value)
@@ -429,16 +452,16 @@ void SessionFileWriter::build(Question &question, const Meeting &meeting, const 
 
     // All answers' text in one piece, written at a cursor into memory sized
     // before each line: a thousand small appends cost more than the text.
-    static const QByteArray names[6] = {QByteArrayLiteral(" ") + ClsXml::ans.toUtf8() + "=\"",
-                                        "\" " + ClsXml::scr.toUtf8() + "=\"",
-                                        "\" " + ClsXml::fanst.toUtf8() + "=\"",
-                                        "\" " + ClsXml::att.toUtf8() + "=\"",
-                                        "\" " + ClsXml::fans.toUtf8() + "=\"",
-                                        "\" " + ClsXml::tm.toUtf8() + "=\""};
-    static const QByteArray close = "\"/>" + lineEnd;
+    static const Piece names[6] = {Piece(QByteArrayLiteral(" ") + ClsXml::ans.toUtf8() + "=\""),
+                                   Piece("\" " + ClsXml::scr.toUtf8() + "=\""),
+                                   Piece("\" " + ClsXml::fanst.toUtf8() + "=\""),
+                                   Piece("\" " + ClsXml::att.toUtf8() + "=\""),
+                                   Piece("\" " + ClsXml::fans.toUtf8() + "=\""),
+                                   Piece("\" " + ClsXml::tm.toUtf8() + "=\"")};
+    static const Piece close("\"/>" + lineEnd);
     static const int fixedRoom = [] {
-        int room = close.size() + 3 * 16 + 24; // the numbers' room
-        for (const QByteArray &name : names)
+        int room = close.size() + 3 * 16 + 24 + pieceSlack; // the numbers' room
+        for (const Piece &name : names)
             room += name.size();
         return room;
     }();
@@ -513,25 +536,25 @@ void SessionFileWriter::build(Question &question, const Meeting &meeting, const 
         } else {
             // A number outside the plain range: the line as the log has it.
             QByteArray slow;
-            slow.append(names[0]);
+            slow.append(names[0].text);
             if (finalWritten)
                 slow.append(*finalWritten);
             else
                 appendEscaped(slow, finalText);
-            slow.append(names[1]);
+            slow.append(names[1].text);
             appendTwoDecimals(slow, answer.earned);
-            slow.append(names[2]);
+            slow.append(names[2].text);
             appendTwoDecimals(slow, answer.finalTime);
-            slow.append(names[3]);
+            slow.append(names[3].text);
             sessionfile::appendInteger(slow, answer.attempts);
-            slow.append(names[4]);
+            slow.append(names[4].text);
             if (firstWritten)
                 slow.append(*firstWritten);
             else
                 appendEscaped(slow, firstText);
-            slow.append(names[5]);
+            slow.append(names[5].text);
             appendTwoDecimals(slow, answer.firstTime);
-            slow.append(close);
+            slow.append(close.text);
             put(room(slow.size()), slow);
             used += slow.size();
         }
@@ -738,9 +761,9 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
             total += meeting.participationPoints;
         const QString loan = meeting.loanedTo ? meeting.loanedTo(remotes.at(i)).trimmed() : QString();
         const QByteArray &id = heads.at(slot).id;
-        static const QByteArray open = QByteArrayLiteral("  <") + ClsXml::v.toUtf8();
-        static const QByteArray loanOpen = QByteArrayLiteral(" ") + ClsXml::lto.toUtf8() + "=\"";
-        static const QByteArray totalOpen = QByteArrayLiteral("\" ") + ClsXml::tscr.toUtf8() + "=\"";
+        static const Piece open(QByteArrayLiteral("  <") + ClsXml::v.toUtf8());
+        static const Piece loanOpen(QByteArrayLiteral(" ") + ClsXml::lto.toUtf8() + "=\"");
+        static const Piece totalOpen(QByteArrayLiteral("\" ") + ClsXml::tscr.toUtf8() + "=\"");
         char number[32];
         char *numberEnd = sessionfile::writeShortest(number, total);
         if (!numberEnd) {
@@ -750,7 +773,7 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
         }
         const int start = headsUsed;
         const int room = open.size() + id.size() + loanOpen.size() + escapedRoom(loan) + totalOpen.size() +
-                         int(sizeof number) + 1;
+                         int(sizeof number) + 1 + pieceSlack;
         if (headsUsed + room > headsText.size())
             headsText.resize(std::max(headsUsed + room, headsText.size() * 2));
         char *to = put(headsText.data() + headsUsed, open);
