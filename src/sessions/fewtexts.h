@@ -8,6 +8,21 @@
 #include <utility>
 #include <vector>
 
+// Equal texts, compared in place without a library call: answers are short.
+inline bool sameAnswerText(const QString &a, const QString &b)
+{
+    const int size = a.size();
+    if (size != b.size())
+        return false;
+    const QChar *x = a.constData();
+    const QChar *y = b.constData();
+    for (int i = 0; i < size; ++i) {
+        if (x[i] != y[i])
+            return false;
+    }
+    return true;
+}
+
 // A map from the answer texts of one question to a value. Most remotes give
 // one of a few answers, so a short list searched in order finds nearly all
 // of them without hashing (a copy of a text is recognised by its memory);
@@ -26,7 +41,7 @@ public:
         }
         if constexpr (std::is_same_v<Text, QString>) {
             for (auto &entry : few) {
-                if (entry.first == text)
+                if (sameText(entry.first, text))
                     return entry.second;
             }
         }
@@ -53,6 +68,7 @@ private:
         std::size_t operator()(const std::string &text) const { return std::hash<std::string>()(text); }
     };
     static bool sameMemory(const QString &a, const QString &b) { return a.isSharedWith(b); }
+    static bool sameText(const QString &a, const QString &b) { return sameAnswerText(a, b); }
     // Short texts are compared in place: answers mostly differ in their
     // size or first character, without a library call.
     static bool sameMemory(const std::string &a, const std::string &b)

@@ -229,7 +229,7 @@ void VoteSessionStackProcess::storeRemotes(unsigned int key, IVoteSession *sessi
             // Mostly the final answer itself: then it shares that text,
             // which the tally below finds by its memory.
             const QString countedText = counted(remote);
-            const bool countedFinal = countedText == finalText;
+            const bool countedFinal = sameAnswerText(countedText, finalText);
             // The remotes come in key order: each goes at the end, made in
             // place.
             const RemoteAnswerRecord &record = records.append(
