@@ -33,23 +33,28 @@ public:
     // The texts and values stay in place as more are added.
     FewTexts() { few.reserve(listed); }
 
-    Value &operator[](const Text &text)
+    Value &operator[](const Text &text) { return entry(text).second; }
+
+    // The text as held (the first copy given of it) and its value, value
+    // initialised when the text is new.
+    std::pair<const Text &, Value &> entry(const Text &text)
     {
-        for (auto &entry : few) {
-            if (sameMemory(entry.first, text))
-                return entry.second;
+        for (auto &known : few) {
+            if (sameMemory(known.first, text))
+                return {known.first, known.second};
         }
         if constexpr (std::is_same_v<Text, QString>) {
-            for (auto &entry : few) {
-                if (sameText(entry.first, text))
-                    return entry.second;
+            for (auto &known : few) {
+                if (sameText(known.first, text))
+                    return {known.first, known.second};
             }
         }
         if (few.size() < listed) {
             few.emplace_back(text, Value());
-            return few.back().second;
+            return {few.back().first, few.back().second};
         }
-        return many[text];
+        auto &known = *many.try_emplace(text).first;
+        return {known.first, known.second};
     }
 
     // f(text, value) for every text once, in no particular order.
