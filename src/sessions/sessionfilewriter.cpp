@@ -499,6 +499,33 @@ void SessionFileWriter::build(Question &question, const Meeting &meeting, const 
         texts.push_back({value.constData(), value.size(), text});
         return &texts.back().text;
     };
+    // A question's answers earn a few sums of points: each is formatted once.
+    struct Earned
+    {
+        double value;
+        int size;
+        char text[16];
+    };
+    Earned earnedTexts[4];
+    int earnedKnown = 0;
+    auto writeEarned = [&earnedTexts, &earnedKnown](char *to, double value) -> char * {
+        for (int i = 0; i < earnedKnown; ++i) {
+            const Earned &known = earnedTexts[i];
+            // By its bits: a negative zero is no zero here.
+            if (std::memcmp(&known.value, &value, sizeof value) == 0) {
+                std::memcpy(to, known.text, sizeof known.text);
+                return to + known.size;
+            }
+        }
+        char *end = sessionfile::writeTwoDecimals(to, value);
+        if (end && earnedKnown < 4) {
+            Earned &made = earnedTexts[earnedKnown++];
+            made.value = value;
+            made.size = int(end - to);
+            std::memcpy(made.text, to, size_t(made.size));
+        }
+        return end;
+    };
     int known = 0;
     // Each line is written as its answer is scored, read in place.
     auto writeLine = [&](const AnswerRef &answer) {
@@ -517,7 +544,7 @@ void SessionFileWriter::build(Question &question, const Meeting &meeting, const 
         char *to = put(line, names[0]);
         to = finalWritten ? put(to, *finalWritten) : writeEscaped(to, finalText);
         to = put(to, names[1]);
-        to = sessionfile::writeTwoDecimals(to, answer.earned);
+        to = writeEarned(to, answer.earned);
         if (to) {
             to = put(to, names[2]);
             to = sessionfile::writeTwoDecimals(to, answer.finalTime);
