@@ -224,7 +224,7 @@ void VoteSessionStackProcess::storeRemotes(unsigned int key, IVoteSession *sessi
     withCounted([&](auto counted) {
         for (const Votes &entry : found) {
             const QString &remote = *entry.remote;
-            // The decoded texts stay in place while the map is alive.
+            // A decoded text stays where it is as more are decoded.
             const QString &finalText = text(entry.newest->answerText());
             // Mostly the final answer itself: then it shares that text,
             // which the tally below finds by its memory.
