@@ -230,13 +230,16 @@ void VoteSessionStackProcess::storeRemotes(unsigned int key, IVoteSession *sessi
             // which the tally below finds by its memory.
             const QString countedText = counted(remote);
             const bool countedFinal = sameAnswerText(countedText, finalText);
+            // Most remotes voted once: their first vote is their final one.
+            const bool once = entry.oldest == entry.newest;
+            const float finalTime = secondsSince(start, entry.newest->getTime());
             // The remotes come in key order: each goes at the end, made in
             // place.
             const RemoteAnswerRecord &record = records.append(
-                remote, RemoteAnswerRecord{remote, finalText, countedFinal ? finalText : countedText,
-                                           secondsSince(start, entry.newest->getTime()), entry.attempts,
-                                           text(entry.oldest->answerText()),
-                                           secondsSince(start, entry.oldest->getTime())});
+                remote,
+                RemoteAnswerRecord{remote, finalText, countedFinal ? finalText : countedText, finalTime,
+                                   entry.attempts, once ? finalText : text(entry.oldest->answerText()),
+                                   once ? finalTime : secondsSince(start, entry.oldest->getTime())});
             ++tallied[record.countedAnswer];
             if (!countedFinal)
                 ++tallied[record.finalAnswer];
