@@ -545,17 +545,30 @@ void SessionFileWriter::build(Question &question, const Meeting &meeting, const 
         to = finalWritten ? put(to, *finalWritten) : writeEscaped(to, finalText);
         to = put(to, names[1]);
         to = writeEarned(to, answer.earned);
+        const char *finalTime = nullptr;
         if (to) {
             to = put(to, names[2]);
+            finalTime = to;
             to = sessionfile::writeTwoDecimals(to, answer.finalTime);
         }
         if (to) {
+            const int finalTimeSize = int(to - finalTime);
             to = put(to, names[3]);
             to = std::to_chars(to, to + 24, answer.attempts).ptr;
             to = put(to, names[4]);
             to = firstWritten ? put(to, *firstWritten) : writeEscaped(to, firstText);
             to = put(to, names[5]);
-            to = sessionfile::writeTwoDecimals(to, answer.firstTime);
+            // Mostly the same time (one vote): its text again, by its bits.
+            if (std::memcmp(&answer.firstTime, &answer.finalTime, sizeof answer.finalTime) == 0) {
+                // In one fixed move where the two lie a number's room apart.
+                if (to - finalTime >= 16)
+                    std::memcpy(to, finalTime, 16);
+                else
+                    std::memmove(to, finalTime, size_t(finalTimeSize));
+                to += finalTimeSize;
+            } else {
+                to = sessionfile::writeTwoDecimals(to, answer.firstTime);
+            }
         }
         if (to) {
             to = put(to, close);
