@@ -8,6 +8,21 @@
 #include <utility>
 #include <vector>
 
+// Equal texts, compared in place without a library call: answers are short.
+inline bool sameAnswerText(const QString &a, const QString &b)
+{
+    const int size = a.size();
+    if (size != b.size())
+        return false;
+    const QChar *x = a.constData();
+    const QChar *y = b.constData();
+    for (int i = 0; i < size; ++i) {
+        if (x[i] != y[i])
+            return false;
+    }
+    return true;
+}
+
 // A map from the answer texts of one question to a value. Most remotes give
 // one of a few answers, so a short list searched in order finds nearly all
 // of them without hashing (a copy of a text is recognised by its memory);
@@ -15,23 +30,31 @@
 template <typename Text, typename Value, std::size_t listed = 8> class FewTexts
 {
 public:
-    Value &operator[](const Text &text)
+    // The texts and values stay in place as more are added.
+    FewTexts() { few.reserve(listed); }
+
+    Value &operator[](const Text &text) { return entry(text).second; }
+
+    // The text as held (the first copy given of it) and its value, value
+    // initialised when the text is new.
+    std::pair<const Text &, Value &> entry(const Text &text)
     {
-        for (auto &entry : few) {
-            if (sameMemory(entry.first, text))
-                return entry.second;
+        for (auto &known : few) {
+            if (sameMemory(known.first, text))
+                return {known.first, known.second};
         }
         if constexpr (std::is_same_v<Text, QString>) {
-            for (auto &entry : few) {
-                if (entry.first == text)
-                    return entry.second;
+            for (auto &known : few) {
+                if (sameText(known.first, text))
+                    return {known.first, known.second};
             }
         }
         if (few.size() < listed) {
             few.emplace_back(text, Value());
-            return few.back().second;
+            return {few.back().first, few.back().second};
         }
-        return many[text];
+        auto &known = *many.try_emplace(text).first;
+        return {known.first, known.second};
     }
 
     // f(text, value) for every text once, in no particular order.
@@ -50,8 +73,22 @@ private:
         std::size_t operator()(const std::string &text) const { return std::hash<std::string>()(text); }
     };
     static bool sameMemory(const QString &a, const QString &b) { return a.isSharedWith(b); }
-    // Short texts are compared in place.
-    static bool sameMemory(const std::string &a, const std::string &b) { return a == b; }
+    static bool sameText(const QString &a, const QString &b) { return sameAnswerText(a, b); }
+    // Short texts are compared in place: answers mostly differ in their
+    // size or first character, without a library call.
+    static bool sameMemory(const std::string &a, const std::string &b)
+    {
+        const std::size_t size = a.size();
+        if (size != b.size())
+            return false;
+        const char *x = a.data();
+        const char *y = b.data();
+        for (std::size_t i = 0; i < size; ++i) {
+            if (x[i] != y[i])
+                return false;
+        }
+        return true;
+    }
 
     std::vector<std::pair<Text, Value>> few;
     std::unordered_map<Text, Value, Hash> many;

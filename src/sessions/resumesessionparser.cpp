@@ -106,7 +106,7 @@ bool ResumeSessionParser::checkForResumeFromXML(QString coursePath, QMap<QString
     const int count = process->questions.size();
     for (unsigned int k = 1; k <= unsigned(count); ++k) {
         if (process->remoteAnswers.value(k).isEmpty())
-            process->remoteAnswers.insert(k, QMap<QString, RemoteAnswerRecord>());
+            process->remoteAnswers.insert(k, RemoteAnswerRecords());
     }
 
     // The file's own content stays as it is; later stores append to it.

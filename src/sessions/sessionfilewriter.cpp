@@ -123,6 +123,29 @@ char *put(char *to, const QByteArray &text)
     return to + text.size();
 }
 
+// A short piece of markup put by one move of a fixed size, not a library
+// call per piece: where it is put, pieceSlack bytes of room lie past it.
+constexpr int pieceSlack = 16;
+struct Piece
+{
+    explicit Piece(const QByteArray &text) : text(text)
+    {
+        if (text.size() <= pieceSlack)
+            std::memcpy(bytes, text.constData(), size_t(text.size()));
+    }
+    int size() const { return text.size(); }
+    QByteArray text;
+    char bytes[pieceSlack] = {};
+};
+
+char *put(char *to, const Piece &piece)
+{
+    if (piece.size() > pieceSlack)
+        return put(to, piece.text);
+    std::memcpy(to, piece.bytes, sizeof piece.bytes);
+    return to + piece.size();
+}
+
 // The most bytes appendEscaped writes for a value: six per UTF-16 unit
 // ("&quot;"; three of UTF-8).
 int escapedRoom(const QString &value)
@@ -283,7 +306,7 @@ bool sameRecord(const QuestionRecord &a, const QuestionRecord &b)
            a.uuid == b.uuid && a.questionNumber == b.questionNumber && a.demographics == b.demographics;
 }
 
-bool sameAnswers(const QMap<QString, RemoteAnswerRecord> &a, const QMap<QString, RemoteAnswerRecord> &b)
+bool sameAnswers(const RemoteAnswerRecords &a, const RemoteAnswerRecords &b)
 {
     // Kept copies share the processor's tables until it changes them.
     if (a.isSharedWith(b))
@@ -413,7 +436,7 @@ int SessionFileWriter::slotInOrder(const QString &remote, int &at)
 }
 
 void SessionFileWriter::build(Question &question, const Meeting &meeting, const QuestionRecord &record,
-                              const QMap<QString, RemoteAnswerRecord> &records, int position, int written)
+                              const RemoteAnswerRecords &records, int position, int written)
 {
     ++rebuilt;
     question = Question();
@@ -427,7 +450,161 @@ void SessionFileWriter::build(Question &question, const Meeting &meeting, const 
     question.keyRow = meeting.key.value(written);
     question.remotes = records.keys();
 
-    const ScoredQuestion scored = meeting.score(record, records, position);
+    // All answers' text in one piece, written at a cursor into memory sized
+    // before each line: a thousand small appends cost more than the text.
+    static const Piece names[6] = {Piece(QByteArrayLiteral(" ") + ClsXml::ans.toUtf8() + "=\""),
+                                   Piece("\" " + ClsXml::scr.toUtf8() + "=\""),
+                                   Piece("\" " + ClsXml::fanst.toUtf8() + "=\""),
+                                   Piece("\" " + ClsXml::att.toUtf8() + "=\""),
+                                   Piece("\" " + ClsXml::fans.toUtf8() + "=\""),
+                                   Piece("\" " + ClsXml::tm.toUtf8() + "=\"")};
+    static const Piece close("\"/>" + lineEnd);
+    static const int fixedRoom = [] {
+        int room = close.size() + 3 * 16 + 24 + pieceSlack; // the numbers' room
+        for (const Piece &name : names)
+            room += name.size();
+        return room;
+    }();
+    QByteArray &tails = lines;
+    int used = 0;
+    auto room = [&tails, &used](int needed) {
+        if (used + needed > tails.size())
+            tails.resize(std::max(used + needed, tails.size() * 2));
+        return tails.data() + used;
+    };
+    question.spans.resize(heads.size());
+    const bool counted = !record.demographics;
+    if (counted)
+        question.earned.reserve(records.size());
+    QString trimmedFinal, trimmedFirst;
+    // Most answers are copies of a few texts: each is trimmed and escaped
+    // once, found again by its memory.
+    struct Written
+    {
+        const QChar *data;
+        int size;
+        QByteArray text;
+    };
+    std::vector<Written> texts;
+    texts.reserve(16);
+    auto writtenOf = [&texts](const QString &value, QString &trimmed) -> const QByteArray * {
+        for (const Written &known : texts) {
+            if (known.data == value.constData() && known.size == value.size())
+                return &known.text;
+        }
+        if (texts.size() == texts.capacity())
+            return nullptr;
+        QByteArray text;
+        appendEscaped(text, trimmedOrSame(value, trimmed));
+        texts.push_back({value.constData(), value.size(), text});
+        return &texts.back().text;
+    };
+    // A question's answers earn a few sums of points: each is formatted once.
+    struct Earned
+    {
+        double value;
+        int size;
+        char text[16];
+    };
+    Earned earnedTexts[4];
+    int earnedKnown = 0;
+    auto writeEarned = [&earnedTexts, &earnedKnown](char *to, double value) -> char * {
+        for (int i = 0; i < earnedKnown; ++i) {
+            const Earned &known = earnedTexts[i];
+            // By its bits: a negative zero is no zero here.
+            if (std::memcmp(&known.value, &value, sizeof value) == 0) {
+                std::memcpy(to, known.text, sizeof known.text);
+                return to + known.size;
+            }
+        }
+        char *end = sessionfile::writeTwoDecimals(to, value);
+        if (end && earnedKnown < 4) {
+            Earned &made = earnedTexts[earnedKnown++];
+            made.value = value;
+            made.size = int(end - to);
+            std::memcpy(made.text, to, size_t(made.size));
+        }
+        return end;
+    };
+    int known = 0;
+    // Each line is written as its answer is scored, read in place.
+    auto writeLine = [&](const AnswerRef &answer) {
+        const int slot = slotInOrder(answer.remote, known);
+        if (question.spans.size() <= slot)
+            question.spans.resize(slot + 1);
+        const QByteArray *finalWritten = writtenOf(answer.finalAnswer, trimmedFinal);
+        const QByteArray *firstWritten = writtenOf(answer.firstAnswer, trimmedFirst);
+        const QString &finalText =
+            finalWritten ? answer.finalAnswer : trimmedOrSame(answer.finalAnswer, trimmedFinal);
+        const QString &firstText =
+            firstWritten ? answer.firstAnswer : trimmedOrSame(answer.firstAnswer, trimmedFirst);
+        const int start = used;
+        char *const line = room(fixedRoom + (finalWritten ? finalWritten->size() : escapedRoom(finalText)) +
+                                (firstWritten ? firstWritten->size() : escapedRoom(firstText)));
+        char *to = put(line, names[0]);
+        to = finalWritten ? put(to, *finalWritten) : writeEscaped(to, finalText);
+        to = put(to, names[1]);
+        to = writeEarned(to, answer.earned);
+        const char *finalTime = nullptr;
+        if (to) {
+            to = put(to, names[2]);
+            finalTime = to;
+            to = sessionfile::writeTwoDecimals(to, answer.finalTime);
+        }
+        if (to) {
+            const int finalTimeSize = int(to - finalTime);
+            to = put(to, names[3]);
+            to = std::to_chars(to, to + 24, answer.attempts).ptr;
+            to = put(to, names[4]);
+            to = firstWritten ? put(to, *firstWritten) : writeEscaped(to, firstText);
+            to = put(to, names[5]);
+            // Mostly the same time (one vote): its text again, by its bits.
+            if (std::memcmp(&answer.firstTime, &answer.finalTime, sizeof answer.finalTime) == 0) {
+                // In one fixed move where the two lie a number's room apart.
+                if (to - finalTime >= 16)
+                    std::memcpy(to, finalTime, 16);
+                else
+                    std::memmove(to, finalTime, size_t(finalTimeSize));
+                to += finalTimeSize;
+            } else {
+                to = sessionfile::writeTwoDecimals(to, answer.firstTime);
+            }
+        }
+        if (to) {
+            to = put(to, close);
+            used = int(to - tails.constData());
+        } else {
+            // A number outside the plain range: the line as the log has it.
+            QByteArray slow;
+            slow.append(names[0].text);
+            if (finalWritten)
+                slow.append(*finalWritten);
+            else
+                appendEscaped(slow, finalText);
+            slow.append(names[1].text);
+            appendTwoDecimals(slow, answer.earned);
+            slow.append(names[2].text);
+            appendTwoDecimals(slow, answer.finalTime);
+            slow.append(names[3].text);
+            sessionfile::appendInteger(slow, answer.attempts);
+            slow.append(names[4].text);
+            if (firstWritten)
+                slow.append(*firstWritten);
+            else
+                appendEscaped(slow, firstText);
+            slow.append(names[5].text);
+            appendTwoDecimals(slow, answer.firstTime);
+            slow.append(close.text);
+            put(room(slow.size()), slow);
+            used += slow.size();
+        }
+        question.spans[slot] = {start, used - start};
+        ++question.answered;
+        if (counted)
+            question.earned.append({slot, answer.earned});
+    };
+
+    const ScoredQuestion scored = meeting.score(record, records, position, writeLine);
     // The question element comes from the same writer as converted logs, fed
     // a log of this one question.
     ClsXml::LogTable table;
@@ -454,90 +631,17 @@ void SessionFileWriter::build(Question &question, const Meeting &meeting, const 
     QDomDocument scratch;
     const QDomElement element = ClsXml::questionElement(scratch, table, 3, written, meeting.key);
     question.demographic = element.isNull();
-    if (question.demographic)
+    if (question.demographic) {
+        // Not in the file: nor are its lines.
+        question.spans.clear();
+        question.earned.clear();
+        question.answered = 0;
         return;
+    }
     appendAttributes(question.attributes, element, ClsXml::idx);
     for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling())
         appendNode(question.lists, child, 2);
 
-    // All answers' text in one piece, written at a cursor into memory sized
-    // before each line: a thousand small appends cost more than the text.
-    static const QByteArray names[6] = {QByteArrayLiteral(" ") + ClsXml::ans.toUtf8() + "=\"",
-                                        "\" " + ClsXml::scr.toUtf8() + "=\"",
-                                        "\" " + ClsXml::fanst.toUtf8() + "=\"",
-                                        "\" " + ClsXml::att.toUtf8() + "=\"",
-                                        "\" " + ClsXml::fans.toUtf8() + "=\"",
-                                        "\" " + ClsXml::tm.toUtf8() + "=\""};
-    static const QByteArray close = "\"/>" + lineEnd;
-    static const int fixedRoom = [] {
-        int room = close.size() + 3 * 16 + 24; // the numbers' room
-        for (const QByteArray &name : names)
-            room += name.size();
-        return room;
-    }();
-    QByteArray &tails = lines;
-    int used = 0;
-    auto room = [&tails, &used](int needed) {
-        if (used + needed > tails.size())
-            tails.resize(std::max(used + needed, tails.size() * 2));
-        return tails.data() + used;
-    };
-    question.spans.resize(heads.size());
-    if (scored.counted)
-        question.earned.reserve(scored.answers.size());
-    QString trimmedFinal, trimmedFirst;
-    int known = 0;
-    for (const Answer &answer : scored.answers) {
-        const int slot = slotInOrder(answer.remote, known);
-        if (question.spans.size() <= slot)
-            question.spans.resize(slot + 1);
-        const QString &finalText = trimmedOrSame(answer.finalAnswer, trimmedFinal);
-        const QString &firstText = trimmedOrSame(answer.firstAnswer, trimmedFirst);
-        const int start = used;
-        char *const line = room(fixedRoom + escapedRoom(finalText) + escapedRoom(firstText));
-        char *to = put(line, names[0]);
-        to = writeEscaped(to, finalText);
-        to = put(to, names[1]);
-        to = sessionfile::writeTwoDecimals(to, answer.earned);
-        if (to) {
-            to = put(to, names[2]);
-            to = sessionfile::writeTwoDecimals(to, answer.finalTime);
-        }
-        if (to) {
-            to = put(to, names[3]);
-            to = std::to_chars(to, to + 24, answer.attempts).ptr;
-            to = put(to, names[4]);
-            to = writeEscaped(to, firstText);
-            to = put(to, names[5]);
-            to = sessionfile::writeTwoDecimals(to, answer.firstTime);
-        }
-        if (to) {
-            to = put(to, close);
-            used = int(to - tails.constData());
-        } else {
-            // A number outside the plain range: the line as the log has it.
-            QByteArray slow;
-            slow.append(names[0]);
-            appendEscaped(slow, finalText);
-            slow.append(names[1]);
-            appendTwoDecimals(slow, answer.earned);
-            slow.append(names[2]);
-            appendTwoDecimals(slow, answer.finalTime);
-            slow.append(names[3]);
-            sessionfile::appendInteger(slow, answer.attempts);
-            slow.append(names[4]);
-            appendEscaped(slow, firstText);
-            slow.append(names[5]);
-            appendTwoDecimals(slow, answer.firstTime);
-            slow.append(close);
-            put(room(slow.size()), slow);
-            used += slow.size();
-        }
-        question.spans[slot] = {start, used - start};
-        ++question.answered;
-        if (scored.counted)
-            question.earned.append({slot, answer.earned});
-    }
     // Its own copy of the lines: the scratch memory serves the next question.
     question.tails = QByteArray(tails.constData(), used);
 }
@@ -697,9 +801,9 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
             total += meeting.participationPoints;
         const QString loan = meeting.loanedTo ? meeting.loanedTo(remotes.at(i)).trimmed() : QString();
         const QByteArray &id = heads.at(slot).id;
-        static const QByteArray open = QByteArrayLiteral("  <") + ClsXml::v.toUtf8();
-        static const QByteArray loanOpen = QByteArrayLiteral(" ") + ClsXml::lto.toUtf8() + "=\"";
-        static const QByteArray totalOpen = QByteArrayLiteral("\" ") + ClsXml::tscr.toUtf8() + "=\"";
+        static const Piece open(QByteArrayLiteral("  <") + ClsXml::v.toUtf8());
+        static const Piece loanOpen(QByteArrayLiteral(" ") + ClsXml::lto.toUtf8() + "=\"");
+        static const Piece totalOpen(QByteArrayLiteral("\" ") + ClsXml::tscr.toUtf8() + "=\"");
         char number[32];
         char *numberEnd = sessionfile::writeShortest(number, total);
         if (!numberEnd) {
@@ -709,7 +813,7 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
         }
         const int start = headsUsed;
         const int room = open.size() + id.size() + loanOpen.size() + escapedRoom(loan) + totalOpen.size() +
-                         int(sizeof number) + 1;
+                         int(sizeof number) + 1 + pieceSlack;
         if (headsUsed + room > headsText.size())
             headsText.resize(std::max(headsUsed + room, headsText.size() * 2));
         char *to = put(headsText.data() + headsUsed, open);

@@ -39,6 +39,18 @@ public:
         // The six cells as the session log has them.
         void appendCells(QStringList &row) const;
     };
+    // The same answer read in place, as scoring gives it.
+    struct AnswerRef
+    {
+        const QString &remote;
+        double earned;
+        const QString &finalAnswer;
+        double finalTime;
+        unsigned attempts;
+        const QString &firstAnswer;
+        double firstTime;
+    };
+    using EachAnswer = std::function<void(const AnswerRef &)>;
     // A question as the session log has it: its question cell, its
     // responses (response, count cell, points cell, in response order) and
     // its answering remotes in remote order.
@@ -59,8 +71,10 @@ public:
         QList<unsigned> keys;
         // The stack's remotes of the meeting, in ID order.
         QStringList remotes;
-        std::function<ScoredQuestion(const QuestionRecord &, const QMap<QString, RemoteAnswerRecord> &,
-                                     int position)>
+        // Scores a question; its answers go to the last argument, not into
+        // the result.
+        std::function<ScoredQuestion(const QuestionRecord &, const RemoteAnswerRecords &, int position,
+                                     const EachAnswer &)>
             score;
         std::function<QString(const QString &remote)> loanedTo;
         std::function<int(int counted)> minimumReply;
@@ -98,7 +112,7 @@ private:
         bool made = false;
         // Inputs.
         QuestionRecord record;
-        QMap<QString, RemoteAnswerRecord> records;
+        RemoteAnswerRecords records;
         int position = 0;
         int written = 0;
         float correctPoints = 0;
@@ -127,7 +141,7 @@ private:
     };
 
     void build(Question &question, const Meeting &meeting, const QuestionRecord &record,
-               const QMap<QString, RemoteAnswerRecord> &records, int position, int written);
+               const RemoteAnswerRecords &records, int position, int written);
     int slotOf(const QString &remote);
     // The slot of a remote of an answer list in ID order, walking the last
     // text's remotes from `at`: the same remotes come back stop after stop,

@@ -354,7 +354,7 @@ void VoteSessionStack::countSessionAnswers(QMap<QString, unsigned int> &out,
     const bool anonymous = currentSession->isAnonymous();
     // Most remotes share a few answers: each is counted here and added to
     // the totals once.
-    QHash<QString, unsigned int> countedTimes;
+    FewTexts<QString, unsigned int> countedTimes;
     FewTexts<std::string, unsigned int> givenTimes;
     if (counted) {
         counted->clear();
@@ -362,23 +362,20 @@ void VoteSessionStack::countSessionAnswers(QMap<QString, unsigned int> &out,
     }
     tally->readAnswersOfRemotes([&](auto countedAnswer) {
         for (const auto &vote : newest) {
-            const QString answer = countedAnswer(vote.first);
-            auto times = countedTimes.find(answer);
-            if (times == countedTimes.end())
-                times = countedTimes.insert(answer, 0);
-            ++times.value();
+            const auto times = countedTimes.entry(countedAnswer(vote.first));
+            ++times.second;
             if (!anonymous)
-                ++givenTimes[vote.second->getAnswer()];
+                ++givenTimes[vote.second->answerText()];
             // One copy of each text for all its remotes, which a reader of
             // the list can tell apart by memory.
             if (counted)
-                counted->emplace_back(vote.first, times.key());
+                counted->emplace_back(vote.first, times.first);
         }
     });
-    for (auto it = countedTimes.cbegin(); it != countedTimes.cend(); ++it) {
-        answerTotals[it.key()] += it.value();
-        out[it.key()] += it.value();
-    }
+    countedTimes.forEach([this, &out](const QString &answer, unsigned int times) {
+        answerTotals[answer] += times;
+        out[answer] += times;
+    });
     givenTimes.forEach([this](const std::string &answer, unsigned int times) {
         responseTotals[QString::fromStdString(answer)] += times;
     });

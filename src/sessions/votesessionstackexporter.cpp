@@ -215,8 +215,8 @@ QString VoteSessionStackExporter::sessionStem()
 }
 
 SessionFileWriter::ScoredQuestion
-VoteSessionStackExporter::scoreQuestion(const QuestionRecord &q,
-                                        const QMap<QString, RemoteAnswerRecord> &records, int position) const
+VoteSessionStackExporter::scoreQuestion(const QuestionRecord &q, const RemoteAnswerRecords &records,
+                                        int position, const SessionFileWriter::EachAnswer &each) const
 {
     static const QStringList letters{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
                                      QStringLiteral("D"), QStringLiteral("E")};
@@ -344,7 +344,8 @@ VoteSessionStackExporter::scoreQuestion(const QuestionRecord &q,
         earnedBy.insert(answer, earned);
         return earned;
     };
-    scored.answers.reserve(records.size());
+    if (!each)
+        scored.answers.reserve(records.size());
     size_t r = 0;
     for (auto found = records.cbegin(); found != records.cend(); ++found) {
         Given &answer = given[size_t(givenOfRecord[r++])];
@@ -354,15 +355,17 @@ VoteSessionStackExporter::scoreQuestion(const QuestionRecord &q,
             answer.earned = earnedFor(answer.answer);
             answer.earnedKnown = true;
         }
-        SessionFileWriter::Answer scoredAnswer;
-        scoredAnswer.remote = found.key();
-        scoredAnswer.earned = answer.earned;
-        scoredAnswer.finalAnswer = q.anonymous ? anonymousAnswer : found->finalAnswer;
-        scoredAnswer.finalTime = found->finalAnswerTime;
-        scoredAnswer.attempts = found->attempts;
-        scoredAnswer.firstAnswer = q.anonymous ? anonymousAnswer : found->firstResponse;
-        scoredAnswer.firstTime = found->firstResponseTime;
-        scored.answers.append(std::move(scoredAnswer));
+        const QString &finalAnswer = q.anonymous ? anonymousAnswer : found->finalAnswer;
+        const QString &firstAnswer = q.anonymous ? anonymousAnswer : found->firstResponse;
+        if (each) {
+            each(SessionFileWriter::AnswerRef{found.key(), answer.earned, finalAnswer,
+                                              double(found->finalAnswerTime), found->attempts, firstAnswer,
+                                              double(found->firstResponseTime)});
+            continue;
+        }
+        scored.answers.append(SessionFileWriter::Answer{found.key(), answer.earned, finalAnswer,
+                                                        double(found->finalAnswerTime), found->attempts,
+                                                        firstAnswer, double(found->firstResponseTime)});
     }
     return scored;
 }
@@ -528,8 +531,10 @@ SessionFileWriter::Meeting VoteSessionStackExporter::writerMeeting(const QString
     meeting.process = process;
     meeting.keys = storedKeys();
     meeting.remotes = stack->remoteAnswerCounts.keys();
-    meeting.score = [this](const QuestionRecord &q, const QMap<QString, RemoteAnswerRecord> &records,
-                           int position) { return scoreQuestion(q, records, position); };
+    meeting.score = [this](const QuestionRecord &q, const RemoteAnswerRecords &records, int position,
+                           const SessionFileWriter::EachAnswer &each) {
+        return scoreQuestion(q, records, position, each);
+    };
     if (peers)
         meeting.loanedTo = [this](const QString &remote) { return peers->loanedTo(remote); };
     const unsigned setting = requirementSetting;

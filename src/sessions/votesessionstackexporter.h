@@ -77,10 +77,11 @@ public:
     };
     Log buildLog() const;
     // One stored question scored as the log has it; position is its place
-    // in the meeting (1 for the first).
-    SessionFileWriter::ScoredQuestion scoreQuestion(const QuestionRecord &q,
-                                                    const QMap<QString, RemoteAnswerRecord> &records,
-                                                    int position) const;
+    // in the meeting (1 for the first). Given each, the answers go to it one
+    // by one in remote order instead of into the result.
+    SessionFileWriter::ScoredQuestion
+    scoreQuestion(const QuestionRecord &q, const RemoteAnswerRecords &records, int position,
+                  const SessionFileWriter::EachAnswer &each = SessionFileWriter::EachAnswer()) const;
     // The session file's text for that path as the next export writes it.
     QByteArray fileText(const QString &path);
     const SessionFileWriter &fileWriter() const { return writer; }

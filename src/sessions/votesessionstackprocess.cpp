@@ -209,7 +209,8 @@ void VoteSessionStackProcess::storeRemotes(unsigned int key, IVoteSession *sessi
         }
     });
     const boost::posix_time::ptime start = session->getStartPTime();
-    QMap<QString, RemoteAnswerRecord> records;
+    RemoteAnswerRecords records;
+    records.reserve(int(found.size()));
     // Most remotes share a few answers: each is decoded once, and its
     // records share one text; the counts are kept by text until the end.
     FewTexts<std::string, QString> decoded;
@@ -223,20 +224,22 @@ void VoteSessionStackProcess::storeRemotes(unsigned int key, IVoteSession *sessi
     withCounted([&](auto counted) {
         for (const Votes &entry : found) {
             const QString &remote = *entry.remote;
-            // The remotes come in key order: each goes at the end, filled in
-            // place rather than copied in.
-            RemoteAnswerRecord &record = *records.insert(records.cend(), remote, RemoteAnswerRecord());
-            record.remoteId = remote;
-            record.finalAnswer = text(entry.newest->getAnswer());
-            record.finalAnswerTime = secondsSince(start, entry.newest->getTime());
-            record.firstResponse = text(entry.oldest->getAnswer());
-            record.firstResponseTime = secondsSince(start, entry.oldest->getTime());
-            record.attempts = entry.attempts;
+            // A decoded text stays where it is as more are decoded.
+            const QString &finalText = text(entry.newest->answerText());
             // Mostly the final answer itself: then it shares that text,
             // which the tally below finds by its memory.
             const QString countedText = counted(remote);
-            const bool countedFinal = countedText == record.finalAnswer;
-            record.countedAnswer = countedFinal ? record.finalAnswer : countedText;
+            const bool countedFinal = sameAnswerText(countedText, finalText);
+            // Most remotes voted once: their first vote is their final one.
+            const bool once = entry.oldest == entry.newest;
+            const float finalTime = secondsSince(start, entry.newest->getTime());
+            // The remotes come in key order: each goes at the end, made in
+            // place.
+            const RemoteAnswerRecord &record = records.append(
+                remote,
+                RemoteAnswerRecord{remote, finalText, countedFinal ? finalText : countedText, finalTime,
+                                   entry.attempts, once ? finalText : text(entry.oldest->answerText()),
+                                   once ? finalTime : secondsSince(start, entry.oldest->getTime())});
             ++tallied[record.countedAnswer];
             if (!countedFinal)
                 ++tallied[record.finalAnswer];
@@ -381,7 +384,7 @@ void VoteSessionStackProcess::updateStoredData(int precision, VoteSessionID sess
     if (!session || !remoteAnswers.contains(sessionID) || !answerCounts.contains(sessionID))
         return;
 
-    QMap<QString, RemoteAnswerRecord> records = remoteAnswers.value(sessionID);
+    RemoteAnswerRecords records = remoteAnswers.value(sessionID);
     QMap<QString, unsigned int> counts = answerCounts.value(sessionID);
     const QMultiMap<QString, IVoteElement *> history = session->getVoteHistory();
     TotalAnswers *tally = session->getTotalAnswers();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sessions/ivotesessionstackexporter.h"
+#include "sessions/remoteanswerrecords.h"
 
 #include <QDomDocument>
 #include <QList>
@@ -16,18 +17,6 @@ class IVoteSession;
 class QTimer;
 class ThreadHeapReserve;
 class VoteSessionStack;
-
-// One remote's answer to one stored question.
-struct RemoteAnswerRecord
-{
-    QString remoteId;
-    QString finalAnswer;
-    QString countedAnswer;
-    float finalAnswerTime = 0;
-    unsigned int attempts = 0;
-    QString firstResponse;
-    float firstResponseTime = 0;
-};
 
 // A stored question's parameters.
 struct QuestionRecord
@@ -60,7 +49,7 @@ public:
 
     QMap<unsigned int, QMap<QString, unsigned int>> answerCounts;
     QMap<unsigned int, QMap<QString, unsigned int>> answerDistributions;
-    QMap<unsigned int, QMap<QString, RemoteAnswerRecord>> remoteAnswers;
+    QMap<unsigned int, RemoteAnswerRecords> remoteAnswers;
     QMap<unsigned int, QuestionRecord> questions;
     // The keys of the stored questions in the order they were stored.
     QList<unsigned int> questionOrder;

@@ -22,6 +22,9 @@ public:
     virtual boost::posix_time::ptime getTime() const = 0;
     virtual std::string getClickerID() const = 0;
     virtual std::string getAnswer() const = 0;
+    // The answer as the vote holds it, for readers of many votes that would
+    // only compare or convert a copy; valid while the vote lives.
+    virtual const std::string &answerText() const = 0;
     virtual unsigned char getSequenceNumber() const = 0;
     virtual bool isVirtualKey() const = 0;
     virtual bool isSpecialKey() const = 0;

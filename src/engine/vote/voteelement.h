@@ -15,6 +15,7 @@ public:
     boost::posix_time::ptime getTime() const override { return time; }
     std::string getClickerID() const override { return clickerID; }
     std::string getAnswer() const override { return answer; }
+    const std::string &answerText() const override { return answer; }
     unsigned char getSequenceNumber() const override { return sequenceNumber; }
     bool isVirtualKey() const override { return virtualKey; }
     bool isSpecialKey() const override { return specialKey; }
