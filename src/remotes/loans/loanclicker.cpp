@@ -52,7 +52,9 @@ LoanClicker::LoanClicker(BallotixSettings *settings, Controller *controller,
     setWindowFlags((windowFlags() & ~Qt::WindowContextHelpButtonHint) | Qt::WindowStaysOnTopHint);
     setModal(true);
     retranslate();
-    setFixedSize(470, 178);
+    // The designed size, or wider where the system's font needs it: the two
+    // duration choices side by side are otherwise cut off.
+    setFixedSize(QSize(470, 178).expandedTo(sizeHint()));
 
     if (voteEvents)
         connect(voteEvents, &VoteEventsQtSignals::captureRemoteIDSignal, this,
