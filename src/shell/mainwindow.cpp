@@ -99,6 +99,11 @@ MainWindow::MainWindow(CourseModel *courseModel, Controller *controller, ICourse
       sppProgress(sppProgress), pause([](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }),
       folderRename([](const QString &from, const QString &to) { return QDir().rename(from, to); })
 {
+    // The window flags before the children: changing them later re-parents
+    // the window, which restyles every child.
+    setWindowFlags(
+        (windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) &
+        ~Qt::WindowMaximizeButtonHint);
     // Made for the conversion and never started.
     csvConverter = [this](const QString &folder, const QString &fileName) {
         CsvProcessingThread converter(this);
@@ -117,9 +122,6 @@ MainWindow::MainWindow(CourseModel *courseModel, Controller *controller, ICourse
     conflictBox->setEscapeButton(ignore);
     about = new AboutApp(variables);
 
-    setWindowFlags(
-        (windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) &
-        ~Qt::WindowMaximizeButtonHint);
     // The style sheet before the children: each is styled once as it is
     // made, not styled and then restyled.
     if (design)
