@@ -120,7 +120,6 @@ MainWindow::MainWindow(CourseModel *courseModel, Controller *controller, ICourse
     conflictChange = conflictBox->addButton(tr("Change Frequencies"), QMessageBox::AcceptRole);
     conflictBox->setDefaultButton(qobject_cast<QPushButton *>(conflictChange));
     conflictBox->setEscapeButton(ignore);
-    about = new AboutApp(variables);
 
     // The style sheet before the children: each is styled once as it is
     // made, not styled and then restyled.
@@ -1181,9 +1180,18 @@ void MainWindow::setInstructorInfo(const QString &email, const QString &firstNam
 
 // Menu entries
 
+AboutApp *MainWindow::aboutBox()
+{
+    // Made when first asked for: it is rarely opened, and its logo and
+    // texts took a fifth of the window's own making.
+    if (!about)
+        about = new AboutApp(variables);
+    return about;
+}
+
 void MainWindow::aboutApplication()
 {
-    about->show();
+    aboutBox()->show();
     about->raise();
 }
 
