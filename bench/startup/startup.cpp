@@ -1,8 +1,10 @@
-// Start to the start window: the program in a fresh working folder (with a
-// stored language, so the picker closes at once), against an empty
-// QApplication showing one QMainWindow, each started as a child process the
-// same way and timed until it reports its window shown. Prints the median
-// of several runs of each.
+// Start to the start window (with a stored language, so the picker closes at
+// once), against an empty QApplication showing one QMainWindow, each started
+// as a child process the same way and timed until it reports its window
+// shown. The program starts twice per run: in the working folder of an
+// earlier start, as on every day of its use, and for the first time in an
+// empty one, which also creates the folder's files. Prints the median of
+// several runs of each.
 
 #include <QApplication>
 #include <QDir>
@@ -65,15 +67,15 @@ double timeBaseline(const QString &self, const QProcessEnvironment &env)
     return ms;
 }
 
-// Milliseconds until the program's log shows the start window's state.
-double timeProgram(const QProcessEnvironment &env)
+// Milliseconds until the program's log shows the start window's state, for a
+// start in the given working folder.
+double timeProgram(const QProcessEnvironment &env, const QString &folder)
 {
-    QTemporaryDir work;
-    const QString log = work.filePath(QStringLiteral("bx7debuglog.txt"));
+    const QString log = QDir(folder).filePath(QStringLiteral("bx7debuglog.txt"));
     QFile(log).open(QIODevice::WriteOnly);
     QProcess child;
     child.setProcessEnvironment(env);
-    child.setWorkingDirectory(work.path());
+    child.setWorkingDirectory(folder);
     QElapsedTimer timer;
     timer.start();
     child.start(QStringLiteral(BALLOTIX_BINARY), QStringList());
@@ -114,20 +116,36 @@ int main(int argc, char **argv)
     conf.close();
     const QProcessEnvironment env = childEnvironment(config.path(), runtime.path());
 
+    // The folder of the later starts has had its first start.
+    QTemporaryDir used;
+    if (timeProgram(env, used.path()) < 0) {
+        std::fprintf(stderr, "the program did not reach its window\n");
+        return 1;
+    }
     std::vector<double> baseline;
-    std::vector<double> program;
+    std::vector<double> later;
+    std::vector<double> first;
     for (int i = 0; i < runs; ++i) {
+        QTemporaryDir empty;
         baseline.push_back(timeBaseline(QCoreApplication::applicationFilePath(), env));
-        program.push_back(timeProgram(env));
-        if (baseline.back() < 0 || program.back() < 0) {
+        later.push_back(timeProgram(env, used.path()));
+        first.push_back(timeProgram(env, empty.path()));
+        if (baseline.back() < 0 || later.back() < 0 || first.back() < 0) {
             std::fprintf(stderr, "a child did not reach its window\n");
             return 1;
         }
     }
     const double b = median(baseline);
-    const double p = median(program);
+    const double p = median(later);
+    const double f = median(first);
     std::printf("baseline_window_ms: %.1f\n", b);
     std::printf("start_window_ms: %.1f\n", p);
-    std::printf("ratio: %.2f (start to start window ms over empty main window ms)\n", p / b);
+    std::printf("first_start_window_ms: %.1f\n", f);
+    std::printf("ratio: %.2f (start to start window ms over empty main window ms, in the working folder of an "
+                "earlier start)\n",
+                p / b);
+    std::printf("ratio: %.2f (first start to start window ms over empty main window ms, in an empty working "
+                "folder)\n",
+                f / b);
     return 0;
 }

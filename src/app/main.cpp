@@ -209,8 +209,7 @@ int main(int argc, char *argv[])
     // Identity and splash screen.
     auto *variables = new BallotixVariables(&app);
     startWarmUp.waitForFonts();
-    auto *splash = new Splash(variables, QPixmap(), 'T');
-    splash->setWindowFlags(splash->windowFlags() | Qt::WindowStaysOnTopHint);
+    auto *splash = new Splash(variables, QPixmap(), 'T', Qt::WindowStaysOnTopHint);
     splash->setPixmap(Splash::startPicture());
     splash->displaySplash();
     logScreens();

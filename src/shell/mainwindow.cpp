@@ -99,6 +99,11 @@ MainWindow::MainWindow(CourseModel *courseModel, Controller *controller, ICourse
       sppProgress(sppProgress), pause([](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }),
       folderRename([](const QString &from, const QString &to) { return QDir().rename(from, to); })
 {
+    // The window flags before the children: changing them later re-parents
+    // the window, which restyles every child.
+    setWindowFlags(
+        (windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) &
+        ~Qt::WindowMaximizeButtonHint);
     // Made for the conversion and never started.
     csvConverter = [this](const QString &folder, const QString &fileName) {
         CsvProcessingThread converter(this);
@@ -115,11 +120,7 @@ MainWindow::MainWindow(CourseModel *courseModel, Controller *controller, ICourse
     conflictChange = conflictBox->addButton(tr("Change Frequencies"), QMessageBox::AcceptRole);
     conflictBox->setDefaultButton(qobject_cast<QPushButton *>(conflictChange));
     conflictBox->setEscapeButton(ignore);
-    about = new AboutApp(variables);
 
-    setWindowFlags(
-        (windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) &
-        ~Qt::WindowMaximizeButtonHint);
     // The style sheet before the children: each is styled once as it is
     // made, not styled and then restyled.
     if (design)
@@ -1179,9 +1180,18 @@ void MainWindow::setInstructorInfo(const QString &email, const QString &firstNam
 
 // Menu entries
 
+AboutApp *MainWindow::aboutBox()
+{
+    // Made when first asked for: it is rarely opened, and its logo and
+    // texts took a fifth of the window's own making.
+    if (!about)
+        about = new AboutApp(variables);
+    return about;
+}
+
 void MainWindow::aboutApplication()
 {
-    about->show();
+    aboutBox()->show();
     about->raise();
 }
 

@@ -126,7 +126,7 @@ public:
     QToolButton *startSessionButton() const { return sessionButton; }
     CreateCourseDialog *createCourseDialog() const { return createDialog; }
     QMessageBox *frequencyConflictBox() const { return conflictBox; }
-    AboutApp *aboutBox() const { return about; }
+    AboutApp *aboutBox();
     // The seven rows shown while there is no course.
     static QStringList blankListRows();
 

@@ -41,9 +41,11 @@ void Ui_PollingQuestionViewer::retranslateUi(QDialog *dialog)
 
 PollingQuestionViewer::PollingQuestionViewer(QWidget *parent) : QDialog(parent)
 {
-    ui.setupUi(this);
+    // The window flags before the children: changing them later re-parents
+    // the window, which restyles every child.
     setWindowFlags((windowFlags() & ~(Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint)) |
                    Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint);
+    ui.setupUi(this);
     const QScreen *shownOn = screen();
     const int left = shownOn ? shownOn->virtualGeometry().left() : 0;
     move(left + 200, 160);

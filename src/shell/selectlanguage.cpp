@@ -33,6 +33,10 @@ SelectLanguage::SelectLanguage(QApplication *application, QSettings *appSettings
       m_variables(variables), m_splash(splash)
 {
     setObjectName(QStringLiteral("Form"));
+    // The exclusive or removes the maximise button of this top-level window.
+    // Set before the children: changing the flags later re-parents the
+    // window, which restyles every child.
+    setWindowFlags(windowFlags() ^ (Qt::WindowContextHelpButtonHint | Qt::WindowMaximizeButtonHint));
     resize(303, 127);
     auto *label = new QLabel(tr("Select Language:"), this);
     label->setMinimumWidth(100);
@@ -48,8 +52,6 @@ SelectLanguage::SelectLanguage(QApplication *application, QSettings *appSettings
     layout->addLayout(row);
     layout->addWidget(m_okButton, 0, Qt::AlignRight);
 
-    // The exclusive or removes the maximise button of this top-level window.
-    setWindowFlags(windowFlags() ^ (Qt::WindowContextHelpButtonHint | Qt::WindowMaximizeButtonHint));
     if (m_variables) {
         setWindowTitle(m_variables->productName + QLatin1Char(' ') + m_variables->versionFull);
         m_buildMarker = QStringLiteral("build") + m_variables->buildNumber;

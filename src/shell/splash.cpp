@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <cstring>
 
-Splash::Splash(BallotixVariables *variables, const QPixmap &pixmap, char layoutLetter)
-    : QSplashScreen(pixmap), variables(variables), grid(new QGridLayout), layoutMapping(layoutLetter)
+Splash::Splash(BallotixVariables *variables, const QPixmap &pixmap, char layoutLetter, Qt::WindowFlags flags)
+    : QSplashScreen(pixmap, flags), variables(variables), grid(new QGridLayout), layoutMapping(layoutLetter)
 {
     for (int i = 0; i < 4; ++i) {
         labels[i] = new QLabel(this);

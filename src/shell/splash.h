@@ -14,7 +14,10 @@ class Splash : public QSplashScreen
 {
     Q_OBJECT
 public:
-    Splash(BallotixVariables *variables, const QPixmap &pixmap, char layoutLetter);
+    // Extra window flags go to the screen's own (set before the labels are
+    // made: setting them later re-parents the window and restyles them).
+    Splash(BallotixVariables *variables, const QPixmap &pixmap, char layoutLetter,
+           Qt::WindowFlags flags = Qt::WindowFlags());
     ~Splash() override;
 
     // The splash picture as the screen draws it. Taken from the pixels the

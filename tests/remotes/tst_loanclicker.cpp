@@ -17,12 +17,14 @@
 #include "support/screenshots.h"
 #include "support/workingfolder.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -174,13 +176,24 @@ private slots:
 void TestLoanClicker::opening_data()
 {
     QTest::addColumn<bool>("session");
-    QTest::newRow("outside a session") << false;
-    QTest::newRow("during a session") << true;
+    // 0: the system's font; otherwise a larger one, in pixels.
+    QTest::addColumn<int>("fontPixels");
+    QTest::newRow("outside a session") << false << 0;
+    QTest::newRow("during a session") << true << 0;
+    QTest::newRow("during a session, large font") << true << 17;
 }
 
 void TestLoanClicker::opening()
 {
     QFETCH(bool, session);
+    QFETCH(int, fontPixels);
+    const QFont systemFont = QApplication::font();
+    const auto restoreFont = qScopeGuard([&systemFont] { QApplication::setFont(systemFont); });
+    if (fontPixels > 0) {
+        QFont large = systemFont;
+        large.setPixelSize(fontPixels);
+        QApplication::setFont(large);
+    }
     LoanRig rig;
     rig.dialog->setSessionActive(session);
     rig.dialog->displayLoanClicker();
@@ -200,8 +213,12 @@ void TestLoanClicker::opening()
     QCOMPARE(d.studentList()->itemText(0), QStringLiteral("Brown, Carl (cbrown)"));
     QCOMPARE(d.studentList()->itemText(2), QStringLiteral("Smith, John (JSmith)"));
     QVERIFY(QTest::qWaitForWindowExposed(&d));
-    saveScreenshot(d, session ? QStringLiteral("loanclicker_session")
-                              : QStringLiteral("loanclicker_no_session"));
+    // Whatever the system's font, neither duration choice is cut off.
+    for (QWidget *choice : {static_cast<QWidget *>(d.temporaryButton()), static_cast<QWidget *>(d.permanentButton())})
+        QVERIFY2(choice->width() >= choice->sizeHint().width(), qPrintable(choice->objectName()));
+    saveScreenshot(d, QStringLiteral("loanclicker_%1%2")
+                          .arg(session ? QStringLiteral("session") : QStringLiteral("no_session"),
+                               fontPixels > 0 ? QStringLiteral("_large_font") : QString()));
 
     // Cancel stops the capture and hides the dialog.
     d.buttons()->button(QDialogButtonBox::Cancel)->click();

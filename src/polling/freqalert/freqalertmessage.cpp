@@ -28,9 +28,11 @@ QFont sized(QFont font, int points)
 FreqAlertMessage::FreqAlertMessage(BallotixSettings *settings, QWidget *parent)
     : QWidget(parent), settings(settings)
 {
+    // The window flags before the children: changing them later re-parents
+    // the window, which restyles every child.
+    setWindowFlags(Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     buildForm();
     setTexts();
-    setWindowFlags(Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     setFixedSize(sizeHint());
 
     freqAlert = settings ? settings->getFreqAlert() : 0;

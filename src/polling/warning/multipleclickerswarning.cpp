@@ -55,8 +55,8 @@ MultipleClickersWarning::MultipleClickersWarning(BallotixSettings *settings,
     : QDialog(parent), settings(settings), registrations(registrations), roster(roster)
 {
     setObjectName(QStringLiteral("MultipleClickersWarning"));
-    resize(686, 484);
     setWindowFlags((windowFlags() & ~Qt::WindowMaximizeButtonHint) | Qt::CustomizeWindowHint);
+    resize(686, 484);
 
     auto *layout = new QVBoxLayout(this);
     layout->setObjectName(QStringLiteral("verticalLayout"));

@@ -44,15 +44,19 @@ LoanClicker::LoanClicker(BallotixSettings *settings, Controller *controller,
     : QDialog(parent), settings(settings), controller(controller), captureModel(captureModel), style(style),
       toolbar(toolbar), idChecker(new BallotixIdValidator(this, nullptr, nullptr))
 {
+    // The window flags before the children: changing them later re-parents
+    // the window, which restyles every child.
+    setWindowFlags((windowFlags() & ~Qt::WindowContextHelpButtonHint) | Qt::WindowStaysOnTopHint);
     // The style sheet before the form: each child is styled once as it is
     // made, not styled and then restyled.
     if (style)
         setStyleSheet(style->getLoanClickerStyleSheet());
     buildForm();
-    setWindowFlags((windowFlags() & ~Qt::WindowContextHelpButtonHint) | Qt::WindowStaysOnTopHint);
     setModal(true);
     retranslate();
-    setFixedSize(470, 178);
+    // The designed size, or wider where the system's font needs it: the two
+    // duration choices side by side are otherwise cut off.
+    setFixedSize(QSize(470, 178).expandedTo(sizeHint()));
 
     if (voteEvents)
         connect(voteEvents, &VoteEventsQtSignals::captureRemoteIDSignal, this,

@@ -36,6 +36,10 @@ RollCallGUI::RollCallGUI(BallotixSettings *settings, Controller *controller, Rol
     : QDialog(parent), settings(settings), controller(controller), model(model), voteEvents(voteEvents)
 {
     setObjectName(QStringLiteral("RollCallGUI"));
+    // The window flags before the children: changing them later re-parents
+    // the window, which restyles every child.
+    setWindowFlags((windowFlags() & ~Qt::WindowContextHelpButtonHint) | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     // The style sheet before the children: each is styled once as it is
     // made, not styled and then restyled.
     QFile style(QStringLiteral(":/rollcall/rollcallStyle.qss"));
@@ -99,8 +103,6 @@ RollCallGUI::RollCallGUI(BallotixSettings *settings, Controller *controller, Rol
     mainLayout->addLayout(counters);
     mainLayout->addLayout(closeRow);
 
-    setWindowFlags((windowFlags() & ~Qt::WindowContextHelpButtonHint) | Qt::WindowMaximizeButtonHint |
-                   Qt::WindowCloseButtonHint);
     retranslate();
     showTimer();
 
