@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegExpValidator>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -29,6 +30,8 @@
 #include <memory>
 
 namespace {
+
+const QSize designedSize(470, 178);
 
 QFont smallFont(QFont font)
 {
@@ -54,9 +57,7 @@ LoanClicker::LoanClicker(BallotixSettings *settings, Controller *controller,
     buildForm();
     setModal(true);
     retranslate();
-    // The designed size, or wider where the system's font needs it: the two
-    // duration choices side by side are otherwise cut off.
-    setFixedSize(QSize(470, 178).expandedTo(sizeHint()));
+    setFixedSize(designedSize);
 
     if (voteEvents)
         connect(voteEvents, &VoteEventsQtSignals::captureRemoteIDSignal, this,
@@ -173,6 +174,11 @@ void LoanClicker::changeEvent(QEvent *event)
 
 void LoanClicker::showEvent(QShowEvent *event)
 {
+    // The designed size, or wider where the font needs it: the two duration
+    // choices side by side are otherwise cut off. Measured here, not when
+    // made: measuring styles every child, which the start need not wait for.
+    if (!event->spontaneous())
+        setFixedSize(designedSize.expandedTo(sizeHint()));
     QDialog::showEvent(event);
     remoteIDLineEdit->setFocus();
 }

@@ -524,3 +524,8 @@ void ClsRegistrationDownload::checkForNimbStudent(QString id)
     m_firstNames << it->value(0).trimmed();
     m_prefixedIds << QLatin1Char('#') + m_queryID;
 }
+
+// Its own meta-object code here, not in the library's shared moc object:
+// a program that never downloads registrations then links none of it, nor
+// the network library.
+#include "moc_clsregistrationdownload.cpp"
