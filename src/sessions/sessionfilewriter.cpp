@@ -576,11 +576,14 @@ void SessionFileWriter::build(Question &question, const Meeting &meeting, const 
         } else {
             // A number outside the plain range: the line as the log has it.
             QByteArray slow;
+            auto appendAnswer = [&slow](const QByteArray *written, const QString &text) {
+                if (written)
+                    slow.append(*written);
+                else
+                    appendEscaped(slow, text);
+            };
             slow.append(names[0].text);
-            if (finalWritten)
-                slow.append(*finalWritten);
-            else
-                appendEscaped(slow, finalText);
+            appendAnswer(finalWritten, finalText);
             slow.append(names[1].text);
             appendTwoDecimals(slow, answer.earned);
             slow.append(names[2].text);
@@ -588,10 +591,7 @@ void SessionFileWriter::build(Question &question, const Meeting &meeting, const 
             slow.append(names[3].text);
             sessionfile::appendInteger(slow, answer.attempts);
             slow.append(names[4].text);
-            if (firstWritten)
-                slow.append(*firstWritten);
-            else
-                appendEscaped(slow, firstText);
+            appendAnswer(firstWritten, firstText);
             slow.append(names[5].text);
             appendTwoDecimals(slow, answer.firstTime);
             slow.append(close.text);
