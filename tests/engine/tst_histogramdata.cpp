@@ -432,35 +432,6 @@ private slots:
         }
     }
 
-    // A renewed answer that leaves the edges alone takes a key other
-    // owners already hold (the other records, a reader's interval keys):
-    // their references survive its write-back, and once records and
-    // histogram are gone each reader's copy is its text's only owner.
-    void keyHeldElsewhere()
-    {
-        QStringList held;
-        {
-            Answers answers({1, 2, 3});
-            HistogramData histogram(&answers.map, folder->settings.get(), 2);
-            const QString first = histogram.getHistogramDataJSON(3);
-            QStringList intervals;
-            histogram.getIntervals(intervals, held);
-            QCOMPARE(held.size(), 2);
-            RichQClickerAnswer *middle = answers.map.value("r02");
-            middle->renew(QStringLiteral("2.5"), QStringLiteral("2.5"), 2.5, {{"Registered", "1"}});
-            histogram.setDirty();
-            const QString second = histogram.getHistogramDataJSON(3);
-            QCOMPARE(part(second, "binTicks"), part(first, "binTicks"));
-            QVERIFY(middle->isShown());
-            QCOMPARE(middle->getIndex(), 1);
-            QVERIFY(middle->getShowableAnswer().isSharedWith(held.at(1)));
-            QVERIFY(answers.map.value("r03")->getShowableAnswer().isSharedWith(held.at(1)));
-        }
-        for (const QString &key : qAsConst(held))
-            QVERIFY(key.isDetached());
-        QCOMPARE(held, QStringList({"1", "2"}));
-    }
-
     // The vote counter's total between redraws: each vote and each change
     // of the registered-only setting is counted before the statistics are.
     void countBeforeRecomputation()

@@ -80,6 +80,12 @@ template <typename Char> Char *copyShort(const Char *from, const Char *end, Char
         *to++ = *from++;
     return to;
 }
+QChar *copyShort(const char *from, const char *end, QChar *to)
+{
+    while (from != end)
+        *to++ = QLatin1Char(*from++);
+    return to;
+}
 
 // Whether two short texts agree, compared here: a library comparison is a
 // call for each.
@@ -339,15 +345,12 @@ private:
 // The write-back's reference counting, done in bulk. A record given a new
 // key takes a reference to it and drops the one to the text it gives up:
 // one by one that is two atomic instructions per record, each of which
-// holds the loop up until the record's loads are done. Here the records take
-// references over with plain moves, and the counts are settled once per
-// text at the end: every reader still gets an ordinary shared QString.
-// A key only the label list holds (a new label) can be reached by no other
-// thread meanwhile, so its count is simply set at the end; another key
-// gains its references in one step for the records still to come. A
-// given-up text whose references are all the records' is no one else's, so
-// it needs no atomic step either, and goes to spares, whose blocks take the
-// next labels, instead of back to the allocator.
+// holds the loop up until the record's loads are done. Here a key gains its
+// references in one step for the records still to come, a given-up text
+// loses them in one step per distinct text, and the records take them over
+// with plain moves: every reader still gets an ordinary shared QString.
+// Given-up texts that end up with no other owner go to spares, whose blocks
+// take the next labels, instead of back to the allocator.
 class BulkReferences
 {
 public:
@@ -358,11 +361,7 @@ public:
         bins = std::min(keys.size(), int(tableBins));
         for (int bin = 0; bin < bins; ++bin) {
             QStringData *d = const_cast<QString &>(keys.at(bin)).data_ptr();
-            // Acquire: where the list is the only owner left, the others'
-            // reads come before the records' new references.
-            const int count = d->ref.atomic.loadAcquire();
-            data[bin] = count > 0 ? d : nullptr;
-            sole[bin] = count == 1;
+            data[bin] = d->ref.atomic.loadRelaxed() > 0 ? d : nullptr;
             credit[bin] = 0;
         }
     }
@@ -375,15 +374,11 @@ public:
     {
         if (bin >= bins || !data[bin])
             return keys[bin];
-        if (sole[bin]) {
-            ++credit[bin];
-        } else {
-            if (credit[bin] == 0) {
-                data[bin]->ref.atomic.fetchAndAddRelaxed(atMost);
-                credit[bin] = atMost;
-            }
-            --credit[bin];
+        if (credit[bin] == 0) {
+            data[bin]->ref.atomic.fetchAndAddRelaxed(atMost);
+            credit[bin] = atMost;
         }
+        --credit[bin];
         return QString(QStringDataPtr{data[bin]});
     }
 
@@ -400,13 +395,13 @@ public:
         for (int probe = 0; probe < 4; ++probe, slot = (slot + 1) & (slotCount - 1)) {
             Held &held = given[slot];
             if (held.d == d) {
-                ++held.references;
+                // Dropped at the end, in one step with the others of d.
+                ++held.extra;
                 text.data_ptr() = QStringData::sharedNull();
                 return;
             }
             if (!held.d) {
                 held.d = d;
-                held.references = 1;
                 used[usedCount++] = quint8(slot);
                 text.data_ptr() = QStringData::sharedNull();
                 return;
@@ -417,32 +412,21 @@ public:
 
     ~BulkReferences()
     {
+        // Neither step can free a text: the key list holds each key, and
+        // each held text keeps one reference, handed to a string that frees
+        // the text if that is the last.
         for (int bin = 0; bin < bins; ++bin) {
-            if (sole[bin]) {
-                // The list's reference and the records' new ones: no other
-                // thread has reached the key yet (the locks order its first
-                // access after this store).
-                if (credit[bin] > 0)
-                    data[bin]->ref.atomic.storeRelaxed(1 + credit[bin]);
-            } else if (credit[bin] > 0) {
-                // Cannot free the text: the key list holds it.
+            if (credit[bin] > 0)
                 data[bin]->ref.atomic.fetchAndSubOrdered(credit[bin]);
-            }
         }
         for (int k = 0; k < usedCount; ++k) {
             const Held &held = given[used[k]];
-            // Acquire: the reads of the owners that let go come before the
-            // next label's writes into the block.
-            bool ours = held.d->ref.atomic.loadAcquire() == held.references;
-            if (!ours)
-                ours = held.d->ref.atomic.fetchAndSubOrdered(held.references) == held.references;
-            if (!ours)
-                continue;
-            // No other owner: one reference, in a string that frees the
-            // text unless it is kept.
-            held.d->ref.atomic.storeRelaxed(1);
+            if (held.extra > 0)
+                held.d->ref.atomic.fetchAndSubOrdered(held.extra);
             QString text(QStringDataPtr{held.d});
-            if (spares->size() < maxSpares)
+            // Acquire: the last other owner's reads come before the next
+            // label's writes.
+            if (spares->size() < maxSpares && text.data_ptr()->ref.atomic.loadAcquire() == 1)
                 spares->push_back(std::move(text));
         }
     }
@@ -452,19 +436,18 @@ private:
     static constexpr int slotBits = 5;
     static constexpr size_t slotCount = size_t(1) << slotBits;
     static constexpr size_t maxSpares = 24;
-    // A given-up text and the references to it taken over.
+    // A given-up text and the references to it taken over beyond the one
+    // the slot holds.
     struct Held
     {
         QStringData *d;
-        int references;
+        int extra;
     };
     QStringList::const_iterator keys;
     std::vector<QString> *spares;
     int bins;
-    // Each bin's key; whether the label list held it alone; the references
-    // the records took (sole) or added to it not yet handed out (others).
+    // Each bin's key and the references added to it not yet handed out.
     QStringData *data[tableBins];
-    bool sole[tableBins];
     int credit[tableBins];
     Held given[slotCount] = {};
     quint8 used[slotCount];
@@ -513,15 +496,15 @@ void HistogramData::refillLabelsUnlocked()
     const int n = edges.size();
     // At 6 digits in characters first; a tie for Qt to print or two
     // neighbours reading the same take the general way.
-    labelChars.resize(size_t(n));
+    constexpr int room = 32;
+    QVarLengthArray<char, room * 17> ascii(room * n);
+    QVarLengthArray<int, 17> length(n);
     for (int i = 0; i < n; ++i) {
-        LabelChars &label = labelChars[size_t(i)];
-        label.length = significantText(label.text, edges.at(i), 6, true);
-        if (label.length < 0
-            || (i > 0 && label.length == labelChars[size_t(i) - 1].length
-                && sameChars(label.text, labelChars[size_t(i) - 1].text, label.length))) {
+        char *text = ascii.data() + room * i;
+        length[i] = significantText(text, edges.at(i), 6, true);
+        if (length[i] < 0
+            || (i > 0 && length[i] == length[i - 1] && sameChars(text, text - room, length[i]))) {
             fillEdgeLabels(labels, edges, &labelDigits);
-            keepLabelChars();
             return;
         }
     }
@@ -529,44 +512,25 @@ void HistogramData::refillLabelsUnlocked()
     while (labels.size() > n)
         labels.removeLast();
     for (int i = 0; i < n; ++i) {
-        const char *text = labelChars[size_t(i)].text;
-        const int length = labelChars[size_t(i)].length;
+        const char *text = ascii.constData() + room * i;
         // A label that reads the same stays the object the records show.
-        if (i < labels.size() && (sameText(labels.at(i), text, length) || writeInPlace(labels[i], text, length)))
+        if (i < labels.size() && (sameText(labels.at(i), text, length[i]) || writeInPlace(labels[i], text, length[i])))
             continue;
         QString label;
         while (!spareTexts.empty()) {
             QString spare = std::move(spareTexts.back());
             spareTexts.pop_back();
-            if (writeInPlace(spare, text, length)) {
+            if (writeInPlace(spare, text, length[i])) {
                 label = std::move(spare);
                 break;
             }
         }
-        if (label.isNull()) {
-            // With room for any label: as a spare later it takes the next
-            // label whatever its length, instead of being freed for it.
-            label = QString(std::max(length, int(sizeof(LabelChars::text))), Qt::Uninitialized);
-            writeInPlace(label, text, length);
-        }
+        if (label.isNull())
+            label = QString::fromLatin1(text, length[i]);
         if (i < labels.size())
             labels[i] = std::move(label);
         else
             labels.append(std::move(label));
-    }
-}
-
-void HistogramData::keepLabelChars()
-{
-    labelChars.resize(size_t(labels.size()));
-    for (int i = 0; i < labels.size(); ++i) {
-        const QString &label = labels.at(i);
-        LabelChars &chars = labelChars[size_t(i)];
-        // Numbers at up to 17 digits take 24 characters at most; the text
-        // itself is written should one not fit.
-        chars.length = label.size() <= int(sizeof chars.text) ? label.size() : -1;
-        for (int k = 0; k < chars.length; ++k)
-            chars.text[k] = label.at(k).toLatin1();
     }
 }
 
@@ -575,7 +539,6 @@ void HistogramData::clearBinsUnlocked()
     edges.clear();
     counts.clear();
     labels.clear();
-    labelChars.clear();
     labelCounts.clear();
     labelKeysStale = labelCountsStale = false;
 }
@@ -811,49 +774,38 @@ void HistogramData::writeBackUnlocked()
         placement.record->setIndex(-1, false);
 }
 
-// The object text is ASCII: written as bytes into a buffer kept from one
-// redraw to the next, each piece copied whole, then widened into the text in
-// one step (Qt widens many characters at a time; one by one, the characters
-// were most of the text's cost). The text is the last one's block where its
-// reader has let go of it.
+// The object text is rebuilt for every redraw: written straight into one
+// string sized for it up front, not appended piece by piece. That string is
+// the last one's block where its reader has let go of it.
 class HistogramData::TextWriter
 {
 public:
-    // A number, a count or a label takes at most this many bytes.
-    static constexpr int pieceRoom = int(sizeof(LabelChars::text));
-
-    TextWriter(std::vector<char> &bytes, int estimate) : bytes(bytes), estimate(estimate)
+    TextWriter(QString &text, int capacity) : text(text)
     {
-        if (bytes.size() < size_t(estimate))
-            bytes.resize(size_t(estimate));
-        begin = at = bytes.data();
-        limit = begin + bytes.size();
+        if (soleOwner(text) && text.capacity() >= capacity)
+            text.resize(capacity);
+        else
+            text = QString(capacity, Qt::Uninitialized);
+        begin = at = text.data();
+        limit = begin + capacity;
     }
 
     template <int N> void put(const char (&ascii)[N])
     {
         room(N - 1);
-        std::memcpy(at, ascii, N - 1);
+        for (int i = 0; i < N - 1; ++i)
+            at[i] = QLatin1Char(ascii[i]);
         at += N - 1;
     }
     void put(char c)
     {
         room(1);
-        *at++ = c;
+        *at++ = QLatin1Char(c);
     }
-    // The whole slot is copied (a fixed size, no call), the length kept.
-    void put(const LabelChars &label)
-    {
-        room(pieceRoom);
-        std::memcpy(at, label.text, sizeof label.text);
-        at += label.length;
-    }
-    // Characters one by one: labels are ASCII numbers.
     void put(const QString &s)
     {
         room(s.size());
-        for (const QChar c : s)
-            *at++ = c.toLatin1();
+        at = copyShort(s.constData(), s.constData() + s.size(), at);
     }
     // Never a non-finite number in the page's object text; the digits are
     // those Qt's 'g' prints.
@@ -861,31 +813,26 @@ public:
     {
         if (!std::isfinite(value))
             value = 0;
-        room(pieceRoom);
-        const int n = significantText(at, value, digits, false);
-        if (n >= 0) {
-            at += n;
+        char ascii[32];
+        const int n = significantText(ascii, value, digits, false);
+        if (n < 0) {
+            put(QString::number(value, 'g', digits));
             return;
         }
-        const QByteArray qt = QString::number(value, 'g', digits).toLatin1();
-        room(qt.size());
-        std::memcpy(at, qt.constData(), size_t(qt.size()));
-        at += qt.size();
+        room(n);
+        at = copyShort(ascii, ascii + n, at);
     }
     template <typename Integer> void putInteger(Integer value)
     {
-        room(pieceRoom);
-        at = std::to_chars(at, limit, value).ptr;
+        char digits[24];
+        const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+        room(int(end.ptr - digits));
+        at = copyShort(digits, static_cast<const char *>(end.ptr), at);
     }
-    // The text, shared with text.
-    QString finish(QString &text)
+    // The text, shared with the writer's string.
+    QString finish()
     {
-        const int n = int(at - begin);
-        // Room to spare: the next text, a character longer, keeps the block.
-        if (!soleOwner(text) || text.capacity() < n)
-            text = QString(std::max(n, estimate), Qt::Uninitialized);
-        text.resize(0);
-        text.append(QLatin1String(begin, n));
+        text.resize(int(at - begin));
         return text;
     }
 
@@ -895,43 +842,29 @@ private:
     void room(int n)
     {
         if (n > limit - at) {
-            const size_t length = size_t(at - begin);
-            bytes.resize(2 * (length + size_t(n)));
-            begin = bytes.data();
+            const int length = int(at - begin);
+            text.resize(2 * (length + n));
+            begin = text.data();
             at = begin + length;
-            limit = begin + bytes.size();
+            limit = begin + text.size();
         }
     }
 
-    std::vector<char> &bytes;
-    const int estimate;
-    // Where the next byte goes, and the end of the room.
-    char *begin;
-    char *at;
-    char *limit;
+    QString &text;
+    // The string's characters: where the next goes, and the end of the room.
+    QChar *begin;
+    QChar *at;
+    QChar *limit;
 };
-
-// Inline: the text puts every label twice.
-Q_ALWAYS_INLINE void HistogramData::putLabel(TextWriter &json, int i) const
-{
-    const LabelChars &label = labelChars[size_t(i)];
-    if (label.length >= 0)
-        json.put(label);
-    else
-        json.put(labels.at(i));
-}
 
 void HistogramData::putLimit(TextWriter &json, double value, int edge) const
 {
     // The outer edges are the limits, mostly to the bit: their labels at 6
     // digits are the text, unless they print an exponent ('G' writes "E").
     if (labelDigits == 6 && edge >= 0 && edge < edges.size() && edges.at(edge) == value
-        && std::signbit(edges.at(edge)) == std::signbit(value)) {
-        const LabelChars &label = labelChars[size_t(edge)];
-        if (label.length >= 0 && !std::memchr(label.text, 'E', size_t(label.length))) {
-            json.put(label);
-            return;
-        }
+        && std::signbit(edges.at(edge)) == std::signbit(value) && !labels.at(edge).contains(QLatin1Char('E'))) {
+        json.put(labels.at(edge));
+        return;
     }
     json.putNumber(value, 6);
 }
@@ -943,7 +876,10 @@ QString HistogramData::getHistogramDataJSON(unsigned int totalVotes, bool writeB
     const bool showStat = settings && settings->getShowStandardDeviation();
     // The fixed parts and five numbers fit in 300 characters; a bin takes its
     // label twice and its count twice with some 20 more.
-    TextWriter json(objectBytes, 300 + 112 * labels.size());
+    int labelChars = 0;
+    for (const QString &label : qAsConst(labels))
+        labelChars += label.size();
+    TextWriter json(objectText, 300 + 2 * labelChars + 48 * labels.size());
     json.put("{mean: \"");
     json.putNumber(mean, 3);
     json.put("\",median: ");
@@ -969,7 +905,7 @@ QString HistogramData::getHistogramDataJSON(unsigned int totalVotes, bool writeB
         if (i > 0)
             json.put(',');
         json.put('"');
-        putLabel(json, i);
+        json.put(labels.at(i));
         json.put('"');
     }
     json.put("],histoValues: [");
@@ -983,13 +919,13 @@ QString HistogramData::getHistogramDataJSON(unsigned int totalVotes, bool writeB
         if (i > 0)
             json.put(',');
         json.put("{key:\"");
-        putLabel(json, i);
+        json.put(labels.at(i));
         json.put("\", value:");
         json.putInteger(counts.at(i));
         json.put('}');
     }
     json.put("]}");
-    QString out = json.finish(objectText);
+    QString out = json.finish();
     BXDEBUG << "JSON HERE" << out;
     return out;
 }

@@ -67,19 +67,10 @@ public:
 
 private:
     class TextWriter;
-    // A label's characters, for the object text.
-    struct LabelChars
-    {
-        char text[32];
-        int length;
-    };
-    void putLabel(TextWriter &json, int i) const;
     void putLimit(TextWriter &json, double value, int edge) const;
     // The labels of the current edges, written into the label texts no one
     // else holds, or into spare ones, before any is allocated.
     void refillLabelsUnlocked();
-    // The labels' characters from the label texts.
-    void keepLabelChars();
     void recomputeIfDirtyUnlocked();
     void writeBackUnlocked();
     // Counts the bins' answers and, with writeBack, gives the records their
@@ -92,7 +83,6 @@ private:
     QList<double> edges;
     QList<int> counts;
     QStringList labels;
-    std::vector<LabelChars> labelChars;
     int labelDigits = 0;
     QMap<QString, RichQClickerAnswer *> *answers;
     BallotixSettings *settings;
@@ -136,6 +126,4 @@ private:
     // The last object text; written over in place when its reader has let
     // go of it.
     QString objectText;
-    // The object text's bytes, before they are widened into it.
-    std::vector<char> objectBytes;
 };
