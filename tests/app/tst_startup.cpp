@@ -350,7 +350,8 @@ private slots:
 
     // What the start does not need stays unloaded: roll call's Qt Quick, the
     // session edits' XSLT processor and the charts' web engine come with
-    // their first use.
+    // their first use; the network library, which only the registration
+    // download calls, is not loaded at all.
     void startWindowWithoutLaterLibraries()
     {
         const QString work = newWorkDir();
@@ -362,7 +363,7 @@ private slots:
         QVERIFY(!mappedAmong({QStringLiteral("libQt5Widgets.")}, pid).isEmpty());
         QCOMPARE(mappedAmong({QStringLiteral("libQt5Quick"), QStringLiteral("libQt5Qml"),
                               QStringLiteral("libQt5XmlPatterns."), QStringLiteral("libQt5WebEngine"),
-                              QStringLiteral("libballotix_")},
+                              QStringLiteral("libQt5Network."), QStringLiteral("libballotix_")},
                              pid),
                  QStringList());
         QVERIFY(stop(app));
