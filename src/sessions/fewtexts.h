@@ -2,25 +2,30 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-// Equal texts, compared in place without a library call: answers are short.
-inline bool sameAnswerText(const QString &a, const QString &b)
+// Equal texts, compared in place without a library call: answers are short
+// and mostly differ in their size or first character.
+template <typename Char> bool sameCharacters(const Char *x, const Char *y, std::size_t size)
 {
-    const int size = a.size();
-    if (size != b.size())
-        return false;
-    const QChar *x = a.constData();
-    const QChar *y = b.constData();
-    for (int i = 0; i < size; ++i) {
+    for (std::size_t i = 0; i < size; ++i) {
         if (x[i] != y[i])
             return false;
     }
     return true;
+}
+inline bool sameAnswerText(const QString &a, const QString &b)
+{
+    return a.size() == b.size() && sameCharacters(a.constData(), b.constData(), std::size_t(a.size()));
+}
+inline bool sameAnswerText(const std::string &a, const std::string &b)
+{
+    return a.size() == b.size() && sameCharacters(a.data(), b.data(), a.size());
 }
 
 // A map from the answer texts of one question to a value. Most remotes give
@@ -74,21 +79,8 @@ private:
     };
     static bool sameMemory(const QString &a, const QString &b) { return a.isSharedWith(b); }
     static bool sameText(const QString &a, const QString &b) { return sameAnswerText(a, b); }
-    // Short texts are compared in place: answers mostly differ in their
-    // size or first character, without a library call.
-    static bool sameMemory(const std::string &a, const std::string &b)
-    {
-        const std::size_t size = a.size();
-        if (size != b.size())
-            return false;
-        const char *x = a.data();
-        const char *y = b.data();
-        for (std::size_t i = 0; i < size; ++i) {
-            if (x[i] != y[i])
-                return false;
-        }
-        return true;
-    }
+    // Short texts are compared in place.
+    static bool sameMemory(const std::string &a, const std::string &b) { return sameAnswerText(a, b); }
 
     std::vector<std::pair<Text, Value>> few;
     std::unordered_map<Text, Value, Hash> many;

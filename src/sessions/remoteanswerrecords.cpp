@@ -81,10 +81,12 @@ RemoteAnswerRecords::iterator RemoteAnswerRecords::insert(const QString &remote,
 
 int RemoteAnswerRecords::remove(const QString &remote)
 {
-    if (!contains(remote))
+    const const_iterator found = constFind(remote);
+    if (found == cend())
         return 0;
+    const auto index = found - cbegin();
     Entries &entries = own();
-    entries.erase(entries.begin() + (lowerBound(remote) - entries.cbegin()));
+    entries.erase(entries.begin() + index);
     return 1;
 }
 
@@ -124,10 +126,13 @@ RemoteAnswerRecords::iterator RemoteAnswerRecords::end()
 
 RemoteAnswerRecords::iterator RemoteAnswerRecords::find(const QString &remote)
 {
-    if (!contains(remote))
+    // Looked up before the copy is made its own: a missing remote copies
+    // nothing.
+    const const_iterator found = constFind(remote);
+    if (found == cend())
         return end();
-    Entries &entries = own();
-    return iterator(&entries[size_t(lowerBound(remote) - entries.cbegin())]);
+    const auto index = found - cbegin();
+    return iterator(own().data() + index);
 }
 
 RemoteAnswerRecords::const_iterator RemoteAnswerRecords::constFind(const QString &remote) const

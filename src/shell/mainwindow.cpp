@@ -1191,8 +1191,9 @@ AboutApp *MainWindow::aboutBox()
 
 void MainWindow::aboutApplication()
 {
-    aboutBox()->show();
-    about->raise();
+    AboutApp *box = aboutBox();
+    box->show();
+    box->raise();
 }
 
 void MainWindow::actionStartSelfPacedSessionRequest()
