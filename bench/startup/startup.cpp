@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileSystemWatcher>
 #include <QMainWindow>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -68,26 +70,38 @@ double timeBaseline(const QString &self, const QProcessEnvironment &env)
 }
 
 // Milliseconds until the program's log shows the start window's state, for a
-// start in the given working folder.
+// start in the given working folder. The log is read as it grows, woken by
+// the file system's change notices, as the baseline is by its pipe.
 double timeProgram(const QProcessEnvironment &env, const QString &folder)
 {
-    const QString log = QDir(folder).filePath(QStringLiteral("bx7debuglog.txt"));
-    QFile(log).open(QIODevice::WriteOnly);
+    const QString logPath = QDir(folder).filePath(QStringLiteral("bx7debuglog.txt"));
+    QFile log(logPath);
+    if (!log.open(QIODevice::ReadWrite | QIODevice::Truncate))
+        return -1;
+    QFileSystemWatcher watcher({logPath});
     QProcess child;
     child.setProcessEnvironment(env);
     child.setWorkingDirectory(folder);
+    QEventLoop loop;
+    QByteArray text;
+    double ms = -1;
     QElapsedTimer timer;
+    const auto look = [&] {
+        text += log.readAll();
+        if (ms < 0 && text.contains("StateMainWinShown::onEntry")) {
+            ms = timer.nsecsElapsed() / 1e6;
+            loop.quit();
+        }
+    };
+    QObject::connect(&watcher, &QFileSystemWatcher::fileChanged, &loop, look);
+    QObject::connect(&child, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
+                     &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     timer.start();
     child.start(QStringLiteral(BALLOTIX_BINARY), QStringList());
-    double ms = -1;
-    while (timer.elapsed() < timeoutMs && child.state() != QProcess::NotRunning) {
-        QFile file(log);
-        if (file.open(QIODevice::ReadOnly) && file.readAll().contains("StateMainWinShown::onEntry")) {
-            ms = timer.nsecsElapsed() / 1e6;
-            break;
-        }
-        child.waitForFinished(2);
-    }
+    loop.exec();
+    if (ms < 0)
+        look();
     child.terminate();
     child.waitForFinished(timeoutMs);
     return ms;

@@ -133,6 +133,14 @@ std::uint64_t measureFreeSpaceKB(bool *ok)
 
 int main(int argc, char *argv[])
 {
+    // QCA's first use loads and starts every crypto plug-in it finds, where
+    // the cipher needs OpenSSL's alone: its scan is switched off while the
+    // cipher check below loads that one. Set here, before any other thread
+    // runs (the environment is not safe to change beside readers); left as
+    // it is when switched off from outside.
+    const bool pluginScanOn = !qEnvironmentVariableIsSet("QCA_NO_PLUGINS");
+    if (pluginScanOn)
+        qputenv("QCA_NO_PLUGINS", "1");
     // Heap and fonts the start is about to need, made ready on worker threads
     // while the application object is built. The start takes about 4 MB of
     // fresh heap on the GUI thread before the start window shows.
@@ -192,7 +200,9 @@ int main(int argc, char *argv[])
     // set by now.
     QCA::Initializer qcaInitializer(QCA::Practical, 64);
     const std::shared_future<bool> cipherAvailable =
-        std::async(std::launch::async, [] { return Aes256CbcCipher::isAvailable(); }).share();
+        std::async(std::launch::async, [pluginScanOn] {
+            return pluginScanOn ? Aes256CbcCipher::loadOpenSslAndCheck() : Aes256CbcCipher::isAvailable();
+        }).share();
     // A first start creates the key table, synced to disk before it is put
     // in place; that sync took longer than the splash screen. It is loaded
     // (or created) meanwhile, once the cipher is known to be there (without
@@ -259,8 +269,12 @@ int main(int argc, char *argv[])
     BXDEBUG << "free space (kB):" << variables->freeSpaceKB;
 
     // The stored encrypted data needs AES-256-CBC; without it the program
-    // would write empty cipher texts, so it stops here.
-    if (!cipherAvailable.get()) {
+    // would write empty cipher texts, so it stops here. A later QCA use that
+    // needs another plug-in scans for it again.
+    const bool cipherFound = cipherAvailable.get();
+    if (pluginScanOn)
+        qunsetenv("QCA_NO_PLUGINS");
+    if (!cipherFound) {
         const QString text = QCoreApplication::translate(
             "main", "The AES-256-CBC cipher is not available (QCA's OpenSSL plug-in, Debian package "
                     "libqca-qt5-2-plugins, is missing). \nBallotix must now close.");

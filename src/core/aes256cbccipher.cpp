@@ -1,5 +1,8 @@
 #include "core/aes256cbccipher.h"
 
+#include <QPluginLoader>
+#include <qcaprovider.h>
+
 namespace {
 constexpr int keyBytes = 32;
 }
@@ -12,6 +15,25 @@ QString Aes256CbcCipher::algorithm()
 bool Aes256CbcCipher::isAvailable()
 {
     QCA::Initializer init(QCA::Practical, 64);
+    return QCA::isSupported(algorithm().toLatin1().constData());
+}
+
+bool Aes256CbcCipher::loadOpenSslAndCheck()
+{
+    QCA::Initializer init(QCA::Practical, 64);
+    if (QCA::findProvider(QStringLiteral("qca-ossl")) == nullptr) {
+        for (const QString &folder : QCA::pluginPaths()) {
+            QPluginLoader loader(folder + QStringLiteral("/crypto/libqca-ossl.so"));
+            auto *plugin = qobject_cast<QCAPlugin *>(loader.instance());
+            if (!plugin)
+                continue;
+            if (QCA::Provider *provider = plugin->createProvider()) {
+                if (!QCA::insertProvider(provider))
+                    delete provider;
+            }
+            break;
+        }
+    }
     return QCA::isSupported(algorithm().toLatin1().constData());
 }
 

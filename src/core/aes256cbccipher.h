@@ -16,6 +16,13 @@ public:
     static QString algorithm();
     // True when a provider offers the cipher.
     static bool isAvailable();
+    // QCA's first use loads and starts every crypto plug-in it finds (SASL,
+    // GnuPG, key stores, ...), which takes longer than the cipher's own
+    // OpenSSL plug-in. With QCA's plug-in scan switched off (QCA_NO_PLUGINS
+    // set, which only a process without other threads may do), this loads
+    // OpenSSL's plug-in alone, then checks the cipher. True when a provider
+    // offers it.
+    static bool loadOpenSslAndCheck();
 
     // Rebuilds initializer, key, vector and cipher for the given direction.
     // False (and no cipher) when the key text has fewer than 32 UTF-8 bytes:

@@ -351,7 +351,8 @@ private slots:
     // What the start does not need stays unloaded: roll call's Qt Quick, the
     // session edits' XSLT processor and the charts' web engine come with
     // their first use; the network library, which only the registration
-    // download calls, is not loaded at all.
+    // download calls, is not loaded at all. Of QCA's crypto plug-ins only
+    // OpenSSL's, which has the cipher, is loaded.
     void startWindowWithoutLaterLibraries()
     {
         const QString work = newWorkDir();
@@ -364,6 +365,12 @@ private slots:
         QCOMPARE(mappedAmong({QStringLiteral("libQt5Quick"), QStringLiteral("libQt5Qml"),
                               QStringLiteral("libQt5XmlPatterns."), QStringLiteral("libQt5WebEngine"),
                               QStringLiteral("libQt5Network."), QStringLiteral("libballotix_")},
+                             pid),
+                 QStringList());
+        QVERIFY(!mappedAmong({QStringLiteral("libqca-ossl.")}, pid).isEmpty());
+        QCOMPARE(mappedAmong({QStringLiteral("libqca-cyrus-sasl."), QStringLiteral("libqca-gnupg."),
+                              QStringLiteral("libqca-softstore."), QStringLiteral("libqca-logger."),
+                              QStringLiteral("libsasl2.")},
                              pid),
                  QStringList());
         QVERIFY(stop(app));

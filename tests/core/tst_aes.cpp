@@ -1,3 +1,4 @@
+#include "core/aes256cbccipher.h"
 #include "core/decryption.h"
 #include "core/encryption.h"
 #include "core/logs.h"
@@ -32,17 +33,39 @@ QByteArray keyTable(const QMap<int, QByteArray> &given = {})
     return content;
 }
 
+QStringList providerNames()
+{
+    QStringList names;
+    for (const QCA::Provider *provider : QCA::providers())
+        names << provider->name();
+    names.sort();
+    return names;
+}
+
 } // namespace
 
 class TestAes : public QObject
 {
     Q_OBJECT
 private slots:
+    // As at the program's start: with QCA's plug-in scan switched off, the
+    // check loads OpenSSL's plug-in alone, and every cipher text below comes
+    // from it. The test's initializer stays, as the program's does.
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
         QVERIFY(QDir::setCurrent(m_dir.path()));
-        QVERIFY2(QCA::isSupported("aes256-cbc-pkcs7"), "QCA's OpenSSL provider is missing");
+        qputenv("QCA_NO_PLUGINS", "1");
+        const bool found = Aes256CbcCipher::loadOpenSslAndCheck();
+        qunsetenv("QCA_NO_PLUGINS");
+        QVERIFY2(found, "QCA's OpenSSL provider is missing");
+        QCOMPARE(providerNames(), QStringList{QStringLiteral("qca-ossl")});
+    }
+
+    void cleanupTestCase()
+    {
+        // No scan for the other plug-ins happened meanwhile.
+        QCOMPARE(providerNames(), QStringList{QStringLiteral("qca-ossl")});
     }
 
     // Stored data of other installations depends on the exact scheme: key =
