@@ -197,24 +197,25 @@ int main(int argc, char *argv[])
     // a thread of its own while the splash screen and the start's other
     // checks go on, and its answer is awaited before anything is built that
     // stores encrypted data. The plug-in folders are the library paths, all
-    // set by now.
+    // set by now. A first start also creates the key table, synced to disk
+    // before it is put in place; that sync took longer than the splash
+    // screen. The same thread loads (or creates) it once the cipher is known
+    // to be there (without it the start stops before the keys), and it is
+    // awaited where the start needs the keys.
     QCA::Initializer qcaInitializer(QCA::Practical, 64);
-    const std::shared_future<bool> cipherAvailable =
-        std::async(std::launch::async, [pluginScanOn] {
-            return pluginScanOn ? Aes256CbcCipher::loadOpenSslAndCheck() : Aes256CbcCipher::isAvailable();
-        }).share();
-    // A first start creates the key table, synced to disk before it is put
-    // in place; that sync took longer than the splash screen. It is loaded
-    // (or created) meanwhile, once the cipher is known to be there (without
-    // it the start stops before the keys), and awaited where the start needs
-    // them.
-    std::future<std::pair<bool, QString>> keyTable = std::async(std::launch::async, [cipherAvailable] {
-        QString error;
-        if (!cipherAvailable.get())
-            return std::make_pair(false, error);
-        const bool loaded = SchoolCryptKey::loadKeyTable(SchoolCryptKey::defaultKeyTablePath(), &error);
-        return std::make_pair(loaded, error);
-    });
+    std::promise<bool> cipherChecked;
+    std::future<bool> cipherAvailable = cipherChecked.get_future();
+    std::future<std::pair<bool, QString>> keyTable =
+        std::async(std::launch::async, [pluginScanOn, &cipherChecked] {
+            const bool found =
+                pluginScanOn ? Aes256CbcCipher::loadOpenSslAndCheck() : Aes256CbcCipher::isAvailable();
+            cipherChecked.set_value(found);
+            QString error;
+            if (!found)
+                return std::make_pair(false, error);
+            const bool loaded = SchoolCryptKey::loadKeyTable(SchoolCryptKey::defaultKeyTablePath(), &error);
+            return std::make_pair(loaded, error);
+        });
 
     // Identity and splash screen.
     auto *variables = new BallotixVariables(&app);
