@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTextEdit>
 #include <QtTest>
@@ -23,6 +24,8 @@ private slots:
     void alertBeforeLaterQuestionsOnlyWhenTicked();
     void noAlertWithoutStationOrForSelfPaced();
     void closingMovesOnAfterTheScreenSettles();
+    void formIsBuiltOnFirstUse_data();
+    void formIsBuiltOnFirstUse();
     void screenshots();
 };
 
@@ -213,6 +216,60 @@ void TestFreqAlert::closingMovesOnAfterTheScreenSettles()
     QVERIFY(transition.isEmpty());
     QVERIFY(transition.wait(5000));
     QTRY_VERIFY(rig.polling->active());
+}
+
+// Made at start but seldom shown: no part of the form exists before its
+// first use, whichever entry comes first, and the form is then the same.
+void TestFreqAlert::formIsBuiltOnFirstUse_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("shown") << QString("show");
+    QTest::newRow("countdown started") << QString("countdown");
+    QTest::newRow("accessor") << QString("accessor");
+}
+
+void TestFreqAlert::formIsBuiltOnFirstUse()
+{
+    QFETCH(QString, entry);
+    PollingTestFolder folder;
+    folder.settings->setFrequency1('a');
+    folder.settings->setFrequency2('b');
+    FreqAlertMessage alert(folder.settings.get());
+    QVERIFY(alert.findChildren<QWidget *>().isEmpty());
+    QCOMPARE(alert.windowTitle(), QString("Base Frequency"));
+    // Settings saved before the first show are those it shows.
+    folder.settings->setFrequency1('c');
+    folder.settings->setFrequency2('d');
+    folder.settings->emitSettingsUpdated(false, true);
+    QVERIFY(alert.findChildren<QWidget *>().isEmpty());
+
+    if (entry == "show")
+        alert.showWindow();
+    else if (entry == "countdown")
+        alert.startCountdown(0);
+    else
+        QVERIFY(alert.closeButton());
+    QCOMPARE(alert.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size(), 4);
+    alert.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&alert));
+    const QString text = alert.mainText()->toPlainText();
+    QVERIFY2(text.contains("CD") && text.contains("2. Press C, then D."), qPrintable(text));
+    QCOMPARE(alert.nextBox()->text(), QString("Warn again on next question"));
+    QCOMPARE(alert.closeButton()->text(), QString("Close"));
+    QVERIFY(alert.closeButton()->isDefault());
+    QVERIFY(!alert.nextBox()->isChecked());
+    QVERIFY(alert.timeLabel()->isHidden());
+    QCOMPARE(alert.mainText()->font().pointSize(), 15);
+    QCOMPARE(alert.closeButton()->font().pointSize(), 8);
+    QCOMPARE(alert.timeLabel()->font().pointSize(), 8);
+    // Fixed at its measured size, centred on the screen with that size.
+    QCOMPARE(alert.minimumSize(), alert.maximumSize());
+    QCOMPARE(alert.size(), alert.minimumSize());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(alert.pos(), area.center() - QPoint(alert.width() / 2, alert.height() / 2));
+    // The box still reaches the alert.
+    alert.nextBox()->setChecked(true);
+    QVERIFY(alert.getShowOnNext());
 }
 
 void TestFreqAlert::screenshots()

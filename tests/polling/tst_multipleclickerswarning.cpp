@@ -269,6 +269,7 @@ private slots:
         MultipleClickersWarning warning(test->settings.get(), &registrations, &roster);
         LinkRecorder recorder;
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+        warning.show();
         auto *label = warning.findChild<QLabel *>(QStringLiteral("hyperlinkLabel"));
         const QString url = QString::fromLatin1(MultipleClickersWarning::supportPageUrl);
         QVERIFY(url.startsWith(QLatin1String("https://")));
@@ -276,6 +277,34 @@ private slots:
         emit label->linkActivated(QStringLiteral("https://elsewhere.example/"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         QCOMPARE(recorder.opened, QList<QUrl>{QUrl(url)});
+    }
+
+    // Made at start, shown only when a check finds something: a check that
+    // finds nothing makes no form; one that finds something shows it filled.
+    void formIsBuiltOnlyToShowFindings()
+    {
+        MultipleClickersWarning warning(test->settings.get(), &registrations, &roster);
+        QVERIFY(warning.findChildren<QWidget *>().isEmpty());
+        QCOMPARE(warning.windowTitle(), QStringLiteral("Duplicate Clicker Warning"));
+        QSignalSpy mainWin(&warning, &MultipleClickersWarning::on_mainWinShown);
+        warning.setShowInitiator(0);
+        warning.setStartPolling(false);
+        warning.setProperty("displayWin", true);
+        QCOMPARE(mainWin.count(), 1);
+        QVERIFY(!warning.isVisible());
+        QVERIFY(warning.findChildren<QWidget *>().isEmpty());
+
+        warning.setShowInitiator(1);
+        warning.setProperty("displayWin", true);
+        QVERIFY(warning.isVisible());
+        QCOMPARE(tableRows(warning).size(), 3);
+        const auto *table = warning.findChild<QTableWidget *>(QStringLiteral("table"));
+        QCOMPARE(table->horizontalHeaderItem(2)->text(), QStringLiteral("Session Name"));
+        const auto *label = warning.findChild<QLabel *>(QStringLiteral("warning"));
+        QVERIFY(label->font().bold());
+        QVERIFY(label->text().startsWith(QStringLiteral("Warning!")));
+        QCOMPARE(warning.findChild<QDialogButtonBox *>()->standardButtons(), QDialogButtonBox::Close);
+        QCOMPARE(mainWin.count(), 1);
     }
 
     void stateRunsTheCheck()

@@ -171,6 +171,7 @@ private slots:
     void failedWriteIsReported();
     void captureFillsTheField_data();
     void captureFillsTheField();
+    void formIsBuiltOnFirstUse();
 };
 
 void TestLoanClicker::opening_data()
@@ -495,6 +496,35 @@ void TestLoanClicker::captureFillsTheField()
     for (const QList<QVariant> &edit : qAsConst(edits))
         texts << edit.at(0).toString();
     QCOMPARE(texts, shown + QStringList{closing});
+}
+
+// Made at start, shown by the loan action: no part of the form exists
+// before its first use; a captured ID arriving first reaches the field, and
+// the form opened then is the designed one.
+void TestLoanClicker::formIsBuiltOnFirstUse()
+{
+    LoanRig rig;
+    LoanClicker &d = *rig.dialog;
+    QVERIFY(d.findChildren<QWidget *>().isEmpty());
+    QCOMPARE(d.windowTitle(), QStringLiteral("Loan Clicker"));
+    QVERIFY(d.isModal());
+    emit rig.voteEvents.captureRemoteIDSignal(QStringLiteral("LOGIN"), remoteA);
+    QVERIFY(!d.findChildren<QWidget *>().isEmpty());
+    QCOMPARE(d.remoteIDField()->text(), remoteA);
+    QVERIFY(!d.isVisible());
+
+    d.displayLoanClicker();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    // Opening reads the roster afresh and empties the field.
+    QVERIFY(d.remoteIDField()->text().isEmpty());
+    QCOMPARE(d.studentList()->count(), 3);
+    QCOMPARE(d.findChild<QLabel *>(QStringLiteral("label"))->text(), QStringLiteral("Remote ID:"));
+    QCOMPARE(d.permanentButton()->text(), QStringLiteral("Permanent (term)"));
+    QVERIFY(d.buttons()->button(QDialogButtonBox::Save)->isDefault());
+    QVERIFY(!d.buttons()->button(QDialogButtonBox::Cancel)->isDefault());
+    QCOMPARE(d.minimumSize(), d.maximumSize());
+    QCOMPARE(d.size(), QSize(470, 178).expandedTo(d.sizeHint()));
+    QTRY_VERIFY(d.remoteIDField()->hasFocus());
 }
 
 QTEST_MAIN(TestLoanClicker)

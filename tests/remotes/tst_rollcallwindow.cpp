@@ -189,6 +189,28 @@ class TestRollCallWindow : public QObject
 private slots:
     void initTestCase() { WorkingFolder::quietDebugLog(); }
 
+    // Made at start, shown for a roll call: no part of the form exists
+    // before; a remote's registration arriving first is counted once shown.
+    void formIsBuiltOnFirstUse()
+    {
+        RollCallRig rig(classOf(2));
+        QVERIFY(rig.window->findChildren<QWidget *>().isEmpty());
+        QCOMPARE(rig.window->windowTitle(), QStringLiteral("Roll Call Registration"));
+        emit rig.voteEvents.unregisterRemoteSignal(QStringLiteral("00000001"));
+        QCOMPARE(rig.label("registered"), QStringLiteral("0/0"));
+        QCOMPARE(rig.label("timer"), QStringLiteral("30"));
+        rig.startRollCall();
+        QVERIFY(rig.window->isVisible());
+        QCOMPARE(rig.label("registered"), QStringLiteral("0/2"));
+        QCOMPARE(rig.label("groupLabel"), QStringLiteral("Group:"));
+        QCOMPARE(rig.label("rollcallTimerLabel"), QStringLiteral("Time remaining:"));
+        auto *close = rig.window->findChild<QPushButton *>(QStringLiteral("close"));
+        QCOMPARE(close->text(), QStringLiteral("Close"));
+        QVERIFY(close->isEnabled());
+        rig.keyCodeOf(QStringLiteral("00000001"), idOf(1));
+        QTRY_COMPARE(rig.label("registered"), QStringLiteral("1/2"));
+    }
+
     void pagesFollowTheBoard()
     {
         // Student 3's registration is in the file already.

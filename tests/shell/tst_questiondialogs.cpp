@@ -113,6 +113,29 @@ private slots:
         QVERIFY(!viewer.isViewerVisible());
     }
 
+    // Made at start, shown only for demographic questions: no part of the
+    // form exists before its first use; shown, it has the same form and
+    // keeps its own title.
+    void viewerFormIsBuiltOnFirstUse()
+    {
+        PollingQuestionViewer viewer;
+        QVERIFY(viewer.findChildren<QWidget *>().isEmpty());
+        QCOMPARE(viewer.windowTitle(), QStringLiteral("Question Viewer"));
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QPlainTextEdit *edit = viewer.findChild<QPlainTextEdit *>(QStringLiteral("plainTextEdit"));
+        QVERIFY(edit);
+        QCOMPARE(edit, viewer.form().plainTextEdit);
+        QVERIFY(edit->isReadOnly());
+        QCOMPARE(edit->font().weight(), 75);
+        QCOMPARE(viewer.windowTitle(), QStringLiteral("Question Viewer"));
+        QCOMPARE(viewer.size(), QSize(673, 419));
+        QCOMPARE(viewer.pos(), QPoint(viewer.screen()->virtualGeometry().left() + 200, 160));
+        // The text fills the window inside the layout's margins.
+        QVERIFY(edit->width() > viewer.width() / 2 && edit->height() > viewer.height() / 2);
+        QVERIFY(PlatformWindow::isOnTopNoActivate(&viewer));
+    }
+
     void imageSize_data()
     {
         QTest::addColumn<QSize>("screen");

@@ -31,9 +31,8 @@ FreqAlertMessage::FreqAlertMessage(BallotixSettings *settings, QWidget *parent)
     // The window flags before the children: changing them later re-parents
     // the window, which restyles every child.
     setWindowFlags(Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
-    buildForm();
-    setTexts();
-    setFixedSize(sizeHint());
+    setObjectName(QStringLiteral("FreqAlertMessage"));
+    setWindowTitle(tr("Base Frequency"));
 
     freqAlert = settings ? settings->getFreqAlert() : 0;
     frequency1 = settings ? settings->getFrequency(1).toUpper() : QChar();
@@ -43,6 +42,21 @@ FreqAlertMessage::FreqAlertMessage(BallotixSettings *settings, QWidget *parent)
     messageTemplateText.replace(QLatin1String("11"), QLatin1String("14"));
     messageTemplateText.replace(QLatin1String("48"), QLatin1String("72"));
 
+    connect(&timer, &QTimer::timeout, this, &FreqAlertMessage::cb);
+    if (settings)
+        connect(settings, &BallotixSettings::settingsUpdatedSignal, this, &FreqAlertMessage::resetShowOnNext);
+}
+
+FreqAlertMessage::~FreqAlertMessage() = default;
+
+void FreqAlertMessage::ensureForm()
+{
+    if (m_mainText)
+        return;
+    buildForm();
+    // Measured with the large type and the countdown line, then made small.
+    setTexts(messageTemplate());
+    setFixedSize(sizeHint());
     const QFont small = sized(m_nextQ->font(), 8);
     m_nextQ->setFont(small);
     m_close->setFont(small);
@@ -51,21 +65,39 @@ FreqAlertMessage::FreqAlertMessage(BallotixSettings *settings, QWidget *parent)
     startCountdown(0);
     fillMessage();
 
-    connect(&timer, &QTimer::timeout, this, &FreqAlertMessage::cb);
     connect(m_close, &QPushButton::clicked, this, &FreqAlertMessage::closeClicked);
     connect(m_nextQ, &QCheckBox::toggled, this, &FreqAlertMessage::checkedNext);
-    if (settings)
-        connect(settings, &BallotixSettings::settingsUpdatedSignal, this, &FreqAlertMessage::resetShowOnNext);
     m_nextQ->setChecked(false);
     m_close->setDefault(true);
     placeOnParentScreen();
 }
 
-FreqAlertMessage::~FreqAlertMessage() = default;
+QTextEdit *FreqAlertMessage::mainText()
+{
+    ensureForm();
+    return m_mainText;
+}
+
+QLabel *FreqAlertMessage::timeLabel()
+{
+    ensureForm();
+    return m_time;
+}
+
+QCheckBox *FreqAlertMessage::nextBox()
+{
+    ensureForm();
+    return m_nextQ;
+}
+
+QPushButton *FreqAlertMessage::closeButton()
+{
+    ensureForm();
+    return m_close;
+}
 
 void FreqAlertMessage::buildForm()
 {
-    setObjectName(QStringLiteral("FreqAlertMessage"));
     resize(364, 315);
     setFont(sized(font(), 8));
     gridLayout = new QGridLayout(this);
@@ -126,10 +158,10 @@ QString FreqAlertMessage::messageTemplate()
            close + QStringLiteral("</body></html>");
 }
 
-void FreqAlertMessage::setTexts()
+void FreqAlertMessage::setTexts(const QString &html)
 {
     setWindowTitle(tr("Base Frequency"));
-    m_mainText->setHtml(messageTemplateText.isEmpty() ? messageTemplate() : messageTemplateText);
+    m_mainText->setHtml(html);
     m_nextQ->setText(tr("Warn again on next question"));
     m_close->setText(tr("Close"));
     m_time->setText(tr("timer"));
@@ -170,6 +202,7 @@ QString FreqAlertMessage::countdownText(int seconds)
 
 void FreqAlertMessage::startCountdown(unsigned int seconds)
 {
+    ensureForm();
     totalSeconds = int(seconds);
     elapsedSeconds = 0;
     m_time->setText(countdownText(totalSeconds));
@@ -185,13 +218,22 @@ void FreqAlertMessage::startCountdown(unsigned int seconds)
 void FreqAlertMessage::clearShowOnNext()
 {
     showOnNext = false;
-    m_nextQ->setChecked(false);
+    // Without a form the box is made unticked.
+    if (m_nextQ)
+        m_nextQ->setChecked(false);
 }
 
 void FreqAlertMessage::showWindow()
 {
     show();
     shownBeforeTakingScreenshot = true;
+}
+
+void FreqAlertMessage::setVisible(bool visible)
+{
+    if (visible)
+        ensureForm();
+    QWidget::setVisible(visible);
 }
 
 void FreqAlertMessage::hideWindow()
@@ -238,8 +280,13 @@ void FreqAlertMessage::cb()
 
 void FreqAlertMessage::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange)
-        setTexts();
+    if (event->type() == QEvent::LanguageChange) {
+        // A form not built yet takes the language when it is.
+        if (m_mainText)
+            setTexts(messageTemplateText);
+        else
+            setWindowTitle(tr("Base Frequency"));
+    }
     QWidget::changeEvent(event);
 }
 

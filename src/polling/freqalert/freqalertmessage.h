@@ -16,7 +16,8 @@ class QTextEdit;
 // frequency code in large letters with the two steps that set a remote to
 // it, a "Warn again on next question" box, a Close button and an optional
 // countdown. It never hides itself: closing (by the user or the countdown)
-// emits messageReceived() and the frequency-alert state hides it.
+// emits messageReceived() and the frequency-alert state hides it. Made at
+// start but seldom shown: its form is built on first use.
 class FreqAlertMessage : public QWidget
 {
     Q_OBJECT
@@ -30,16 +31,17 @@ public:
     // "Auto-closes in N."
     static QString countdownText(int seconds);
 
-    QTextEdit *mainText() const { return m_mainText; }
-    QLabel *timeLabel() const { return m_time; }
-    QCheckBox *nextBox() const { return m_nextQ; }
-    QPushButton *closeButton() const { return m_close; }
+    QTextEdit *mainText();
+    QLabel *timeLabel();
+    QCheckBox *nextBox();
+    QPushButton *closeButton();
     QTimer *countdownTimer() { return &timer; }
 
 signals:
     void messageReceived();
 
 public slots:
+    void setVisible(bool visible) override;
     void showWindow();
     void hideWindow();
     bool getShownBeforeTakingScreenshot() const { return shownBeforeTakingScreenshot; }
@@ -55,17 +57,18 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void ensureForm();
     void buildForm();
-    void setTexts();
+    void setTexts(const QString &html);
     void fillMessage();
     void placeOnParentScreen();
     static QString messageTemplate();
 
-    QGridLayout *gridLayout;
-    QTextEdit *m_mainText;
-    QLabel *m_time;
-    QCheckBox *m_nextQ;
-    QPushButton *m_close;
+    QGridLayout *gridLayout = nullptr;
+    QTextEdit *m_mainText = nullptr;
+    QLabel *m_time = nullptr;
+    QCheckBox *m_nextQ = nullptr;
+    QPushButton *m_close = nullptr;
     BallotixSettings *settings;
     unsigned int freqAlert = 0;
     QChar frequency1;

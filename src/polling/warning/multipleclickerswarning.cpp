@@ -57,7 +57,15 @@ MultipleClickersWarning::MultipleClickersWarning(BallotixSettings *settings,
     setObjectName(QStringLiteral("MultipleClickersWarning"));
     setWindowFlags((windowFlags() & ~Qt::WindowMaximizeButtonHint) | Qt::CustomizeWindowHint);
     resize(686, 484);
+    retranslate();
+}
 
+MultipleClickersWarning::~MultipleClickersWarning() = default;
+
+void MultipleClickersWarning::ensureForm()
+{
+    if (table)
+        return;
     auto *layout = new QVBoxLayout(this);
     layout->setObjectName(QStringLiteral("verticalLayout"));
 
@@ -109,11 +117,12 @@ MultipleClickersWarning::MultipleClickersWarning(BallotixSettings *settings,
     retranslate();
 }
 
-MultipleClickersWarning::~MultipleClickersWarning() = default;
-
 void MultipleClickersWarning::retranslate()
 {
     setWindowTitle(tr("Duplicate Clicker Warning"));
+    // A form not built yet takes the language when it is.
+    if (!table)
+        return;
     warning->setText(
         tr("Warning! The student(s) below appear to be registered to multiple remotes used in the "
            "following session (also listed)."));
@@ -153,7 +162,8 @@ bool MultipleClickersWarning::runCheck()
     if (initiator == 0 && !polling)
         return false;
     lectures->loadSessions(nullptr);
-    table->setRowCount(0);
+    if (table)
+        table->setRowCount(0);
 
     students.clear();
     registrations->clear();
@@ -200,6 +210,7 @@ bool MultipleClickersWarning::runCheck()
 
 bool MultipleClickersWarning::fillTable()
 {
+    ensureForm();
     table->setRowCount(0);
     table->setColumnCount(3);
     for (int row = 0; row < foundStudents.size(); ++row) {
@@ -221,7 +232,8 @@ bool MultipleClickersWarning::fillTable()
 bool MultipleClickersWarning::clearSessionData()
 {
     lectures.reset();
-    table->setRowCount(0);
+    if (table)
+        table->setRowCount(0);
     registrations->clear();
     students.clear();
     foundStudents.clear();
@@ -238,6 +250,8 @@ void MultipleClickersWarning::execLocalLoop()
 void MultipleClickersWarning::setVisible(bool visible)
 {
     display = visible;
+    if (visible)
+        ensureForm();
     QDialog::setVisible(visible);
 }
 

@@ -54,14 +54,24 @@ LoanClicker::LoanClicker(BallotixSettings *settings, Controller *controller,
     // made, not styled and then restyled.
     if (style)
         setStyleSheet(style->getLoanClickerStyleSheet());
-    buildForm();
+    setObjectName(QStringLiteral("LoanClicker"));
     setModal(true);
-    retranslate();
-    setFixedSize(designedSize);
+    setWindowTitle(tr("Loan Clicker"));
 
     if (voteEvents)
         connect(voteEvents, &VoteEventsQtSignals::captureRemoteIDSignal, this,
                 &LoanClicker::captureRemoteIDSlot);
+}
+
+LoanClicker::~LoanClicker() = default;
+
+void LoanClicker::ensureForm()
+{
+    if (cancelSaveBox)
+        return;
+    buildForm();
+    retranslate();
+    setFixedSize(designedSize);
     // Save hides the dialog as accepted first; a save that does not go
     // through shows it again.
     connect(cancelSaveBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -69,11 +79,57 @@ LoanClicker::LoanClicker(BallotixSettings *settings, Controller *controller,
     connect(cancelSaveBox, &QDialogButtonBox::rejected, this, &LoanClicker::reject);
 }
 
-LoanClicker::~LoanClicker() = default;
+QLineEdit *LoanClicker::remoteIDField()
+{
+    ensureForm();
+    return remoteIDLineEdit;
+}
+
+QComboBox *LoanClicker::studentList()
+{
+    ensureForm();
+    return studentComboBox;
+}
+
+QRadioButton *LoanClicker::temporaryButton()
+{
+    ensureForm();
+    return temporaryRadioButton;
+}
+
+QRadioButton *LoanClicker::permanentButton()
+{
+    ensureForm();
+    return permanentRadioButton;
+}
+
+QToolButton *LoanClicker::transmitButton()
+{
+    ensureForm();
+    return transmitToolButton;
+}
+
+QLabel *LoanClicker::temporaryReason()
+{
+    ensureForm();
+    return reasonTemporaryDisabled;
+}
+
+QDialogButtonBox *LoanClicker::buttons()
+{
+    ensureForm();
+    return cancelSaveBox;
+}
+
+void LoanClicker::setVisible(bool visible)
+{
+    if (visible)
+        ensureForm();
+    QDialog::setVisible(visible);
+}
 
 void LoanClicker::buildForm()
 {
-    setObjectName(QStringLiteral("LoanClicker"));
     label = new QLabel(this);
     label->setObjectName(QStringLiteral("label"));
     remoteIDLineEdit = new QLineEdit(this);
@@ -140,6 +196,9 @@ void LoanClicker::buildForm()
 void LoanClicker::retranslate()
 {
     setWindowTitle(tr("Loan Clicker"));
+    // A form not built yet takes the language when it is.
+    if (!cancelSaveBox)
+        return;
     label->setText(tr("Remote ID:"));
     characterCode->setText(tr("8-character code"));
     label_2->setText(tr("Student:"));
@@ -226,6 +285,7 @@ bool LoanClicker::getLoanedStudent(const QString &remoteID, QString &studentID) 
 
 void LoanClicker::displayLoanClicker()
 {
+    ensureForm();
     loadData();
     if (m_sessionActive) {
         transmitToolButton->setEnabled(true);
@@ -250,6 +310,7 @@ void LoanClicker::displayLoanClicker()
 
 bool LoanClicker::loadData()
 {
+    ensureForm();
     remoteIDLineEdit->clear();
     const int display = settings ? settings->getClassRegistrationDetails() : 3;
     const unsigned type = settings ? settings->getCms() : 1;
@@ -311,6 +372,7 @@ bool LoanClicker::validateRemoteID(const QString &text) const
 void LoanClicker::captureRemoteIDSlot(QString code, QString clickerID)
 {
     Q_UNUSED(code)
+    ensureForm();
     remoteIDLineEdit->setText(clickerID);
 }
 
@@ -457,6 +519,7 @@ void LoanClicker::showAgain()
 
 void LoanClicker::saveClicked()
 {
+    ensureForm();
     if (!checkInput()) {
         showAgain();
         return;

@@ -48,7 +48,20 @@ RollCallGUI::RollCallGUI(BallotixSettings *settings, Controller *controller, Rol
     resize(defaultWidth, defaultHeight);
     pageTimer.setInterval(1000);
     pageSeconds = remainingSeconds = settings ? settings->getClassRegistrationSeconds() : 0;
+    setWindowTitle(tr("Roll Call Registration"));
 
+    connect(&pageTimer, &QTimer::timeout, this, &RollCallGUI::timetick);
+    if (voteEvents) {
+        connect(voteEvents, &VoteEventsQt::registerRemoteSignal, this, &RollCallGUI::registerClickerCodeSlot);
+        connect(voteEvents, &VoteEventsQt::unregisterRemoteSignal, this, &RollCallGUI::unRegisterClickerSlot);
+    }
+    connect(this, &QDialog::rejected, this, &RollCallGUI::closeClicked);
+}
+
+void RollCallGUI::ensureForm()
+{
+    if (mainLayout)
+        return;
     info = new QLabel(this);
     info->setObjectName(QStringLiteral("info"));
     info->setWordWrap(true);
@@ -106,13 +119,7 @@ RollCallGUI::RollCallGUI(BallotixSettings *settings, Controller *controller, Rol
     retranslate();
     showTimer();
 
-    connect(&pageTimer, &QTimer::timeout, this, &RollCallGUI::timetick);
-    if (voteEvents) {
-        connect(voteEvents, &VoteEventsQt::registerRemoteSignal, this, &RollCallGUI::registerClickerCodeSlot);
-        connect(voteEvents, &VoteEventsQt::unregisterRemoteSignal, this, &RollCallGUI::unRegisterClickerSlot);
-    }
     connect(closeButton, &QPushButton::clicked, this, &RollCallGUI::closeClicked);
-    connect(this, &QDialog::rejected, this, &RollCallGUI::closeClicked);
     connect(addTimeButton, &QPushButton::clicked, this, &RollCallGUI::addTime);
     connect(subtractTimeButton, &QPushButton::clicked, this, &RollCallGUI::subtractTime);
 }
@@ -132,6 +139,9 @@ RollCallGUI::~RollCallGUI()
 void RollCallGUI::retranslate()
 {
     setWindowTitle(tr("Roll Call Registration"));
+    // A form not built yet takes the language when it is.
+    if (!mainLayout)
+        return;
     if (info->text().isEmpty())
         info->setText(tr("Explanation text"));
     groupLabel->setText(tr("Group:"));
@@ -145,6 +155,13 @@ void RollCallGUI::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange)
         retranslate();
     QDialog::changeEvent(event);
+}
+
+void RollCallGUI::setVisible(bool visible)
+{
+    if (visible)
+        ensureForm();
+    QDialog::setVisible(visible);
 }
 
 void RollCallGUI::ensureScene()
@@ -199,6 +216,7 @@ bool RollCallGUI::callScene(const char *function, const QVariant &a, const QVari
 
 bool RollCallGUI::loadData()
 {
+    ensureForm();
     ensureScene();
     if (notice) {
         // A new roll call reads the file afresh: what was not saved is gone.
@@ -286,12 +304,14 @@ void RollCallGUI::showTimer()
 
 void RollCallGUI::registerClickerCodeSlot(QString code, QString clickerID)
 {
+    ensureForm();
     showCounts();
     callScene("registerRemote", code, clickerID);
 }
 
 void RollCallGUI::unRegisterClickerSlot(QString clickerID)
 {
+    ensureForm();
     showCounts();
     callScene("unRegisterRemote", clickerID);
 }
@@ -299,6 +319,7 @@ void RollCallGUI::unRegisterClickerSlot(QString clickerID)
 void RollCallGUI::getPageInfo(int lastStudentIndex, int totalToVisualizeStudents, int totalStudents,
                               int tableLenght)
 {
+    ensureForm();
     BXDEBUG << "page info" << lastStudentIndex << totalToVisualizeStudents << totalStudents << tableLenght;
     if (tableLenght <= 0) {
         // A board without a cell has no pages.
@@ -312,6 +333,7 @@ void RollCallGUI::getPageInfo(int lastStudentIndex, int totalToVisualizeStudents
 
 void RollCallGUI::timetick()
 {
+    ensureForm();
     if (remainingSeconds >= 1) {
         --remainingSeconds;
     } else if (registeredCount < total) {
@@ -345,6 +367,7 @@ void RollCallGUI::closeClicked()
 {
     if (closing)
         return;
+    ensureForm();
     closing = true;
     if (!cursorSet) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -383,6 +406,7 @@ bool RollCallGUI::saveRegistrations()
 
 void RollCallGUI::saveAndReset()
 {
+    ensureForm();
     QStringList lines;
     for (const RollCallModel::Takeover &t : model->getTakeovers()) {
         const CardData card = model->getCard(t.studentId);

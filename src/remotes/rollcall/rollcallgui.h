@@ -55,6 +55,7 @@ public:
     QMessageBox *lastNotice() const { return notice; }
 
 public slots:
+    void setVisible(bool visible) override;
     void closeClicked();
     void registerClickerCodeSlot(QString code, QString clickerID);
     void unRegisterClickerSlot(QString clickerID);
@@ -69,6 +70,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void ensureForm();
     // The QML board is made on the first roll call, off the start-up path.
     void ensureScene();
     bool callScene(const char *function, const QVariant &a = QVariant(), const QVariant &b = QVariant());
