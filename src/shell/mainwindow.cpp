@@ -110,17 +110,6 @@ MainWindow::MainWindow(CourseModel *courseModel, Controller *controller, ICourse
         return converter.convertCsvToXml(folder + fileName);
     };
     classesDir = courseModel->getClassesDir();
-    createDialog = new CreateCourseDialog(&classesDir, this);
-
-    conflictBox = new QMessageBox(this);
-    conflictBox->setText(tr("The frequencies you are using are in conflict with another nearby base."));
-    conflictBox->setInformativeText(tr("Do you want to change them?"));
-    conflictBox->setIcon(QMessageBox::Critical);
-    QAbstractButton *ignore = conflictBox->addButton(QMessageBox::Ignore);
-    conflictChange = conflictBox->addButton(tr("Change Frequencies"), QMessageBox::AcceptRole);
-    conflictBox->setDefaultButton(qobject_cast<QPushButton *>(conflictChange));
-    conflictBox->setEscapeButton(ignore);
-
     // The style sheet before the children: each is styled once as it is
     // made, not styled and then restyled.
     if (design)
@@ -738,7 +727,7 @@ void MainWindow::offerConversion()
 void MainWindow::createNewCourse()
 {
     BXDEBUG << "Add a new course clicked";
-    if (createDialog->exec() != QDialog::Accepted)
+    if (createCourseDialog()->exec() != QDialog::Accepted)
         return;
     suppressCourseChange = true;
     if (blankList) {
@@ -1019,10 +1008,35 @@ void MainWindow::setScanStatus(unsigned status)
         askFrequencyConflict();
 }
 
+// The course dialog and the conflict question are seldom opened; made at
+// start, their children were styled for nothing.
+CreateCourseDialog *MainWindow::createCourseDialog()
+{
+    if (!createDialog)
+        createDialog = new CreateCourseDialog(&classesDir, this);
+    return createDialog;
+}
+
+QMessageBox *MainWindow::frequencyConflictBox()
+{
+    if (conflictBox)
+        return conflictBox;
+    conflictBox = new QMessageBox(this);
+    conflictBox->setText(tr("The frequencies you are using are in conflict with another nearby base."));
+    conflictBox->setInformativeText(tr("Do you want to change them?"));
+    conflictBox->setIcon(QMessageBox::Critical);
+    QAbstractButton *ignore = conflictBox->addButton(QMessageBox::Ignore);
+    conflictChange = conflictBox->addButton(tr("Change Frequencies"), QMessageBox::AcceptRole);
+    conflictBox->setDefaultButton(qobject_cast<QPushButton *>(conflictChange));
+    conflictBox->setEscapeButton(ignore);
+    return conflictBox;
+}
+
 void MainWindow::askFrequencyConflict()
 {
-    ModalBox::exec(conflictBox);
-    if (conflictBox->clickedButton() == conflictChange)
+    QMessageBox *box = frequencyConflictBox();
+    ModalBox::exec(box);
+    if (box->clickedButton() == conflictChange)
         emit riskRefused();
     else
         emit riskAccepted();

@@ -124,8 +124,9 @@ public:
     QToolButton *deleteCourseButton() const { return deleteCourseButtonWidget; }
     QToolButton *courseSettingsButton() const { return courseSettings; }
     QToolButton *startSessionButton() const { return sessionButton; }
-    CreateCourseDialog *createCourseDialog() const { return createDialog; }
-    QMessageBox *frequencyConflictBox() const { return conflictBox; }
+    // Made when first asked for, as the about box.
+    CreateCourseDialog *createCourseDialog();
+    QMessageBox *frequencyConflictBox();
     AboutApp *aboutBox();
     // The seven rows shown while there is no course.
     static QStringList blankListRows();

@@ -1,6 +1,7 @@
 #include "mainwindowfixture.h"
 #include "platform/process_launcher.h"
 #include "shell/aboutapp.h"
+#include "shell/createcoursedialog.h"
 #include "shell/iselfpaceddialogs.h"
 #include "support/logcapture.h"
 
@@ -9,6 +10,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QUrl>
@@ -491,6 +494,27 @@ private slots:
         QVERIFY(window.aboutBox()->isVisible());
         QVERIFY(!window.aboutBox()->isModal());
         window.aboutBox()->close();
+    }
+
+    // The course dialog, the conflict question and the about box are made
+    // when first asked for, once, as children of the window.
+    void seldomUsedDialogsMadeOnFirstUse()
+    {
+        MainWindowRig rig;
+        MainWindow &window = rig.makeWindow();
+        QVERIFY(window.findChildren<CreateCourseDialog *>().isEmpty());
+        QVERIFY(window.findChildren<QMessageBox *>().isEmpty());
+        QVERIFY(window.findChildren<AboutApp *>().isEmpty());
+        CreateCourseDialog *dialog = window.createCourseDialog();
+        QMessageBox *conflict = window.frequencyConflictBox();
+        AboutApp *about = window.aboutBox();
+        QCOMPARE(window.createCourseDialog(), dialog);
+        QCOMPARE(window.frequencyConflictBox(), conflict);
+        QCOMPARE(window.aboutBox(), about);
+        QCOMPARE(window.findChildren<CreateCourseDialog *>(), QList<CreateCourseDialog *>{dialog});
+        QCOMPARE(window.findChildren<QMessageBox *>(), QList<QMessageBox *>{conflict});
+        QCOMPARE(conflict->buttons().size(), 2);
+        QCOMPARE(conflict->defaultButton()->text(), QStringLiteral("Change Frequencies"));
     }
 };
 
