@@ -53,22 +53,35 @@ BallotixLite::BallotixLite(QApplication *application, IVoteSessionStack *voteSes
       m_designStyle(designStyle), m_application(application), m_settings(settings),
       m_demographicsSettings(demographicsSettings)
 {
-    // 1. Children.
-    m_voteControlWidget =
-        new VoteControlWidget(sessionsParameters, settings, actionList, baseEvents, designStyle, this);
+    // Frameless, translucent, on top, and never the keyboard's target;
+    // the window's flags and form before its children, since changing the
+    // flags later re-parents the window and restyles every child.
+    setObjectName(QStringLiteral("BallotixLiteGUI"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    PlatformWindow::makeFloatingNoFocus(this);
+    resize(25, 29);
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+    setWindowTitle(QStringLiteral("Ballotix"));
+    setStyleSheet(QString());
+    setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    setAccessibleTexts();
+
+    // Children, each made under the parent it keeps: moving a built
+    // subtree restyles all of it.
     m_mainLayout = new QHBoxLayout(this);
     m_leftBar = new LeftBar(actionList, designStyle, this, this);
-    m_controlPage = new QWidget(this);
     // The stacked pages sit in a widget of their own: a stacked layout keeps
     // the size of hidden pages, and a folded toolbar must shrink to its strip.
     m_pageArea = new QWidget(this);
     m_pageLayout = new QStackedLayout(m_pageArea);
-    m_mainLayout->addWidget(m_pageArea);
-    m_statusWidget = new StatusWidget(this);
-    m_pollingStack = new QStackedWidget(this);
-    m_pollingVoteStateWidget = new PollingVoteStateWidget(actionList, voteTimer, designStyle, this);
-    m_pollingStoppedStateWidget = new PollingStoppedStateWidget(this);
+    m_statusWidget = new StatusWidget(m_pageArea);
+    m_controlPage = new QWidget(m_pageArea);
     m_controlPageLayout = new QHBoxLayout(m_controlPage);
+    m_voteControlWidget = new VoteControlWidget(sessionsParameters, settings, actionList, baseEvents,
+                                                designStyle, m_controlPage);
+    m_pollingStack = new QStackedWidget(m_controlPage);
+    m_pollingVoteStateWidget = new PollingVoteStateWidget(actionList, voteTimer, designStyle, m_pollingStack);
+    m_pollingStoppedStateWidget = new PollingStoppedStateWidget(m_pollingStack);
     originalPosition = pos();
     m_topTimer = new QTimer(this);
     m_demographicsIndex = 0;
@@ -77,22 +90,10 @@ BallotixLite::BallotixLite(QApplication *application, IVoteSessionStack *voteSes
     m_autoAdvanceSeconds = 0;
     BXDEBUG << "pos()=" << pos() << "originalPosition=" << originalPosition << "defaultWidth=" << defaultWidth
             << "defaultHeight=" << defaultHeight;
-
-    // 2. Frameless, translucent, on top, and never the keyboard's target.
-    setObjectName(QStringLiteral("BallotixLiteGUI"));
-    setAttribute(Qt::WA_TranslucentBackground);
-    PlatformWindow::makeFloatingNoFocus(this);
-
-    // 3. Form.
-    resize(25, 29);
-    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
-    setWindowTitle(QStringLiteral("Ballotix"));
-    setStyleSheet(QString());
-    setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-    setAccessibleTexts();
     QMetaObject::connectSlotsByName(this);
 
-    // 4. Assemble.
+    // Assemble.
+    m_mainLayout->addWidget(m_pageArea);
     m_mainLayout->insertWidget(0, m_leftBar);
     m_pageLayout->addWidget(m_statusWidget);
     m_pageLayout->addWidget(m_controlPage);
@@ -108,7 +109,7 @@ BallotixLite::BallotixLite(QApplication *application, IVoteSessionStack *voteSes
     }
     m_mainLayout->setSizeConstraint(QLayout::SetFixedSize);
 
-    // 5. Style. Polishing the whole toolbar under a sheet is costly and it
+    // Style. Polishing the whole toolbar under a sheet is costly and it
     // stays hidden until a session starts: the sheet is applied at the
     // toolbar's first polish (shown or grabbed) or at the next switch.
     m_holdSheet = true;
@@ -118,20 +119,17 @@ BallotixLite::BallotixLite(QApplication *application, IVoteSessionStack *voteSes
         switchSmallStyle();
     m_holdSheet = false;
 
-    // 6. Position.
+    // Position.
     restorePosition();
 
-    // 7.
     m_keepOnTop = true;
     displayWin = false;
     minimized = false;
     sendTopForRunning(false);
 
-    // 8.
     m_topTimer->start(2000);
     connect(m_topTimer, &QTimer::timeout, this, qOverload<>(&BallotixLite::sendTopForRunning));
 
-    // 9.
     if (settings)
         connect(settings, &BallotixSettings::settingsUpdatedSignal, this, &BallotixLite::updateToolBarSize);
     if (voteSessionStack) {
@@ -152,7 +150,6 @@ BallotixLite::BallotixLite(QApplication *application, IVoteSessionStack *voteSes
     connect(qApp, &QGuiApplication::screenAdded, this, screensChanged);
     connect(qApp, &QGuiApplication::screenRemoved, this, screensChanged);
 
-    // 10.
     refreshDesktopGeometry();
     BXDEBUG << "m_x=" << m_x << "m_y=" << m_y << "desktop=" << m_desktop;
 }
@@ -341,13 +338,17 @@ bool BallotixLite::event(QEvent *event)
     // Qt polishes every new window early; a hidden toolbar waits.
     if (event->type() == QEvent::PolishRequest && m_sheetPending && !isVisible())
         return true;
-    if (event->type() == QEvent::Polish && m_sheetPending) {
+    if (event->type() == QEvent::Polish) {
         // Polished first with the plain style; the children are polished
         // after this event, under the sheet.
         const bool standard = QDialog::event(event);
-        m_sheetPending = false;
-        setStyleSheet(QString());
-        setStyleSheet(m_styleSheet);
+        if (m_sheetPending) {
+            m_sheetPending = false;
+            setStyleSheet(QString());
+            setStyleSheet(m_styleSheet);
+        }
+        // The toolbar is about to be shown or drawn.
+        m_pollingVoteStateWidget->ensureBuilt();
         return standard;
     }
     bool handled = false;

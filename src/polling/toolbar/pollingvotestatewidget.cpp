@@ -59,7 +59,23 @@ PollingVoteStateWidget::PollingVoteStateWidget(ActionList *actionList, VoteTimer
     // The style sheet before the children: each is styled once as it is
     // made, not styled and then restyled.
     setStyleSheet(QStringLiteral("QWidget { background-color: white;}"));
+    refreshTimer = new QTimer(this);
+    hide();
+    connect(refreshTimer, &QTimer::timeout, this, &PollingVoteStateWidget::refreshLcd);
+}
 
+PollingVoteStateWidget *PollingVoteStateWidget::built() const
+{
+    auto *self = const_cast<PollingVoteStateWidget *>(this);
+    self->ensureBuilt();
+    return self;
+}
+
+void PollingVoteStateWidget::ensureBuilt()
+{
+    if (m_built)
+        return;
+    m_built = true;
     whiteFrame = new QPlainTextEdit(this);
     whiteFrame->setObjectName(QStringLiteral("whiteFrame"));
     whiteFrame->setGeometry(0, 4, 175, 40);
@@ -80,37 +96,56 @@ PollingVoteStateWidget::PollingVoteStateWidget(ActionList *actionList, VoteTimer
     addTimeButton->setToolTip(tr("Add time to timer"));
     addTimeButton->setAccessibleName(tr("Increase vote polling duration"));
     whiteFrame->lower();
-    QMetaObject::connectSlotsByName(this);
 
-    refreshTimer = new QTimer(this);
-    timerLabel->setText(QStringLiteral("00:00"));
     if (actionList) {
-        if (QAction *increase = actionList->actions.value(7))
+        if (QAction *increase = actionList->actions.value(7)) {
             whiteFrame->addAction(increase);
-        if (QAction *decrease = actionList->actions.value(8))
-            whiteFrame->addAction(decrease);
-    }
-    setVoteCount(0);
-    hide();
-    addTimeButton->setEnabled(true);
-    subtractTimeButton->setEnabled(true);
-    connect(refreshTimer, &QTimer::timeout, this, &PollingVoteStateWidget::refreshLcd);
-    if (actionList) {
-        if (QAction *increase = actionList->actions.value(7))
             connect(addTimeButton, &QToolButton::clicked, increase, &QAction::trigger, Qt::QueuedConnection);
-        if (QAction *decrease = actionList->actions.value(8))
+        }
+        if (QAction *decrease = actionList->actions.value(8)) {
+            whiteFrame->addAction(decrease);
             connect(subtractTimeButton, &QToolButton::clicked, decrease, &QAction::trigger,
                     Qt::QueuedConnection);
+        }
     }
+    placeChildren();
+    showCount();
+
+    // Made after this widget was polished or shown: catch up, as the
+    // children would have been with it.
+    const bool polished = testAttribute(Qt::WA_WState_Polished);
+    const bool visible = isVisible();
+    for (QWidget *child : {static_cast<QWidget *>(whiteFrame), static_cast<QWidget *>(totalVoteNumberLabel),
+                           static_cast<QWidget *>(timerLabel), static_cast<QWidget *>(subtractTimeButton),
+                           static_cast<QWidget *>(addTimeButton)}) {
+        if (polished)
+            child->ensurePolished();
+        if (visible)
+            child->show();
+    }
+}
+
+void PollingVoteStateWidget::showEvent(QShowEvent *event)
+{
+    ensureBuilt();
+    QWidget::showEvent(event);
 }
 
 void PollingVoteStateWidget::setVoteCount(int count)
 {
-    totalVoteNumberLabel->setText(QStringLiteral("%1").arg(count, 4, 10, QLatin1Char(' ')));
+    m_voteCount = count;
+    if (m_built)
+        showCount();
+}
+
+void PollingVoteStateWidget::showCount()
+{
+    totalVoteNumberLabel->setText(QStringLiteral("%1").arg(m_voteCount, 4, 10, QLatin1Char(' ')));
 }
 
 void PollingVoteStateWidget::refreshUiOnStartVotes(bool)
 {
+    ensureBuilt();
     setVoteCount(0);
     addTimeButton->setEnabled(true);
     subtractTimeButton->setEnabled(true);
@@ -125,12 +160,14 @@ void PollingVoteStateWidget::refreshUiOnStartVotes(bool)
 
 void PollingVoteStateWidget::refreshLcd()
 {
+    ensureBuilt();
     if (voteTimer)
         timerLabel->setText(voteTimer->toString());
 }
 
 void PollingVoteStateWidget::refreshUiOnStopVotes()
 {
+    ensureBuilt();
     addTimeButton->setEnabled(false);
     subtractTimeButton->setEnabled(false);
     hide();
@@ -145,19 +182,37 @@ bool PollingVoteStateWidget::isRefreshing() const
 void PollingVoteStateWidget::normalSize()
 {
     setFixedSize(186, 48);
-    place(whiteFrame, 0, 4, 175, 40);
-    place(addTimeButton, 86, 12, 12, 12);
-    place(subtractTimeButton, 86, 24, 12, 12);
-    place(timerLabel, 3, 12, 80, 24);
-    place(totalVoteNumberLabel, 101, 12, 70, 24);
+    m_size = Size::Normal;
+    if (m_built)
+        placeChildren();
 }
 
 void PollingVoteStateWidget::smallSize()
 {
     setFixedSize(140, 36);
-    place(whiteFrame, 0, 3, 132, 30);
-    place(addTimeButton, 65, 9, 9, 9);
-    place(subtractTimeButton, 65, 18, 9, 9);
-    place(timerLabel, 3, 9, 60, 18);
-    place(totalVoteNumberLabel, 75, 9, 55, 18);
+    m_size = Size::Small;
+    if (m_built)
+        placeChildren();
+}
+
+void PollingVoteStateWidget::placeChildren()
+{
+    switch (m_size) {
+    case Size::Initial:
+        break;
+    case Size::Normal:
+        place(whiteFrame, 0, 4, 175, 40);
+        place(addTimeButton, 86, 12, 12, 12);
+        place(subtractTimeButton, 86, 24, 12, 12);
+        place(timerLabel, 3, 12, 80, 24);
+        place(totalVoteNumberLabel, 101, 12, 70, 24);
+        break;
+    case Size::Small:
+        place(whiteFrame, 0, 3, 132, 30);
+        place(addTimeButton, 65, 9, 9, 9);
+        place(subtractTimeButton, 65, 18, 9, 9);
+        place(timerLabel, 3, 9, 60, 18);
+        place(totalVoteNumberLabel, 75, 9, 55, 18);
+        break;
+    }
 }

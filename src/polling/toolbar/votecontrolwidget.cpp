@@ -6,6 +6,7 @@
 #include "engine/qt/voteconstantsqt.h"
 #include "polling/actionlist.h"
 #include "polling/controller/sessionsparameters.h"
+#include "polling/deferrediconengine.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -89,7 +90,8 @@ VoteControlWidget::VoteControlWidget(SessionsParameters *sessionsParameters, Bal
     // 1.
     voteTriggerButton->setFocus(Qt::OtherFocusReason);
     voteTriggerButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    voteTriggerButton->setIcon(QIcon(QStringLiteral(":/Styles/White/Large/empty.svg")));
+    // Read when the button is first drawn.
+    voteTriggerButton->setIcon(deferredIcon(QStringLiteral(":/Styles/White/Large/empty.svg")));
     APModeLabel->hide();
     optionToolButton->setToolTip(tr("View toolbar options"));
 
