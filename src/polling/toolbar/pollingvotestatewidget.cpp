@@ -39,11 +39,21 @@ QToolButton *timeButton(QWidget *parent, const char *name, const QRect &geometry
     return button;
 }
 
-void place(QWidget *widget, int x, int y, int width, int height)
+void place(QWidget *widget, const QRect &geometry)
 {
-    widget->setFixedSize(width, height);
-    widget->move(x, y);
+    widget->setFixedSize(geometry.size());
+    widget->move(geometry.topLeft());
 }
+
+// Where the children sit at each toolbar size.
+struct ChildGeometry
+{
+    QRect frame, add, subtract, timer, count;
+};
+const ChildGeometry normalPlaces{{0, 4, 175, 40}, {86, 12, 12, 12}, {86, 24, 12, 12}, {3, 12, 80, 24},
+                                   {101, 12, 70, 24}};
+const ChildGeometry smallPlaces{{0, 3, 132, 30}, {65, 9, 9, 9}, {65, 18, 9, 9}, {3, 9, 60, 18},
+                                  {75, 9, 55, 18}};
 
 } // namespace
 
@@ -197,22 +207,12 @@ void PollingVoteStateWidget::smallSize()
 
 void PollingVoteStateWidget::placeChildren()
 {
-    switch (m_size) {
-    case Size::Initial:
-        break;
-    case Size::Normal:
-        place(whiteFrame, 0, 4, 175, 40);
-        place(addTimeButton, 86, 12, 12, 12);
-        place(subtractTimeButton, 86, 24, 12, 12);
-        place(timerLabel, 3, 12, 80, 24);
-        place(totalVoteNumberLabel, 101, 12, 70, 24);
-        break;
-    case Size::Small:
-        place(whiteFrame, 0, 3, 132, 30);
-        place(addTimeButton, 65, 9, 9, 9);
-        place(subtractTimeButton, 65, 18, 9, 9);
-        place(timerLabel, 3, 9, 60, 18);
-        place(totalVoteNumberLabel, 75, 9, 55, 18);
-        break;
-    }
+    if (m_size == Size::Initial)
+        return;
+    const ChildGeometry &at = m_size == Size::Normal ? normalPlaces : smallPlaces;
+    place(whiteFrame, at.frame);
+    place(addTimeButton, at.add);
+    place(subtractTimeButton, at.subtract);
+    place(timerLabel, at.timer);
+    place(totalVoteNumberLabel, at.count);
 }
