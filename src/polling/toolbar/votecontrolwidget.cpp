@@ -87,7 +87,7 @@ VoteControlWidget::VoteControlWidget(SessionsParameters *sessionsParameters, Bal
         button->setFocusPolicy(Qt::NoFocus);
     QMetaObject::connectSlotsByName(this);
 
-    // 1.
+    // The start button: focus, icon and text beside it.
     voteTriggerButton->setFocus(Qt::OtherFocusReason);
     voteTriggerButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     // Read when the button is first drawn.
@@ -95,7 +95,7 @@ VoteControlWidget::VoteControlWidget(SessionsParameters *sessionsParameters, Bal
     APModeLabel->hide();
     optionToolButton->setToolTip(tr("View toolbar options"));
 
-    // 2. The buttons carry the actions so that their shortcuts work here too.
+    // The buttons carry the actions so that their shortcuts work here too.
     QAction *startStop = actionList ? actionList->actions.value(0) : nullptr;
     QAction *showHide = actionList ? actionList->actions.value(2) : nullptr;
     if (startStop)
@@ -105,7 +105,7 @@ VoteControlWidget::VoteControlWidget(SessionsParameters *sessionsParameters, Bal
     voteTriggerButton->setContextMenuPolicy(Qt::NoContextMenu);
     showBarchartToolButton->setContextMenuPolicy(Qt::NoContextMenu);
 
-    // 3.
+    // Clicks, the toolbar's actions and the instructor remote's arrows.
     connect(voteTriggerButton, &QToolButton::clicked, this, &VoteControlWidget::startStopClicked);
     connect(optionToolButton, &QToolButton::clicked, optionToolButton, &QToolButton::showMenu);
     connect(this, &VoteControlWidget::on_voteTriggerButton_clicked, this,
@@ -125,7 +125,7 @@ VoteControlWidget::VoteControlWidget(SessionsParameters *sessionsParameters, Bal
                 &VoteControlWidget::rightArrowClicked);
     }
 
-    // 4. The question types, by vote mode.
+    // The question types, by vote mode.
     m_typeMenu = new QMenu(voteTriggerButton);
     m_typeGroup = new QActionGroup(voteTriggerButton);
     VoteConstantsQt constants;
@@ -146,7 +146,7 @@ VoteControlWidget::VoteControlWidget(SessionsParameters *sessionsParameters, Bal
         m_modeActions.insert(it.key(), action);
     }
 
-    // 5.
+    // The type menu as the settings allow, and the options menu.
     m_mcOnly = settings && settings->getMcOnly();
     applyTypeMenu();
     voteTriggerButton->setPopupMode(QToolButton::MenuButtonPopup);
@@ -160,10 +160,10 @@ VoteControlWidget::VoteControlWidget(SessionsParameters *sessionsParameters, Bal
         }
     }
 
-    // 6.
+    // Multiple choice until another type is picked.
     selectMultipleChoice();
 
-    // 7.
+    // Picking a type from the menu.
     connect(m_typeMenu, &QMenu::triggered, this, &VoteControlWidget::modeSelected);
     voteTriggerButton->setEnabled(true);
     applyTypeMenu();
