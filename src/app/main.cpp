@@ -25,7 +25,6 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
-#include <QtCrypto>
 
 #include <boost/filesystem.hpp>
 #include <cstdint>
@@ -197,12 +196,12 @@ int main(int argc, char *argv[])
     // a thread of its own while the splash screen and the start's other
     // checks go on, and its answer is awaited before anything is built that
     // stores encrypted data. The plug-in folders are the library paths, all
-    // set by now. A first start also creates the key table, synced to disk
-    // before it is put in place; that sync took longer than the splash
-    // screen. The same thread loads (or creates) it once the cipher is known
-    // to be there (without it the start stops before the keys), and it is
-    // awaited where the start needs the keys.
-    QCA::Initializer qcaInitializer(QCA::Practical, 64);
+    // set by now. QCA itself is loaded there too, with the cipher's module:
+    // the GUI thread never waits for it. A first start also creates the key
+    // table, synced to disk before it is put in place; that sync took longer
+    // than the splash screen. The same thread loads (or creates) it once the
+    // cipher is known to be there (without it the start stops before the
+    // keys), and it is awaited where the start needs the keys.
     std::promise<bool> cipherChecked;
     std::future<bool> cipherAvailable = cipherChecked.get_future();
     std::future<std::pair<bool, QString>> keyTable =

@@ -1,69 +1,93 @@
 #include "core/aes256cbccipher.h"
 
-#include <QPluginLoader>
-#include <qcaprovider.h>
+#include "core/icipherengine.h"
+#include "core/programmodule.h"
+
+#include <QObject>
 
 namespace {
+
 constexpr int keyBytes = 32;
+
+// The engine of a use of the module; null when the module cannot be loaded
+// (the module logs why).
+ICipherEngine *engineOf(const ProgramModuleUse &use)
+{
+    return qobject_cast<ICipherEngine *>(use.instance());
+}
+
+} // namespace
+
+Aes256CbcCipher::Aes256CbcCipher() = default;
+
+Aes256CbcCipher::~Aes256CbcCipher()
+{
+    dropPass();
+}
+
+ProgramModule &Aes256CbcCipher::module()
+{
+#ifdef BALLOTIX_CRYPTO_MODULE
+    static ProgramModule cryptoModule(QStringLiteral("ballotix_crypto"), QStringLiteral(BALLOTIX_CRYPTO_MODULE));
+#else
+    static ProgramModule cryptoModule(QStringLiteral("ballotix_crypto"), QString());
+#endif
+    return cryptoModule;
 }
 
 QString Aes256CbcCipher::algorithm()
 {
-    return QCA::Cipher::withAlgorithms(QStringLiteral("aes256"), QCA::Cipher::CBC, QCA::Cipher::PKCS7);
+    // As QCA names it (aes256, CBC, PKCS#7): known without loading QCA, for
+    // the message that says it is missing.
+    return QStringLiteral("aes256-cbc-pkcs7");
 }
 
 bool Aes256CbcCipher::isAvailable()
 {
-    QCA::Initializer init(QCA::Practical, 64);
-    return QCA::isSupported(algorithm().toLatin1().constData());
+    ProgramModuleUse use(module());
+    ICipherEngine *engine = engineOf(use);
+    return engine && engine->isSupported(algorithm());
 }
 
 bool Aes256CbcCipher::loadOpenSslAndCheck()
 {
-    QCA::Initializer init(QCA::Practical, 64);
-    if (QCA::findProvider(QStringLiteral("qca-ossl")) == nullptr) {
-        for (const QString &folder : QCA::pluginPaths()) {
-            QPluginLoader loader(folder + QStringLiteral("/crypto/libqca-ossl.so"));
-            auto *plugin = qobject_cast<QCAPlugin *>(loader.instance());
-            if (!plugin)
-                continue;
-            if (QCA::Provider *provider = plugin->createProvider()) {
-                if (!QCA::insertProvider(provider))
-                    delete provider;
-            }
-            break;
-        }
-    }
-    return QCA::isSupported(algorithm().toLatin1().constData());
+    ProgramModuleUse use(module());
+    ICipherEngine *engine = engineOf(use);
+    return engine && engine->loadOpenSslAndCheck(algorithm());
 }
 
-bool Aes256CbcCipher::setup(QCA::Direction direction, const QString &keyText)
+void Aes256CbcCipher::dropPass()
 {
-    cipher.reset();
-    initVector.reset();
-    key.reset();
-    initializer.reset();
+    if (!pass)
+        return;
+    // The pass's code is the module's: deleted before the use ends.
+    pass.reset();
+    module().release();
+}
 
-    initializer = std::make_unique<QCA::Initializer>(QCA::Practical, 64);
+bool Aes256CbcCipher::setup(Direction direction, const QString &keyText)
+{
+    dropPass();
     const QByteArray keyData = keyText.toUtf8();
     if (keyData.size() < keyBytes)
         return false;
-    key = std::make_unique<QCA::SymmetricKey>(keyData);
-    initVector = std::make_unique<QCA::InitializationVector>(keyData);
-    if (!QCA::isSupported(algorithm().toLatin1().constData()))
+    auto *engine = qobject_cast<ICipherEngine *>(module().acquire());
+    if (!engine)
         return false;
-    cipher = std::make_unique<QCA::Cipher>(QStringLiteral("aes256"), QCA::Cipher::CBC,
-                                           QCA::Cipher::DefaultPadding, direction, *key, *initVector);
+    pass.reset(engine->newAes256CbcPass(direction == Encode ? ICipherEngine::Encode : ICipherEngine::Decode,
+                                        keyData));
+    if (!pass) {
+        module().release();
+        return false;
+    }
     return true;
 }
 
 QByteArray Aes256CbcCipher::process(const QByteArray &input, bool *ok)
 {
-    if (!cipher) {
+    if (!pass) {
         *ok = false;
         return QByteArray();
     }
-    const QCA::SecureArray output = cipher->process(QCA::SecureArray(input));
-    *ok = cipher->ok();
-    return *ok ? output.toByteArray() : QByteArray();
+    return pass->process(input, ok);
 }

@@ -2,16 +2,27 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QtCrypto>
 
 #include <memory>
 
+class ICipherPass;
+class ProgramModule;
+
 // The AES-256-CBC set-up shared by Encryption and Decryption. The UTF-8 bytes
 // of the key text serve as key (their first 32 bytes) and as initialisation
-// vector (their first 16 bytes); stored data depends on exactly this.
+// vector (their first 16 bytes); stored data depends on exactly this. QCA is
+// reached through the module "ballotix_crypto" (core/icipherengine.h), loaded
+// on the first call; without the module no cipher is available.
 class Aes256CbcCipher
 {
 public:
+    enum Direction { Encode, Decode };
+
+    Aes256CbcCipher();
+    ~Aes256CbcCipher();
+    Aes256CbcCipher(const Aes256CbcCipher &) = delete;
+    Aes256CbcCipher &operator=(const Aes256CbcCipher &) = delete;
+
     // QCA's name of the cipher with its default padding (PKCS#7).
     static QString algorithm();
     // True when a provider offers the cipher.
@@ -23,18 +34,19 @@ public:
     // OpenSSL's plug-in alone, then checks the cipher. True when a provider
     // offers it.
     static bool loadOpenSslAndCheck();
+    // The module, for tests that look at it.
+    static ProgramModule &module();
 
     // Rebuilds initializer, key, vector and cipher for the given direction.
     // False (and no cipher) when the key text has fewer than 32 UTF-8 bytes:
     // the cipher would read past the end of a shorter key.
-    bool setup(QCA::Direction direction, const QString &keyText);
+    bool setup(Direction direction, const QString &keyText);
     // One pass with final padding; ok tells whether the cipher succeeded.
     QByteArray process(const QByteArray &input, bool *ok);
 
 private:
-    // Declared so that they are destroyed cipher first, initializer last.
-    std::unique_ptr<QCA::Initializer> initializer;
-    std::unique_ptr<QCA::SymmetricKey> key;
-    std::unique_ptr<QCA::InitializationVector> initVector;
-    std::unique_ptr<QCA::Cipher> cipher;
+    void dropPass();
+
+    // Made by the module, which stays in use while it lives.
+    std::unique_ptr<ICipherPass> pass;
 };

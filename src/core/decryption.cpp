@@ -12,7 +12,7 @@ QString Decryption::aes256CBCDecode(const QString &keyText, const QString &hexTe
     // QByteArray::fromHex skips what is not a digit; damaged text must fail
     // instead of decoding something else.
     static const QRegularExpression hexPairs(QStringLiteral("\\A(?:[0-9a-fA-F]{2})*\\z"));
-    bool done = hexPairs.match(hexText).hasMatch() && cipher.setup(QCA::Decode, keyText);
+    bool done = hexPairs.match(hexText).hasMatch() && cipher.setup(Aes256CbcCipher::Decode, keyText);
     QByteArray output;
     if (done)
         output = cipher.process(QByteArray::fromHex(hexText.toLatin1()), &done);

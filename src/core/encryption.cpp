@@ -7,7 +7,7 @@ Encryption::Encryption(QObject *parent) : QObject(parent) {}
 QString Encryption::aes256CBCEncode(const QString &keyText, const QString &plainText, bool *ok)
 {
     QString result;
-    bool done = cipher.setup(QCA::Encode, keyText);
+    bool done = cipher.setup(Aes256CbcCipher::Encode, keyText);
     QByteArray output;
     if (done)
         output = cipher.process(plainText.toUtf8(), &done);
@@ -23,7 +23,7 @@ QString Encryption::aes256CBCEncode(const QString &keyText, const QString &plain
     BXDEBUG << "cipher text of" << result.size() << "hexadecimal digits";
 
     // Round trip as a check; it does not change the result.
-    bool decoded = cipher.setup(QCA::Decode, keyText);
+    bool decoded = cipher.setup(Aes256CbcCipher::Decode, keyText);
     if (decoded)
         cipher.process(QByteArray::fromHex(result.toLatin1()), &decoded);
     if (!decoded)

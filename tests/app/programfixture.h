@@ -23,7 +23,6 @@
 #include <QFile>
 #include <QPixmap>
 #include <QTemporaryDir>
-#include <QtCrypto>
 
 #include <functional>
 #include <memory>
@@ -73,7 +72,6 @@ struct CourseRig
 {
     LockFolder locks;
     WorkingFolder folder;
-    QCA::Initializer qca{QCA::Practical, 64};
     QString course;
 
     bool open(const QString &name)

@@ -341,8 +341,14 @@ private slots:
         const QByteArray text = TestFiles::readAll(log);
         QVERIFY(text.contains("signal 15 received, quitting"));
         QVERIFY(text.contains("StateFinal::onEntry"));
+        // The shut-down is main's last line; only the program's modules go
+        // after it, with the application object.
         const QList<QByteArray> lines = text.trimmed().split('\n');
-        QVERIFY2(lines.last().contains("main(): shut down, exit code 0"), lines.last().constData());
+        int last = int(lines.size()) - 1;
+        while (last > 0 && lines.at(last).contains("module unloaded:"))
+            --last;
+        QVERIFY2(lines.at(last).contains("main(): shut down, exit code 0"), lines.at(last).constData());
+        QVERIFY(text.contains("module unloaded: \"") && text.contains("libballotix_crypto.so\""));
         // The engine's threads ended before the program did.
         QVERIFY(text.indexOf("EventLoop: finished io.run()") < text.indexOf("main(): shut down"));
         QVERIFY(text.contains("EventLoop: finished io.run()"));
@@ -364,9 +370,12 @@ private slots:
         QVERIFY(!mappedAmong({QStringLiteral("libQt5Widgets.")}, pid).isEmpty());
         QCOMPARE(mappedAmong({QStringLiteral("libQt5Quick"), QStringLiteral("libQt5Qml"),
                               QStringLiteral("libQt5XmlPatterns."), QStringLiteral("libQt5WebEngine"),
-                              QStringLiteral("libQt5Network."), QStringLiteral("libballotix_")},
+                              QStringLiteral("libQt5Network."), QStringLiteral("libballotix_chartview."),
+                              QStringLiteral("libballotix_rollcallview."), QStringLiteral("libballotix_xslt.")},
                              pid),
                  QStringList());
+        // The cipher check loaded QCA with the cipher's module.
+        QVERIFY(!mappedAmong({QStringLiteral("libballotix_crypto.")}, pid).isEmpty());
         QVERIFY(!mappedAmong({QStringLiteral("libqca-ossl.")}, pid).isEmpty());
         QCOMPARE(mappedAmong({QStringLiteral("libqca-cyrus-sasl."), QStringLiteral("libqca-gnupg."),
                               QStringLiteral("libqca-softstore."), QStringLiteral("libqca-logger."),
@@ -374,6 +383,21 @@ private slots:
                              pid),
                  QStringList());
         QVERIFY(stop(app));
+    }
+
+    // Every library the executable names is loaded before main() runs, on
+    // the thread that then builds the windows: QCA, which only the cipher
+    // check on its own thread needs at the start, comes with the cipher's
+    // module instead.
+    void executableNeedsNoQca()
+    {
+        QProcess readelf;
+        readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral(BALLOTIX_BINARY)});
+        QVERIFY(readelf.waitForFinished(30000));
+        QCOMPARE(readelf.exitCode(), 0);
+        const QByteArray dynamic = readelf.readAllStandardOutput();
+        QVERIFY2(dynamic.contains("(NEEDED)") && dynamic.contains("libQt5Core.so"), dynamic.constData());
+        QVERIFY2(!dynamic.contains("libqca"), dynamic.constData());
     }
 
 private:

@@ -2,6 +2,7 @@
 #include "core/decryption.h"
 #include "core/encryption.h"
 #include "core/logs.h"
+#include "core/programmodule.h"
 #include "core/schoolcryptkey.h"
 #include "support/logcapture.h"
 #include "support/testfiles.h"
@@ -50,13 +51,18 @@ class TestAes : public QObject
 private slots:
     // As at the program's start: with QCA's plug-in scan switched off, the
     // check loads OpenSSL's plug-in alone, and every cipher text below comes
-    // from it. The test's initializer stays, as the program's does.
+    // from it.
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
         QVERIFY(QDir::setCurrent(m_dir.path()));
         qputenv("QCA_NO_PLUGINS", "1");
+        QVERIFY(!Aes256CbcCipher::module().isLoaded());
         const bool found = Aes256CbcCipher::loadOpenSslAndCheck();
+        // The check's use of the module has ended; the module stays loaded,
+        // and QCA initialised with it, for the ciphers to come.
+        QVERIFY(Aes256CbcCipher::module().isLoaded());
+        QCOMPARE(Aes256CbcCipher::module().users(), 0);
         qunsetenv("QCA_NO_PLUGINS");
         QVERIFY2(found, "QCA's OpenSSL provider is missing");
         QCOMPARE(providerNames(), QStringList{QStringLiteral("qca-ossl")});
@@ -64,6 +70,10 @@ private slots:
 
     void cleanupTestCase()
     {
+        // Known without QCA, for the message that says it is missing, and
+        // as QCA names it.
+        QCOMPARE(Aes256CbcCipher::algorithm(),
+                 QCA::Cipher::withAlgorithms(QStringLiteral("aes256"), QCA::Cipher::CBC, QCA::Cipher::PKCS7));
         // No scan for the other plug-ins happened meanwhile.
         QCOMPARE(providerNames(), QStringList{QStringLiteral("qca-ossl")});
     }
@@ -289,8 +299,26 @@ private slots:
         QVERIFY2(all.contains(QLatin1String("32")), qPrintable(all));
     }
 
+    // A cipher's code is the module's: the module may not go while one
+    // lives, and may once the last one has gone.
+    void aCipherHoldsTheModule()
+    {
+        {
+            Encryption encryption;
+            Decryption decryption;
+            QVERIFY(!encryption.aes256CBCEncode(testKey, QStringLiteral("x")).isEmpty());
+            QCOMPARE(Aes256CbcCipher::module().users(), 1);
+            bool ok = false;
+            decryption.aes256CBCDecode(testKey, QStringLiteral("00"), &ok);
+            QVERIFY(!ok);
+            QCOMPARE(Aes256CbcCipher::module().users(), 2);
+            QVERIFY(!Aes256CbcCipher::module().unload());
+            QVERIFY(Aes256CbcCipher::module().isLoaded());
+        }
+        QCOMPARE(Aes256CbcCipher::module().users(), 0);
+    }
+
 private:
-    QCA::Initializer m_qca{QCA::Practical, 64};
     QTemporaryDir m_dir;
 };
 
