@@ -5,7 +5,11 @@
 #include <QImageReader>
 #include <QString>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+
+#include <sys/mman.h>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -13,42 +17,45 @@
 
 namespace {
 
-constexpr std::size_t pageSize = 4096;
-constexpr std::size_t blockSize = 512 * 1024;
+constexpr std::uintptr_t pageSize = 4096;
 
 } // namespace
 
 StartWarmUp::StartWarmUp(std::size_t heapBytes) : fontsReady(fontsLoaded.get_future())
 {
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
     // Window buffers and pictures from the heap, which keeps what is freed,
     // rather than from mappings of their own, fresh at every allocation.
-    mallopt(M_MMAP_THRESHOLD, 8 * 1024 * 1024);
+    constexpr std::size_t mapThreshold = 8 * 1024 * 1024;
+    mallopt(M_MMAP_THRESHOLD, int(mapThreshold));
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-    for (std::size_t made = 0; made < heapBytes; made += blockSize) {
-        void *block = std::malloc(blockSize);
-        if (!block)
-            break;
-        blocks.push_back(block);
+    // Below both thresholds the block comes from the heap's top and goes
+    // back to it whole when freed; the heap keeps the room.
+    heapBytes = std::min(heapBytes, mapThreshold - 64 * 1024);
+    if (void *block = std::malloc(heapBytes)) {
+        const auto at = reinterpret_cast<std::uintptr_t>(block);
+        const std::uintptr_t begin = (at + pageSize - 1) & ~(pageSize - 1);
+        const std::uintptr_t end = (at + heapBytes) & ~(pageSize - 1);
+        std::free(block);
+        if (end > begin) {
+            heapBegin = reinterpret_cast<char *>(begin);
+            heapEnd = reinterpret_cast<char *>(end);
+        }
     }
 #else
     (void)heapBytes;
 #endif
-
-    if (!blocks.empty())
-        heapWorker = std::thread([this] { touchHeap(); });
-    fonts = std::thread([this] {
+    worker = std::thread([this] {
         FcInit();
         fontsLoaded.set_value();
+        populateHeap();
     });
 }
 
 StartWarmUp::~StartWarmUp()
 {
-    if (heapWorker.joinable())
-        heapWorker.join();
-    if (fonts.joinable())
-        fonts.join();
+    if (worker.joinable())
+        worker.join();
     if (imagePlugins.joinable())
         imagePlugins.join();
 }
@@ -70,15 +77,14 @@ void StartWarmUp::waitForFonts()
         fontsReady.wait();
 }
 
-void StartWarmUp::touchHeap()
+void StartWarmUp::populateHeap()
 {
-    // A store per page makes it ready to be written; the block is then the
-    // allocator's again, free memory of the GUI thread's heap.
-    for (void *block : blocks) {
-        volatile char *bytes = static_cast<volatile char *>(block);
-        for (std::size_t at = 0; at < blockSize; at += pageSize)
-            bytes[at] = 0;
-        std::free(block);
-    }
-    blocks.clear();
+#if defined(MADV_POPULATE_WRITE)
+    // Free memory of the heap: the kernel maps its pages writable without
+    // writing to them, so allocations the GUI thread has made there
+    // meanwhile keep their contents. A kernel without the request (before
+    // Linux 5.14) refuses it, and the heap stays as it is.
+    if (heapEnd > heapBegin)
+        madvise(heapBegin, std::size_t(heapEnd - heapBegin), MADV_POPULATE_WRITE);
+#endif
 }

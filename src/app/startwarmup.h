@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <future>
 #include <thread>
-#include <vector>
 
 // Does, on worker threads, what the start would otherwise meet for the first
 // time on the GUI thread. Where a first touch of a page costs microseconds
@@ -11,11 +10,13 @@
 // thousands of such touches between main() and the start window, and a
 // touch on any thread makes a page ready for all of them.
 //
-// - Heap: blocks are taken from the main allocator up front, touched and
-//   freed one by one by a worker, so that the GUI thread's next allocations
-//   find memory already touched. Large allocations (window buffers,
-//   pictures) come from that heap too, not from fresh mappings each time.
-//   Without the GNU allocator the heap is left as it is.
+// - Heap: the main allocator's heap is grown by one block, given back at
+//   once, so that the GUI thread's next allocations take that room; the
+//   worker then has the kernel make its pages ready (which writes nothing,
+//   so the GUI thread may use them meanwhile). Large allocations (window
+//   buffers, pictures) come from that heap too, not from fresh mappings each
+//   time. Without the GNU allocator, or a kernel that populates pages on
+//   request, the heap is left as it is.
 // - Fonts: the system's font configuration and caches, loaded before the
 //   first text is laid out (the font configuration library is thread-safe;
 //   Qt's own font database is still built on the GUI thread).
@@ -42,12 +43,15 @@ public:
     void loadImagePlugins();
 
 private:
-    void touchHeap();
+    void populateHeap();
 
-    std::vector<void *> blocks;
+    // The heap's room made ready, in whole pages; empty when there is none.
+    char *heapBegin = nullptr;
+    char *heapEnd = nullptr;
     std::promise<void> fontsLoaded;
     std::future<void> fontsReady;
-    std::thread heapWorker;
-    std::thread fonts;
+    // Fonts first, then the heap: one thread, since making one took about
+    // as long as the GUI thread's first allocations.
+    std::thread worker;
     std::thread imagePlugins;
 };
