@@ -225,6 +225,7 @@ int main(int argc, char *argv[])
     logScreens();
 
     // Actions and updater.
+    startWarmUp.waitForIcons();
     auto *actionList = new ActionList(variables, nullptr);
     auto *updater = new UpdaterWin(actionList, variables);
     auto *downloadManager = new WinUpdateDownloadManager(updater, variables, nullptr);

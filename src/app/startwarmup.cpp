@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <QIcon>
 #include <QImageReader>
 #include <QString>
 
@@ -68,7 +69,16 @@ void StartWarmUp::loadImagePlugins()
         // Finding the reader of a picture is what loads them; nothing is
         // decoded.
         QImageReader(QStringLiteral(":/resources/Icons/splash_screen.png")).format();
+        // The icon loader's first use finds the theme and scans the icon
+        // engine plug-ins.
+        QIcon::themeName();
     });
+}
+
+void StartWarmUp::waitForIcons()
+{
+    if (imagePlugins.joinable())
+        imagePlugins.join();
 }
 
 void StartWarmUp::waitForFonts()
@@ -82,9 +92,15 @@ void StartWarmUp::populateHeap()
 #if defined(MADV_POPULATE_WRITE)
     // Free memory of the heap: the kernel maps its pages writable without
     // writing to them, so allocations the GUI thread has made there
-    // meanwhile keep their contents. A kernel without the request (before
-    // Linux 5.14) refuses it, and the heap stays as it is.
-    if (heapEnd > heapBegin)
-        madvise(heapBegin, std::size_t(heapEnd - heapBegin), MADV_POPULATE_WRITE);
+    // meanwhile keep their contents. A few pages per request: each holds
+    // the process's memory map for reading, and a mapping the GUI thread
+    // makes (a font file, a thread's stack) waits for it, as do its page
+    // faults after that. A kernel without the request (before Linux 5.14)
+    // refuses it, and the heap stays as it is.
+    constexpr std::size_t step = 16 * pageSize;
+    for (char *at = heapBegin; at < heapEnd; at += step) {
+        if (madvise(at, std::min(step, std::size_t(heapEnd - at)), MADV_POPULATE_WRITE) != 0)
+            break;
+    }
 #endif
 }

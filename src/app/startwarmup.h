@@ -21,7 +21,8 @@
 //   first text is laid out (the font configuration library is thread-safe;
 //   Qt's own font database is still built on the GUI thread).
 // - Image plug-ins: the first image read loads every one of them; the first
-//   toolbar's own icon would wait for that.
+//   toolbar's own icon would wait for that. The icon theme and the icon
+//   engine plug-ins, which the first icon looks up, are found there too.
 //
 // Made on the GUI thread at the top of main(), before the application
 // object; the destructor joins the workers.
@@ -41,6 +42,10 @@ public:
     // Starts loading the image plug-ins. Called once the application object
     // has set the plug-in folders.
     void loadImagePlugins();
+    // Returns once the image plug-ins are loaded and the icon theme is
+    // known. Called before the first icon is made: Qt's icon loader is not
+    // safe to share between threads.
+    void waitForIcons();
 
 private:
     void populateHeap();
