@@ -159,6 +159,32 @@ int main(int argc, char *argv[])
     QuitOnSignal quitOnSignal;
     startWarmUp.loadImagePlugins();
 
+    // The cipher check loads QCA's plug-ins, which takes a while: it runs on
+    // a thread of its own while the splash screen and the start's other
+    // checks go on, and its answer is awaited before anything is built that
+    // stores encrypted data. The plug-in folders are the library paths, all
+    // set by now; it starts before the logs are set up, which it would
+    // otherwise wait for (its few debug lines until then go to the standard
+    // error). QCA itself is loaded there too, with the cipher's module:
+    // the GUI thread never waits for it. A first start also creates the key
+    // table, synced to disk before it is put in place; that sync took longer
+    // than the splash screen. The same thread loads (or creates) it once the
+    // cipher is known to be there (without it the start stops before the
+    // keys), and it is awaited where the start needs the keys.
+    std::promise<bool> cipherChecked;
+    std::future<bool> cipherAvailable = cipherChecked.get_future();
+    std::future<std::pair<bool, QString>> keyTable =
+        std::async(std::launch::async, [pluginScanOn, &cipherChecked] {
+            const bool found =
+                pluginScanOn ? Aes256CbcCipher::loadOpenSslAndCheck() : Aes256CbcCipher::isAvailable();
+            cipherChecked.set_value(found);
+            QString error;
+            if (!found)
+                return std::make_pair(false, error);
+            const bool loaded = SchoolCryptKey::loadKeyTable(SchoolCryptKey::defaultKeyTablePath(), &error);
+            return std::make_pair(loaded, error);
+        });
+
     // The logs.
     const QDir workingDir{QString()};
     const QDir resourcesDir(workingDir.absolutePath() + QStringLiteral("/Resources"));
@@ -191,30 +217,6 @@ int main(int argc, char *argv[])
     writeErrorLog(
         QtDebugMsg,
         QStringLiteral("main(): entered at %1").arg(QDateTime::currentDateTime().toString(Qt::TextDate)));
-
-    // The cipher check loads QCA's plug-ins, which takes a while: it runs on
-    // a thread of its own while the splash screen and the start's other
-    // checks go on, and its answer is awaited before anything is built that
-    // stores encrypted data. The plug-in folders are the library paths, all
-    // set by now. QCA itself is loaded there too, with the cipher's module:
-    // the GUI thread never waits for it. A first start also creates the key
-    // table, synced to disk before it is put in place; that sync took longer
-    // than the splash screen. The same thread loads (or creates) it once the
-    // cipher is known to be there (without it the start stops before the
-    // keys), and it is awaited where the start needs the keys.
-    std::promise<bool> cipherChecked;
-    std::future<bool> cipherAvailable = cipherChecked.get_future();
-    std::future<std::pair<bool, QString>> keyTable =
-        std::async(std::launch::async, [pluginScanOn, &cipherChecked] {
-            const bool found =
-                pluginScanOn ? Aes256CbcCipher::loadOpenSslAndCheck() : Aes256CbcCipher::isAvailable();
-            cipherChecked.set_value(found);
-            QString error;
-            if (!found)
-                return std::make_pair(false, error);
-            const bool loaded = SchoolCryptKey::loadKeyTable(SchoolCryptKey::defaultKeyTablePath(), &error);
-            return std::make_pair(loaded, error);
-        });
 
     // Identity and splash screen.
     auto *variables = new BallotixVariables(&app);
