@@ -1,25 +1,22 @@
 #include "demographics/dbconnection.h"
 
 #include "core/logs.h"
+#include "core/programmodule.h"
+#include "demographics/ianswerkeyreader.h"
 
-#include <QAtomicInt>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QVariant>
 
-namespace {
-
-// A connection of its own per call, removed afterwards: other connections of
-// the program (the demographics store's) stay open.
-QString uniqueConnectionName()
+ProgramModule &dbConnection::readerModule()
 {
-    static QAtomicInt counter;
-    return QStringLiteral("forSave-%1").arg(counter.fetchAndAddRelaxed(1));
+#ifdef BALLOTIX_ANSWERKEY_MODULE
+    static ProgramModule module(QStringLiteral("ballotix_answerkey"),
+                                QStringLiteral(BALLOTIX_ANSWERKEY_MODULE));
+#else
+    static ProgramModule module(QStringLiteral("ballotix_answerkey"), QString());
+#endif
+    return module;
 }
-
-} // namespace
 
 QList<QStringList> dbConnection::loadAnswerKey(const QString &file, bool buildMap, KeyMap *map, bool *opened)
 {
@@ -33,41 +30,41 @@ QList<QStringList> dbConnection::loadAnswerKey(const QString &file, bool buildMa
         BXDEBUG << "dbConnection::loadAnswerKey(): no key file" << file;
         return rows;
     }
-    const QString name = uniqueConnectionName();
+    QList<IAnswerKeyReader::Row> key;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QSqlQuery query(db);
-            if (query.exec(QStringLiteral(
-                    "SELECT Question, CorrectAnswer, Points FROM BX_SPP_ANSWER_KEY ORDER BY Question ASC"))) {
-                if (opened)
-                    *opened = true;
-                const QLocale english(QLocale::English, QLocale::UnitedStates);
-                int n = 0;
-                while (query.next()) {
-                    ++n;
-                    const QString answers = query.value(1).toString();
-                    // No group separator: 1234.5 points stay a number.
-                    const QString points =
-                        english.toString(query.value(2).toDouble(), 'f', 2).remove(english.groupSeparator());
-                    rows.append({answers.trimmed(), points});
-                    if (!buildMap || !map)
-                        continue;
-                    const QString upper = answers.toUpper();
-                    if (upper.isEmpty() || upper == QLatin1String("BLANK"))
-                        continue;
-                    map->insert(n, qMakePair(upper.split(QLatin1Char(',')), english.toDouble(points)));
-                }
-            } else {
-                BXDEBUG << "dbConnection::loadAnswerKey(): no answer key table in" << file;
-            }
-            db.close();
-        } else {
+        // The use keeps the module loaded until the read is over.
+        ProgramModuleUse use(readerModule());
+        auto *reader = qobject_cast<IAnswerKeyReader *>(use.instance());
+        if (!reader) {
+            BXDEBUG << "dbConnection::loadAnswerKey(): no answer-key reader for" << file;
+            return rows;
+        }
+        switch (reader->read(file, key)) {
+        case IAnswerKeyReader::Read:
+            break;
+        case IAnswerKeyReader::CannotOpen:
             BXDEBUG << "dbConnection::loadAnswerKey(): cannot open" << file;
+            return rows;
+        case IAnswerKeyReader::NoKeyTable:
+            BXDEBUG << "dbConnection::loadAnswerKey(): no answer key table in" << file;
+            return rows;
         }
     }
-    QSqlDatabase::removeDatabase(name);
+    if (opened)
+        *opened = true;
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    int n = 0;
+    for (const IAnswerKeyReader::Row &row : qAsConst(key)) {
+        ++n;
+        // No group separator: 1234.5 points stay a number.
+        const QString points = english.toString(row.points, 'f', 2).remove(english.groupSeparator());
+        rows.append({row.answers.trimmed(), points});
+        if (!buildMap || !map)
+            continue;
+        const QString upper = row.answers.toUpper();
+        if (upper.isEmpty() || upper == QLatin1String("BLANK"))
+            continue;
+        map->insert(n, qMakePair(upper.split(QLatin1Char(',')), english.toDouble(points)));
+    }
     return rows;
 }
