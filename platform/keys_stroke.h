@@ -9,7 +9,7 @@ enum class Key { Left, Right, PageUp, PageDown };
 
 enum class Result {
     Sent,
-    // No X display, or the display lacks the XTest extension.
+    // No X display, no X libraries, or the display lacks the XTest extension.
     Unavailable,
     // The display has no key code for the key.
     NoKeyCode,

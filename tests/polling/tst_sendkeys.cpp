@@ -1,4 +1,5 @@
 #include "polling/wiring/sendkeysx11.h"
+#include "support/mappedlibraries.h"
 
 #include <QKeyEvent>
 #include <QWidget>
@@ -21,7 +22,7 @@ protected:
 } // namespace
 
 // Under the suite's X server: each call is one press and release of its key
-// in the focused window.
+// in the focused window. The XTest library comes with the first stroke.
 class TestSendKeys : public QObject
 {
     Q_OBJECT
@@ -40,7 +41,9 @@ private slots:
         target.setFocus();
         QTRY_VERIFY_WITH_TIMEOUT(target.isActiveWindow(), 10000);
 
+        QCOMPARE(mappedAmong({QStringLiteral("libXtst.")}), QStringList());
         keys.sendPageDown();
+        QVERIFY(!mappedAmong({QStringLiteral("libXtst.")}).isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(target.released.size(), 1, 10000);
         keys.sendPageUp();
         keys.sendLeft();
