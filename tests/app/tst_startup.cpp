@@ -355,10 +355,12 @@ private slots:
     }
 
     // What the start does not need stays unloaded: roll call's Qt Quick, the
-    // session edits' XSLT processor and the charts' web engine come with
-    // their first use; the network library, which only the registration
-    // download calls, is not loaded at all. Of QCA's crypto plug-ins only
-    // OpenSSL's, which has the cipher, is loaded.
+    // session edits' XSLT processor, the answer keys' Qt SQL, the key
+    // strokes' XTest and the charts' web engine come with their first use
+    // (libX11 itself comes with Qt's GUI library, through libGL); the network
+    // library, which only the registration download calls, is not loaded at
+    // all. Of QCA's crypto plug-ins only OpenSSL's, which has the cipher, is
+    // loaded.
     void startWindowWithoutLaterLibraries()
     {
         const QString work = newWorkDir();
@@ -370,8 +372,10 @@ private slots:
         QVERIFY(!mappedAmong({QStringLiteral("libQt5Widgets.")}, pid).isEmpty());
         QCOMPARE(mappedAmong({QStringLiteral("libQt5Quick"), QStringLiteral("libQt5Qml"),
                               QStringLiteral("libQt5XmlPatterns."), QStringLiteral("libQt5WebEngine"),
-                              QStringLiteral("libQt5Network."), QStringLiteral("libballotix_chartview."),
-                              QStringLiteral("libballotix_rollcallview."), QStringLiteral("libballotix_xslt.")},
+                              QStringLiteral("libQt5Network."), QStringLiteral("libQt5Sql."),
+                              QStringLiteral("libXtst."), QStringLiteral("libballotix_chartview."),
+                              QStringLiteral("libballotix_rollcallview."),
+                              QStringLiteral("libballotix_xslt."), QStringLiteral("libballotix_answerkey.")},
                              pid),
                  QStringList());
         // The cipher check loaded QCA with the cipher's module.
@@ -388,8 +392,9 @@ private slots:
     // Every library the executable names is loaded before main() runs, on
     // the thread that then builds the windows: QCA, which only the cipher
     // check on its own thread needs at the start, comes with the cipher's
-    // module instead.
-    void executableNeedsNoQca()
+    // module instead; Qt SQL with the answer-key module; the X and XTest
+    // libraries are opened by the first key stroke.
+    void executableNeedsNoLaterLibraries()
     {
         QProcess readelf;
         readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral(BALLOTIX_BINARY)});
@@ -397,7 +402,8 @@ private slots:
         QCOMPARE(readelf.exitCode(), 0);
         const QByteArray dynamic = readelf.readAllStandardOutput();
         QVERIFY2(dynamic.contains("(NEEDED)") && dynamic.contains("libQt5Core.so"), dynamic.constData());
-        QVERIFY2(!dynamic.contains("libqca"), dynamic.constData());
+        for (const char *library : {"libqca", "libQt5Sql.", "libX11.", "libXtst."})
+            QVERIFY2(!dynamic.contains(library), library);
     }
 
 private:
