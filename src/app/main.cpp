@@ -165,8 +165,8 @@ int main(int argc, char *argv[])
     // stores encrypted data. The plug-in folders are the library paths, all
     // set by now; it starts before the logs are set up, which it would
     // otherwise wait for (its few debug lines until then go to the standard
-    // error). QCA itself is loaded there too, with the cipher's module:
-    // the GUI thread never waits for it. A first start also creates the key
+    // error). QCA itself is loaded there too, with the cipher's module,
+    // not on the GUI thread. A first start also creates the key
     // table, synced to disk before it is put in place; that sync took longer
     // than the splash screen. The same thread loads (or creates) it once the
     // cipher is known to be there (without it the start stops before the

@@ -33,8 +33,6 @@ public:
     // With QCA's plug-in scan switched off: loads OpenSSL's plug-in alone,
     // then checks the algorithm.
     virtual bool loadOpenSslAndCheck(const QString &algorithm) = 0;
-    // QCA's name of AES-256 in CBC mode with PKCS#7 padding.
-    virtual QString aes256CbcName() = 0;
     // An AES-256-CBC cipher (default padding) keyed by keyBytes, which serve
     // as key and as vector; null when no provider offers it. The caller
     // deletes it while the module is in use.

@@ -57,14 +57,9 @@ bool CipherEngine::loadOpenSslAndCheck(const QString &algorithm)
     return isSupported(algorithm);
 }
 
-QString CipherEngine::aes256CbcName()
-{
-    return QCA::Cipher::withAlgorithms(QStringLiteral("aes256"), QCA::Cipher::CBC, QCA::Cipher::PKCS7);
-}
-
 ICipherPass *CipherEngine::newAes256CbcPass(Direction direction, const QByteArray &keyBytes)
 {
-    if (!isSupported(aes256CbcName()))
+    if (!isSupported(QCA::Cipher::withAlgorithms(QStringLiteral("aes256"), QCA::Cipher::CBC, QCA::Cipher::PKCS7)))
         return nullptr;
     return new Aes256CbcPass(direction == Encode ? QCA::Encode : QCA::Decode, keyBytes);
 }

@@ -15,7 +15,6 @@ class CipherEngine : public QObject, public ICipherEngine
 public:
     bool isSupported(const QString &algorithm) override;
     bool loadOpenSslAndCheck(const QString &algorithm) override;
-    QString aes256CbcName() override;
     ICipherPass *newAes256CbcPass(Direction direction, const QByteArray &keyBytes) override;
 
 private:
