@@ -393,7 +393,8 @@ private slots:
     // the thread that then builds the windows: QCA, which only the cipher
     // check on its own thread needs at the start, comes with the cipher's
     // module instead; Qt SQL with the answer-key module; the X and XTest
-    // libraries are opened by the first key stroke.
+    // libraries are opened by the first key stroke. Boost's libraries are
+    // linked in.
     void executableNeedsNoLaterLibraries()
     {
         QProcess readelf;
@@ -402,7 +403,7 @@ private slots:
         QCOMPARE(readelf.exitCode(), 0);
         const QByteArray dynamic = readelf.readAllStandardOutput();
         QVERIFY2(dynamic.contains("(NEEDED)") && dynamic.contains("libQt5Core.so"), dynamic.constData());
-        for (const char *library : {"libqca", "libQt5Sql.", "libX11.", "libXtst."})
+        for (const char *library : {"libqca", "libQt5Sql.", "libX11.", "libXtst.", "libboost_"})
             QVERIFY2(!dynamic.contains(library), library);
     }
 
