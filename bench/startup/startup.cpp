@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int runs = 7;
+constexpr int runs = 15;
 constexpr int timeoutMs = 60000;
 
 int baselineChild(int argc, char **argv)
@@ -102,6 +102,13 @@ double timeProgram(const QProcessEnvironment &env, const QString &folder)
     loop.exec();
     if (ms < 0)
         look();
+    if (ms < 0) {
+        // What the start did instead, for whoever reads the failure.
+        std::fprintf(stderr, "no start window in %s: %s, exit code %d; the log ends with:\n%s\n",
+                     qPrintable(folder),
+                     child.state() == QProcess::NotRunning ? "the program ended" : "the program still runs",
+                     child.exitCode(), text.right(2000).constData());
+    }
     child.terminate();
     child.waitForFinished(timeoutMs);
     return ms;
