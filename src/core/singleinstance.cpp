@@ -83,9 +83,10 @@ SingleInstance::Result SingleInstance::acquire()
             segment.detach();
             return AlreadyRunning;
         }
-        return acquireSegment();
+        return acquireSegment(false);
     }
-    if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+    const bool locked = ::flock(lockFd, LOCK_EX | LOCK_NB) == 0;
+    if (!locked) {
         if (errno == EWOULDBLOCK)
             return AlreadyRunning;
         BXWARNING << "single-instance lock failed:" << std::strerror(errno);
@@ -97,16 +98,30 @@ SingleInstance::Result SingleInstance::acquire()
         BXDEBUG << "freeing the single-instance segment of an instance that ended without releasing it";
         segment.detach();
     }
-    return acquireSegment();
+    return acquireSegment(locked);
 }
 
-SingleInstance::Result SingleInstance::acquireSegment()
+SingleInstance::Result SingleInstance::acquireSegment(bool locked)
 {
-    if (segment.create(1, QSharedMemory::ReadWrite)) {
+    const auto create = [this] {
+        if (!segment.create(1, QSharedMemory::ReadWrite))
+            return false;
         static const bool registered = std::atexit(releaseHeldInstance) == 0;
         Q_UNUSED(registered)
         heldInstance = this;
+        return true;
+    };
+    if (create())
         return Acquired;
+    // Under the lock an existing segment is a dead instance's too, even when
+    // the look above missed it: its key file had gone (a cleaned temporary
+    // folder), and the file made anew was given the same key. Detached by
+    // its last user it is removed, and made again.
+    if (locked && segment.error() == QSharedMemory::AlreadyExists && segment.attach(QSharedMemory::ReadOnly)) {
+        BXDEBUG << "freeing a single-instance segment whose key file had gone";
+        segment.detach();
+        if (create())
+            return Acquired;
     }
     error = segment.errorString();
     // Still attached by a live process that holds no lock (it skipped the

@@ -30,7 +30,8 @@ public:
     QString lockFilePath() const;
 
 private:
-    Result acquireSegment();
+    // locked: this process holds the lock file's lock.
+    Result acquireSegment(bool locked);
 
     QString key;
     QSharedMemory segment;

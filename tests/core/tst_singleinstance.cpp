@@ -1,6 +1,6 @@
 // The one-instance rule of one user: the lock file lives in the user's
-// runtime folder, is never opened through a symlink, and another user's
-// folder is not used.
+// runtime folder, is never opened through a symlink, another user's folder
+// is not used, and what a dead instance left never refuses a start.
 #include "core/singleinstance.h"
 
 #include <QDir>
@@ -10,6 +10,9 @@
 #include <QUuid>
 #include <QtTest>
 
+#include <sys/ipc.h>
+#include <sys/sem.h>
+#include <sys/shm.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +60,57 @@ private slots:
         QCOMPARE(second.acquire(), SingleInstance::AlreadyRunning);
         first.release();
         QCOMPARE(second.acquire(), SingleInstance::Acquired);
+    }
+
+    // An instance that died left its segment, and its key file was cleaned
+    // out of the temporary folder: the file made anew by the next start takes
+    // the same inode, hence the dead segment's key. The start still runs.
+    void deadInstanceSegmentWithoutItsKeyFile()
+    {
+        QSharedMemory probe(m_key + QStringLiteral("-uid") + QString::number(::geteuid()));
+        const QByteArray keyFile = QFile::encodeName(probe.nativeKey());
+        // The lock file, as an earlier start leaves it.
+        {
+            SingleInstance earlier(m_key);
+            QCOMPARE(earlier.acquire(), SingleInstance::Acquired);
+        }
+        QVERIFY(!QFile::exists(probe.nativeKey()));
+        // The dead instance's key file and segment, then the file removed.
+        QFile made(probe.nativeKey());
+        QVERIFY(made.open(QIODevice::WriteOnly));
+        made.close();
+        struct stat before = {};
+        QCOMPARE(::stat(keyFile.constData(), &before), 0);
+        const key_t key = ::ftok(keyFile.constData(), 'Q');
+        QVERIFY(key != -1);
+        const int dead = ::shmget(key, 1, IPC_CREAT | IPC_EXCL | 0600);
+        QVERIFY(dead != -1);
+        const auto removeDead = qScopeGuard([dead] { ::shmctl(dead, IPC_RMID, nullptr); });
+        // The segment's guard semaphore and its key file stay, as a killed
+        // instance leaves them.
+        QString guardFile = probe.nativeKey();
+        guardFile.replace(QStringLiteral("qipc_sharedmemory_"), QStringLiteral("qipc_systemsem_"));
+        QFile guard(guardFile);
+        QVERIFY(guard.open(QIODevice::WriteOnly));
+        guard.close();
+        const int guardSemaphore = ::semget(::ftok(QFile::encodeName(guardFile).constData(), 'Q'), 1,
+                                            IPC_CREAT | IPC_EXCL | 0600);
+        QVERIFY(guardSemaphore != -1);
+        const auto removeGuard = qScopeGuard([guardSemaphore] { ::semctl(guardSemaphore, 0, IPC_RMID); });
+        QCOMPARE(::semctl(guardSemaphore, 0, SETVAL, 1), 0);
+        QVERIFY(QFile::remove(probe.nativeKey()));
+
+        SingleInstance instance(m_key);
+        const SingleInstance::Result result = instance.acquire();
+        struct stat after = {};
+        QCOMPARE(::stat(keyFile.constData(), &after), 0);
+        if (after.st_ino != before.st_ino && ::shmget(key, 0, 0) == dead)
+            QSKIP("the file system gave the key file another inode: the dead key is not met");
+        QCOMPARE(result, SingleInstance::Acquired);
+        // The dead segment is gone, and a second start is refused.
+        QVERIFY(::shmget(key, 0, 0) != dead);
+        SingleInstance second(m_key);
+        QCOMPARE(second.acquire(), SingleInstance::AlreadyRunning);
     }
 
     void plantedSymlinkIsNotFollowed()
