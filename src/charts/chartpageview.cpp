@@ -4,11 +4,7 @@
 
 IChartViewFactory *chartViewFactory()
 {
-#ifdef BALLOTIX_CHART_MODULE
     static ProgramModule module(QStringLiteral("ballotix_chartview"), QStringLiteral(BALLOTIX_CHART_MODULE));
-#else
-    static ProgramModule module(QStringLiteral("ballotix_chartview"), QString());
-#endif
     // The use is held for good: the web engine stays until the process ends.
     static IChartViewFactory *const factory = qobject_cast<IChartViewFactory *>(module.acquire());
     return factory;

@@ -27,11 +27,8 @@ Aes256CbcCipher::~Aes256CbcCipher()
 
 ProgramModule &Aes256CbcCipher::module()
 {
-#ifdef BALLOTIX_CRYPTO_MODULE
-    static ProgramModule cryptoModule(QStringLiteral("ballotix_crypto"), QStringLiteral(BALLOTIX_CRYPTO_MODULE));
-#else
-    static ProgramModule cryptoModule(QStringLiteral("ballotix_crypto"), QString());
-#endif
+    static ProgramModule cryptoModule(QStringLiteral("ballotix_crypto"),
+                                      QStringLiteral(BALLOTIX_CRYPTO_MODULE));
     return cryptoModule;
 }
 

@@ -9,12 +9,8 @@
 
 ProgramModule &dbConnection::readerModule()
 {
-#ifdef BALLOTIX_ANSWERKEY_MODULE
     static ProgramModule module(QStringLiteral("ballotix_answerkey"),
                                 QStringLiteral(BALLOTIX_ANSWERKEY_MODULE));
-#else
-    static ProgramModule module(QStringLiteral("ballotix_answerkey"), QString());
-#endif
     return module;
 }
 

@@ -10,11 +10,7 @@
 
 ProgramModule &XmlFileHandler::processorModule()
 {
-#ifdef BALLOTIX_XSLT_MODULE
     static ProgramModule module(QStringLiteral("ballotix_xslt"), QStringLiteral(BALLOTIX_XSLT_MODULE));
-#else
-    static ProgramModule module(QStringLiteral("ballotix_xslt"), QString());
-#endif
     return module;
 }
 
