@@ -99,8 +99,17 @@ private slots:
         const QDateTime after = QDateTime::currentDateTime().addMSecs(1);
         const QList<QByteArray> words = line.split(' ');
         QVERIFY(words.size() > 3);
-        const QDateTime stamp = QDateTime::fromString(QString::fromLatin1(words.at(1) + ' ' + words.at(2)),
-                                                      QStringLiteral("MM/dd/yyyy hh:mm:ss.z"));
+        // The milliseconds stand without leading zeros (".66" is 66 ms), which
+        // Qt's "z" would read as a fraction (660 ms): read them apart.
+        const QList<QByteArray> clock = words.at(2).split('.');
+        QCOMPARE(clock.size(), 2);
+        bool msOk = false;
+        const int ms = clock.at(1).toInt(&msOk);
+        QVERIFY2(msOk && ms >= 0 && ms < 1000, line.constData());
+        const QDateTime stamp =
+            QDateTime::fromString(QString::fromLatin1(words.at(1) + ' ' + clock.at(0)),
+                                  QStringLiteral("MM/dd/yyyy hh:mm:ss"))
+                .addMSecs(ms);
         QVERIFY2(stamp.isValid(), line.constData());
         QVERIFY2(before <= stamp && stamp <= after, line.constData());
     }
