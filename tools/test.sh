@@ -13,7 +13,11 @@ build=${BUILD_DIR:-$top/build}
 # temporary folder can fail after the tests and then replace their result.
 coproc XVFB { exec Xvfb -displayfd 1 -nolisten tcp -screen 0 1280x1024x24 2>/dev/null; }
 xvfb_pid=$XVFB_PID
-trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true' EXIT
+stop_xvfb() {
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+}
+trap stop_xvfb EXIT
 display=""
 read -r -t 60 display <&"${XVFB[0]}" || true
 if [ -z "$display" ]; then
@@ -24,8 +28,8 @@ fi
 status=0
 (cd "$build" && env -u XAUTHORITY DISPLAY=":$display" \
   ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@") || status=$?
-kill "$xvfb_pid" 2>/dev/null || true
-wait "$xvfb_pid" 2>/dev/null || true
+# Stopped before the sanitizer run, which the exec below would leave it beside.
+stop_xvfb
 trap - EXIT
 [ "$status" -eq 0 ] || exit "$status"
 [ $# -eq 0 ] || exit 0
