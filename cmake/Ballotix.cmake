@@ -2,6 +2,45 @@
 # and the subsystems it depends on, nothing else.
 
 set(BALLOTIX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+# Every library defines these for itself and the code that includes it.
+set(BALLOTIX_QT_DEFINITIONS QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER QT_MESSAGELOGCONTEXT)
+
+# Precompiled headers: one for the libraries, one for the tests, each built
+# once by a target of its own and reused by every library or test
+# (REUSE_FROM). GCC takes a precompiled header only when the compile defines
+# at least the macros it was built with, so each one is built with the
+# fewest, and every test gets the same Qt libraries (ballotix_testbase); a
+# header it refuses fails the build (-Werror=invalid-pch) instead of being
+# silently ignored. Files moc writes include little and skip them.
+add_library(ballotix_pch_libraries OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch/anchor.cpp)
+set_target_properties(ballotix_pch_libraries PROPERTIES AUTOMOC OFF)
+target_link_libraries(ballotix_pch_libraries PRIVATE Qt5::Core)
+target_compile_definitions(ballotix_pch_libraries PRIVATE ${BALLOTIX_QT_DEFINITIONS})
+target_precompile_headers(ballotix_pch_libraries PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/libraries.h)
+
+# What every test program compiles and links with. Test code is compiled
+# for debugging rather than speed (-Og, a third cheaper than -O2) and with
+# less debug information than the program: enough for a backtrace, and a
+# cheaper link. The libraries they test are the program's own objects.
+add_library(ballotix_testbase INTERFACE)
+target_link_libraries(ballotix_testbase INTERFACE Qt5::Test Qt5::Widgets Qt5::Xml Qt5::Network)
+target_compile_definitions(ballotix_testbase INTERFACE ${BALLOTIX_QT_DEFINITIONS} BOOST_ALL_NO_LIB)
+target_compile_options(ballotix_testbase INTERFACE -Og -g1)
+add_library(ballotix_pch_tests OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch/anchor.cpp)
+set_target_properties(ballotix_pch_tests PROPERTIES AUTOMOC OFF)
+target_link_libraries(ballotix_pch_tests PRIVATE ballotix_testbase)
+target_precompile_headers(ballotix_pch_tests PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/tests.h)
+
+# Uses the precompiled header of donor for target, except in moc's files.
+function(ballotix_use_pch target donor)
+  target_precompile_headers(${target} REUSE_FROM ${donor})
+  target_compile_options(${target} PRIVATE -Werror=invalid-pch)
+  get_target_property(automoc ${target} AUTOMOC)
+  if(automoc)
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+endfunction()
 
 # The headers a library offers: a folder of the build tree holding links to
 # <dir>'s entries under the include path <rel> ("core", "engine/qt"), minus
@@ -51,8 +90,36 @@ function(add_ballotix_library name)
   target_compile_options(${target} PRIVATE ${BALLOTIX_WARNINGS})
   # QT_MESSAGELOGCONTEXT: the logs carry file, line and function in every
   # build type, not only in debug builds.
-  target_compile_definitions(${target} PUBLIC QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER QT_MESSAGELOGCONTEXT)
+  target_compile_definitions(${target} PUBLIC ${BALLOTIX_QT_DEFINITIONS})
   target_link_libraries(${target} PUBLIC ${A_DEPENDS})
+  ballotix_use_pch(${target} ballotix_pch_libraries)
+endfunction()
+
+# moc for a test's own classes, in place of AUTOMOC: each test.cpp gets the
+# test.moc it includes, each header moc_header.cpp (empty files where there
+# is nothing to do). AUTOMOC hands moc the include paths, and moc then reads
+# every header the file includes, Boost's and Qt's, about a second a test;
+# a test's classes need none of them.
+function(ballotix_test_moc target)
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
+  foreach(source ${ARGN})
+    get_filename_component(path ${source} ABSOLUTE)
+    get_filename_component(base ${source} NAME_WE)
+    get_filename_component(ext ${source} LAST_EXT)
+    if(ext STREQUAL ".cpp")
+      set(out ${dir}/${base}.moc)
+    elseif(ext STREQUAL ".h")
+      set(out ${dir}/moc_${base}.cpp)
+    else()
+      continue()
+    endif()
+    add_custom_command(OUTPUT ${out}
+      COMMAND Qt5::moc --no-notes ${path} -o ${out}
+      DEPENDS ${path} Qt5::moc VERBATIM)
+    target_sources(${target} PRIVATE ${out})
+  endforeach()
+  target_include_directories(${target} PRIVATE ${dir})
 endfunction()
 
 # add_ballotix_test(<name> SOURCES ... [DEPENDS ...] [LABELS ...] [TIMEOUT s] [X11])
@@ -64,7 +131,9 @@ function(add_ballotix_test name)
   add_executable(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${BALLOTIX_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/bench)
-  target_link_libraries(${name} PRIVATE ${A_DEPENDS} Qt5::Test)
+  target_link_libraries(${name} PRIVATE ${A_DEPENDS} ballotix_testbase)
+  ballotix_use_pch(${name} ballotix_pch_tests)
+  ballotix_test_moc(${name} ${A_SOURCES})
   target_compile_definitions(${name} PRIVATE
     BALLOTIX_BINARY="$<TARGET_FILE_DIR:ballotix>/ballotix"
     BALLOTIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

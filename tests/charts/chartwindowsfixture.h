@@ -79,12 +79,12 @@ struct ChartWindowsFixture
     // that followed has been sent.
     static bool settled(ChartContainer *w)
     {
-        if (!QTest::qWaitFor([&] { return w->chart()->isPageLoaded(); }, 120000))
+        if (!WebViewRig::waitFor([&] { return w->chart()->isPageLoaded(); }, 120000))
             return false;
         if (!WebViewRig::waitUntil(page(w), QStringLiteral("callback !== null && typeof init === 'function'"),
                                    60000))
             return false;
-        return QTest::qWaitFor([&] { return !w->isUpdatePending(); }, 60000);
+        return WebViewRig::waitFor([&] { return !w->isUpdatePending(); }, 60000);
     }
 
     QTemporaryDir dir;

@@ -141,11 +141,11 @@ private:
         };
         // Loading is slow on a loaded machine, several views loading at once
         // share one renderer.
-        if (!QTest::qWaitFor([&] { return atPage() && w->chart()->isPageLoaded(); }, 90000))
+        if (!WebViewRig::waitFor([&] { return atPage() && w->chart()->isPageLoaded(); }, 90000))
             return false;
         if (!waitUntil(page(w), QStringLiteral("callback !== null && typeof init === 'function'")))
             return false;
-        return QTest::qWaitFor([&] { return !w->isUpdatePending(); }, 90000);
+        return WebViewRig::waitFor([&] { return !w->isUpdatePending(); }, 90000);
     }
 
 private slots:
@@ -174,8 +174,8 @@ private slots:
         IVoteSession *session = newQuestion(IVoteConstants::MC);
         auto window = makeWindow(true);
         ScriptRecorder recorder(window->chart());
-        QTRY_VERIFY_WITH_TIMEOUT(countOf(recorder.scripts, "updateTotalVotes(") > 0, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!window->isUpdatePending(), 30000);
+        WEBVIEW_TRY_VERIFY(countOf(recorder.scripts, "updateTotalVotes(") > 0, 30000);
+        WEBVIEW_TRY_VERIFY(!window->isUpdatePending(), 30000);
         recorder.clear();
 
         const auto votes = ballots({{"A", 20}, {"B", 25}, {"C", 5}});
@@ -191,7 +191,7 @@ private slots:
         QCOMPARE(countOf(recorder.scripts, "updateData("), 0);
         QVERIFY(window->isUpdatePending());
 
-        QTRY_VERIFY_WITH_TIMEOUT(!window->isUpdatePending(), 30000);
+        WEBVIEW_TRY_VERIFY(!window->isUpdatePending(), 30000);
         QCOMPARE(countOf(recorder.scripts, "updateData("), 1);
         QCOMPARE(countOf(recorder.scripts, "updateTotalVotes(50)"), 1);
         QCOMPARE(sentKeys(recorder.scripts), QStringList({"A", "B", "C", "D", "E"}));
@@ -217,7 +217,7 @@ private slots:
         QVERIFY(settled(third.get(), QUrl("qrc:/html/barchartAN3.html")));
         QVERIFY(third->testAttribute(Qt::WA_DontShowOnScreen));
         QCOMPARE(third->form().questionList->currentIndex(), 2);
-        QTRY_VERIFY(!normal->isUpdatePending());
+        WEBVIEW_TRY_VERIFY(!normal->isUpdatePending(), 5000);
 
         voteOnWorker(spp, {{"AA0001", "Paris"}}, IVoteConstants::AN_QUIZ, 7, 3);
         deliverVotes();
@@ -462,7 +462,7 @@ private slots:
         QCOMPARE(window->firstShownRow(), 1u);
         voteOnWorker(session, ballots({{"h", 1}}), IVoteConstants::AN);
         deliverVotes();
-        QTRY_VERIFY_WITH_TIMEOUT(!window->isUpdatePending(), 30000);
+        WEBVIEW_TRY_VERIFY(!window->isUpdatePending(), 30000);
         QCOMPARE(window->firstShownRow(), 0u);
     }
 

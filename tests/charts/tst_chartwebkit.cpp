@@ -510,8 +510,11 @@ private slots:
                  qPrintable(text(chart.get(), computedFill(element)) + " vs " + rgb));
         const QString label =
             "d3.selectAll('text.xAxis').filter(function (d) { return d.key === 'A'; }).node()";
-        QCOMPARE(text(chart.get(), "getComputedStyle(" + label + ").fill"),
-                 QString(mark == "none" ? "rgb(0, 0, 0)" : "rgb(50, 205, 50)"));
+        // The label's colour moves in a transition: wait for where it ends.
+        const QString labelFill = "getComputedStyle(" + label + ").fill";
+        const QString labelRgb = mark == "none" ? "rgb(0, 0, 0)" : "rgb(50, 205, 50)";
+        QVERIFY2(waitUntil(page(chart.get()), labelFill + " === '" + labelRgb + "'"),
+                 qPrintable(text(chart.get(), labelFill) + " vs " + labelRgb));
         // The bar stands at its full length (a colour change does not cut
         // its move short), and shows the colour on screen.
         const int length = mark == "other" ? (horizontal ? 259 : 162) : (horizontal ? 65 : 41);
@@ -651,7 +654,7 @@ private slots:
                                     "callback.callbackPrecision('x'); callback.callbackPrecision(4);"
                                     "callback.callbackDemographics('two'); callback.callbackDemographics(3);"
                                     "callback.callbackStopDragScroll();");
-        QTRY_COMPARE_WITH_TIMEOUT(events.count("|"), 12, 20000);
+        WEBVIEW_TRY_COMPARE(events.count("|"), 12, 20000);
         QCOMPARE(events.join(' '), QString("| down | | down | up | up | | "
                                            "drag+3 | drag-2 | | | p0 p4 d0 d3 |"));
     }

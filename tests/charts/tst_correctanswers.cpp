@@ -120,11 +120,11 @@ private:
             const QString url = page(w)->url().toString();
             return !url.contains(QLatin1String("barchartEmpty")) && w->chart()->isPageLoaded();
         };
-        if (!QTest::qWaitFor(loaded, 90000))
+        if (!WebViewRig::waitFor(loaded, 90000))
             return false;
         if (!waitUntil(page(w), QStringLiteral("callback !== null && typeof init === 'function'")))
             return false;
-        return QTest::qWaitFor([&] { return !w->isUpdatePending(); }, 90000);
+        return WebViewRig::waitFor([&] { return !w->isUpdatePending(); }, 90000);
     }
 
     // The marks the page colours, in text order.

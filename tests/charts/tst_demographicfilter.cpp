@@ -92,7 +92,7 @@ private:
     {
         bool fired = false;
         QTimer::singleShot(450, [&] { fired = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(fired, 30000);
+        WEBVIEW_TRY_VERIFY(fired, 30000);
         f->screenshot->waitForWrites();
     }
 
@@ -194,7 +194,7 @@ private slots:
         }
 
         passScreenshotDelay();
-        QTRY_COMPARE(saved.count(), picture.isEmpty() ? 0 : 1);
+        WEBVIEW_TRY_COMPARE(saved.count(), picture.isEmpty() ? 0 : 1, 5000);
         if (!picture.isEmpty()) {
             QCOMPARE(QFileInfo(saved.at(0).at(0).toString()).fileName(), picture);
             QVERIFY(QFileInfo(saved.at(0).at(0).toString()).size() > 0);

@@ -122,7 +122,7 @@ struct ChartRegionRig : ChartWindowsFixture
     {
         const bool wasShown = machine.configuration().contains(state);
         actions.actions[2]->trigger();
-        return QTest::qWaitFor([&] { return machine.configuration().contains(state) != wasShown; }, 10000);
+        return WebViewRig::waitFor([&] { return machine.configuration().contains(state) != wasShown; }, 10000);
     }
 
     IVoteSession *questionWithVotes(const QStringList &answers)
@@ -197,8 +197,8 @@ private slots:
         QVERIFY(main->testAttribute(Qt::WA_DontShowOnScreen));
         ChartWindowsFixture::vote(session, QStringLiteral("CCCC0001"), QStringLiteral("A"));
         ChartWindowsFixture::vote(session, QStringLiteral("CCCC0002"), QStringLiteral("D"));
-        QTRY_COMPARE(main->form().votesLabel->text(), QStringLiteral("Votes: 2"));
-        QTRY_VERIFY(!main->isUpdatePending()); // and the chart was redrawn
+        WEBVIEW_TRY_COMPARE(main->form().votesLabel->text(), QStringLiteral("Votes: 2"), 5000);
+        WEBVIEW_TRY_VERIFY(!main->isUpdatePending(), 5000); // and the chart was redrawn
     }
 
     // "Compare" three times on question 2: opens at +50/+50 on question 2,
@@ -292,7 +292,7 @@ private slots:
         // resends its own copy.
         rig->state->applyCorrectAnswer();
         QCOMPARE(rig->cloud.sent.size(), 2); // queued: after the caller's step
-        QTRY_COMPARE(rig->cloud.sent.size(), 3);
+        WEBVIEW_TRY_COMPARE(rig->cloud.sent.size(), 3, 5000);
         const RecordingCloud::Sent resent = rig->cloud.sent.at(2);
         QCOMPARE(resent.key, QStringLiteral("B"));
         QCOMPARE(resent.session, session->getVoteSessionID());
@@ -365,7 +365,7 @@ private slots:
         QVERIFY(rig->toggleChart());
         QVERIFY(rig->progressWindow->isVisible());
         rig->progressWindow->close();
-        QTRY_VERIFY(!rig->machine.configuration().contains(rig->state));
+        WEBVIEW_TRY_VERIFY(!rig->machine.configuration().contains(rig->state), 5000);
         QVERIFY(!rig->progressWindow->isVisible());
     }
 

@@ -58,7 +58,7 @@ QVariant evaluate(QWebEnginePage *page, const QString &script, bool *ok)
         result->value = value;
         result->done = true;
     });
-    const bool done = QTest::qWaitFor([&] { return result->done; }, 20000);
+    const bool done = waitFor([&] { return result->done; }, 20000);
     if (ok)
         *ok = done;
     return result->value;
@@ -69,7 +69,7 @@ bool waitUntil(QWebEnginePage *page, const QString &condition, int timeoutMs)
     const QString script =
         QStringLiteral("(function () { try { return !!(%1); } catch (e) { return false; } })()")
             .arg(condition);
-    return QTest::qWaitFor([&] { return evaluate(page, script).toBool(); }, timeoutMs);
+    return waitFor([&] { return evaluate(page, script).toBool(); }, timeoutMs);
 }
 
 QPointF centreOf(QWebEnginePage *page, const QString &elementScript)
@@ -97,7 +97,7 @@ bool nearColour(const QColor &a, const QColor &b, int tolerance)
 
 bool waitForPixel(QWidget *view, const QPointF &point, const QColor &colour, int timeoutMs)
 {
-    return QTest::qWaitFor(
+    return waitFor(
         [&] {
             const QImage image = grab(view);
             const qreal ratio = image.devicePixelRatio();

@@ -5,10 +5,15 @@
 // pixels and screenshots of the rendered view.
 
 #include <QColor>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEvent>
+#include <QEventLoop>
 #include <QImage>
 #include <QPointF>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 
 class ChartWebKit;
@@ -17,6 +22,26 @@ class QWebEngineProfile;
 class QWidget;
 
 namespace WebViewRig {
+
+// Waits until condition() holds, handling events as they come. The web
+// engine serves a page through many hops on the GUI thread; QTest::qWaitFor
+// sleeps 10 ms between its rounds of event handling, so each hop waited for
+// the next round. This sleeps only until the next event (or a 50 ms tick,
+// for conditions no event announces).
+template <typename Condition>
+bool waitFor(Condition condition, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    QTimer tick;
+    tick.start(50);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return condition();
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
 
 // Before the application object: shared GL contexts, no sandbox (the suite
 // runs as root), software rendering.
@@ -67,6 +92,15 @@ public:
 };
 
 } // namespace WebViewRig
+
+// QTRY_VERIFY and QTRY_COMPARE on WebViewRig::waitFor: the same checks,
+// without Qt Test's sleeps between rounds of event handling.
+#define WEBVIEW_TRY_VERIFY(expr, timeoutMs) QVERIFY(WebViewRig::waitFor([&] { return bool(expr); }, timeoutMs))
+#define WEBVIEW_TRY_COMPARE(actual, expected, timeoutMs)                                                     \
+    do {                                                                                                     \
+        WebViewRig::waitFor([&] { return (actual) == (expected); }, timeoutMs);                              \
+        QCOMPARE(actual, expected);                                                                          \
+    } while (false)
 
 // main() of a web-view test: the rig's process set-up, then the Qt Test run.
 #define WEBVIEW_TEST_MAIN(TestObject)                                                                        \

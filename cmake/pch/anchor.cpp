@@ -1,0 +1,1 @@
+int ballotix_pch_anchor;
