@@ -7,7 +7,7 @@
 #include <QXmlNamePool>
 #include <QXmlQuery>
 
-IStylesheetRunner::Outcome StylesheetRunner::run(const QByteArray &stylesheet, const QString &path,
+StylesheetRunner::Outcome StylesheetRunner::run(const QByteArray &stylesheet, const QString &path,
                                                  const QByteArray &xml, const Parameters &parameters,
                                                  QString &result, QString &messages)
 {
