@@ -4,7 +4,6 @@
 // roll-call session.
 
 #include "core/lmsmanagement.h"
-#include "core/programmodule.h"
 #include "engine/vote/voteelement.h"
 #include "polling/controller/controller.h"
 #include "polling/toolbarfixture.h"
@@ -14,7 +13,6 @@
 #include "remotes/rollcall/rollcallsession.h"
 #include "remotes/rollcall/staterollcall.h"
 #include "sessions/votesessionstack.h"
-#include "support/mappedlibraries.h"
 #include "support/messageboxanswerer.h"
 #include "support/screenshots.h"
 
@@ -418,35 +416,6 @@ private slots:
         notice->close();
         QCOMPARE(readFile(RemoteIDFileHandler::filePath(rig.course)),
                  QByteArray("\"#0000000B\",\"id2\"\r\n"));
-    }
-
-    void boardModuleGoesWithTheWindow()
-    {
-        ProgramModule &module = rollCallBoardModule();
-        {
-            RollCallRig rig(classOf(2));
-            rig.startRollCall();
-            QCOMPARE(module.users(), 1);
-            rig.window->closeClicked();
-            rig.waitForEnd();
-            // The window keeps its board for its next roll call.
-            QCOMPARE(module.users(), 1);
-            QVERIFY(!module.unload());
-        }
-        QCOMPARE(module.users(), 0);
-        QVERIFY(module.unload());
-        QVERIFY(!mappedLibraries().contains(QStringLiteral("libballotix_rollcallview.so")));
-
-        // Loaded afresh, the board works as before.
-        RollCallRig rig(classOf(2));
-        rig.startRollCall();
-        QVERIFY(mappedLibraries().contains(QStringLiteral("libballotix_rollcallview.so")));
-        QCOMPARE(rig.window->sceneView()->status(), IRollCallBoard::Ready);
-        QVERIFY(rig.board().contains(rig.model.getCodeOfStudent(idOf(1))));
-        rig.keyCodeOf("0000000A", idOf(1));
-        QTRY_COMPARE(rig.label("registered"), QStringLiteral("1/2"));
-        rig.window->closeClicked();
-        rig.waitForEnd();
     }
 };
 

@@ -128,12 +128,7 @@ RollCallGUI::~RollCallGUI()
 {
     if (cursorSet)
         QApplication::restoreOverrideCursor();
-    if (board) {
-        // The board's code is the module's: it goes before the use ends.
-        delete board;
-        board = nullptr;
-        rollCallBoardModule().release();
-    }
+    delete board;
 }
 
 void RollCallGUI::retranslate()
@@ -169,13 +164,11 @@ void RollCallGUI::ensureScene()
     if (board)
         return;
     ProgramModule &module = rollCallBoardModule();
-    QObject *root = module.acquire();
+    QObject *root = module.instance();
     auto *factory = qobject_cast<IRollCallBoardFactory *>(root);
     if (!factory) {
-        if (root) {
+        if (root)
             BXCRITICAL << "roll-call board module offers no board:" << module.fileName();
-            module.release();
-        }
         return;
     }
     board = factory->createBoard(

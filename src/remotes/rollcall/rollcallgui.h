@@ -21,8 +21,7 @@ class VoteEventsQt;
 // page after page, with the page countdown and the registered count. The
 // board calls back getPageInfo through the context property
 // "rollcallGUIcallback". The board's view comes from its module, loaded on
-// the first roll call; the window holds a use of the module while the board
-// lives.
+// the first roll call.
 class RollCallGUI : public QDialog
 {
     Q_OBJECT
