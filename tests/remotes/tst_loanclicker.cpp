@@ -171,7 +171,7 @@ private slots:
     void failedWriteIsReported();
     void captureFillsTheField_data();
     void captureFillsTheField();
-    void formIsBuiltOnFirstUse();
+    void formAsDesigned();
 };
 
 void TestLoanClicker::opening_data()
@@ -498,18 +498,15 @@ void TestLoanClicker::captureFillsTheField()
     QCOMPARE(texts, shown + QStringList{closing});
 }
 
-// Made at start, shown by the loan action: no part of the form exists
-// before its first use; a captured ID arriving first reaches the field, and
-// the form opened then is the designed one.
-void TestLoanClicker::formIsBuiltOnFirstUse()
+// Shown by the loan action: a captured ID arriving first reaches the field,
+// and the form opened then is the designed one.
+void TestLoanClicker::formAsDesigned()
 {
     LoanRig rig;
     LoanClicker &d = *rig.dialog;
-    QVERIFY(d.findChildren<QWidget *>().isEmpty());
     QCOMPARE(d.windowTitle(), QStringLiteral("Loan Clicker"));
     QVERIFY(d.isModal());
     emit rig.voteEvents.captureRemoteIDSignal(QStringLiteral("LOGIN"), remoteA);
-    QVERIFY(!d.findChildren<QWidget *>().isEmpty());
     QCOMPARE(d.remoteIDField()->text(), remoteA);
     QVERIFY(!d.isVisible());
 

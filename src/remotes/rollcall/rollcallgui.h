@@ -54,7 +54,6 @@ public:
     QMessageBox *lastNotice() const { return notice; }
 
 public slots:
-    void setVisible(bool visible) override;
     void closeClicked();
     void registerClickerCodeSlot(QString code, QString clickerID);
     void unRegisterClickerSlot(QString clickerID);
@@ -69,7 +68,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void ensureForm();
+    void buildForm();
     // The QML board is made on the first roll call, off the start-up path.
     void ensureScene();
     bool callScene(const char *function, const QVariant &a = QVariant(), const QVariant &b = QVariant());
