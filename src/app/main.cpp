@@ -156,16 +156,15 @@ int main(int argc, char *argv[])
     // awaited where the start needs the keys.
     std::promise<bool> cipherChecked;
     std::future<bool> cipherAvailable = cipherChecked.get_future();
-    std::future<std::pair<bool, QString>> keyTable =
-        std::async(std::launch::async, [&cipherChecked] {
-            const bool found = Aes256CbcCipher::isAvailable();
-            cipherChecked.set_value(found);
-            QString error;
-            if (!found)
-                return std::make_pair(false, error);
-            const bool loaded = SchoolCryptKey::loadKeyTable(SchoolCryptKey::defaultKeyTablePath(), &error);
-            return std::make_pair(loaded, error);
-        });
+    std::future<std::pair<bool, QString>> keyTable = std::async(std::launch::async, [&cipherChecked] {
+        const bool found = Aes256CbcCipher::isAvailable();
+        cipherChecked.set_value(found);
+        QString error;
+        if (!found)
+            return std::make_pair(false, error);
+        const bool loaded = SchoolCryptKey::loadKeyTable(SchoolCryptKey::defaultKeyTablePath(), &error);
+        return std::make_pair(loaded, error);
+    });
 
     // The logs.
     const QDir workingDir{QString()};

@@ -41,9 +41,9 @@ bool Aes256CbcCipher::setup(Direction direction, const QString &keyText)
         return false;
     const QCA::SymmetricKey key(keyData);
     const QCA::InitializationVector initVector(keyData);
-    cipher = std::make_unique<QCA::Cipher>(QStringLiteral("aes256"), QCA::Cipher::CBC,
-                                           QCA::Cipher::DefaultPadding,
-                                           direction == Encode ? QCA::Encode : QCA::Decode, key, initVector);
+    cipher =
+        std::make_unique<QCA::Cipher>(QStringLiteral("aes256"), QCA::Cipher::CBC, QCA::Cipher::DefaultPadding,
+                                      direction == Encode ? QCA::Encode : QCA::Decode, key, initVector);
     return true;
 }
 

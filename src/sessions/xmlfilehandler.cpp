@@ -46,8 +46,8 @@ int XmlFileHandler::run(const QString &stylesheet, const QString *xmlPath, const
     BXDEBUG << "XmlFileHandler: stylesheet" << stylesheet;
     QString messages;
     const StylesheetRunner::Outcome outcome =
-        StylesheetRunner::run(stylesheet.toUtf8(), xmlPath ? *xmlPath : QString(), xml ? xml->toUtf8() : QByteArray(),
-                    variables, result, messages);
+        StylesheetRunner::run(stylesheet.toUtf8(), xmlPath ? *xmlPath : QString(),
+                              xml ? xml->toUtf8() : QByteArray(), variables, result, messages);
     switch (outcome) {
     case StylesheetRunner::Done:
         return Success;

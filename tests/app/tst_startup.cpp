@@ -363,7 +363,8 @@ private slots:
         QVERIFY(!mappedAmong({QStringLiteral("libQt5Widgets.")}, pid).isEmpty());
         QCOMPARE(mappedAmong({QStringLiteral("libQt5Quick"), QStringLiteral("libQt5Qml"),
                               QStringLiteral("libQt5WebEngine"), QStringLiteral("libXtst."),
-                              QStringLiteral("libballotix_chartview."), QStringLiteral("libballotix_rollcallview.")},
+                              QStringLiteral("libballotix_chartview."),
+                              QStringLiteral("libballotix_rollcallview.")},
                              pid),
                  QStringList());
         QVERIFY(stop(app));

@@ -215,7 +215,8 @@ void TestLoanClicker::opening()
     QCOMPARE(d.studentList()->itemText(2), QStringLiteral("Smith, John (JSmith)"));
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     // Whatever the system's font, neither duration choice is cut off.
-    for (QWidget *choice : {static_cast<QWidget *>(d.temporaryButton()), static_cast<QWidget *>(d.permanentButton())})
+    for (QWidget *choice :
+         {static_cast<QWidget *>(d.temporaryButton()), static_cast<QWidget *>(d.permanentButton())})
         QVERIFY2(choice->width() >= choice->sizeHint().width(), qPrintable(choice->objectName()));
     saveScreenshot(d, QStringLiteral("loanclicker_%1%2")
                           .arg(session ? QStringLiteral("session") : QStringLiteral("no_session"),

@@ -50,10 +50,10 @@ struct ChildGeometry
 {
     QRect frame, add, subtract, timer, count;
 };
-const ChildGeometry normalPlaces{{0, 4, 175, 40}, {86, 12, 12, 12}, {86, 24, 12, 12}, {3, 12, 80, 24},
-                                   {101, 12, 70, 24}};
-const ChildGeometry smallPlaces{{0, 3, 132, 30}, {65, 9, 9, 9}, {65, 18, 9, 9}, {3, 9, 60, 18},
-                                  {75, 9, 55, 18}};
+const ChildGeometry normalPlaces{
+    {0, 4, 175, 40}, {86, 12, 12, 12}, {86, 24, 12, 12}, {3, 12, 80, 24}, {101, 12, 70, 24}};
+const ChildGeometry smallPlaces{
+    {0, 3, 132, 30}, {65, 9, 9, 9}, {65, 18, 9, 9}, {3, 9, 60, 18}, {75, 9, 55, 18}};
 
 } // namespace
 

@@ -8,8 +8,8 @@
 #include <QXmlQuery>
 
 StylesheetRunner::Outcome StylesheetRunner::run(const QByteArray &stylesheet, const QString &path,
-                                                 const QByteArray &xml, const Parameters &parameters,
-                                                 QString &result, QString &messages)
+                                                const QByteArray &xml, const Parameters &parameters,
+                                                QString &result, QString &messages)
 {
     // Everything is local to the run: runs on several threads share nothing.
     QByteArray stylesheetBytes = stylesheet;
