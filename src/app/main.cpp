@@ -1,5 +1,4 @@
 #include "app/assembly.h"
-#include "app/startwarmup.h"
 #include "app/quitonsignal.h"
 #include "core/aes256cbccipher.h"
 #include "core/ballotixvariables.h"
@@ -132,18 +131,6 @@ std::uint64_t measureFreeSpaceKB(bool *ok)
 
 int main(int argc, char *argv[])
 {
-    // QCA's first use loads and starts every crypto plug-in it finds, where
-    // the cipher needs OpenSSL's alone: its scan is switched off while the
-    // cipher check below loads that one. Set here, before any other thread
-    // runs (the environment is not safe to change beside readers); left as
-    // it is when switched off from outside.
-    const bool pluginScanOn = !qEnvironmentVariableIsSet("QCA_NO_PLUGINS");
-    if (pluginScanOn)
-        qputenv("QCA_NO_PLUGINS", "1");
-    // Heap and fonts the start is about to need, made ready on worker threads
-    // while the application object is built. The start takes about 4 MB of
-    // fresh heap on the GUI thread before the start window shows.
-    StartWarmUp startWarmUp(6 * 1024 * 1024);
     // The application object.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     // The results chart's web view shares the GUI's OpenGL contexts.
@@ -157,33 +144,27 @@ int main(int argc, char *argv[])
     QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath());
     QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() + QStringLiteral("/plugins"));
     QuitOnSignal quitOnSignal;
-    startWarmUp.loadImagePlugins();
 
     // The cipher check loads QCA's plug-ins, which takes a while: it runs on
     // a thread of its own while the splash screen and the start's other
     // checks go on, and its answer is awaited before anything is built that
     // stores encrypted data. The plug-in folders are the library paths, all
-    // set by now; it starts before the logs are set up, which it would
-    // otherwise wait for (its few debug lines until then go to the standard
-    // error). QCA itself is loaded there too, with the cipher's module,
-    // not on the GUI thread. A first start also creates the key
-    // table, synced to disk before it is put in place; that sync took longer
-    // than the splash screen. The same thread loads (or creates) it once the
-    // cipher is known to be there (without it the start stops before the
-    // keys), and it is awaited where the start needs the keys.
+    // set by now. A first start also creates the key table, synced to disk
+    // before it is put in place; that sync took longer than the splash
+    // screen. The same thread loads (or creates) it once the cipher is known
+    // to be there (without it the start stops before the keys), and it is
+    // awaited where the start needs the keys.
     std::promise<bool> cipherChecked;
     std::future<bool> cipherAvailable = cipherChecked.get_future();
-    std::future<std::pair<bool, QString>> keyTable =
-        std::async(std::launch::async, [pluginScanOn, &cipherChecked] {
-            const bool found =
-                pluginScanOn ? Aes256CbcCipher::loadOpenSslAndCheck() : Aes256CbcCipher::isAvailable();
-            cipherChecked.set_value(found);
-            QString error;
-            if (!found)
-                return std::make_pair(false, error);
-            const bool loaded = SchoolCryptKey::loadKeyTable(SchoolCryptKey::defaultKeyTablePath(), &error);
-            return std::make_pair(loaded, error);
-        });
+    std::future<std::pair<bool, QString>> keyTable = std::async(std::launch::async, [&cipherChecked] {
+        const bool found = Aes256CbcCipher::isAvailable();
+        cipherChecked.set_value(found);
+        QString error;
+        if (!found)
+            return std::make_pair(false, error);
+        const bool loaded = SchoolCryptKey::loadKeyTable(SchoolCryptKey::defaultKeyTablePath(), &error);
+        return std::make_pair(loaded, error);
+    });
 
     // The logs.
     const QDir workingDir{QString()};
@@ -220,14 +201,12 @@ int main(int argc, char *argv[])
 
     // Identity and splash screen.
     auto *variables = new BallotixVariables(&app);
-    startWarmUp.waitForFonts();
-    auto *splash = new Splash(variables, QPixmap(), 'T', Qt::WindowStaysOnTopHint);
-    splash->setPixmap(Splash::startPicture());
+    auto *splash = new Splash(variables, QPixmap(QStringLiteral(":/resources/Icons/splash_screen.png")), 'T',
+                              Qt::WindowStaysOnTopHint);
     splash->displaySplash();
     logScreens();
 
     // Actions and updater.
-    startWarmUp.waitForIcons();
     auto *actionList = new ActionList(variables, nullptr);
     auto *updater = new UpdaterWin(actionList, variables);
     auto *downloadManager = new WinUpdateDownloadManager(updater, variables, nullptr);
@@ -272,11 +251,8 @@ int main(int argc, char *argv[])
     BXDEBUG << "free space (kB):" << variables->freeSpaceKB;
 
     // The stored encrypted data needs AES-256-CBC; without it the program
-    // would write empty cipher texts, so it stops here. A later QCA use that
-    // needs another plug-in scans for it again.
+    // would write empty cipher texts, so it stops here.
     const bool cipherFound = cipherAvailable.get();
-    if (pluginScanOn)
-        qunsetenv("QCA_NO_PLUGINS");
     if (!cipherFound) {
         const QString text = QCoreApplication::translate(
             "main", "The AES-256-CBC cipher is not available (QCA's OpenSSL plug-in, Debian package "

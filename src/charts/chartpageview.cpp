@@ -5,7 +5,6 @@
 IChartViewFactory *chartViewFactory()
 {
     static ProgramModule module(QStringLiteral("ballotix_chartview"), QStringLiteral(BALLOTIX_CHART_MODULE));
-    // The use is held for good: the web engine stays until the process ends.
-    static IChartViewFactory *const factory = qobject_cast<IChartViewFactory *>(module.acquire());
+    static IChartViewFactory *const factory = qobject_cast<IChartViewFactory *>(module.instance());
     return factory;
 }

@@ -1,90 +1,59 @@
 #include "core/aes256cbccipher.h"
 
-#include "core/icipherengine.h"
-#include "core/programmodule.h"
-
-#include <QObject>
+#include <QtCrypto>
 
 namespace {
 
 constexpr int keyBytes = 32;
 
-// The engine of a use of the module; null when the module cannot be loaded
-// (the module logs why).
-ICipherEngine *engineOf(const ProgramModuleUse &use)
+// QCA stays initialised for the rest of the process once a cipher has
+// needed it: a last deinitialisation would make the next use scan the
+// plug-ins again.
+void initialiseQca()
 {
-    return qobject_cast<ICipherEngine *>(use.instance());
+    static QCA::Initializer *const initializer = new QCA::Initializer(QCA::Practical, 64);
+    Q_UNUSED(initializer)
 }
 
 } // namespace
 
 Aes256CbcCipher::Aes256CbcCipher() = default;
 
-Aes256CbcCipher::~Aes256CbcCipher()
-{
-    dropPass();
-}
-
-ProgramModule &Aes256CbcCipher::module()
-{
-    static ProgramModule cryptoModule(QStringLiteral("ballotix_crypto"),
-                                      QStringLiteral(BALLOTIX_CRYPTO_MODULE));
-    return cryptoModule;
-}
+Aes256CbcCipher::~Aes256CbcCipher() = default;
 
 QString Aes256CbcCipher::algorithm()
 {
-    // As QCA names it (aes256, CBC, PKCS#7): known without loading QCA, for
-    // the message that says it is missing.
+    // As QCA names it (aes256, CBC, PKCS#7).
     return QStringLiteral("aes256-cbc-pkcs7");
 }
 
 bool Aes256CbcCipher::isAvailable()
 {
-    ProgramModuleUse use(module());
-    ICipherEngine *engine = engineOf(use);
-    return engine && engine->isSupported(algorithm());
-}
-
-bool Aes256CbcCipher::loadOpenSslAndCheck()
-{
-    ProgramModuleUse use(module());
-    ICipherEngine *engine = engineOf(use);
-    return engine && engine->loadOpenSslAndCheck(algorithm());
-}
-
-void Aes256CbcCipher::dropPass()
-{
-    if (!pass)
-        return;
-    // The pass's code is the module's: deleted before the use ends.
-    pass.reset();
-    module().release();
+    initialiseQca();
+    return QCA::isSupported(algorithm().toLatin1().constData());
 }
 
 bool Aes256CbcCipher::setup(Direction direction, const QString &keyText)
 {
-    dropPass();
+    cipher.reset();
     const QByteArray keyData = keyText.toUtf8();
-    if (keyData.size() < keyBytes)
+    if (keyData.size() < keyBytes || !isAvailable())
         return false;
-    auto *engine = qobject_cast<ICipherEngine *>(module().acquire());
-    if (!engine)
-        return false;
-    pass.reset(engine->newAes256CbcPass(direction == Encode ? ICipherEngine::Encode : ICipherEngine::Decode,
-                                        keyData));
-    if (!pass) {
-        module().release();
-        return false;
-    }
+    const QCA::SymmetricKey key(keyData);
+    const QCA::InitializationVector initVector(keyData);
+    cipher =
+        std::make_unique<QCA::Cipher>(QStringLiteral("aes256"), QCA::Cipher::CBC, QCA::Cipher::DefaultPadding,
+                                      direction == Encode ? QCA::Encode : QCA::Decode, key, initVector);
     return true;
 }
 
 QByteArray Aes256CbcCipher::process(const QByteArray &input, bool *ok)
 {
-    if (!pass) {
+    if (!cipher) {
         *ok = false;
         return QByteArray();
     }
-    return pass->process(input, ok);
+    const QCA::SecureArray output = cipher->process(QCA::SecureArray(input));
+    *ok = cipher->ok();
+    return *ok ? output.toByteArray() : QByteArray();
 }

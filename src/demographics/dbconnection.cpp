@@ -1,18 +1,62 @@
 #include "demographics/dbconnection.h"
 
 #include "core/logs.h"
-#include "core/programmodule.h"
-#include "demographics/ianswerkeyreader.h"
 
+#include <QAtomicInt>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
 
-ProgramModule &dbConnection::readerModule()
+namespace {
+
+enum Outcome { Read, CannotOpen, NoKeyTable };
+
+struct Row
 {
-    static ProgramModule module(QStringLiteral("ballotix_answerkey"),
-                                QStringLiteral(BALLOTIX_ANSWERKEY_MODULE));
-    return module;
+    QString answers;
+    double points = 0;
+};
+
+// A connection of its own per read, removed before the read returns: other
+// connections of the process (the demographics store's) stay open, and
+// reads on different threads share nothing.
+QString uniqueConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("forSave-%1").arg(counter.fetchAndAddRelaxed(1));
 }
+
+// Opens the file at path read-only and gives the key table's rows in
+// ascending Question order.
+Outcome readKeyTable(const QString &path, QList<Row> &rows)
+{
+    const QString name = uniqueConnectionName();
+    Outcome outcome = CannotOpen;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        // SQLite would create a missing file; a key is only ever read.
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(QStringLiteral(
+                    "SELECT Question, CorrectAnswer, Points FROM BX_SPP_ANSWER_KEY ORDER BY Question ASC"))) {
+                outcome = Read;
+                while (query.next())
+                    rows.append({query.value(1).toString(), query.value(2).toDouble()});
+            } else {
+                outcome = NoKeyTable;
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return outcome;
+}
+
+} // namespace
 
 QList<QStringList> dbConnection::loadAnswerKey(const QString &file, bool buildMap, KeyMap *map, bool *opened)
 {
@@ -26,31 +70,22 @@ QList<QStringList> dbConnection::loadAnswerKey(const QString &file, bool buildMa
         BXDEBUG << "dbConnection::loadAnswerKey(): no key file" << file;
         return rows;
     }
-    QList<IAnswerKeyReader::Row> key;
-    {
-        // The use keeps the module loaded until the read is over.
-        ProgramModuleUse use(readerModule());
-        auto *reader = qobject_cast<IAnswerKeyReader *>(use.instance());
-        if (!reader) {
-            BXDEBUG << "dbConnection::loadAnswerKey(): no answer-key reader for" << file;
-            return rows;
-        }
-        switch (reader->read(file, key)) {
-        case IAnswerKeyReader::Read:
-            break;
-        case IAnswerKeyReader::CannotOpen:
-            BXDEBUG << "dbConnection::loadAnswerKey(): cannot open" << file;
-            return rows;
-        case IAnswerKeyReader::NoKeyTable:
-            BXDEBUG << "dbConnection::loadAnswerKey(): no answer key table in" << file;
-            return rows;
-        }
+    QList<Row> key;
+    switch (readKeyTable(file, key)) {
+    case Read:
+        break;
+    case CannotOpen:
+        BXDEBUG << "dbConnection::loadAnswerKey(): cannot open" << file;
+        return rows;
+    case NoKeyTable:
+        BXDEBUG << "dbConnection::loadAnswerKey(): no answer key table in" << file;
+        return rows;
     }
     if (opened)
         *opened = true;
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     int n = 0;
-    for (const IAnswerKeyReader::Row &row : qAsConst(key)) {
+    for (const Row &row : qAsConst(key)) {
         ++n;
         // No group separator: 1234.5 points stay a number.
         const QString points = english.toString(row.points, 'f', 2).remove(english.groupSeparator());

@@ -6,11 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-class ProgramModule;
-
 // An answer-key file of self-paced polling: an SQLite file whose table
-// BX_SPP_ANSWER_KEY lists each question's accepted answers and points. The
-// file is read by the module "ballotix_answerkey", loaded on the first read.
+// BX_SPP_ANSWER_KEY lists each question's accepted answers and points.
 class dbConnection
 {
 public:
@@ -20,12 +17,7 @@ public:
 
     // One [accepted answers, points with two decimals] row per key
     // question, in ascending Question order; with buildMap, map gets the
-    // questions that have accepted answers. An unreadable file gives none,
-    // as does a reader module that cannot be loaded.
+    // questions that have accepted answers. An unreadable file gives none.
     static QList<QStringList> loadAnswerKey(const QString &file, bool buildMap, KeyMap *map,
                                             bool *opened = nullptr);
-
-    // The reader module; its root object is the IAnswerKeyReader. In use only
-    // while a read lasts.
-    static ProgramModule &readerModule();
 };

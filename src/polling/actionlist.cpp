@@ -3,7 +3,6 @@
 #include "core/ballotixvariables.h"
 #include "core/buildswitches.h"
 #include "core/logs.h"
-#include "polling/deferrediconengine.h"
 #include "polling/idemographicssettings.h"
 
 #include <QAction>
@@ -73,9 +72,8 @@ void ActionList::createAction(const ActionSpec &spec)
     action->setEnabled(spec.enabled);
     if (!spec.toolTip.isNull())
         action->setToolTip(spec.toolTip);
-    // The gradebook's icons are read when first drawn, not at start-up.
     if (spec.icon)
-        action->setIcon(deferredIcon(QLatin1String(spec.icon)));
+        action->setIcon(QIcon(QLatin1String(spec.icon)));
     if (!spec.shortcut.isEmpty()) {
         action->setShortcut(spec.shortcut);
         action->setShortcutVisibleInContextMenu(spec.id != 13);

@@ -178,8 +178,6 @@ unsigned int VoteSessionStack::newVoteSession(IVoteConstants::VoteMode mode, boo
             responseTotals.insert(QLatin1String(letter), 0);
     }
     currentSession = session;
-    if (process)
-        process->questionStarted();
     return id;
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/logs.h"
 #include "engine/qt/voteconstantsqt.h"
-#include "engine/reports/threadheap.h"
 #include "engine/vote/ivoteelement.h"
 #include "engine/vote/ivotesession.h"
 #include "engine/vote/totalanswers.h"
@@ -11,14 +10,10 @@
 #include "sessions/votesessionstack.h"
 
 #include <QHash>
-#include <QTimer>
 
 #include <algorithm>
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <cstdlib>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <string>
 #include <vector>
 
@@ -41,28 +36,6 @@ QStringList splitAnswers(const QString &joined)
 // The report bytes of replayed votes, as the station would number them.
 unsigned int replayCounter = 0;
 
-// Bytes in use on the allocator's heaps: how much a stop keeps is the
-// growth across it (other threads' allocations meanwhile blur it a little).
-size_t heapInUse()
-{
-#if defined(__GLIBC__)
-    return mallinfo2().uordblks;
-#else
-    return 0;
-#endif
-}
-
-// One top-up at the most: of a stop that kept more (a long resumed file)
-// only this much is made ready; the rest faults in as it is used.
-constexpr size_t largestTopUp = size_t(8) << 20;
-
-// What the first stop keeps per answering remote, a little over what it was
-// measured to keep (its records, its lines, the file text and the remote's
-// slot); the stops after it measure their own.
-constexpr size_t firstStopBytesPerRemote = 640;
-// How often a running first question checks for more voters.
-constexpr int firstStopCheckMs = 250;
-
 } // namespace
 
 VoteSessionStackProcess::VoteSessionStackProcess(VoteSessionStack *stack, QObject *parent)
@@ -73,68 +46,6 @@ VoteSessionStackProcess::VoteSessionStackProcess(VoteSessionStack *stack, QObjec
 }
 
 VoteSessionStackProcess::~VoteSessionStackProcess() = default;
-
-size_t VoteSessionStackProcess::preparedBytes() const
-{
-    return storeHeap ? storeHeap->reservedBytes() : 0;
-}
-
-void VoteSessionStackProcess::questionStarted()
-{
-    if (stopMeasured)
-        return;
-    if (!firstStopTimer) {
-        firstStopTimer = new QTimer(this);
-        firstStopTimer->setInterval(firstStopCheckMs);
-        connect(firstStopTimer, &QTimer::timeout, this, &VoteSessionStackProcess::prepareForFirstStop);
-    }
-    firstStopTimer->start();
-    // The first check on the next idle turn, then every interval.
-    QTimer::singleShot(0, this, [this] {
-        if (!stopMeasured)
-            prepareForFirstStop();
-    });
-}
-
-void VoteSessionStackProcess::prepareForFirstStop()
-{
-    IVoteSession *session = stack ? stack->currentSession : nullptr;
-    // A question that has ended without a stop being stored gets no more
-    // checks; the next question starts them again.
-    if (!session || session->getVoteStatus() > IVoteSessionMutators::Stopping) {
-        if (firstStopTimer)
-            firstStopTimer->stop();
-        return;
-    }
-    size_t voters = 0;
-    session->readAcceptedVotes(
-        [&voters](const QHash<QString, IVoteElement *> &votes) { voters = size_t(votes.size()); });
-    const size_t remotes = std::max(voters, size_t(stack->remoteAnswerCounts.size()));
-    const size_t wanted = std::min(remotes * firstStopBytesPerRemote, largestTopUp);
-    if (wanted > preparedBytes())
-        prepareMore(wanted - preparedBytes());
-}
-
-void VoteSessionStackProcess::prepareMore(size_t bytes)
-{
-    if (!storeHeap)
-        storeHeap = std::make_unique<ThreadHeapReserve>(0);
-    storeHeap->used(bytes);
-    storeHeap->topUp(bytes);
-}
-
-void VoteSessionStackProcess::prepareForNextStop(size_t keptByStop)
-{
-    keptSinceTopUp = std::min(keptSinceTopUp + keptByStop, largestTopUp);
-    if (topUpQueued || keptSinceTopUp == 0)
-        return;
-    topUpQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        topUpQueued = false;
-        prepareMore(keptSinceTopUp);
-        keptSinceTopUp = 0;
-    });
-}
 
 void VoteSessionStackProcess::setExporter(IVoteSessionStackExporter *callback)
 {
@@ -277,11 +188,6 @@ QString VoteSessionStackProcess::storeData(int whichDemographicsQuestion, QStrin
         return exportAll();
     }
 
-    // From now on each stop measures what it keeps.
-    stopMeasured = true;
-    if (firstStopTimer)
-        firstStopTimer->stop();
-    const size_t inUseBefore = heapInUse();
     QMap<QString, unsigned int> distribution;
     std::vector<std::pair<QString, QString>> counted;
     stack->countSessionAnswers(distribution, &counted);
@@ -313,10 +219,7 @@ QString VoteSessionStackProcess::storeData(int whichDemographicsQuestion, QStrin
             });
         });
     });
-    const QString failure = exportAll();
-    const size_t inUseAfter = heapInUse();
-    prepareForNextStop(inUseAfter > inUseBefore ? inUseAfter - inUseBefore : 0);
-    return failure;
+    return exportAll();
 }
 
 QString VoteSessionStackProcess::storeDataSpp(extensions ext, QString baseFilename)

@@ -14,8 +14,6 @@
 #include <memory>
 
 class IVoteSession;
-class QTimer;
-class ThreadHeapReserve;
 class VoteSessionStack;
 
 // A stored question's parameters.
@@ -78,14 +76,6 @@ public:
     void reset();
     void forgetResumedFile();
     bool hasQuestion(unsigned int key) const;
-    // Memory made ready, while the meeting idles, for what the next stops
-    // keep: it starts out as 0 and grows once the event loop turns during
-    // the first question and after stops.
-    size_t preparedBytes() const;
-    // A question has started. Until a stop has measured what one keeps, the
-    // idle turns while it runs make memory ready for the first stop, sized
-    // from the remotes voting so far.
-    void questionStarted();
 
 public slots:
     QString storeData(int whichDemographicsQuestion, QString answerKeyFileName, extensions ext = csv,
@@ -101,20 +91,4 @@ private:
     void storeRemotes(unsigned int key, IVoteSession *session, int quizQuestion, WithCounted withCounted);
     void rekey(unsigned int from, unsigned int to);
     QString exportAll();
-    // Once the event loop is idle after a stop, makes as much memory ready
-    // as that stop kept: on this thread's heap, touched, so that the next
-    // stop's records and lines need no fresh pages while the instructor
-    // waits for the file.
-    void prepareForNextStop(size_t keptByStop);
-
-    void prepareForFirstStop();
-    // Adds that many bytes of touched memory to the reserve.
-    void prepareMore(size_t bytes);
-
-    std::unique_ptr<ThreadHeapReserve> storeHeap;
-    // Runs while the meeting's first question does, until its stop.
-    QTimer *firstStopTimer = nullptr;
-    bool stopMeasured = false;
-    size_t keptSinceTopUp = 0;
-    bool topUpQueued = false;
 };

@@ -1,18 +1,11 @@
 #include "sessions/xmlfilehandler.h"
 
 #include "core/logs.h"
-#include "core/programmodule.h"
-#include "sessions/istylesheetrunner.h"
+#include "sessions/xslt/stylesheetrunner.h"
 
 #include <QException>
 #include <QFile>
 #include <QTextStream>
-
-ProgramModule &XmlFileHandler::processorModule()
-{
-    static ProgramModule module(QStringLiteral("ballotix_xslt"), QStringLiteral(BALLOTIX_XSLT_MODULE));
-    return module;
-}
 
 QString XmlFileHandler::ReadFileToString(const QString &path)
 {
@@ -51,24 +44,17 @@ int XmlFileHandler::run(const QString &stylesheet, const QString *xmlPath, const
                         QString &result, const Variables &variables)
 {
     BXDEBUG << "XmlFileHandler: stylesheet" << stylesheet;
-    // The use keeps the module loaded until the run is over.
-    ProgramModuleUse use(processorModule());
-    auto *runner = qobject_cast<IStylesheetRunner *>(use.instance());
-    if (!runner) {
-        BXDEBUG << "XmlFileHandler: no XSLT processor";
-        return EvaluationFailed;
-    }
     QString messages;
-    const IStylesheetRunner::Outcome outcome =
-        runner->run(stylesheet.toUtf8(), xmlPath ? *xmlPath : QString(), xml ? xml->toUtf8() : QByteArray(),
-                    variables, result, messages);
+    const StylesheetRunner::Outcome outcome =
+        StylesheetRunner::run(stylesheet.toUtf8(), xmlPath ? *xmlPath : QString(),
+                              xml ? xml->toUtf8() : QByteArray(), variables, result, messages);
     switch (outcome) {
-    case IStylesheetRunner::Done:
+    case StylesheetRunner::Done:
         return Success;
-    case IStylesheetRunner::InvalidStylesheet:
+    case StylesheetRunner::InvalidStylesheet:
         BXDEBUG << "XmlFileHandler: invalid stylesheet:" << messages;
         return InvalidQuery;
-    case IStylesheetRunner::EvaluationFailed:
+    case StylesheetRunner::EvaluationFailed:
         break;
     }
     BXDEBUG << "XmlFileHandler: evaluation failed:" << messages;

@@ -3,12 +3,8 @@
 #include <QHash>
 #include <QString>
 
-class ProgramModule;
-
 // Runs XSLT stylesheets held as text over session files or session XML
-// text, and holds the built-in stylesheets of the session edits. The
-// processor is the module "ballotix_xslt", loaded on the first run; a run
-// fails with EvaluationFailed when it cannot be loaded.
+// text, and holds the built-in stylesheets of the session edits.
 class XmlFileHandler
 {
 public:
@@ -33,9 +29,6 @@ public:
     static QString getSignificantCharactersStylesheet();
     // Parameters "firstId" and "secondId": two forms of the remote's ID.
     static QString getRemoveClickerStylesheet();
-
-    // The processor's module; its root object is the IStylesheetRunner.
-    static ProgramModule &processorModule();
 
 private:
     static int run(const QString &stylesheet, const QString *xmlPath, const QString *xml, QString &result,

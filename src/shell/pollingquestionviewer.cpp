@@ -51,13 +51,7 @@ PollingQuestionViewer::PollingQuestionViewer(QWidget *parent) : QDialog(parent)
     const int left = shownOn ? shownOn->virtualGeometry().left() : 0;
     move(left + 200, 160);
     setFixedSize(formSize.width() - 60, formSize.height() - 80);
-    setWindowTitle(tr("Question Viewer"));
-}
 
-void PollingQuestionViewer::ensureForm()
-{
-    if (ui.plainTextEdit)
-        return;
     ui.setupUi(this);
     QFont large = ui.plainTextEdit->font();
     large.setPointSizeF(large.pointSizeF() * 2);
@@ -66,19 +60,6 @@ void PollingQuestionViewer::ensureForm()
     ui.plainTextEdit->setTabStopDistance(tab - tab / 4);
     // The form's own title is a placeholder.
     setWindowTitle(tr("Question Viewer"));
-}
-
-Ui_PollingQuestionViewer &PollingQuestionViewer::form()
-{
-    ensureForm();
-    return ui;
-}
-
-void PollingQuestionViewer::setVisible(bool visible)
-{
-    if (visible)
-        ensureForm();
-    QDialog::setVisible(visible);
 }
 
 QString PollingQuestionViewer::questionText(const DemographicsQuestion &question)
@@ -98,7 +79,6 @@ void PollingQuestionViewer::setQuestion(const DemographicsQuestion &question)
     m_question = question;
     while (m_question.captions.size() < captionCount)
         m_question.captions << QString();
-    ensureForm();
     // Plain text: the question comes from the course's store.
     ui.plainTextEdit->setPlainText(questionText(question));
 }

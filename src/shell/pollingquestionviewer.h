@@ -21,8 +21,7 @@ struct Ui_PollingQuestionViewer
 
 // The "Question Viewer": the demographic question being polled, its text
 // and answer captions in large bold type, above the presentation. It has no
-// close button; the polling state shows and hides it. Made at start but
-// shown only for demographic questions: its form is built on first use.
+// close button; the polling state shows and hides it.
 class PollingQuestionViewer : public QDialog, public IQuestionViewer
 {
     Q_OBJECT
@@ -41,18 +40,13 @@ public:
     void hideViewer() override;
     bool isViewerVisible() override;
 
-    Ui_PollingQuestionViewer &form();
-
-public slots:
-    void setVisible(bool visible) override;
+    Ui_PollingQuestionViewer &form() { return ui; }
 
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
-    void ensureForm();
-
     Ui_PollingQuestionViewer ui;
     DemographicsQuestion m_question;
     bool m_windowStyleSet = false;

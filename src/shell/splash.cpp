@@ -5,12 +5,7 @@
 #include "shell/aboutapp.h"
 
 #include <QGridLayout>
-#include <QImage>
 #include <QLabel>
-#include <QResource>
-
-#include <cstdint>
-#include <cstring>
 
 Splash::Splash(BallotixVariables *variables, const QPixmap &pixmap, char layoutLetter, Qt::WindowFlags flags)
     : QSplashScreen(pixmap, flags), variables(variables), grid(new QGridLayout), layoutMapping(layoutLetter)
@@ -25,33 +20,6 @@ Splash::Splash(BallotixVariables *variables, const QPixmap &pixmap, char layoutL
 }
 
 Splash::~Splash() = default;
-
-QPixmap Splash::startPicture()
-{
-    // A header of four 32-bit words (mark, width, height, image format),
-    // then the rows: what the build's picture tool writes. In the format a
-    // pixmap holds, the pixmap shares the pixels instead of converting.
-    const QResource raw(QStringLiteral(":/resources/Icons/splash_screen.px"));
-    std::uint32_t header[4] = {};
-    if (raw.isValid() && raw.compressionAlgorithm() == QResource::NoCompression &&
-        raw.size() >= qint64(sizeof header)) {
-        std::memcpy(header, raw.data(), sizeof header);
-        const qint64 width = header[1];
-        const qint64 height = header[2];
-        const auto format = QImage::Format(header[3]);
-        if (header[0] == 0x58504231u &&
-            (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied) &&
-            width > 0 && height > 0 && width <= 16384 && height <= 16384 &&
-            raw.size() == qint64(sizeof header) + width * height * 4) {
-            // The resource lives as long as the program; the image only
-            // refers to it.
-            const QImage image(raw.data() + sizeof header, int(width), int(height), int(width * 4), format);
-            return QPixmap::fromImage(image);
-        }
-    }
-    BXWARNING << "the decoded splash picture is unusable: decoding the PNG";
-    return QPixmap(QStringLiteral(":/resources/Icons/splash_screen.png"));
-}
 
 void Splash::placeLabels()
 {

@@ -20,11 +20,6 @@ public:
            Qt::WindowFlags flags = Qt::WindowFlags());
     ~Splash() override;
 
-    // The splash picture as the screen draws it. Taken from the pixels the
-    // build decoded, without a copy; decoded from the PNG only when those
-    // are missing or unusable.
-    static QPixmap startPicture();
-
     // Puts the version and the copyright line on their labels and shows the
     // splash screen.
     void displaySplash();

@@ -341,26 +341,17 @@ private slots:
         const QByteArray text = TestFiles::readAll(log);
         QVERIFY(text.contains("signal 15 received, quitting"));
         QVERIFY(text.contains("StateFinal::onEntry"));
-        // The shut-down is main's last line; only the program's modules go
-        // after it, with the application object.
-        const QList<QByteArray> lines = text.trimmed().split('\n');
-        int last = int(lines.size()) - 1;
-        while (last > 0 && lines.at(last).contains("module unloaded:"))
-            --last;
-        QVERIFY2(lines.at(last).contains("main(): shut down, exit code 0"), lines.at(last).constData());
-        QVERIFY(text.contains("module unloaded: \"") && text.contains("libballotix_crypto.so\""));
+        // The shut-down is main's last line.
+        const QByteArray last = text.trimmed().split('\n').constLast();
+        QVERIFY2(last.contains("main(): shut down, exit code 0"), last.constData());
         // The engine's threads ended before the program did.
         QVERIFY(text.indexOf("EventLoop: finished io.run()") < text.indexOf("main(): shut down"));
         QVERIFY(text.contains("EventLoop: finished io.run()"));
     }
 
     // What the start does not need stays unloaded: roll call's Qt Quick, the
-    // session edits' XSLT processor, the answer keys' Qt SQL, the key
-    // strokes' XTest and the charts' web engine come with their first use
-    // (libX11 itself comes with Qt's GUI library, through libGL); the network
-    // library, which only the registration download calls, is not loaded at
-    // all. Of QCA's crypto plug-ins only OpenSSL's, which has the cipher, is
-    // loaded.
+    // key strokes' XTest and the charts' web engine come with their first
+    // use (libX11 itself comes with Qt's GUI library, through libGL).
     void startWindowWithoutLaterLibraries()
     {
         const QString work = newWorkDir();
@@ -371,30 +362,17 @@ private slots:
         const QString pid = QString::number(app->processId());
         QVERIFY(!mappedAmong({QStringLiteral("libQt5Widgets.")}, pid).isEmpty());
         QCOMPARE(mappedAmong({QStringLiteral("libQt5Quick"), QStringLiteral("libQt5Qml"),
-                              QStringLiteral("libQt5XmlPatterns."), QStringLiteral("libQt5WebEngine"),
-                              QStringLiteral("libQt5Network."), QStringLiteral("libQt5Sql."),
-                              QStringLiteral("libXtst."), QStringLiteral("libballotix_chartview."),
-                              QStringLiteral("libballotix_rollcallview."),
-                              QStringLiteral("libballotix_xslt."), QStringLiteral("libballotix_answerkey.")},
-                             pid),
-                 QStringList());
-        // The cipher check loaded QCA with the cipher's module.
-        QVERIFY(!mappedAmong({QStringLiteral("libballotix_crypto.")}, pid).isEmpty());
-        QVERIFY(!mappedAmong({QStringLiteral("libqca-ossl.")}, pid).isEmpty());
-        QCOMPARE(mappedAmong({QStringLiteral("libqca-cyrus-sasl."), QStringLiteral("libqca-gnupg."),
-                              QStringLiteral("libqca-softstore."), QStringLiteral("libqca-logger."),
-                              QStringLiteral("libsasl2.")},
+                              QStringLiteral("libQt5WebEngine"), QStringLiteral("libXtst."),
+                              QStringLiteral("libballotix_chartview."),
+                              QStringLiteral("libballotix_rollcallview.")},
                              pid),
                  QStringList());
         QVERIFY(stop(app));
     }
 
-    // Every library the executable names is loaded before main() runs, on
-    // the thread that then builds the windows: QCA, which only the cipher
-    // check on its own thread needs at the start, comes with the cipher's
-    // module instead; Qt SQL with the answer-key module; the X and XTest
-    // libraries are opened by the first key stroke. Boost's libraries are
-    // linked in.
+    // Every library the executable names is loaded before main() runs: the
+    // X and XTest libraries are opened by the first key stroke instead, and
+    // Boost's libraries are linked in.
     void executableNeedsNoLaterLibraries()
     {
         QProcess readelf;
@@ -403,7 +381,7 @@ private slots:
         QCOMPARE(readelf.exitCode(), 0);
         const QByteArray dynamic = readelf.readAllStandardOutput();
         QVERIFY2(dynamic.contains("(NEEDED)") && dynamic.contains("libQt5Core.so"), dynamic.constData());
-        for (const char *library : {"libqca", "libQt5Sql.", "libX11.", "libXtst.", "libboost_"})
+        for (const char *library : {"libX11.", "libXtst.", "libboost_"})
             QVERIFY2(!dynamic.contains(library), library);
     }
 

@@ -2,7 +2,6 @@
 #include "core/decryption.h"
 #include "core/encryption.h"
 #include "core/logs.h"
-#include "core/programmodule.h"
 #include "core/schoolcryptkey.h"
 #include "support/logcapture.h"
 #include "support/testfiles.h"
@@ -49,23 +48,13 @@ class TestAes : public QObject
 {
     Q_OBJECT
 private slots:
-    // As at the program's start: with QCA's plug-in scan switched off, the
-    // check loads OpenSSL's plug-in alone, and every cipher text below comes
-    // from it.
+    // As at the program's start: the check finds a provider of the cipher.
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
         QVERIFY(QDir::setCurrent(m_dir.path()));
-        qputenv("QCA_NO_PLUGINS", "1");
-        QVERIFY(!Aes256CbcCipher::module().isLoaded());
-        const bool found = Aes256CbcCipher::loadOpenSslAndCheck();
-        // The check's use of the module has ended; the module stays loaded,
-        // and QCA initialised with it, for the ciphers to come.
-        QVERIFY(Aes256CbcCipher::module().isLoaded());
-        QCOMPARE(Aes256CbcCipher::module().users(), 0);
-        qunsetenv("QCA_NO_PLUGINS");
-        QVERIFY2(found, "QCA's OpenSSL provider is missing");
-        QCOMPARE(providerNames(), QStringList{QStringLiteral("qca-ossl")});
+        QVERIFY2(Aes256CbcCipher::isAvailable(), "QCA's OpenSSL provider is missing");
+        QVERIFY(providerNames().contains(QStringLiteral("qca-ossl")));
     }
 
     void cleanupTestCase()
@@ -74,8 +63,6 @@ private slots:
         // as QCA names it.
         QCOMPARE(Aes256CbcCipher::algorithm(),
                  QCA::Cipher::withAlgorithms(QStringLiteral("aes256"), QCA::Cipher::CBC, QCA::Cipher::PKCS7));
-        // No scan for the other plug-ins happened meanwhile.
-        QCOMPARE(providerNames(), QStringList{QStringLiteral("qca-ossl")});
     }
 
     // Stored data of other installations depends on the exact scheme: key =
@@ -297,25 +284,6 @@ private slots:
         const QString all = capture.lines().join(QLatin1Char('\n'));
         QVERIFY2(!all.contains(hex.left(8)), qPrintable(all));
         QVERIFY2(all.contains(QLatin1String("32")), qPrintable(all));
-    }
-
-    // A cipher's code is the module's: the module may not go while one
-    // lives, and may once the last one has gone.
-    void aCipherHoldsTheModule()
-    {
-        {
-            Encryption encryption;
-            Decryption decryption;
-            QVERIFY(!encryption.aes256CBCEncode(testKey, QStringLiteral("x")).isEmpty());
-            QCOMPARE(Aes256CbcCipher::module().users(), 1);
-            bool ok = false;
-            decryption.aes256CBCDecode(testKey, QStringLiteral("00"), &ok);
-            QVERIFY(!ok);
-            QCOMPARE(Aes256CbcCipher::module().users(), 2);
-            QVERIFY(!Aes256CbcCipher::module().unload());
-            QVERIFY(Aes256CbcCipher::module().isLoaded());
-        }
-        QCOMPARE(Aes256CbcCipher::module().users(), 0);
     }
 
 private:

@@ -1,11 +1,9 @@
 // Answer-key files of self-paced polling read as the session writer and the
 // results window use them, and a self-paced session file scored by its key.
 
-#include "core/programmodule.h"
 #include "demographics/dbconnection.h"
 #include "demographics/demographicssettings.h"
 #include "sessions/clsxml.h"
-#include "support/mappedlibraries.h"
 #include "support/workingfolder.h"
 
 #include <QSqlDatabase>
@@ -62,42 +60,22 @@ class TestAnswerKey : public QObject
 private slots:
     void initTestCase() { WorkingFolder::quietDebugLog(); }
 
-    // First of the tests: no read before it has needed the reader module.
-    void readerIsLoadedOnFirstRead()
+    void missingFileIsNotCreatedAndReadKeepsNoConnection()
     {
-        const QString moduleFile = QStringLiteral("libballotix_answerkey.so");
-        ProgramModule &module = dbConnection::readerModule();
-        QVERIFY(!module.isLoaded());
-        QVERIFY(!mappedLibraries().contains(moduleFile));
-
         WorkingFolder folder;
-        // A missing file is refused before any reader is needed.
         bool opened = true;
-        QVERIFY(dbConnection::loadAnswerKey(folder.filePath(QStringLiteral("none.sqlite")), false, nullptr,
-                                            &opened)
-                    .isEmpty());
+        const QString missing = folder.filePath(QStringLiteral("none.sqlite"));
+        QVERIFY(dbConnection::loadAnswerKey(missing, false, nullptr, &opened).isEmpty());
         QVERIFY(!opened);
-        QVERIFY(!module.isLoaded());
+        QVERIFY(!QFileInfo::exists(missing));
 
         const QString path = folder.filePath(QStringLiteral("answerkey.sqlite"));
         QVERIFY(writeKey(path, {{1, QStringLiteral("B"), 2}}));
         const QList<QStringList> expected = {{"B", "2.00"}};
         QCOMPARE(dbConnection::loadAnswerKey(path, false, nullptr, &opened), expected);
         QVERIFY(opened);
-        QVERIFY(module.isLoaded());
-        QVERIFY(mappedLibraries().contains(moduleFile));
-        // Only while a read lasts is the module in use, and its connection
-        // is gone with the read: nothing in Qt SQL's registry points into
-        // the module when it is unloaded.
-        QCOMPARE(module.users(), 0);
+        // The read's connection is gone with the read.
         QCOMPARE(QSqlDatabase::connectionNames(), QStringList());
-        QVERIFY(module.unload());
-        QVERIFY(!mappedLibraries().contains(moduleFile));
-        // Loaded again by the next read, with the same result.
-        opened = false;
-        QCOMPARE(dbConnection::loadAnswerKey(path, false, nullptr, &opened), expected);
-        QVERIFY(opened);
-        QVERIFY(module.isLoaded());
     }
 
     void keyForms()

@@ -10,7 +10,6 @@
 #include <QActionGroup>
 #include <QLabel>
 #include <QLayout>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -24,16 +23,6 @@ namespace {
 QRect primaryGeometry()
 {
     return QGuiApplication::primaryScreen()->geometry();
-}
-
-// As start-up leaves the toolbar before the start window: Qt's early polish
-// requests delivered, the searching layout set, unfolded.
-void startUp(BallotixLite &toolbar)
-{
-    QCoreApplication::sendPostedEvents();
-    toolbar.setWidgetLayout(2);
-    toolbar.setMinimized(false);
-    QCoreApplication::sendPostedEvents();
 }
 
 // The colour of the toolbar's own background at a point, as drawn.
@@ -71,12 +60,6 @@ private slots:
     void aDragDuringPollingIsWhereItReturns();
     void aSheetSwitchedWhileHiddenShows_data();
     void aSheetSwitchedWhileHiddenShows();
-    void theSheetWaitsForTheFirstPolish_data();
-    void theSheetWaitsForTheFirstPolish();
-    void theCounterIsMadeOnFirstNeed_data();
-    void theCounterIsMadeOnFirstNeed();
-    void aCounterMadeLateDrawsAsOneMadeAtOnce_data();
-    void aCounterMadeLateDrawsAsOneMadeAtOnce();
 };
 
 void TestBallotixLite::aSheetSwitchedWhileHiddenShows_data()
@@ -116,181 +99,6 @@ void TestBallotixLite::aSheetSwitchedWhileHiddenShows()
     const QImage expected = shown.toolbar->voteControl()->chartButton()->grab().toImage();
     shown.toolbar->hide();
     QVERIFY(expected != before);
-    QCOMPARE(got, expected);
-}
-
-void TestBallotixLite::theSheetWaitsForTheFirstPolish_data()
-{
-    QTest::addColumn<bool>("normalSize");
-    QTest::addColumn<bool>("shown");
-    QTest::newRow("normal, shown") << true << true;
-    QTest::newRow("small, shown") << false << true;
-    QTest::newRow("normal, grabbed hidden") << true << false;
-    QTest::newRow("small, grabbed hidden") << false << false;
-}
-
-void TestBallotixLite::theSheetWaitsForTheFirstPolish()
-{
-    QFETCH(bool, normalSize);
-    QFETCH(bool, shown);
-    // As start-up leaves it before the start window: Qt's early polish
-    // request delivered, the searching layout set, unfolded (which polishes
-    // some children under the plain style).
-    auto startUp = [](BallotixLite &toolbar) {
-        QCoreApplication::sendPostedEvents();
-        toolbar.setWidgetLayout(2);
-        toolbar.setMinimized(false);
-        QCoreApplication::sendPostedEvents();
-    };
-    auto picture = [shown](BallotixLite &toolbar) {
-        if (shown) {
-            toolbar.show();
-            if (!QTest::qWaitForWindowExposed(&toolbar))
-                return QImage();
-        }
-        const QImage image = toolbar.grab().toImage();
-        toolbar.hide();
-        return image;
-    };
-
-    ToolbarRig waiting(normalSize);
-    const QString sheet =
-        normalSize ? waiting.style.getToolbarStyleSheet() : waiting.style.getMiniToolbarStyleSheet();
-    QCOMPARE(waiting.toolbar->styleSheetText(), sheet);
-    startUp(*waiting.toolbar);
-    QVERIFY(!waiting.toolbar->testAttribute(Qt::WA_WState_Polished));
-    const QImage got = picture(*waiting.toolbar);
-
-    // The sheet put on at once by a switch right after the toolbar is built.
-    ToolbarRig eager(normalSize);
-    if (normalSize)
-        eager.toolbar->switchNormalStyle();
-    else
-        eager.toolbar->switchSmallStyle();
-    QVERIFY(eager.toolbar->testAttribute(Qt::WA_WState_Polished));
-    startUp(*eager.toolbar);
-    const QImage expected = picture(*eager.toolbar);
-
-    QVERIFY(!expected.isNull());
-    QCOMPARE(got.size(), expected.size());
-    QCOMPARE(got, expected);
-}
-
-void TestBallotixLite::theCounterIsMadeOnFirstNeed_data()
-{
-    QTest::addColumn<bool>("normalSize");
-    QTest::addColumn<QString>("need");
-    QTest::addColumn<QRect>("frame");
-    const QRect normal(0, 4, 175, 40);
-    const QRect small(0, 3, 132, 30);
-    QTest::newRow("normal, toolbar shown") << true << "shown" << normal;
-    QTest::newRow("small, toolbar shown") << false << "shown" << small;
-    QTest::newRow("normal, toolbar grabbed hidden") << true << "grabbed" << normal;
-    QTest::newRow("small, question started hidden") << false << "question" << small;
-    QTest::newRow("normal, counter asked for") << true << "label" << normal;
-    QTest::newRow("small, then normal size, then asked for") << false << "resized" << normal;
-}
-
-// Timer, counter and their frame are not made by start-up; whatever needs
-// them first makes them, placed for the size chosen meanwhile and showing
-// the count set meanwhile.
-void TestBallotixLite::theCounterIsMadeOnFirstNeed()
-{
-    QFETCH(bool, normalSize);
-    QFETCH(QString, need);
-    QFETCH(QRect, frame);
-
-    ToolbarRig rig(normalSize);
-    BallotixLite &toolbar = *rig.toolbar;
-    PollingVoteStateWidget *counter = toolbar.pollingVoteState();
-    startUp(toolbar);
-    counter->setVoteCount(42);
-    if (need == QLatin1String("resized"))
-        counter->normalSize();
-    QVERIFY(!counter->isBuilt());
-    QVERIFY(!toolbar.findChild<QPlainTextEdit *>());
-    QVERIFY(!toolbar.findChild<QLabel *>(QStringLiteral("totalVoteNumberLabel")));
-
-    if (need == QLatin1String("shown")) {
-        toolbar.setWidgetLayout(0);
-        toolbar.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&toolbar));
-    } else if (need == QLatin1String("grabbed")) {
-        QVERIFY(!toolbar.grab().isNull());
-    } else if (need == QLatin1String("question")) {
-        toolbar.setWidgetLayout(4);
-    }
-    if (need != QLatin1String("label") && need != QLatin1String("resized"))
-        QVERIFY(counter->isBuilt());
-
-    QLabel *count = counter->voteCountLabel();
-    QVERIFY(counter->isBuilt());
-    QCOMPARE(count->text(),
-             need == QLatin1String("question") ? QStringLiteral("   0") : QStringLiteral("  42"));
-    auto *whiteFrame = toolbar.findChild<QPlainTextEdit *>(QStringLiteral("whiteFrame"));
-    QVERIFY(whiteFrame);
-    QCOMPARE(whiteFrame->parentWidget(), static_cast<QWidget *>(counter));
-    QCOMPARE(whiteFrame->geometry(), frame);
-    QCOMPARE(whiteFrame->minimumSize(), frame.size());
-    // Behind the labels and buttons it frames.
-    QCOMPARE(counter->children().indexOf(whiteFrame), 0);
-    QCOMPARE(whiteFrame->testAttribute(Qt::WA_WState_Polished),
-             counter->testAttribute(Qt::WA_WState_Polished));
-    QCOMPARE(whiteFrame->actions(), (QList<QAction *>{rig.actions.actions[7], rig.actions.actions[8]}));
-
-    // The buttons reach the timer's actions.
-    QSignalSpy added(rig.actions.actions[7], &QAction::triggered);
-    counter->addButton()->click();
-    QTRY_COMPARE(added.count(), 1);
-    toolbar.hide();
-}
-
-void TestBallotixLite::aCounterMadeLateDrawsAsOneMadeAtOnce_data()
-{
-    QTest::addColumn<bool>("normalSize");
-    QTest::addColumn<bool>("selfPaced");
-    QTest::addColumn<bool>("shown");
-    QTest::newRow("normal, shown") << true << false << true;
-    QTest::newRow("small, shown") << false << false << true;
-    QTest::newRow("self-paced, shown") << true << true << true;
-    QTest::newRow("normal, grabbed hidden") << true << false << false;
-}
-
-void TestBallotixLite::aCounterMadeLateDrawsAsOneMadeAtOnce()
-{
-    QFETCH(bool, normalSize);
-    QFETCH(bool, selfPaced);
-    QFETCH(bool, shown);
-    auto picture = [&](ToolbarRig &rig) {
-        // The timer is left stopped: a running one could change its text
-        // between the two pictures.
-        BallotixLite &toolbar = *rig.toolbar;
-        rig.stack.spp = selfPaced;
-        startUp(toolbar);
-        if (selfPaced)
-            toolbar.switchSppNormalStyle();
-        toolbar.setWidgetLayout(0);
-        if (shown) {
-            toolbar.show();
-            if (!QTest::qWaitForWindowExposed(&toolbar))
-                return QImage();
-        }
-        toolbar.setWidgetLayout(4);
-        toolbar.pollingVoteState()->setVoteCount(151);
-        const QImage image = toolbar.grab().toImage();
-        toolbar.hide();
-        return image;
-    };
-
-    ToolbarRig late(normalSize);
-    const QImage got = picture(late);
-
-    ToolbarRig atOnce(normalSize);
-    atOnce.toolbar->pollingVoteState()->ensureBuilt();
-    const QImage expected = picture(atOnce);
-
-    QVERIFY(!expected.isNull());
-    QCOMPARE(got.size(), expected.size());
     QCOMPARE(got, expected);
 }
 

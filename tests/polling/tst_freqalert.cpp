@@ -24,8 +24,7 @@ private slots:
     void alertBeforeLaterQuestionsOnlyWhenTicked();
     void noAlertWithoutStationOrForSelfPaced();
     void closingMovesOnAfterTheScreenSettles();
-    void formIsBuiltOnFirstUse_data();
-    void formIsBuiltOnFirstUse();
+    void formAsDesigned();
     void screenshots();
 };
 
@@ -218,37 +217,19 @@ void TestFreqAlert::closingMovesOnAfterTheScreenSettles()
     QTRY_VERIFY(rig.polling->active());
 }
 
-// Made at start but seldom shown: no part of the form exists before its
-// first use, whichever entry comes first, and the form is then the same.
-void TestFreqAlert::formIsBuiltOnFirstUse_data()
+// Shown, the alert has its designed form with the frequencies saved last.
+void TestFreqAlert::formAsDesigned()
 {
-    QTest::addColumn<QString>("entry");
-    QTest::newRow("shown") << QString("show");
-    QTest::newRow("countdown started") << QString("countdown");
-    QTest::newRow("accessor") << QString("accessor");
-}
-
-void TestFreqAlert::formIsBuiltOnFirstUse()
-{
-    QFETCH(QString, entry);
     PollingTestFolder folder;
     folder.settings->setFrequency1('a');
     folder.settings->setFrequency2('b');
     FreqAlertMessage alert(folder.settings.get());
-    QVERIFY(alert.findChildren<QWidget *>().isEmpty());
     QCOMPARE(alert.windowTitle(), QString("Base Frequency"));
     // Settings saved before the first show are those it shows.
     folder.settings->setFrequency1('c');
     folder.settings->setFrequency2('d');
     folder.settings->emitSettingsUpdated(false, true);
-    QVERIFY(alert.findChildren<QWidget *>().isEmpty());
 
-    if (entry == "show")
-        alert.showWindow();
-    else if (entry == "countdown")
-        alert.startCountdown(0);
-    else
-        QVERIFY(alert.closeButton());
     QCOMPARE(alert.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size(), 4);
     alert.showWindow();
     QVERIFY(QTest::qWaitForWindowExposed(&alert));

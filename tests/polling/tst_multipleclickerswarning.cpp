@@ -279,12 +279,11 @@ private slots:
         QCOMPARE(recorder.opened, QList<QUrl>{QUrl(url)});
     }
 
-    // Made at start, shown only when a check finds something: a check that
-    // finds nothing makes no form; one that finds something shows it filled.
-    void formIsBuiltOnlyToShowFindings()
+    // Shown only when a check finds something: a check that finds nothing
+    // shows nothing; one that finds something shows the form filled.
+    void shownOnlyWithFindings()
     {
         MultipleClickersWarning warning(test->settings.get(), &registrations, &roster);
-        QVERIFY(warning.findChildren<QWidget *>().isEmpty());
         QCOMPARE(warning.windowTitle(), QStringLiteral("Duplicate Clicker Warning"));
         QSignalSpy mainWin(&warning, &MultipleClickersWarning::on_mainWinShown);
         warning.setShowInitiator(0);
@@ -292,7 +291,6 @@ private slots:
         warning.setProperty("displayWin", true);
         QCOMPARE(mainWin.count(), 1);
         QVERIFY(!warning.isVisible());
-        QVERIFY(warning.findChildren<QWidget *>().isEmpty());
 
         warning.setShowInitiator(1);
         warning.setProperty("displayWin", true);

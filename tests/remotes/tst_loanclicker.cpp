@@ -171,7 +171,7 @@ private slots:
     void failedWriteIsReported();
     void captureFillsTheField_data();
     void captureFillsTheField();
-    void formIsBuiltOnFirstUse();
+    void formAsDesigned();
 };
 
 void TestLoanClicker::opening_data()
@@ -215,7 +215,8 @@ void TestLoanClicker::opening()
     QCOMPARE(d.studentList()->itemText(2), QStringLiteral("Smith, John (JSmith)"));
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     // Whatever the system's font, neither duration choice is cut off.
-    for (QWidget *choice : {static_cast<QWidget *>(d.temporaryButton()), static_cast<QWidget *>(d.permanentButton())})
+    for (QWidget *choice :
+         {static_cast<QWidget *>(d.temporaryButton()), static_cast<QWidget *>(d.permanentButton())})
         QVERIFY2(choice->width() >= choice->sizeHint().width(), qPrintable(choice->objectName()));
     saveScreenshot(d, QStringLiteral("loanclicker_%1%2")
                           .arg(session ? QStringLiteral("session") : QStringLiteral("no_session"),
@@ -498,18 +499,15 @@ void TestLoanClicker::captureFillsTheField()
     QCOMPARE(texts, shown + QStringList{closing});
 }
 
-// Made at start, shown by the loan action: no part of the form exists
-// before its first use; a captured ID arriving first reaches the field, and
-// the form opened then is the designed one.
-void TestLoanClicker::formIsBuiltOnFirstUse()
+// Shown by the loan action: a captured ID arriving first reaches the field,
+// and the form opened then is the designed one.
+void TestLoanClicker::formAsDesigned()
 {
     LoanRig rig;
     LoanClicker &d = *rig.dialog;
-    QVERIFY(d.findChildren<QWidget *>().isEmpty());
     QCOMPARE(d.windowTitle(), QStringLiteral("Loan Clicker"));
     QVERIFY(d.isModal());
     emit rig.voteEvents.captureRemoteIDSignal(QStringLiteral("LOGIN"), remoteA);
-    QVERIFY(!d.findChildren<QWidget *>().isEmpty());
     QCOMPARE(d.remoteIDField()->text(), remoteA);
     QVERIFY(!d.isVisible());
 

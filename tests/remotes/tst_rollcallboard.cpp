@@ -1,7 +1,6 @@
 // The roll-call board's module: Qt Quick is not loaded before the first roll
-// call, the module's board shows the built-in scene and reaches the window's
-// call back, and the module goes once its board has gone, also when the
-// application object goes. This program links no Qt Quick of its own.
+// call, and the module's board shows the built-in scene and reaches the
+// window's call back. This program links no Qt Quick of its own.
 
 #include "core/programmodule.h"
 #include "engine/qt/voteeventsqt.h"
@@ -12,12 +11,9 @@
 #include "support/workingfolder.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPointer>
-#include <QProcess>
 #include <QtTest>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -58,7 +54,7 @@ QVariant call(QObject *root, const char *function, const QVariant &a = QVariant(
 IRollCallBoard *makeBoard(QWidget *parent, PageInfoRecorder *recorder,
                           QList<IRollCallBoard::Status> *statuses = nullptr)
 {
-    auto *factory = qobject_cast<IRollCallBoardFactory *>(rollCallBoardModule().acquire());
+    auto *factory = qobject_cast<IRollCallBoardFactory *>(rollCallBoardModule().instance());
     if (!factory)
         return nullptr;
     return factory->createBoard(
@@ -68,35 +64,6 @@ IRollCallBoard *makeBoard(QWidget *parent, PageInfoRecorder *recorder,
                 statuses->append(status);
         },
         nullptr);
-}
-
-// The child's side of unloadsWhenTheApplicationGoes: a board shown, then
-// gone, then the application object; prints whether the module is mapped.
-int quitChild(int argc, char **argv)
-{
-    {
-        QApplication app(argc, argv);
-        PageInfoRecorder recorder;
-        QWidget parent;
-        IRollCallBoard *board = makeBoard(&parent, &recorder);
-        if (!board)
-            return 2;
-        board->loadScene(gridUrl);
-        parent.show();
-        QElapsedTimer timer;
-        timer.start();
-        while (board->status() != IRollCallBoard::Ready && timer.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (board->status() != IRollCallBoard::Ready)
-            return 3;
-        call(board->rootObject(), "showData");
-        std::printf("mapped before quit: %d\n", int(mappedLibraries().contains(moduleFile)));
-        delete board;
-        rollCallBoardModule().release();
-    }
-    std::printf("mapped after quit: %d\n", int(mappedLibraries().contains(moduleFile)));
-    std::fflush(stdout);
-    return 0;
 }
 
 } // namespace
@@ -123,7 +90,6 @@ private slots:
 
     void boardShowsTheSceneUntilItGoes()
     {
-        ProgramModule &module = rollCallBoardModule();
         PageInfoRecorder recorder;
         QWidget parent;
         parent.resize(990, 650);
@@ -131,7 +97,6 @@ private slots:
         IRollCallBoard *board = makeBoard(&parent, &recorder, &statuses);
         QVERIFY(board);
         QVERIFY(mappedLibraries().contains(moduleFile));
-        QCOMPARE(module.users(), 1);
         QPointer<QWidget> view = board->widget();
         QVERIFY(view);
         QCOMPARE(view->parentWidget(), &parent);
@@ -155,23 +120,8 @@ private slots:
         QVERIFY(recorder.lastTableLength > 0);
         QCOMPARE(call(root, "boardCodes").toStringList().value(0), QStringLiteral("AB"));
 
-        // The board is in use: the module stays.
-        QVERIFY(!module.unload());
-        QVERIFY(mappedLibraries().contains(moduleFile));
         delete board;
         QVERIFY(!view);
-        module.release();
-        QVERIFY(module.unload());
-        QVERIFY(!mappedLibraries().contains(moduleFile));
-
-        // The next roll call loads it again.
-        board = makeBoard(&parent, &recorder);
-        QVERIFY(board);
-        board->loadScene(gridUrl);
-        QTRY_COMPARE_WITH_TIMEOUT(board->status(), IRollCallBoard::Ready, 20000);
-        delete board;
-        module.release();
-        QVERIFY(module.unload());
     }
 
     void sceneErrorsAreReported()
@@ -188,27 +138,11 @@ private slots:
         QVERIFY2(board->errors().join('\n').contains(QLatin1String("NoSuchScene.qml")),
                  qPrintable(board->errors().join('\n')));
         delete board;
-        rollCallBoardModule().release();
-        QVERIFY(rollCallBoardModule().unload());
-    }
-
-    void unloadsWhenTheApplicationGoes()
-    {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--quit-child")});
-        QVERIFY(child.waitForFinished(60000));
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        const QByteArray out = child.readAllStandardOutput();
-        QVERIFY2(child.exitCode() == 0, child.readAllStandardError().constData());
-        QVERIFY2(out.contains("mapped before quit: 1"), out.constData());
-        QVERIFY2(out.contains("mapped after quit: 0"), out.constData());
     }
 };
 
 int main(int argc, char **argv)
 {
-    if (argc > 1 && qstrcmp(argv[1], "--quit-child") == 0)
-        return quitChild(argc, argv);
     QApplication app(argc, argv);
     TestRollCallBoard test;
     return QTest::qExec(&test, argc, argv);

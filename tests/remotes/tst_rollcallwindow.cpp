@@ -4,7 +4,6 @@
 // roll-call session.
 
 #include "core/lmsmanagement.h"
-#include "core/programmodule.h"
 #include "engine/vote/voteelement.h"
 #include "polling/controller/controller.h"
 #include "polling/toolbarfixture.h"
@@ -14,7 +13,6 @@
 #include "remotes/rollcall/rollcallsession.h"
 #include "remotes/rollcall/staterollcall.h"
 #include "sessions/votesessionstack.h"
-#include "support/mappedlibraries.h"
 #include "support/messageboxanswerer.h"
 #include "support/screenshots.h"
 
@@ -189,12 +187,11 @@ class TestRollCallWindow : public QObject
 private slots:
     void initTestCase() { WorkingFolder::quietDebugLog(); }
 
-    // Made at start, shown for a roll call: no part of the form exists
-    // before; a remote's registration arriving first is counted once shown.
-    void formIsBuiltOnFirstUse()
+    // Shown for a roll call; a remote's registration arriving first is
+    // counted once shown.
+    void formAsDesigned()
     {
         RollCallRig rig(classOf(2));
-        QVERIFY(rig.window->findChildren<QWidget *>().isEmpty());
         QCOMPARE(rig.window->windowTitle(), QStringLiteral("Roll Call Registration"));
         emit rig.voteEvents.unregisterRemoteSignal(QStringLiteral("00000001"));
         QCOMPARE(rig.label("registered"), QStringLiteral("0/0"));
@@ -418,35 +415,6 @@ private slots:
         notice->close();
         QCOMPARE(readFile(RemoteIDFileHandler::filePath(rig.course)),
                  QByteArray("\"#0000000B\",\"id2\"\r\n"));
-    }
-
-    void boardModuleGoesWithTheWindow()
-    {
-        ProgramModule &module = rollCallBoardModule();
-        {
-            RollCallRig rig(classOf(2));
-            rig.startRollCall();
-            QCOMPARE(module.users(), 1);
-            rig.window->closeClicked();
-            rig.waitForEnd();
-            // The window keeps its board for its next roll call.
-            QCOMPARE(module.users(), 1);
-            QVERIFY(!module.unload());
-        }
-        QCOMPARE(module.users(), 0);
-        QVERIFY(module.unload());
-        QVERIFY(!mappedLibraries().contains(QStringLiteral("libballotix_rollcallview.so")));
-
-        // Loaded afresh, the board works as before.
-        RollCallRig rig(classOf(2));
-        rig.startRollCall();
-        QVERIFY(mappedLibraries().contains(QStringLiteral("libballotix_rollcallview.so")));
-        QCOMPARE(rig.window->sceneView()->status(), IRollCallBoard::Ready);
-        QVERIFY(rig.board().contains(rig.model.getCodeOfStudent(idOf(1))));
-        rig.keyCodeOf("0000000A", idOf(1));
-        QTRY_COMPARE(rig.label("registered"), QStringLiteral("1/2"));
-        rig.window->closeClicked();
-        rig.waitForEnd();
     }
 };
 

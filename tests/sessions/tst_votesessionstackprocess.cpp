@@ -300,66 +300,6 @@ private slots:
         QCOMPARE(m.process.answerCounts.value(id), counts);
         QCOMPARE(someDiffer, mode != int(IVoteConstants::MC));
     }
-    // What a stop keeps is made ready again for the next stop once the
-    // event loop turns, not during the stop.
-    void memoryForTheNextStopIsMadeReadyWhenIdle()
-    {
-#if !defined(__GLIBC__)
-        QSKIP("the heap is prepared only with the GNU allocator");
-#endif
-        Meeting m;
-        Votes votes;
-        for (int r = 0; r < 2000; ++r)
-            votes.append({QStringLiteral("%1").arg(0x1A0000 + r, 8, 16, QLatin1Char('0')).toUpper(),
-                          QString(QLatin1Char(char('A' + r % 5)))});
-        const unsigned first = m.poll(IVoteConstants::MC, votes);
-        QCOMPARE(m.process.preparedBytes(), size_t(0));
-        QTRY_VERIFY(m.process.preparedBytes() > 0);
-        const size_t prepared = m.process.preparedBytes();
-        const unsigned second = m.poll(IVoteConstants::MC, votes);
-        QTRY_VERIFY(m.process.preparedBytes() > prepared);
-        QCOMPARE(m.process.remoteAnswers.value(first).size(), votes.size());
-        QCOMPARE(m.process.remoteAnswers.value(second).size(), votes.size());
-        QCOMPARE(m.exporter.calls.size(), 2);
-    }
-
-    // Before any stop has measured what it keeps, the running first
-    // question's idle turns make memory ready for its stop, more for more
-    // voters; nothing is made ready while votes arrive.
-    void memoryForTheFirstStopIsMadeReadyWhileItRuns()
-    {
-#if !defined(__GLIBC__)
-        QSKIP("the heap is prepared only with the GNU allocator");
-#endif
-        size_t prepared[2] = {0, 0};
-        const int voters[2] = {200, 2000};
-        for (int i = 0; i < 2; ++i) {
-            Meeting m;
-            const unsigned id = m.stack->newVoteSession(IVoteConstants::MC, false, false, 0);
-            IVoteSession *session = m.stack->currentSession;
-            session->setVoteStatus(IVoteSessionMutators::Running);
-            for (int r = 0; r < voters[i]; ++r)
-                MeetingFixture::vote(
-                    session, QStringLiteral("%1").arg(0x1A0000 + r, 8, 16, QLatin1Char('0')).toUpper(),
-                    QString(QLatin1Char(char('A' + r % 5))));
-            QCOMPARE(m.process.preparedBytes(), size_t(0));
-            QTRY_VERIFY(m.process.preparedBytes() > 0);
-            prepared[i] = m.process.preparedBytes();
-            session->setVoteStatus(IVoteSessionMutators::Stopping);
-            session->setVoteStatus(IVoteSessionMutators::Finished);
-            QCOMPARE(m.process.storeData(0, QString()), QString());
-            QCOMPARE(m.process.remoteAnswers.value(id).size(), voters[i]);
-            // Once a stop has measured, the next question prepares nothing
-            // before its own stop.
-            m.stack->newVoteSession(IVoteConstants::MC, false, false, 0);
-            QTRY_VERIFY(m.process.preparedBytes() > prepared[i]);
-            const size_t afterStop = m.process.preparedBytes();
-            QCoreApplication::processEvents();
-            QCOMPARE(m.process.preparedBytes(), afterStop);
-        }
-        QVERIFY(prepared[1] > prepared[0]);
-    }
-
     void selfPacedQuizReplacesTheTables()
     {
         Meeting m;

@@ -1,7 +1,5 @@
-#include "core/programmodule.h"
 #include "domcompare.h"
 #include "sessions/xmlfilehandler.h"
-#include "support/mappedlibraries.h"
 #include "support/workingfolder.h"
 
 #include <QDomDocument>
@@ -61,33 +59,6 @@ class TestXmlFileHandler : public QObject
 
 private slots:
     void initTestCase() { WorkingFolder::quietDebugLog(); }
-
-    // First of the tests: no run before it has needed the processor.
-    void processorIsLoadedOnFirstRun()
-    {
-        const QStringList processor{QStringLiteral("libQt5XmlPatterns."),
-                                    QStringLiteral("libballotix_xslt.")};
-        ProgramModule &module = XmlFileHandler::processorModule();
-        QVERIFY(!module.isLoaded());
-        QCOMPARE(mappedAmong(processor), QStringList());
-
-        const QString xml = QStringLiteral("<ssn minrep=\"9\" MinPart_S=\"100% of questions\">"
-                                           "<p idx=\"1\" isDel=\"N\"/><p idx=\"2\" isDel=\"N\"/></ssn>");
-        QCOMPARE(minrepOf(recalc(xml)), QStringLiteral("2"));
-        QVERIFY(module.isLoaded());
-        QVERIFY(mappedLibraries().contains(QStringLiteral("libballotix_xslt.so")));
-        QVERIFY(!mappedAmong({QStringLiteral("libQt5XmlPatterns.")}).isEmpty());
-        // Only while a run lasts is the module in use.
-        QCOMPARE(module.users(), 0);
-        QVERIFY(module.unload());
-        QVERIFY(!mappedLibraries().contains(QStringLiteral("libballotix_xslt.so")));
-        // The processor's library stays: its registrations in QtCore would
-        // otherwise be stale for the next run.
-        QVERIFY(!mappedAmong({QStringLiteral("libQt5XmlPatterns.")}).isEmpty());
-        // Loaded again by the next run, with the same result.
-        QCOMPARE(minrepOf(recalc(xml)), QStringLiteral("2"));
-        QVERIFY(module.isLoaded());
-    }
 
     void builtInNames_data()
     {

@@ -113,13 +113,10 @@ private slots:
         QVERIFY(!viewer.isViewerVisible());
     }
 
-    // Made at start, shown only for demographic questions: no part of the
-    // form exists before its first use; shown, it has the same form and
-    // keeps its own title.
-    void viewerFormIsBuiltOnFirstUse()
+    // Shown, the viewer has its designed form and keeps its own title.
+    void viewerForm()
     {
         PollingQuestionViewer viewer;
-        QVERIFY(viewer.findChildren<QWidget *>().isEmpty());
         QCOMPARE(viewer.windowTitle(), QStringLiteral("Question Viewer"));
         viewer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&viewer));

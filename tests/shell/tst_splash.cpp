@@ -4,7 +4,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QResource>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -17,21 +16,6 @@ private slots:
         const QPixmap picture(QStringLiteral(":/resources/Icons/splash_screen.png"));
         QVERIFY(!picture.isNull());
         QVERIFY(picture.width() >= 400);
-    }
-
-    // The pixels the build decoded are the PNG's, as a window draws them.
-    void startPictureIsThePng()
-    {
-        const QResource raw(QStringLiteral(":/resources/Icons/splash_screen.px"));
-        QVERIFY(raw.isValid());
-        QCOMPARE(raw.compressionAlgorithm(), QResource::NoCompression);
-        const QPixmap start = Splash::startPicture();
-        const QPixmap png = QPixmap::fromImage(QImage(QStringLiteral(":/resources/Icons/splash_screen.png")));
-        QVERIFY(!png.isNull());
-        QCOMPARE(start.size(), png.size());
-        QCOMPARE(start.hasAlphaChannel(), png.hasAlphaChannel());
-        QCOMPARE(start.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
-                 png.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
 
     void displaySplash()

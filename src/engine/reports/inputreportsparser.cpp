@@ -7,7 +7,6 @@
 #include "engine/reports/ibasemanagement.h"
 #include "engine/reports/irawdata.h"
 #include "engine/reports/irawdataelement.h"
-#include "engine/reports/threadheap.h"
 #include "engine/vote/capturebasecodesession.h"
 #include "engine/vote/ivotesessionmutators.h"
 #include "engine/vote/voteelement.h"
@@ -64,31 +63,13 @@ void InputReportsParser::endVoteStretch()
 
 void InputReportsParser::listenWait()
 {
-    ThreadHeapReserve heap(heapAhead);
     processRawData();
     for (;;) {
-        heap.used(handledCount * heapPerEvent);
-        handledCount = 0;
         {
             boost::unique_lock<boost::mutex> lock(baseDataEvents->dataMutex);
             BXDEBUG << "listenWait waiting";
-            while (rawData->size() == 0) {
-                if (!heap.due(heapStep)) {
-                    baseDataEvents->dataCondition.wait(lock);
-                    continue;
-                }
-                // Refilled only after a quiet spell, a bounded step at a
-                // time: a queue empty for a moment in a burst or between
-                // paced reports is no time to fault in fresh pages, and a
-                // burst is what the reserve is there for.
-                if (baseDataEvents->dataCondition.wait_for(
-                        lock, boost::chrono::milliseconds(quietBeforeTopUpMs)) == boost::cv_status::timeout &&
-                    rawData->size() == 0) {
-                    lock.unlock();
-                    heap.topUp(heapStep);
-                    lock.lock();
-                }
-            }
+            while (rawData->size() == 0)
+                baseDataEvents->dataCondition.wait(lock);
             BXDEBUG << "listenWait running";
         }
         processRawData();
@@ -108,7 +89,6 @@ void InputReportsParser::processRawData()
         rawData->takeAll(batch);
         if (batch.empty())
             return;
-        handledCount += batch.size();
         size_t handled = 0;
         try {
             for (; handled < batch.size(); ++handled) {

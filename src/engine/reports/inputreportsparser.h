@@ -41,17 +41,6 @@ public:
     // first votes of a long batch are not held for long.
     static constexpr size_t wakeStretch = 256;
 
-    // Each kept vote is fresh memory of the parser thread (the vote, its
-    // texts, its place in the session's lists), made ready ahead: at the
-    // thread's start for some fifteen thousand votes, then, once the queue
-    // has been empty for a while, a step more for each step's worth the
-    // votes took.
-    static constexpr size_t heapAhead = size_t(4) << 20;
-    static constexpr size_t heapPerEvent = 256;
-    static constexpr size_t heapStep = size_t(64) << 10;
-    // How long the queue stays empty before the reserve is refilled.
-    static constexpr int quietBeforeTopUpMs = 20;
-
 private:
     void handle(IRawDataElement *element);
     // Hands the votes held back to their session, in order; the session
@@ -62,8 +51,6 @@ private:
 
     // Parser thread only; kept to keep its capacity.
     std::vector<IRawDataElement *> batch;
-    // Elements processRawData took, for the heap's top-up.
-    size_t handledCount = 0;
     // A session that takes runs gets a stretch's votes at once (one hold of
     // each of its locks, not one per vote). While votes are held back the
     // session's use lock stays held, so it cannot be swapped under them.

@@ -45,14 +45,7 @@ FreqAlertMessage::FreqAlertMessage(BallotixSettings *settings, QWidget *parent)
     connect(&timer, &QTimer::timeout, this, &FreqAlertMessage::cb);
     if (settings)
         connect(settings, &BallotixSettings::settingsUpdatedSignal, this, &FreqAlertMessage::resetShowOnNext);
-}
 
-FreqAlertMessage::~FreqAlertMessage() = default;
-
-void FreqAlertMessage::ensureForm()
-{
-    if (m_mainText)
-        return;
     buildForm();
     // Measured with the large type and the countdown line, then made small.
     setTexts(messageTemplate());
@@ -72,29 +65,7 @@ void FreqAlertMessage::ensureForm()
     placeOnParentScreen();
 }
 
-QTextEdit *FreqAlertMessage::mainText()
-{
-    ensureForm();
-    return m_mainText;
-}
-
-QLabel *FreqAlertMessage::timeLabel()
-{
-    ensureForm();
-    return m_time;
-}
-
-QCheckBox *FreqAlertMessage::nextBox()
-{
-    ensureForm();
-    return m_nextQ;
-}
-
-QPushButton *FreqAlertMessage::closeButton()
-{
-    ensureForm();
-    return m_close;
-}
+FreqAlertMessage::~FreqAlertMessage() = default;
 
 void FreqAlertMessage::buildForm()
 {
@@ -202,7 +173,6 @@ QString FreqAlertMessage::countdownText(int seconds)
 
 void FreqAlertMessage::startCountdown(unsigned int seconds)
 {
-    ensureForm();
     totalSeconds = int(seconds);
     elapsedSeconds = 0;
     m_time->setText(countdownText(totalSeconds));
@@ -218,22 +188,13 @@ void FreqAlertMessage::startCountdown(unsigned int seconds)
 void FreqAlertMessage::clearShowOnNext()
 {
     showOnNext = false;
-    // Without a form the box is made unticked.
-    if (m_nextQ)
-        m_nextQ->setChecked(false);
+    m_nextQ->setChecked(false);
 }
 
 void FreqAlertMessage::showWindow()
 {
     show();
     shownBeforeTakingScreenshot = true;
-}
-
-void FreqAlertMessage::setVisible(bool visible)
-{
-    if (visible)
-        ensureForm();
-    QWidget::setVisible(visible);
 }
 
 void FreqAlertMessage::hideWindow()
@@ -281,11 +242,7 @@ void FreqAlertMessage::cb()
 void FreqAlertMessage::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
-        // A form not built yet takes the language when it is.
-        if (m_mainText)
-            setTexts(messageTemplateText);
-        else
-            setWindowTitle(tr("Base Frequency"));
+        setTexts(messageTemplateText);
     }
     QWidget::changeEvent(event);
 }

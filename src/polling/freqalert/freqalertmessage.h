@@ -16,8 +16,7 @@ class QTextEdit;
 // frequency code in large letters with the two steps that set a remote to
 // it, a "Warn again on next question" box, a Close button and an optional
 // countdown. It never hides itself: closing (by the user or the countdown)
-// emits messageReceived() and the frequency-alert state hides it. Made at
-// start but seldom shown: its form is built on first use.
+// emits messageReceived() and the frequency-alert state hides it.
 class FreqAlertMessage : public QWidget
 {
     Q_OBJECT
@@ -31,17 +30,16 @@ public:
     // "Auto-closes in N."
     static QString countdownText(int seconds);
 
-    QTextEdit *mainText();
-    QLabel *timeLabel();
-    QCheckBox *nextBox();
-    QPushButton *closeButton();
+    QTextEdit *mainText() const { return m_mainText; }
+    QLabel *timeLabel() const { return m_time; }
+    QCheckBox *nextBox() const { return m_nextQ; }
+    QPushButton *closeButton() const { return m_close; }
     QTimer *countdownTimer() { return &timer; }
 
 signals:
     void messageReceived();
 
 public slots:
-    void setVisible(bool visible) override;
     void showWindow();
     void hideWindow();
     bool getShownBeforeTakingScreenshot() const { return shownBeforeTakingScreenshot; }
@@ -57,7 +55,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void ensureForm();
     void buildForm();
     void setTexts(const QString &html);
     void fillMessage();

@@ -109,15 +109,11 @@ BallotixLite::BallotixLite(QApplication *application, IVoteSessionStack *voteSes
     }
     m_mainLayout->setSizeConstraint(QLayout::SetFixedSize);
 
-    // Style. Polishing the whole toolbar under a sheet is costly and it
-    // stays hidden until a session starts: the sheet is applied at the
-    // toolbar's first polish (shown or grabbed) or at the next switch.
-    m_holdSheet = true;
+    // Style.
     if (settings && settings->getCommandBarSize())
         switchNormalStyle();
     else
         switchSmallStyle();
-    m_holdSheet = false;
 
     // Position.
     restorePosition();
@@ -335,22 +331,6 @@ void BallotixLite::sendTopForRunning(bool _retop)
 
 bool BallotixLite::event(QEvent *event)
 {
-    // Qt polishes every new window early; a hidden toolbar waits.
-    if (event->type() == QEvent::PolishRequest && m_sheetPending && !isVisible())
-        return true;
-    if (event->type() == QEvent::Polish) {
-        // Polished first with the plain style; the children are polished
-        // after this event, under the sheet.
-        const bool standard = QDialog::event(event);
-        if (m_sheetPending) {
-            m_sheetPending = false;
-            setStyleSheet(QString());
-            setStyleSheet(m_styleSheet);
-        }
-        // The toolbar is about to be shown or drawn.
-        m_pollingVoteStateWidget->ensureBuilt();
-        return standard;
-    }
     bool handled = false;
     if (windowState() != Qt::WindowMinimized) {
         if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) {
@@ -532,14 +512,9 @@ void BallotixLite::savePosition()
 
 void BallotixLite::applyStyleSheet(const QString &text, bool always)
 {
-    if (!always && !m_sheetPending && text == m_styleSheet)
+    if (!always && text == m_styleSheet)
         return;
     m_styleSheet = text;
-    if (m_holdSheet && !testAttribute(Qt::WA_WState_Polished)) {
-        m_sheetPending = true;
-        return;
-    }
-    m_sheetPending = false;
     // Children polished early (a layout asks their size hints) are given a
     // new sheet only once the window itself is polished.
     ensurePolished();

@@ -123,10 +123,6 @@ private:
 
     VoteControlWidget *m_voteControlWidget;
     QString m_styleSheet;
-    // The sheet chosen while the toolbar is built waits for its first
-    // polish or the next switch.
-    bool m_holdSheet = false;
-    bool m_sheetPending = false;
     ActionList *m_actionList;
     IVoteSessionStack *m_voteSessionStack;
     SessionsParameters *m_sessionsParameters;

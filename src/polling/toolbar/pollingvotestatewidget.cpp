@@ -50,10 +50,10 @@ struct ChildGeometry
 {
     QRect frame, add, subtract, timer, count;
 };
-const ChildGeometry normalPlaces{{0, 4, 175, 40}, {86, 12, 12, 12}, {86, 24, 12, 12}, {3, 12, 80, 24},
-                                   {101, 12, 70, 24}};
-const ChildGeometry smallPlaces{{0, 3, 132, 30}, {65, 9, 9, 9}, {65, 18, 9, 9}, {3, 9, 60, 18},
-                                  {75, 9, 55, 18}};
+const ChildGeometry normalPlaces{
+    {0, 4, 175, 40}, {86, 12, 12, 12}, {86, 24, 12, 12}, {3, 12, 80, 24}, {101, 12, 70, 24}};
+const ChildGeometry smallPlaces{
+    {0, 3, 132, 30}, {65, 9, 9, 9}, {65, 18, 9, 9}, {3, 9, 60, 18}, {75, 9, 55, 18}};
 
 } // namespace
 
@@ -72,20 +72,7 @@ PollingVoteStateWidget::PollingVoteStateWidget(ActionList *actionList, VoteTimer
     refreshTimer = new QTimer(this);
     hide();
     connect(refreshTimer, &QTimer::timeout, this, &PollingVoteStateWidget::refreshLcd);
-}
 
-PollingVoteStateWidget *PollingVoteStateWidget::built() const
-{
-    auto *self = const_cast<PollingVoteStateWidget *>(this);
-    self->ensureBuilt();
-    return self;
-}
-
-void PollingVoteStateWidget::ensureBuilt()
-{
-    if (m_built)
-        return;
-    m_built = true;
     whiteFrame = new QPlainTextEdit(this);
     whiteFrame->setObjectName(QStringLiteral("whiteFrame"));
     whiteFrame->setGeometry(0, 4, 175, 40);
@@ -118,44 +105,16 @@ void PollingVoteStateWidget::ensureBuilt()
                     Qt::QueuedConnection);
         }
     }
-    placeChildren();
-    showCount();
-
-    // Made after this widget was polished or shown: catch up, as the
-    // children would have been with it.
-    const bool polished = testAttribute(Qt::WA_WState_Polished);
-    const bool visible = isVisible();
-    for (QWidget *child : {static_cast<QWidget *>(whiteFrame), static_cast<QWidget *>(totalVoteNumberLabel),
-                           static_cast<QWidget *>(timerLabel), static_cast<QWidget *>(subtractTimeButton),
-                           static_cast<QWidget *>(addTimeButton)}) {
-        if (polished)
-            child->ensurePolished();
-        if (visible)
-            child->show();
-    }
-}
-
-void PollingVoteStateWidget::showEvent(QShowEvent *event)
-{
-    ensureBuilt();
-    QWidget::showEvent(event);
+    setVoteCount(0);
 }
 
 void PollingVoteStateWidget::setVoteCount(int count)
 {
-    m_voteCount = count;
-    if (m_built)
-        showCount();
-}
-
-void PollingVoteStateWidget::showCount()
-{
-    totalVoteNumberLabel->setText(QStringLiteral("%1").arg(m_voteCount, 4, 10, QLatin1Char(' ')));
+    totalVoteNumberLabel->setText(QStringLiteral("%1").arg(count, 4, 10, QLatin1Char(' ')));
 }
 
 void PollingVoteStateWidget::refreshUiOnStartVotes(bool)
 {
-    ensureBuilt();
     setVoteCount(0);
     addTimeButton->setEnabled(true);
     subtractTimeButton->setEnabled(true);
@@ -170,14 +129,12 @@ void PollingVoteStateWidget::refreshUiOnStartVotes(bool)
 
 void PollingVoteStateWidget::refreshLcd()
 {
-    ensureBuilt();
     if (voteTimer)
         timerLabel->setText(voteTimer->toString());
 }
 
 void PollingVoteStateWidget::refreshUiOnStopVotes()
 {
-    ensureBuilt();
     addTimeButton->setEnabled(false);
     subtractTimeButton->setEnabled(false);
     hide();
@@ -192,24 +149,18 @@ bool PollingVoteStateWidget::isRefreshing() const
 void PollingVoteStateWidget::normalSize()
 {
     setFixedSize(186, 48);
-    m_size = Size::Normal;
-    if (m_built)
-        placeChildren();
+    placeChildren(true);
 }
 
 void PollingVoteStateWidget::smallSize()
 {
     setFixedSize(140, 36);
-    m_size = Size::Small;
-    if (m_built)
-        placeChildren();
+    placeChildren(false);
 }
 
-void PollingVoteStateWidget::placeChildren()
+void PollingVoteStateWidget::placeChildren(bool normal)
 {
-    if (m_size == Size::Initial)
-        return;
-    const ChildGeometry &at = m_size == Size::Normal ? normalPlaces : smallPlaces;
+    const ChildGeometry &at = normal ? normalPlaces : smallPlaces;
     place(whiteFrame, at.frame);
     place(addTimeButton, at.add);
     place(subtractTimeButton, at.subtract);

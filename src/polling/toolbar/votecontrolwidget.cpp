@@ -6,7 +6,6 @@
 #include "engine/qt/voteconstantsqt.h"
 #include "polling/actionlist.h"
 #include "polling/controller/sessionsparameters.h"
-#include "polling/deferrediconengine.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -90,8 +89,7 @@ VoteControlWidget::VoteControlWidget(SessionsParameters *sessionsParameters, Bal
     // The start button: focus, icon and text beside it.
     voteTriggerButton->setFocus(Qt::OtherFocusReason);
     voteTriggerButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    // Read when the button is first drawn.
-    voteTriggerButton->setIcon(deferredIcon(QStringLiteral(":/Styles/White/Large/empty.svg")));
+    voteTriggerButton->setIcon(QIcon(QStringLiteral(":/Styles/White/Large/empty.svg")));
     APModeLabel->hide();
     optionToolButton->setToolTip(tr("View toolbar options"));
 

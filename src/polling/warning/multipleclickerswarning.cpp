@@ -57,15 +57,13 @@ MultipleClickersWarning::MultipleClickersWarning(BallotixSettings *settings,
     setObjectName(QStringLiteral("MultipleClickersWarning"));
     setWindowFlags((windowFlags() & ~Qt::WindowMaximizeButtonHint) | Qt::CustomizeWindowHint);
     resize(686, 484);
-    retranslate();
+    buildForm();
 }
 
 MultipleClickersWarning::~MultipleClickersWarning() = default;
 
-void MultipleClickersWarning::ensureForm()
+void MultipleClickersWarning::buildForm()
 {
-    if (table)
-        return;
     auto *layout = new QVBoxLayout(this);
     layout->setObjectName(QStringLiteral("verticalLayout"));
 
@@ -120,9 +118,6 @@ void MultipleClickersWarning::ensureForm()
 void MultipleClickersWarning::retranslate()
 {
     setWindowTitle(tr("Duplicate Clicker Warning"));
-    // A form not built yet takes the language when it is.
-    if (!table)
-        return;
     warning->setText(
         tr("Warning! The student(s) below appear to be registered to multiple remotes used in the "
            "following session (also listed)."));
@@ -162,8 +157,7 @@ bool MultipleClickersWarning::runCheck()
     if (initiator == 0 && !polling)
         return false;
     lectures->loadSessions(nullptr);
-    if (table)
-        table->setRowCount(0);
+    table->setRowCount(0);
 
     students.clear();
     registrations->clear();
@@ -210,7 +204,6 @@ bool MultipleClickersWarning::runCheck()
 
 bool MultipleClickersWarning::fillTable()
 {
-    ensureForm();
     table->setRowCount(0);
     table->setColumnCount(3);
     for (int row = 0; row < foundStudents.size(); ++row) {
@@ -232,8 +225,7 @@ bool MultipleClickersWarning::fillTable()
 bool MultipleClickersWarning::clearSessionData()
 {
     lectures.reset();
-    if (table)
-        table->setRowCount(0);
+    table->setRowCount(0);
     registrations->clear();
     students.clear();
     foundStudents.clear();
@@ -250,8 +242,6 @@ void MultipleClickersWarning::execLocalLoop()
 void MultipleClickersWarning::setVisible(bool visible)
 {
     display = visible;
-    if (visible)
-        ensureForm();
     QDialog::setVisible(visible);
 }
 

@@ -17,7 +17,6 @@ class QTableWidget;
 
 // Looks through a course's sessions for roster students who answered with
 // two or more of their registered remotes in one session, and lists them.
-// Made at start; its form is built when a finding is listed or shown.
 class MultipleClickersWarning : public QDialog
 {
     Q_OBJECT
@@ -66,7 +65,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void ensureForm();
+    void buildForm();
     void retranslate();
     void emitInitiatorSignal();
     bool runCheck();

@@ -61,14 +61,7 @@ LoanClicker::LoanClicker(BallotixSettings *settings, Controller *controller,
     if (voteEvents)
         connect(voteEvents, &VoteEventsQtSignals::captureRemoteIDSignal, this,
                 &LoanClicker::captureRemoteIDSlot);
-}
 
-LoanClicker::~LoanClicker() = default;
-
-void LoanClicker::ensureForm()
-{
-    if (cancelSaveBox)
-        return;
     buildForm();
     retranslate();
     setFixedSize(designedSize);
@@ -79,54 +72,7 @@ void LoanClicker::ensureForm()
     connect(cancelSaveBox, &QDialogButtonBox::rejected, this, &LoanClicker::reject);
 }
 
-QLineEdit *LoanClicker::remoteIDField()
-{
-    ensureForm();
-    return remoteIDLineEdit;
-}
-
-QComboBox *LoanClicker::studentList()
-{
-    ensureForm();
-    return studentComboBox;
-}
-
-QRadioButton *LoanClicker::temporaryButton()
-{
-    ensureForm();
-    return temporaryRadioButton;
-}
-
-QRadioButton *LoanClicker::permanentButton()
-{
-    ensureForm();
-    return permanentRadioButton;
-}
-
-QToolButton *LoanClicker::transmitButton()
-{
-    ensureForm();
-    return transmitToolButton;
-}
-
-QLabel *LoanClicker::temporaryReason()
-{
-    ensureForm();
-    return reasonTemporaryDisabled;
-}
-
-QDialogButtonBox *LoanClicker::buttons()
-{
-    ensureForm();
-    return cancelSaveBox;
-}
-
-void LoanClicker::setVisible(bool visible)
-{
-    if (visible)
-        ensureForm();
-    QDialog::setVisible(visible);
-}
+LoanClicker::~LoanClicker() = default;
 
 void LoanClicker::buildForm()
 {
@@ -196,9 +142,6 @@ void LoanClicker::buildForm()
 void LoanClicker::retranslate()
 {
     setWindowTitle(tr("Loan Clicker"));
-    // A form not built yet takes the language when it is.
-    if (!cancelSaveBox)
-        return;
     label->setText(tr("Remote ID:"));
     characterCode->setText(tr("8-character code"));
     label_2->setText(tr("Student:"));
@@ -285,7 +228,6 @@ bool LoanClicker::getLoanedStudent(const QString &remoteID, QString &studentID) 
 
 void LoanClicker::displayLoanClicker()
 {
-    ensureForm();
     loadData();
     if (m_sessionActive) {
         transmitToolButton->setEnabled(true);
@@ -310,7 +252,6 @@ void LoanClicker::displayLoanClicker()
 
 bool LoanClicker::loadData()
 {
-    ensureForm();
     remoteIDLineEdit->clear();
     const int display = settings ? settings->getClassRegistrationDetails() : 3;
     const unsigned type = settings ? settings->getCms() : 1;
@@ -372,7 +313,6 @@ bool LoanClicker::validateRemoteID(const QString &text) const
 void LoanClicker::captureRemoteIDSlot(QString code, QString clickerID)
 {
     Q_UNUSED(code)
-    ensureForm();
     remoteIDLineEdit->setText(clickerID);
 }
 
@@ -519,7 +459,6 @@ void LoanClicker::showAgain()
 
 void LoanClicker::saveClicked()
 {
-    ensureForm();
     if (!checkInput()) {
         showAgain();
         return;

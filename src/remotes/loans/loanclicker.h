@@ -26,8 +26,7 @@ class VoteEventsQtSignals;
 // line in the course's "RemoteID.csv") or for the running session (kept here
 // and asked for by the session-file writer). While it is open during a
 // session the base station captures remote IDs into its field. Built once at
-// start-up, shown by the loan action and hidden again; its form is built on
-// first use. GUI thread only.
+// start-up, shown by the loan action and hidden again. GUI thread only.
 class LoanClicker : public QDialog, public ILoanedRemotes
 {
     Q_OBJECT
@@ -65,16 +64,15 @@ public:
     const QMap<QString, TemporaryLoan> &temporaryLoans() const { return m_temporaryRemoteIDMap; }
     bool isCapturing() const { return m_capturing; }
 
-    QLineEdit *remoteIDField();
-    QComboBox *studentList();
-    QRadioButton *temporaryButton();
-    QRadioButton *permanentButton();
-    QToolButton *transmitButton();
-    QLabel *temporaryReason();
-    QDialogButtonBox *buttons();
+    QLineEdit *remoteIDField() const { return remoteIDLineEdit; }
+    QComboBox *studentList() const { return studentComboBox; }
+    QRadioButton *temporaryButton() const { return temporaryRadioButton; }
+    QRadioButton *permanentButton() const { return permanentRadioButton; }
+    QToolButton *transmitButton() const { return transmitToolButton; }
+    QLabel *temporaryReason() const { return reasonTemporaryDisabled; }
+    QDialogButtonBox *buttons() const { return cancelSaveBox; }
 
 public slots:
-    void setVisible(bool visible) override;
     void displayLoanClicker();
     void saveClicked();
     void reject() override;
@@ -88,7 +86,6 @@ protected:
 private:
     enum Assignment { Cancelled = 0, NoChange = 1, Assign = 2, AssignAfterDelete = 3 };
 
-    void ensureForm();
     void buildForm();
     void retranslate();
     QString transmitToolTip() const;

@@ -51,5 +51,5 @@ public:
 Q_DECLARE_INTERFACE(IRollCallBoardFactory, IRollCallBoardFactory_iid)
 
 // The board module ("ballotix_rollcallview"); its root object is the
-// IRollCallBoardFactory. A window holds a use of it while its board lives.
+// IRollCallBoardFactory.
 ProgramModule &rollCallBoardModule();

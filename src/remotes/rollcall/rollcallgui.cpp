@@ -56,12 +56,11 @@ RollCallGUI::RollCallGUI(BallotixSettings *settings, Controller *controller, Rol
         connect(voteEvents, &VoteEventsQt::unregisterRemoteSignal, this, &RollCallGUI::unRegisterClickerSlot);
     }
     connect(this, &QDialog::rejected, this, &RollCallGUI::closeClicked);
+    buildForm();
 }
 
-void RollCallGUI::ensureForm()
+void RollCallGUI::buildForm()
 {
-    if (mainLayout)
-        return;
     info = new QLabel(this);
     info->setObjectName(QStringLiteral("info"));
     info->setWordWrap(true);
@@ -128,20 +127,12 @@ RollCallGUI::~RollCallGUI()
 {
     if (cursorSet)
         QApplication::restoreOverrideCursor();
-    if (board) {
-        // The board's code is the module's: it goes before the use ends.
-        delete board;
-        board = nullptr;
-        rollCallBoardModule().release();
-    }
+    delete board;
 }
 
 void RollCallGUI::retranslate()
 {
     setWindowTitle(tr("Roll Call Registration"));
-    // A form not built yet takes the language when it is.
-    if (!mainLayout)
-        return;
     if (info->text().isEmpty())
         info->setText(tr("Explanation text"));
     groupLabel->setText(tr("Group:"));
@@ -157,25 +148,16 @@ void RollCallGUI::changeEvent(QEvent *event)
     QDialog::changeEvent(event);
 }
 
-void RollCallGUI::setVisible(bool visible)
-{
-    if (visible)
-        ensureForm();
-    QDialog::setVisible(visible);
-}
-
 void RollCallGUI::ensureScene()
 {
     if (board)
         return;
     ProgramModule &module = rollCallBoardModule();
-    QObject *root = module.acquire();
+    QObject *root = module.instance();
     auto *factory = qobject_cast<IRollCallBoardFactory *>(root);
     if (!factory) {
-        if (root) {
+        if (root)
             BXCRITICAL << "roll-call board module offers no board:" << module.fileName();
-            module.release();
-        }
         return;
     }
     board = factory->createBoard(
@@ -216,7 +198,6 @@ bool RollCallGUI::callScene(const char *function, const QVariant &a, const QVari
 
 bool RollCallGUI::loadData()
 {
-    ensureForm();
     ensureScene();
     if (notice) {
         // A new roll call reads the file afresh: what was not saved is gone.
@@ -304,14 +285,12 @@ void RollCallGUI::showTimer()
 
 void RollCallGUI::registerClickerCodeSlot(QString code, QString clickerID)
 {
-    ensureForm();
     showCounts();
     callScene("registerRemote", code, clickerID);
 }
 
 void RollCallGUI::unRegisterClickerSlot(QString clickerID)
 {
-    ensureForm();
     showCounts();
     callScene("unRegisterRemote", clickerID);
 }
@@ -319,7 +298,6 @@ void RollCallGUI::unRegisterClickerSlot(QString clickerID)
 void RollCallGUI::getPageInfo(int lastStudentIndex, int totalToVisualizeStudents, int totalStudents,
                               int tableLenght)
 {
-    ensureForm();
     BXDEBUG << "page info" << lastStudentIndex << totalToVisualizeStudents << totalStudents << tableLenght;
     if (tableLenght <= 0) {
         // A board without a cell has no pages.
@@ -333,7 +311,6 @@ void RollCallGUI::getPageInfo(int lastStudentIndex, int totalToVisualizeStudents
 
 void RollCallGUI::timetick()
 {
-    ensureForm();
     if (remainingSeconds >= 1) {
         --remainingSeconds;
     } else if (registeredCount < total) {
@@ -367,7 +344,6 @@ void RollCallGUI::closeClicked()
 {
     if (closing)
         return;
-    ensureForm();
     closing = true;
     if (!cursorSet) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -406,7 +382,6 @@ bool RollCallGUI::saveRegistrations()
 
 void RollCallGUI::saveAndReset()
 {
-    ensureForm();
     QStringList lines;
     for (const RollCallModel::Takeover &t : model->getTakeovers()) {
         const CardData card = model->getCard(t.studentId);

@@ -21,8 +21,7 @@ class VoteEventsQt;
 // page after page, with the page countdown and the registered count. The
 // board calls back getPageInfo through the context property
 // "rollcallGUIcallback". The board's view comes from its module, loaded on
-// the first roll call; the window holds a use of the module while the board
-// lives.
+// the first roll call.
 class RollCallGUI : public QDialog
 {
     Q_OBJECT
@@ -55,7 +54,6 @@ public:
     QMessageBox *lastNotice() const { return notice; }
 
 public slots:
-    void setVisible(bool visible) override;
     void closeClicked();
     void registerClickerCodeSlot(QString code, QString clickerID);
     void unRegisterClickerSlot(QString clickerID);
@@ -70,7 +68,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void ensureForm();
+    void buildForm();
     // The QML board is made on the first roll call, off the start-up path.
     void ensureScene();
     bool callScene(const char *function, const QVariant &a = QVariant(), const QVariant &b = QVariant());

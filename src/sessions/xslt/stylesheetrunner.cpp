@@ -7,9 +7,9 @@
 #include <QXmlNamePool>
 #include <QXmlQuery>
 
-IStylesheetRunner::Outcome StylesheetRunner::run(const QByteArray &stylesheet, const QString &path,
-                                                 const QByteArray &xml, const Parameters &parameters,
-                                                 QString &result, QString &messages)
+StylesheetRunner::Outcome StylesheetRunner::run(const QByteArray &stylesheet, const QString &path,
+                                                const QByteArray &xml, const Parameters &parameters,
+                                                QString &result, QString &messages)
 {
     // Everything is local to the run: runs on several threads share nothing.
     QByteArray stylesheetBytes = stylesheet;

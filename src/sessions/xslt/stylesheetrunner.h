@@ -1,16 +1,21 @@
 #pragma once
 
-#include "sessions/istylesheetrunner.h"
+#include <QByteArray>
+#include <QHash>
+#include <QString>
 
-#include <QObject>
-
-// The module's entry: runs stylesheets with Qt's XSLT 2.0 processor.
-class StylesheetRunner : public QObject, public IStylesheetRunner
+// Runs an XSLT stylesheet with Qt's XSLT 2.0 processor. A run keeps nothing:
+// runs on different threads share no state.
+class StylesheetRunner
 {
-    Q_OBJECT
-    Q_PLUGIN_METADATA(IID IStylesheetRunner_iid)
-    Q_INTERFACES(IStylesheetRunner)
 public:
-    Outcome run(const QByteArray &stylesheet, const QString &path, const QByteArray &xml,
-                const Parameters &parameters, QString &result, QString &messages) override;
+    enum Outcome { Done, InvalidStylesheet, EvaluationFailed };
+    using Parameters = QHash<QString, QString>;
+
+    // Runs stylesheet (UTF-8) over the document at path, or over the text
+    // xml (UTF-8) when path is empty; parameters are bound by name
+    // (xsl:param). result gets the output, also of a failed evaluation;
+    // messages the processor's messages.
+    static Outcome run(const QByteArray &stylesheet, const QString &path, const QByteArray &xml,
+                       const Parameters &parameters, QString &result, QString &messages);
 };
