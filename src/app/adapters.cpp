@@ -1,6 +1,7 @@
 #include "app/adapters.h"
 
 #include "cloudui/sendeventbeaconthread.h"
+#include "core/lmsmanagement.h"
 #include "polling/actionlist.h"
 #include "polling/idemographicssettings.h"
 #include "polling/toolbar/ballotixlite.h"
@@ -68,6 +69,15 @@ void CourseRegistrations::addRosterStudent(const QString &firstName, const QStri
 bool CourseRegistrations::getRemoteIDsOfStudent(const QString &studentId, QStringList *remoteIds)
 {
     return remoteIds && handler.getRemoteIDsOfStudent(studentId, *remoteIds);
+}
+
+QList<RosterStudent> LMSRosterSource::rosterStudents(const QString &courseFolder, unsigned lmsType)
+{
+    LMSManagement::updateLoanClickerStudentList(courseFolder, lmsType);
+    QList<RosterStudent> students;
+    for (const LMSEntry &e : LMSManagement::getLoanClickerStudentList())
+        students << RosterStudent{e.firstName, e.lastName, e.studentId};
+    return students;
 }
 
 QString ExportPeers::currentDemographicsQuestion(bool *runEnded)

@@ -74,12 +74,12 @@ private:
     RemoteIDFileHandler handler;
 };
 
-// The course roster for the duplicate-remote warning. The roster-file
-// readers are not part of this build, so no course has a roster yet.
-class NoRoster : public IRosterSource
+// The course roster for the duplicate-remote warning: the shared roster
+// list of LMSManagement, read by the parser of the course's LMS type.
+class LMSRosterSource : public IRosterSource
 {
 public:
-    QList<RosterStudent> rosterStudents(const QString &, unsigned) override { return {}; }
+    QList<RosterStudent> rosterStudents(const QString &courseFolder, unsigned lmsType) override;
 };
 
 // The toolbar's demographic question and the loans, as the session file

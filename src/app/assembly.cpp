@@ -136,7 +136,7 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
                                   nullptr, selectLanguage.get(), instructorRegistration, toolbar.get());
     });
     registrations = std::make_unique<CourseRegistrations>();
-    roster = std::make_unique<NoRoster>();
+    roster = std::make_unique<LMSRosterSource>();
     warning = std::make_unique<MultipleClickersWarning>(settings.get(), registrations.get(), roster.get());
 
     // The roll-call window; its QML board is made on the first roll call.

@@ -24,10 +24,10 @@ class ISendKeys;
 class IUpdater;
 class InstructorRegistration;
 class LCDScreenMessage;
+class LMSRosterSource;
 class LoanClicker;
 class MainWindow;
 class MultipleClickersWarning;
-class NoRoster;
 class PollingQuestionViewer;
 class PresentationPaging;
 class QApplication;
@@ -109,7 +109,7 @@ public:
     // The settings dialog, built on first need.
     std::unique_ptr<SettingsDialogHost> settingsDialog;
     std::unique_ptr<CourseRegistrations> registrations;
-    std::unique_ptr<NoRoster> roster;
+    std::unique_ptr<LMSRosterSource> roster;
     std::unique_ptr<MultipleClickersWarning> warning;
     // Deleted by the machine's final state on quit, else here.
     QPointer<RollCallGUI> rollCallWindow;

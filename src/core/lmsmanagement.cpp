@@ -2,11 +2,18 @@
 
 #include "core/clsglobalsettingsxml.h"
 #include "core/iroster.h"
+#include "core/rosterangel.h"
+#include "core/rosterblackboard.h"
+#include "core/rostercanvas.h"
+#include "core/rosterdesire2learn.h"
+#include "core/rostermoodle.h"
+#include "core/rostersakai.h"
+#include "core/savefilewrite.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QRegularExpression>
+#include <QSaveFile>
 
 namespace {
 
@@ -17,31 +24,59 @@ const QLoggingCategory &logCategory()
     return category;
 }
 
-const QString &typeCode(int index)
-{
-    static const QString table[] = {QStringLiteral("General"),
-                                    QStringLiteral("BB"),
-                                    QStringLiteral("D2L"),
-                                    QStringLiteral("CANVAS"),
-                                    QStringLiteral("MOODLE"),
-                                    QStringLiteral("SAKAI"),
-                                    QString(),
-                                    QString(),
-                                    QString()};
-    return table[index];
-}
-
 constexpr int typeCount = 9;
 // Brightspace is what an unknown code has always meant.
 constexpr unsigned unknownType = 3;
+constexpr unsigned generalType = 1;
 
-// The parser of a type. The LMS export parsers (types 2 to 7) come with the
-// LMS clients; until then those files give no rows.
+const QString &typeCode(int index)
+{
+    static const QString table[typeCount] = {QStringLiteral("General"), QStringLiteral("BB"),
+                                             QStringLiteral("D2L"),     QStringLiteral("CANVAS"),
+                                             QStringLiteral("MOODLE"),  QStringLiteral("SAKAI")};
+    return table[index];
+}
+
+const QString &typeName(int index)
+{
+    static const QString table[typeCount] = {
+        QStringLiteral("General"), QStringLiteral("Blackboard"), QStringLiteral("Brightspace by D2L"),
+        QStringLiteral("Canvas"),  QStringLiteral("Moodle"),     QStringLiteral("Sakai")};
+    return table[index];
+}
+
+const QString &typeFile(int index)
+{
+    static const QString table[typeCount] = {
+        QStringLiteral("roster.txt"),       QStringLiteral("gb_export.csv"),
+        QStringLiteral("gradesexport.csv"), QStringLiteral("roster_canvas.csv"),
+        QStringLiteral("MoodleRoster.txt"), QStringLiteral("sakaigradebook.csv")};
+    return table[index];
+}
+
+QString tableText(const QString &(*table)(int), unsigned type)
+{
+    return type >= 1 && type <= unsigned(typeCount) ? table(int(type - 1)) : QString();
+}
+
 std::unique_ptr<IRoster> makeParser(unsigned type)
 {
-    if (type >= 2 && type <= 7)
-        return nullptr;
-    return std::make_unique<RosterGeneral>();
+    switch (type) {
+    case 2:
+        return std::make_unique<RosterBlackBoard>();
+    case 3:
+        return std::make_unique<RosterDesire2Learn>();
+    case 4:
+        return std::make_unique<RosterCanvas>();
+    case 5:
+        return std::make_unique<RosterMoodle>();
+    case 6:
+        return std::make_unique<RosterSakai>();
+    case 7:
+        return std::make_unique<RosterAngel>();
+    default:
+        return std::make_unique<RosterGeneral>();
+    }
 }
 
 QString trimmedCell(const QStringList &cells, int i)
@@ -49,9 +84,27 @@ QString trimmedCell(const QStringList &cells, int i)
     return i < cells.size() ? cells.at(i).trimmed() : QString();
 }
 
+// The pieces between CR and LF characters, empty pieces left out.
+QStringList splitLines(const QString &text)
+{
+    QStringList lines;
+    const QChar *data = text.constData();
+    const int n = text.size();
+    int start = 0;
+    for (int i = 0; i <= n; ++i) {
+        if (i < n && data[i] != QLatin1Char('\r') && data[i] != QLatin1Char('\n'))
+            continue;
+        if (i > start)
+            lines.append(QString(data + start, i - start));
+        start = i + 1;
+    }
+    return lines;
+}
+
 } // namespace
 
 LMSManagement *LMSManagement::instance = nullptr;
+bool LMSManagement::instanceAvailable = true;
 QList<LMSEntry> LMSManagement::loanClickerStudentList;
 
 LMSManagement::LMSManagement(unsigned type) : type(type)
@@ -62,28 +115,37 @@ LMSManagement::LMSManagement(unsigned type) : type(type)
 LMSManagement::~LMSManagement()
 {
     qCDebug(logCategory) << "destructor of LMSManagement()";
-    if (instance == this)
+    if (instance == this) {
         instance = nullptr;
+        instanceAvailable = true;
+    }
 }
 
 LMSManagement *LMSManagement::factory(unsigned type, const QString &coursePath)
 {
     qCDebug(logCategory) << type << "LMSManagement::factory()";
-    if (instance) {
+    if (!instanceAvailable) {
         qCDebug(logCategory) << "LMSManagement::factory() returning NULL";
         return nullptr;
     }
+    instanceAvailable = false;
     instance = new LMSManagement(type);
-    const QList<QStringList> rows = readRows(type, coursePath);
-    for (const QStringList &cells : rows)
-        instance->entries << LMSEntry(trimmedCell(cells, 1), trimmedCell(cells, 0),
-                                      trimmedCell(cells, 2).toLower());
-    for (int i = 0; i < instance->entries.size(); ++i) {
-        const LMSEntry &e = instance->entries.at(i);
-        qCDebug(logCategory) << "i:" << i << "(" << e.firstName << "-" << e.lastName << "-" << e.studentId
-                             << ")";
-    }
+    instance->roster = makeParser(type);
+    instance->parseFile(coursePath);
     return instance;
+}
+
+void LMSManagement::parseFile(const QString &coursePath)
+{
+    const QStringList lines = readLines(type, coursePath);
+    for (const QString &line : lines) {
+        const QStringList cells = roster->parseLine(line);
+        if (cells.size() >= 3)
+            entries << LMSEntry(trimmedCell(cells, 1), trimmedCell(cells, 0),
+                                trimmedCell(cells, 2).toLower());
+    }
+    // Counts only: a roster's names and IDs stay out of the log.
+    qCDebug(logCategory) << "roster of" << lines.size() << "lines," << entries.size() << "students";
 }
 
 LMSManagement *LMSManagement::getInstance()
@@ -95,15 +157,20 @@ void LMSManagement::updateLoanClickerStudentList(const QString &coursePath, unsi
 {
     loanClickerStudentList.clear();
     const bool fillSisId = clsGlobalSettingsXml::getFillSISID();
-    const QList<QStringList> rows = readRows(type, coursePath);
-    for (const QStringList &cells : rows) {
+    const std::unique_ptr<IRoster> parser = makeParser(type);
+    const QStringList lines = readLines(type, coursePath);
+    for (const QString &line : lines) {
+        const QStringList cells = parser->parseLine(line);
+        if (cells.size() < 3)
+            continue;
         LMSEntry entry(trimmedCell(cells, 1), trimmedCell(cells, 0), trimmedCell(cells, 2));
         entry.lmsUserId = trimmedCell(cells, 3);
         if (fillSisId)
             entry.sisId = trimmedCell(cells, 4);
         loanClickerStudentList << entry;
     }
-    qCDebug(logCategory) << "loan list of" << loanClickerStudentList.size() << "students";
+    qCDebug(logCategory) << "loan list of" << lines.size() << "lines," << loanClickerStudentList.size()
+                         << "students";
 }
 
 const QList<LMSEntry> &LMSManagement::getLoanClickerStudentList()
@@ -111,38 +178,61 @@ const QList<LMSEntry> &LMSManagement::getLoanClickerStudentList()
     return loanClickerStudentList;
 }
 
-QList<QStringList> LMSManagement::readRows(unsigned type, const QString &coursePath)
+bool LMSManagement::deleteStudentFromRoster(const QString &coursePath, const QString &studentId,
+                                            const QString &lastName, const QString &firstName, unsigned type)
 {
-    QList<QStringList> rows;
+    if (type != generalType)
+        return false;
+    QStringList lines = readLines(type, coursePath);
+    RosterGeneral parser;
+    const QString id = studentId.trimmed();
+    const QString *drop = nullptr;
+    for (const QString &line : qAsConst(lines)) {
+        const QStringList cells = parser.parseLine(line);
+        if (cells.size() < 3)
+            continue;
+        const bool matches = id.isEmpty() ? cells.at(0).trimmed() == lastName.trimmed() &&
+                                                cells.at(1).trimmed() == firstName.trimmed()
+                                          : cells.at(2).trimmed().compare(id, Qt::CaseInsensitive) == 0;
+        if (matches)
+            drop = &line;
+    }
+    if (!drop) {
+        qCDebug(logCategory) << "roster line to delete not found";
+        return false;
+    }
+    const int removed = lines.removeAll(QString(*drop));
+    QByteArray bytes;
+    for (const QString &line : qAsConst(lines))
+        bytes += line.toUtf8() + "\r\n";
+    QSaveFile file(coursePath + QLatin1Char('/') + getFileName(type));
+    const bool written = file.open(QIODevice::WriteOnly) && writeAndCommit(file, bytes);
+    qCDebug(logCategory) << "roster lines deleted:" << removed << (written ? "written" : "not written");
+    return written;
+}
+
+QStringList LMSManagement::readLines(unsigned type, const QString &coursePath)
+{
     const QString path = coursePath + QLatin1Char('/') + getFileName(type);
     qCDebug(logCategory) << "roster file name" << path;
-    std::unique_ptr<IRoster> parser = makeParser(type);
     QFile file(path);
     if (!file.exists()) {
         qCDebug(logCategory) << "roster file not present";
-        return rows;
+        return {};
     }
     qCDebug(logCategory) << "file exists >> going to parse";
-    if (!parser || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
         qCDebug(logCategory) << "error opening roster file";
-        return rows;
+        return {};
     }
-    const QString text = QString::fromUtf8(file.readAll());
-    static const QRegularExpression lineEnd(QStringLiteral("[\\r\\n]"));
-    const QStringList lines = text.split(lineEnd, Qt::SkipEmptyParts);
-    for (const QString &line : lines) {
-        const QStringList cells = parser->parseLine(line);
-        if (cells.size() >= 3)
-            rows << cells;
-    }
-    return rows;
+    // fromUtf8 drops a leading byte-order mark, which would otherwise hide
+    // the header's first title.
+    return splitLines(QString::fromUtf8(file.readAll()));
 }
 
 unsigned LMSManagement::computeType(const QString &code)
 {
-    qCDebug(logCategory) << "compute type" << code;
     for (int i = 0; i < typeCount; ++i) {
-        qCDebug(logCategory) << typeCode(i);
         if (typeCode(i) == code)
             return unsigned(i + 1);
     }
@@ -151,35 +241,25 @@ unsigned LMSManagement::computeType(const QString &code)
 
 QString LMSManagement::convertToQString(const unsigned int &type)
 {
-    QString code;
-    if (type >= 1 && type <= unsigned(typeCount))
-        code = typeCode(int(type - 1));
-    qCDebug(logCategory) << "convert type" << type << code;
-    return code;
+    return tableText(typeCode, type);
+}
+
+QString LMSManagement::convertToLongQString(const unsigned int &type)
+{
+    return tableText(typeName, type);
 }
 
 QString LMSManagement::getFileName(unsigned type)
 {
-    switch (type) {
-    case 1:
-        return QStringLiteral("roster.txt");
-    case 2:
-        return QStringLiteral("gb_export.csv");
-    case 3:
-        return QStringLiteral("gradesexport.csv");
-    case 4:
-        return QStringLiteral("roster_canvas.csv");
-    case 5:
-        return QStringLiteral("MoodleRoster.txt");
-    case 6:
-        return QStringLiteral("sakaigradebook.csv");
-    default:
-        return QString();
-    }
+    return tableText(typeFile, type);
 }
 
 bool LMSManagement::isRosterFileMissing(unsigned type, const QString &coursePath)
 {
-    const QString name = getFileName(type);
-    return name.isEmpty() || !QFileInfo(coursePath + QLatin1Char('/') + name).isFile();
+    return !QFile::exists(coursePath + QLatin1Char('/') + getFileName(type));
+}
+
+bool LMSManagement::isWizardFilePresent()
+{
+    return QFile::exists(QString::fromLatin1(lmsWizardFilePath));
 }

@@ -4,23 +4,32 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
 class IRoster;
 
-// LMS type numbers and their short codes: 1 "General", 2 "BB", 3 "D2L",
-// 4 "CANVAS", 5 "MOODLE", 6 "SAKAI"; 7 to 9 have the empty code.
+// The LMS types, numbered 1 to 9, with their short codes, display names and
+// roster file names: 1 "General", 2 "BB", 3 "D2L", 4 "CANVAS", 5 "MOODLE",
+// 6 "SAKAI"; 7 (Angel, a parser without a file) to 9 have empty texts.
 //
 // Also the course's one live roster (made by factory, read by roll call) and
-// the roster list that loans, registrations and the warnings share. GUI
-// thread only.
+// the roster list that loans, registrations and the warnings share. Roster
+// files are read whole as UTF-8, lines ending in CR LF, LF or CR. GUI thread
+// only.
 class LMSManagement
 {
 public:
     ~LMSManagement();
     LMSManagement(const LMSManagement &) = delete;
     LMSManagement &operator=(const LMSManagement &) = delete;
+
+    // The LMS set-up file, relative to the working folder.
+    static constexpr const char *lmsWizardFilePath = "./Resources/LMS_Wizard.xml";
+    static constexpr const char *rosterNotFoundHint =
+        "Your course roster will not appear in the gradebook until you sync it from your LMS or get the "
+        "correct file in your course folder.";
 
     // Makes the live roster of a type and parses the course's roster file;
     // null, making nothing, while another one lives.
@@ -32,31 +41,47 @@ public:
     unsigned getType() const { return type; }
 
     // Refills the shared list from the course's roster file of that type;
-    // student IDs keep their case here.
+    // student IDs keep their case here, and the fourth and fifth cells are
+    // the LMS user ID and (with the fillSISID setting) the SIS ID.
     static void updateLoanClickerStudentList(const QString &coursePath, unsigned type);
     static const QList<LMSEntry> &getLoanClickerStudentList();
+
+    // Takes a student's line, and every copy of it, out of a general
+    // "roster.txt": the last line whose student ID equals studentId ignoring
+    // case, or, for an empty studentId, whose names equal the given ones.
+    // False, leaving the file as it was, for another type, no such line or a
+    // failed write.
+    static bool deleteStudentFromRoster(const QString &coursePath, const QString &studentId,
+                                        const QString &lastName, const QString &firstName, unsigned type);
 
     // 1 + index of the first table entry equal to code (case-sensitive); 3 when
     // no entry matches. The empty code gives 7.
     static unsigned computeType(const QString &code);
     // The code of a type 1 to 9; the empty text otherwise.
     static QString convertToQString(const unsigned int &type);
+    // The display name of a type 1 to 9; the empty text otherwise.
+    static QString convertToLongQString(const unsigned int &type);
 
     // The roster file name of a type in the course folder: "roster.txt" for
-    // General, the LMS's export file otherwise; empty for an unknown type.
+    // General, the LMS's export file otherwise; empty for 7 and above.
     static QString getFileName(unsigned type);
-    // True when the course folder lacks the roster file of that type.
+    // True when the course folder lacks the roster file of that type. A type
+    // without a file names the folder itself, which is not missing.
     static bool isRosterFileMissing(unsigned type, const QString &coursePath);
+    static bool isWizardFilePresent();
 
 private:
     explicit LMSManagement(unsigned type);
-    // Each line of the roster file split into cells by the type's parser;
-    // lines of fewer than three cells are left out.
-    static QList<QStringList> readRows(unsigned type, const QString &coursePath);
+    void parseFile(const QString &coursePath);
+    // The roster file's non-empty lines; none when it is missing or
+    // unreadable.
+    static QStringList readLines(unsigned type, const QString &coursePath);
 
     unsigned type;
+    std::unique_ptr<IRoster> roster;
     QList<LMSEntry> entries;
 
     static LMSManagement *instance;
+    static bool instanceAvailable;
     static QList<LMSEntry> loanClickerStudentList;
 };

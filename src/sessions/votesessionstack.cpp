@@ -8,6 +8,7 @@
 #include "engine/vote/votesession.h"
 #include "sessions/clssession.h"
 #include "sessions/fewtexts.h"
+#include "sessions/remoteidwatcher.h"
 #include "sessions/votesessionstackprocess.h"
 
 #include <QFile>
@@ -42,7 +43,8 @@ void increment(QMap<QString, unsigned int> &map, const QString &key)
 VoteSessionStack::VoteSessionStack(IVoteEvents *voteEvents, BallotixSettings *settings,
                                    RollCallModel *rollCallModel, CaptureBaseCodeModel *captureModel)
     : voteEvents(voteEvents), settings(settings), rollCallModel(rollCallModel), captureModel(captureModel),
-      registeredSnapshot(std::make_shared<const RegisteredSet>())
+      registeredSnapshot(std::make_shared<const RegisteredSet>()),
+      remoteIdWatcher(std::make_unique<RemoteIDWatcher>(this))
 {
 }
 

@@ -22,6 +22,7 @@ class IVoteEvents;
 class IVoteSession;
 class RollCallModel;
 class ISppProgress;
+class RemoteIDWatcher;
 class VoteSessionStackProcess;
 
 // The one in-memory record of the class meeting that runs in the current
@@ -164,4 +165,6 @@ private:
     std::mutex snapshotMutex;
 
     RollCallSessionMaker rollCallMaker;
+    // Its notification reloads the registered remotes.
+    std::unique_ptr<RemoteIDWatcher> remoteIdWatcher;
 };

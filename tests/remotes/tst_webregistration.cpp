@@ -36,7 +36,7 @@ class TestWebRegistration : public QObject
     std::unique_ptr<WorkingFolder> folder;
     std::unique_ptr<BallotixVariables> variables;
     std::unique_ptr<BallotixSettings> settings;
-    GeneralRosterStudentList roster;
+    LMSRosterStudentList roster;
     QString course;
 
     // Shows the registration; `act` runs while the dialog is open.
@@ -151,6 +151,25 @@ private slots:
              });
         QVERIFY(!dialog.m_accepted);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
+    void readsTheRosterOfTheCourseType()
+    {
+        settings->setCms(4);
+        writeFile(course + QStringLiteral("/roster_canvas.csv"),
+                  "Student,ID,SIS User ID,SIS Login ID,Section \n \tPoints Possible,\"\",\"\"\n"
+                  "\"Lee, Ann\",11,u1,c1,\"A, B\"\n\"Brown, Dee\",12,u2,c2,My Course\n");
+        WebRegistration dialog(settings.get(), &roster);
+        show(dialog, QStringLiteral("0012AB34"), QString(), QStringLiteral("Lee"), QStringLiteral("Ann"),
+             [&] {
+                 QStringList rows = rowsOf(dialog.roster());
+                 rows.sort();
+                 QCOMPARE(rows, (QStringList{"Ann Lee (c1)", "Dee Brown (c2)"}));
+                 QCOMPARE(dialog.roster()->currentItem()->text(), QStringLiteral("Ann Lee (c1)"));
+                 dialog.accept_()->click();
+             });
+        QVERIFY(dialog.m_accepted);
+        QCOMPARE(dialog.m_matchedStudentId, QStringLiteral("c1"));
     }
 
     void missingRosterFileIsReported()

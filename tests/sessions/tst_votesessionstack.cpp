@@ -1,5 +1,6 @@
 #include "engine/vote/totalanswers.h"
 #include "sessions/meetingfixture.h"
+#include "sessions/remoteidwatcher.h"
 
 #include <QtTest>
 
@@ -244,6 +245,19 @@ private slots:
         f.stack->loadRegisteredRemotes();
         QVERIFY(f.stack->registeredRemotes.isEmpty());
         QVERIFY(!f.stack->isRegistered("1A2B3C4D"));
+    }
+
+    void watcherReloadsRegisteredRemotes()
+    {
+        MeetingFixture f;
+        RemoteIDWatcher watcher(f.stack.get());
+        f.writeRemoteIdFile({"\"#1A2B3C4D\",\"Ann\""});
+        QVERIFY(!f.stack->isRegistered("1A2B3C4D"));
+        // Called as the watcher's signal calls it; the path does not matter.
+        QVERIFY(
+            QMetaObject::invokeMethod(&watcher, "notifyFileChanged", Q_ARG(QString, QStringLiteral("x"))));
+        QVERIFY(f.stack->isRegistered("1A2B3C4D"));
+        QCOMPARE(f.stack->registeredRemotes.size(), 1);
     }
 
     void sourceSessions_data()

@@ -5,9 +5,7 @@
 #include <QList>
 #include <QString>
 
-// The course's roster as rows, parsed from its roster file of one type. The
-// LMS roster parsers implement it; GeneralRosterStudentList reads the general
-// "roster.txt".
+// The course's roster as rows, parsed from its roster file of one type.
 class IRosterStudentList
 {
 public:
@@ -16,14 +14,10 @@ public:
     virtual QList<LMSEntry> getLoanClickerStudentList() const = 0;
 };
 
-// "roster.txt": "Lastname, Firstname, StudentID" a line, "!" lines are
-// comments. Other types give no rows.
-class GeneralRosterStudentList : public IRosterStudentList
+// The shared roster list of LMSManagement, read by the parser of the type.
+class LMSRosterStudentList : public IRosterStudentList
 {
 public:
     void updateLoanClickerStudentList(const QString &coursePath, unsigned type) override;
-    QList<LMSEntry> getLoanClickerStudentList() const override { return entries; }
-
-private:
-    QList<LMSEntry> entries;
+    QList<LMSEntry> getLoanClickerStudentList() const override;
 };

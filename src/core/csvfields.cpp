@@ -1,0 +1,66 @@
+#include "core/csvfields.h"
+
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+} // namespace
+
+QStringList splitCsvFields(const QString &line)
+{
+    const QChar comma(QLatin1Char(','));
+    const QChar quote(QLatin1Char('"'));
+    const QChar *text = line.constData();
+    const int n = line.size();
+    QStringList fields;
+    int i = 0;
+    while (true) {
+        int start = i;
+        while (start < n && isBlank(text[start]))
+            ++start;
+        if (start < n && text[start] == quote) {
+            QString field;
+            int j = start + 1;
+            bool closed = false;
+            while (j < n) {
+                if (text[j] != quote) {
+                    const int from = j;
+                    while (j < n && text[j] != quote)
+                        ++j;
+                    field.append(text + from, j - from);
+                    continue;
+                }
+                if (j + 1 < n && text[j + 1] == quote) {
+                    field.append(quote);
+                    j += 2;
+                    continue;
+                }
+                int after = j + 1;
+                while (after < n && isBlank(text[after]))
+                    ++after;
+                if (after == n || text[after] == comma) {
+                    j = after;
+                    closed = true;
+                    break;
+                }
+                field.append(quote);
+                ++j;
+            }
+            fields.append(field);
+            if (!closed || j == n)
+                return fields;
+            i = j + 1;
+            continue;
+        }
+        const int end = line.indexOf(comma, i);
+        if (end < 0) {
+            fields.append(line.mid(i));
+            return fields;
+        }
+        fields.append(line.mid(i, end - i));
+        i = end + 1;
+    }
+}

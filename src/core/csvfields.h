@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Splits one line of a comma-separated file into its fields (RFC 4180):
+// a field in double quotes may hold commas, and a doubled quote inside it
+// stands for one quote. Empty fields are kept, unquoted fields come back as
+// written (blanks included).
+//
+// Files written by hand or by older exports are read leniently: blanks
+// around a quoted field are dropped, a quote inside a quoted field that is
+// neither doubled nor followed by the comma (a name like O"Brien written
+// unescaped) is kept as text, and a quote left open runs to the line's end.
+QStringList splitCsvFields(const QString &line);
