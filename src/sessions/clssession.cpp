@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace sessionfile;
 
@@ -157,6 +158,74 @@ private:
     QSet<QString> pool;
 };
 
+// No session element needs more than a few dozen attributes; Qt's XML
+// readers compare each attribute of an element with every one before it, so
+// a crafted element of many thousands costs time by their square.
+constexpr int maxAttributes = 1024;
+
+// The most attributes any start tag of the text has ('=' outside quotes),
+// in one pass over the bytes; comments, CDATA and declarations are skipped.
+int widestTag(const QByteArray &bytes)
+{
+    const char *at = bytes.constData();
+    const char *const end = at + bytes.size();
+    auto skipPast = [&](const char *marker) {
+        const QByteArray text(marker);
+        const int found = bytes.indexOf(text, int(at - bytes.constData()));
+        at = found < 0 ? end : bytes.constData() + found + text.size();
+    };
+    int widest = 0;
+    while (at < end) {
+        at = static_cast<const char *>(std::memchr(at, '<', size_t(end - at)));
+        if (!at)
+            break;
+        ++at;
+        if (end - at >= 3 && std::memcmp(at, "!--", 3) == 0) {
+            skipPast("-->");
+            continue;
+        }
+        if (end - at >= 8 && std::memcmp(at, "![CDATA[", 8) == 0) {
+            skipPast("]]>");
+            continue;
+        }
+        if (at < end && (*at == '!' || *at == '?')) {
+            skipPast(">");
+            continue;
+        }
+        int count = 0;
+        char quote = 0;
+        for (; at < end; ++at) {
+            const char c = *at;
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '=') {
+                ++count;
+            } else if (c == '>') {
+                break;
+            }
+        }
+        widest = std::max(widest, count);
+    }
+    return widest;
+}
+
+// What every read of a session text refuses before an XML reader sees it.
+bool withinSessionLimits(const QByteArray &bytes, QString *reason)
+{
+    if (bytes.size() > GuardedXml::maxBytes) {
+        *reason = QStringLiteral("file larger than %1 bytes").arg(GuardedXml::maxBytes);
+        return false;
+    }
+    if (widestTag(bytes) > maxAttributes) {
+        *reason = QStringLiteral("an element with more than %1 attributes").arg(maxAttributes);
+        return false;
+    }
+    return true;
+}
+
 // A vote's values in the order the vote table keeps them.
 enum VoteValue {
     VoteAns,
@@ -173,10 +242,13 @@ enum VoteValue {
 
 int voteValueOf(const QStringRef &name)
 {
-    static const QHash<QString, int> names = {{tagAns, VoteAns}, {tagFans, VoteFans},   {tagId, VoteId},
-                                              {tagScr, VoteScr}, {tagFanst, VoteFanst}, {tagAtt, VoteAtt},
-                                              {tagTm, VoteTm},   {tagLto, VoteLto},     {tagTscr, VoteTscr}};
-    return names.value(name.toString(), -1);
+    static const QString *const names[VoteValues] = {&tagAns, &tagFans, &tagId,  &tagScr, &tagFanst,
+                                                     &tagAtt, &tagTm,   &tagLto, &tagTscr};
+    for (int value = 0; value < VoteValues; ++value) {
+        if (name == *names[value])
+            return value;
+    }
+    return -1;
 }
 
 struct Vote
@@ -412,10 +484,8 @@ bool clsSession::readContent(const QByteArray &bytes, Content *content, QString 
     *content = Content();
     // The same limits as every tree read of a file from outside: the edits
     // parse this text into a tree.
-    if (bytes.size() > GuardedXml::maxBytes) {
-        *error = QStringLiteral("file larger than %1 bytes").arg(GuardedXml::maxBytes);
+    if (!withinSessionLimits(bytes, error))
         return false;
-    }
     QXmlStreamReader reader(bytes);
     reader.setNamespaceProcessing(false);
     StringPool pool;
@@ -540,6 +610,7 @@ bool clsSession::openDocument()
         return false;
     QDomDocument parsed;
     QString message;
+    // The text passed the streaming read's limits.
     if (!GuardedXml::setContent(&parsed, bytes, &message) || parsed.documentElement().tagName() != tagSsn) {
         BXWARNING << "clsSession: session file" << filePath << "does not parse as a document:" << message;
         return false;

@@ -124,10 +124,19 @@ private slots:
         QCOMPARE(session.parsedDocument().documentElement().tagName(), QStringLiteral("ssn"));
     }
 
+    void manyAttributesOnOneQuestion_data()
+    {
+        QTest::addColumn<int>("choices");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("a thousand") << 1000 << true;
+        // Past what any session element has: refused like a damaged file.
+        QTest::newRow("five thousand") << 5000 << false;
+    }
     void manyAttributesOnOneQuestion()
     {
+        QFETCH(int, choices);
+        QFETCH(bool, valid);
         WorkingFolder folder;
-        constexpr int choices = 3000;
         QString attributes;
         for (int i = 0; i < choices; ++i)
             attributes +=
@@ -141,10 +150,12 @@ private slots:
             votes + QStringLiteral("</p>\n");
         const QString path = writeSessionFile(folder.path(), sessionName, sessionXml(root, question));
         clsSession session(1, path, folder.path(), sessionName);
-        QVERIFY(session.isValid());
+        QCOMPARE(session.isValid(), valid);
         for (int i = 0; i < 40; ++i)
-            QCOMPARE(session.getStudentTotalScore(remote(i)), i * 7 % 4 * 0.25);
-        QCOMPARE(session.getResponseDistribution(1, nullptr).size(), choices);
+            QCOMPARE(session.getStudentTotalScore(remote(i)), valid ? i * 7 % 4 * 0.25 : 0.0);
+        QCOMPARE(session.getResponseDistribution(1, nullptr).size(), valid ? choices : 0);
+        if (!valid)
+            QVERIFY(session.loadMessage().contains(QStringLiteral("attributes")));
     }
 
     void typedQuestionWithManyDistinctResponses()
