@@ -245,6 +245,13 @@ int main(int argc, char **argv)
         int questions;
         int remotes;
     };
+    // What any load costs in resident memory: code paged in, the locale,
+    // the allocator's first arenas.
+    {
+        QDir().mkpath(course.path() + QStringLiteral("/SessionData"));
+        const ChildFigures empty = measureInChildren(course.path());
+        std::printf("empty_course_peak_rss_growth_bytes: %lld\n", empty.growthBytes);
+    }
     // The last size is the first large one's sessions at the small one's
     // count: the time per session must not grow with the course.
     for (const Size size : {Size{10, 20, 100}, Size{50, 40, 300}, Size{120, 40, 400}, Size{10, 40, 400}}) {
@@ -291,7 +298,7 @@ int main(int argc, char **argv)
     };
     double crafted = 0;
     for (const Shape shape : {Shape{"attributes_per_question_1000_questions", true, 1000, 40, 1},
-                              Shape{"attributes_on_one_question_refused", true, 40000, 1, 0},
+                              Shape{"attributes_on_one_question_refused", true, 200000, 1, 0},
                               Shape{"distinct_typed_responses", false, 20000, 1, 0}}) {
         const int n2 = shape.step == 0 ? 2 * shape.n : shape.n;
         const int q2 = shape.step == 1 ? 2 * shape.questions : shape.questions;

@@ -128,8 +128,9 @@ public:
     bool save(const QString &path);
     bool saveText(const QString &text, const QString &path);
     // Writes the edited document over the session file and rescores. On
-    // success the document stands as written (no read back); on failure the
-    // file is read again, so the document shows what the file holds.
+    // success the tables are taken from the written text (no read back); on
+    // failure the file is read again, so the tables show what it holds.
+    // Either way the document is released.
     bool commitEdit();
     // The document of the file the tables were read from, parsed now and the
     // caller's own; a null document when the session is not valid.
