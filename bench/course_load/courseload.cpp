@@ -22,10 +22,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
-constexpr int runs = 3;
+constexpr int runs = 5;
 
 QByteArray remoteId(int r)
 {
@@ -162,10 +163,17 @@ struct ChildFigures
     bool ok = false;
 };
 
-ChildFigures measureInChildren(const QString &course)
+// Each run loads the course in a child and, when given, runs the baseline
+// right before it: both sides of the ratio meet the same machine load.
+ChildFigures measureInChildren(const QString &course, const std::function<void()> &baseline = nullptr,
+                               double *baselineMs = nullptr)
 {
     ChildFigures figures;
     for (int run = 0; run < runs; ++run) {
+        if (baseline) {
+            const double ms = bestMillisOf(1, baseline);
+            *baselineMs = run == 0 ? ms : std::min(*baselineMs, ms);
+        }
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--load"), course});
         if (!child.waitForFinished(-1) || child.exitCode() != 0)
@@ -263,8 +271,9 @@ int main(int argc, char **argv)
         const QString tag =
             QStringLiteral("S%1xQ%2xR%3").arg(size.sessions).arg(size.questions).arg(size.remotes);
         const QByteArray name = tag.toLatin1();
-        const double streamMs = bestMillisOf(runs, [&] { checksum += streamingPass(course.path()); });
-        const ChildFigures load = measureInChildren(course.path());
+        double streamMs = 0;
+        const ChildFigures load = measureInChildren(
+            course.path(), [&] { checksum += streamingPass(course.path()); }, &streamMs);
         if (!load.ok) {
             std::printf("error: the load of %s failed\n", name.constData());
             return 1;
