@@ -1,5 +1,6 @@
 #include "sessions/clssession.h"
 
+#include "core/guardedxml.h"
 #include "core/logs.h"
 #include "sessions/sessionfilenames.h"
 
@@ -12,11 +13,13 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QTime>
+#include <QXmlStreamReader>
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace sessionfile;
 
@@ -51,6 +54,21 @@ double responsePoints(const QString &value)
 {
     const QStringList parts = splitResponseValue(value);
     return parts.size() < 2 ? 0 : toNumber(parts.at(1));
+}
+
+// The largest count of significant figures or characters the program writes.
+constexpr int maxSig = 16;
+
+// The first of choices A to D with votes, else E; has and value read the
+// question's attributes.
+template <typename Has, typename Value> QString firstChosenOf(Has has, Value value)
+{
+    for (const char *name : {"resp_a", "resp_b", "resp_c", "resp_d"}) {
+        const QString attribute = QLatin1String(name);
+        if (has(attribute) && splitResponseValue(value(attribute)).value(0).trimmed().toInt() > 0)
+            return attribute;
+    }
+    return QStringLiteral("resp_e");
 }
 
 // A numeric answer in the question's figures; empty when it is no finite number.
@@ -119,23 +137,131 @@ QByteArray fingerprint(bool read, const QByteArray &bytes)
     return read ? QCryptographicHash::hash(bytes, QCryptographicHash::Sha1) : QByteArray();
 }
 
-bool parseSessionText(const QByteArray &bytes, QDomDocument *document, QString *error)
+// Repeated values (remote IDs, answers, scores) share one copy: the tables
+// keep a value per vote, and most of them are the same few texts.
+class StringPool
 {
-    QString message;
-    int line = 0;
-    int column = 0;
-    QDomDocument parsed;
-    if (!parsed.setContent(bytes, &message, &line, &column)) {
-        *error = QStringLiteral("%1 (line %2, column %3)").arg(message).arg(line).arg(column);
+public:
+    QString operator()(const QStringRef &text)
+    {
+        if (text.isEmpty())
+            return QString();
+        QString value = text.toString();
+        const auto it = pool.constFind(value);
+        if (it != pool.cend())
+            return *it;
+        pool.insert(value);
+        return value;
+    }
+
+private:
+    QSet<QString> pool;
+};
+
+// No session element needs more than a few dozen attributes; Qt's XML
+// readers compare each attribute of an element with every one before it, so
+// a crafted element of many thousands costs time by their square.
+constexpr int maxAttributes = 1024;
+
+// The most attributes any start tag of the text has ('=' outside quotes),
+// in one pass over the bytes; comments, CDATA and declarations are skipped.
+int widestTag(const QByteArray &bytes)
+{
+    const char *at = bytes.constData();
+    const char *const end = at + bytes.size();
+    auto skipPast = [&](const char *marker) {
+        const QByteArray text(marker);
+        const int found = bytes.indexOf(text, int(at - bytes.constData()));
+        at = found < 0 ? end : bytes.constData() + found + text.size();
+    };
+    int widest = 0;
+    while (at < end) {
+        at = static_cast<const char *>(std::memchr(at, '<', size_t(end - at)));
+        if (!at)
+            break;
+        ++at;
+        if (end - at >= 3 && std::memcmp(at, "!--", 3) == 0) {
+            skipPast("-->");
+            continue;
+        }
+        if (end - at >= 8 && std::memcmp(at, "![CDATA[", 8) == 0) {
+            skipPast("]]>");
+            continue;
+        }
+        if (at < end && (*at == '!' || *at == '?')) {
+            skipPast(">");
+            continue;
+        }
+        int count = 0;
+        char quote = 0;
+        for (; at < end; ++at) {
+            const char c = *at;
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '=') {
+                ++count;
+            } else if (c == '>') {
+                break;
+            }
+        }
+        widest = std::max(widest, count);
+    }
+    return widest;
+}
+
+// What every read of a session text refuses before an XML reader sees it.
+bool withinSessionLimits(const QByteArray &bytes, QString *reason)
+{
+    if (bytes.size() > GuardedXml::maxBytes) {
+        *reason = QStringLiteral("file larger than %1 bytes").arg(GuardedXml::maxBytes);
         return false;
     }
-    if (parsed.documentElement().tagName() != tagSsn) {
-        *error = QStringLiteral("no session element");
+    if (widestTag(bytes) > maxAttributes) {
+        *reason = QStringLiteral("an element with more than %1 attributes").arg(maxAttributes);
         return false;
     }
-    *document = parsed;
     return true;
 }
+
+// A vote's values in the order the vote table keeps them.
+enum VoteValue {
+    VoteAns,
+    VoteFans,
+    VoteId,
+    VoteScr,
+    VoteFanst,
+    VoteAtt,
+    VoteTm,
+    VoteLto,
+    VoteTscr,
+    VoteValues
+};
+
+int voteValueOf(const QStringRef &name)
+{
+    static const QString *const names[VoteValues] = {&tagAns, &tagFans, &tagId,  &tagScr, &tagFanst,
+                                                     &tagAtt, &tagTm,   &tagLto, &tagTscr};
+    for (int value = 0; value < VoteValues; ++value) {
+        if (name == *names[value])
+            return value;
+    }
+    return -1;
+}
+
+struct Vote
+{
+    QString values[VoteValues];
+};
+
+struct Response
+{
+    QString s;  // respS
+    QString cp; // respCP
+    QString ls; // respLS
+};
 
 QString liveCopyOf(const QString &path)
 {
@@ -145,6 +271,36 @@ QString liveCopyOf(const QString &path)
 }
 
 } // namespace
+
+// One non-demographic question as the file gives it.
+struct clsSession::Question
+{
+    QHash<QString, QString> attributes;
+    // The attributes whose names start with "resp", in file order.
+    QVector<QPair<QString, QString>> respAttributes;
+    // Every respR element below the question, in file order.
+    QVector<Response> responses;
+    // The question's own v elements.
+    QVector<Vote> votes;
+
+    QString attribute(const QString &name, const QString &fallback = QString()) const
+    {
+        const auto it = attributes.constFind(name);
+        return it == attributes.cend() ? fallback : it.value();
+    }
+    bool has(const QString &name) const { return attributes.contains(name); }
+    QString upperType() const
+    {
+        const QString type = attribute(tagQType).trimmed().toUpper();
+        return type.isEmpty() ? QStringLiteral("MC") : type;
+    }
+};
+
+struct clsSession::Content
+{
+    QHash<QString, QString> root;
+    QVector<Question> questions;
+};
 
 clsSession::clsSession(uint number, const QString &path, const QString &courseFolder, const QString &fileName,
                        QObject *parent)
@@ -214,6 +370,7 @@ void clsSession::reset()
     clickerAnswers.clear();
     questionPerfPoints.clear();
     questionInfoCurrent = false;
+    scoredGeneration = 0;
 
     participationPoints = 0;
     performancePointsPossible = 0;
@@ -238,10 +395,10 @@ void clsSession::reset()
 
 void clsSession::readFile()
 {
-    loadDocument(true);
+    loadDocument(true, false);
 }
 
-bool clsSession::loadDocument(bool force)
+bool clsSession::loadDocument(bool force, bool score, QByteArray *bytes)
 {
     // Stamped before reading: a write that lands during the read changes the
     // stamp and is read at the next access.
@@ -271,15 +428,16 @@ bool clsSession::loadDocument(bool force)
     };
     racy = racyStamp(xmlStamp) || (!(valid && !fromLiveCopy) && racyStamp(liveStamp));
 
-    // Same content as last read: the document stands (a touch, or a rewrite
-    // with identical text).
+    // Same content as last read: the tables stand (a touch, or a rewrite
+    // with identical text), unless scores are wanted that were not taken
+    // from it.
     if (!force && everRead && xmlPrint == xmlFingerprint &&
-        (!dependsOnLiveCopy || livePrint == liveFingerprint))
+        (!dependsOnLiveCopy || livePrint == liveFingerprint) && (!score || scoredGeneration == generation))
         return false;
 
-    QDomDocument parsed;
+    Content content;
     const QString previousProblem = loadProblem;
-    bool parsedXml = !xmlPrint.isEmpty() && parseSessionText(xmlBytes, &parsed, &xmlError);
+    bool parsedXml = !xmlPrint.isEmpty() && readContent(xmlBytes, &content, &xmlError);
     valid = parsedXml;
     fromLiveCopy = false;
     loadProblem.clear();
@@ -288,7 +446,7 @@ bool clsSession::loadDocument(bool force)
             liveRead = readWholeFile(liveCopy, &liveBytes, &liveError);
             livePrint = fingerprint(liveRead, liveBytes);
         }
-        if (liveRead && parseSessionText(liveBytes, &parsed, &liveError)) {
+        if (liveRead && readContent(liveBytes, &content, &liveError)) {
             valid = true;
             fromLiveCopy = true;
             loadProblem =
@@ -297,7 +455,6 @@ bool clsSession::loadDocument(bool force)
                                             "its previous save, %3, is shown instead.")
                     .arg(QDir::toNativeSeparators(filePath), xmlError, QDir::toNativeSeparators(liveCopy));
         } else {
-            parsed = QDomDocument();
             loadProblem =
                 QCoreApplication::translate("clsSession", "The session file %1 cannot be read (%2).")
                     .arg(QDir::toNativeSeparators(filePath), xmlError);
@@ -314,16 +471,177 @@ bool clsSession::loadDocument(bool force)
     }
     xmlFingerprint = xmlPrint;
     liveFingerprint = livePrint;
-    document = parsed;
-    root = document.documentElement();
     everRead = true;
-    questionInfoCurrent = false;
+    if (bytes)
+        *bytes = !valid ? QByteArray() : fromLiveCopy ? liveBytes : xmlBytes;
+    adoptContent(content, score);
     racy = racyStamp(xmlStamp) || (fromLiveCopy && racyStamp(liveStamp));
     return true;
 }
 
+bool clsSession::readContent(const QByteArray &bytes, Content *content, QString *error)
+{
+    *content = Content();
+    // The same limits as every tree read of a file from outside: the edits
+    // parse this text into a tree.
+    if (!withinSessionLimits(bytes, error))
+        return false;
+    QXmlStreamReader reader(bytes);
+    reader.setNamespaceProcessing(false);
+    StringPool pool;
+    bool sessionRoot = false;
+    int depth = 0;
+    Question *question = nullptr;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            if (depth == 2)
+                question = nullptr;
+            --depth;
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        if (++depth > GuardedXml::maxDepth) {
+            *error = QStringLiteral("elements nested deeper than %1 (line %2)")
+                         .arg(GuardedXml::maxDepth)
+                         .arg(reader.lineNumber());
+            *content = Content();
+            return false;
+        }
+        const QStringRef name = reader.qualifiedName();
+        if (depth == 1) {
+            sessionRoot = name == tagSsn;
+            if (sessionRoot) {
+                for (const QXmlStreamAttribute &attribute : reader.attributes())
+                    content->root.insert(attribute.qualifiedName().toString(), attribute.value().toString());
+            }
+        } else if (!sessionRoot) {
+            continue;
+        } else if (depth == 2) {
+            if (name != tagP)
+                continue;
+            Question read;
+            for (const QXmlStreamAttribute &attribute : reader.attributes()) {
+                const QString attributeName = attribute.qualifiedName().toString();
+                const QString value = attribute.value().toString();
+                if (attributeName.startsWith(QLatin1String("resp")))
+                    read.respAttributes.append({attributeName, value});
+                read.attributes.insert(attributeName, value);
+            }
+            // Demographic questions are neither scored nor numbered.
+            if (read.attribute(tagQn).trimmed().contains(demographicMark))
+                continue;
+            content->questions.append(read);
+            question = &content->questions.last();
+        } else if (!question) {
+            continue;
+        } else if (depth == 3 && name == tagV) {
+            Vote vote;
+            for (const QXmlStreamAttribute &attribute : reader.attributes()) {
+                const int value = voteValueOf(attribute.qualifiedName());
+                if (value >= 0)
+                    vote.values[value] = pool(attribute.value());
+            }
+            question->votes.append(vote);
+        } else if (name == tagRespR) {
+            const QXmlStreamAttributes attributes = reader.attributes();
+            question->responses.append({pool(attributes.value(tagRespS)), pool(attributes.value(tagRespCP)),
+                                        pool(attributes.value(tagRespLS))});
+        }
+    }
+    if (reader.hasError()) {
+        *error = QStringLiteral("%1 (line %2, column %3)")
+                     .arg(reader.errorString())
+                     .arg(reader.lineNumber())
+                     .arg(reader.columnNumber());
+        *content = Content();
+        return false;
+    }
+    if (!sessionRoot) {
+        *error = QStringLiteral("no session element");
+        *content = Content();
+        return false;
+    }
+    return true;
+}
+
+void clsSession::adoptContent(const Content &content, bool score)
+{
+    sessionAttributes = content.root;
+    questionKeys.clear();
+    questionKeys.reserve(content.questions.size());
+    for (const Question &question : content.questions) {
+        QuestionKeys keys;
+        keys.hasIdx = question.has(tagIdx);
+        keys.idx = question.attribute(tagIdx);
+        keys.type = question.attribute(tagQType, QStringLiteral("MC")).toUpper();
+        keys.hasSig = question.has(tagSig);
+        keys.sig = question.attribute(tagSig);
+        keys.finalAnswers.reserve(question.votes.size());
+        for (const Vote &vote : question.votes)
+            keys.finalAnswers.append({vote.values[VoteId], vote.values[VoteAns]});
+        questionKeys.append(keys);
+    }
+    ++generation;
+    if (score) {
+        scoreContent(content);
+        scoredGeneration = generation;
+    } else {
+        buildQuestionInfo(content);
+    }
+}
+
+bool clsSession::openDocument()
+{
+    releaseDocument();
+    refresh();
+    QByteArray bytes;
+    if (valid) {
+        // The file may have changed since the last look: the tables then
+        // follow the text the tree is parsed from.
+        const QString source = fromLiveCopy ? liveCopyOf(filePath) : filePath;
+        QString error;
+        if (!readWholeFile(source, &bytes, &error) ||
+            fingerprint(true, bytes) != (fromLiveCopy ? liveFingerprint : xmlFingerprint))
+            loadDocument(true, false, &bytes);
+    }
+    if (!valid)
+        return false;
+    QDomDocument parsed;
+    QString message;
+    // The text passed the streaming read's limits.
+    if (!GuardedXml::setContent(&parsed, bytes, &message) || parsed.documentElement().tagName() != tagSsn) {
+        BXWARNING << "clsSession: session file" << filePath << "does not parse as a document:" << message;
+        return false;
+    }
+    document = parsed;
+    root = document.documentElement();
+    return true;
+}
+
+void clsSession::releaseDocument()
+{
+    root = QDomElement();
+    document = QDomDocument();
+}
+
+QDomDocument clsSession::parsedDocument()
+{
+    openDocument();
+    const QDomDocument parsed = document;
+    releaseDocument();
+    return parsed;
+}
+
 void clsSession::adoptWritten(const QByteArray &bytes)
 {
+    Content content;
+    QString error;
+    if (!readContent(bytes, &content, &error)) {
+        loadDocument(true, true);
+        return;
+    }
     readStamp = stampOf(filePath);
     liveCopyStamp = stampOf(liveCopyOf(filePath));
     xmlFingerprint = fingerprint(true, bytes);
@@ -332,27 +650,26 @@ void clsSession::adoptWritten(const QByteArray &bytes)
     fromLiveCopy = false;
     loadProblem.clear();
     everRead = true;
-    questionInfoCurrent = false;
+    adoptContent(content, true);
     // Just written: a later write within the stamps' resolution must still
     // be seen, so the next access compares the content.
     racy = true;
-    root = document.documentElement();
 }
 
-bool clsSession::refresh()
+bool clsSession::refresh(bool score)
 {
     const bool stampsHold = stampOf(filePath) == readStamp &&
                             (valid && !fromLiveCopy ? true : stampOf(liveCopyOf(filePath)) == liveCopyStamp);
-    if (everRead && !racy && stampsHold)
+    if (everRead && !racy && stampsHold && (!score || scoredGeneration == generation))
         return false;
-    return loadDocument(false);
+    return loadDocument(false, score);
 }
 
 void clsSession::ensureQuestionInfo()
 {
     refresh();
     if (!questionInfoCurrent)
-        buildQuestionInfo();
+        loadDocument(true, false);
 }
 
 QString clsSession::fileStem() const
@@ -375,25 +692,22 @@ QString clsSession::imageFolder() const
 
 void clsSession::parseQuestionInfo()
 {
-    refresh();
-    buildQuestionInfo();
+    // The tables are rebuilt with every read of the file.
+    ensureQuestionInfo();
 }
 
-void clsSession::buildQuestionInfo()
+void clsSession::buildQuestionInfo(const Content &content)
 {
     responseDistribution.clear();
     questionOrder.clear();
     questionInfo.clear();
     activeQuestionCount = 0;
-    root = document.documentElement();
 
     const QString stem = fileStem();
     const QString images = imageFolder();
     int number = 0;
-    for (QDomElement p = root.firstChildElement(tagP); !p.isNull(); p = p.nextSiblingElement(tagP)) {
-        if (isDemographic(p))
-            continue;
-        const QString upperType = questionType(p);
+    for (const Question &p : content.questions) {
+        const QString upperType = p.upperType();
         const QString idxText = p.attribute(tagIdx).trimmed();
         const QString cans = p.attribute(tagCans).trimmed();
         const QString correct = upperType == QLatin1String("MC") ? toChoiceLetter(cans) : cans;
@@ -404,7 +718,7 @@ void clsSession::buildQuestionInfo()
         info.insert(QStringLiteral("Type"), {p.attribute(tagQType, QStringLiteral("MC")).trimmed()});
         info.insert(QStringLiteral("quuid"), {p.attribute(tagQuuid).trimmed()});
         info.insert(QStringLiteral("isSelfPaced"), {p.attribute(tagIsspp).trimmed()});
-        info.insert(QStringLiteral("SigDigits"), {p.attribute(tagSig).trimmed()});
+        info.insert(QStringLiteral("SigDigits"), {sigText(p.attribute(tagSig).trimmed())});
         info.insert(QStringLiteral("Name"), {p.attribute(tagQn).trimmed()});
         info.insert(QStringLiteral("StartTime"), {p.attribute(tagStrt).trimmed()});
         info.insert(QStringLiteral("isDeleted"),
@@ -420,20 +734,13 @@ void clsSession::buildQuestionInfo()
         // Responses and their share of the question's votes.
         QList<QPair<QString, QStringList>> responses;
         if (isTypedType(upperType)) {
-            const QDomNodeList items = p.elementsByTagName(tagRespR);
-            for (int i = 0; i < items.size(); ++i) {
-                const QDomElement item = items.at(i).toElement();
-                responses.append({item.attribute(tagRespS), splitResponseValue(item.attribute(tagRespCP))});
-            }
+            for (const Response &item : p.responses)
+                responses.append({item.s, splitResponseValue(item.cp)});
         } else {
-            const QDomNamedNodeMap attributes = p.attributes();
-            for (int i = 0; i < attributes.size(); ++i) {
-                const QDomAttr attribute = attributes.item(i).toAttr();
-                if (!attribute.name().startsWith(QLatin1String("resp")))
-                    continue;
-                QString answer = attribute.name();
+            for (const auto &attribute : p.respAttributes) {
+                QString answer = attribute.first;
                 answer.remove(QStringLiteral("resp_"));
-                responses.append({answer, splitResponseValue(attribute.value())});
+                responses.append({answer, splitResponseValue(attribute.second)});
             }
         }
         double total = 0;
@@ -457,14 +764,14 @@ void clsSession::buildQuestionInfo()
 
         // Vote counts: a question with correct answers splits its answered
         // votes into right and wrong; any of several correct answers counts.
-        const CorrectAnswers correctAnswers(upperType, p.attribute(tagSig).trimmed().toUInt(), correct);
+        const CorrectAnswers correctAnswers(upperType, uint(sigFigures(p.attribute(tagSig))), correct);
         int responseCount = 0;
         int correctCount = 0;
         int incorrectCount = 0;
         int participants = 0;
-        for (QDomElement v = p.firstChildElement(tagV); !v.isNull(); v = v.nextSiblingElement(tagV)) {
+        for (const Vote &v : p.votes) {
             ++participants;
-            const QString answer = v.attribute(tagAns).trimmed();
+            const QString answer = v.values[VoteAns].trimmed();
             if (answer.isEmpty())
                 continue;
             if (correct.isEmpty())
@@ -605,14 +912,13 @@ int clsSession::getSigCharacters(uint number)
     refresh();
     const uint wanted = uint(findQuestion(int(number)));
     int result = 16;
-    for (QDomElement p = root.firstChildElement(tagP); !p.isNull(); p = p.nextSiblingElement(tagP)) {
-        if (isDemographic(p) || p.attribute(tagIdx, QStringLiteral("9999")).toUInt() != wanted)
+    for (const QuestionKeys &p : qAsConst(questionKeys)) {
+        if ((p.hasIdx ? p.idx : QStringLiteral("9999")).toUInt() != wanted)
             continue;
-        const QString type = p.attribute(tagQType, QStringLiteral("MC")).toUpper();
-        if (type == QLatin1String("NU"))
-            result = p.attribute(tagSig, QStringLiteral("8")).toInt();
-        else if (type == QLatin1String("AN") || type == QLatin1String("AN_QUIZ"))
-            result = p.attribute(tagSig, QStringLiteral("16")).toInt();
+        if (p.type == QLatin1String("NU"))
+            result = sigFigures(p.hasSig ? p.sig : QStringLiteral("8"));
+        else if (p.type == QLatin1String("AN") || p.type == QLatin1String("AN_QUIZ"))
+            result = sigFigures(p.hasSig ? p.sig : QStringLiteral("16"));
     }
     return result;
 }
@@ -632,11 +938,11 @@ QHash<QString, QString> clsSession::getFinalAnswers(uint number) const
 {
     QHash<QString, QString> answers;
     const QString wanted = QString::number(findQuestion(int(number)));
-    for (QDomElement p = root.firstChildElement(tagP); !p.isNull(); p = p.nextSiblingElement(tagP)) {
-        if (isDemographic(p) || p.attribute(tagIdx, QStringLiteral("999999")) != wanted)
+    for (const QuestionKeys &p : questionKeys) {
+        if ((p.hasIdx ? p.idx : QStringLiteral("999999")) != wanted)
             continue;
-        for (QDomElement v = p.firstChildElement(tagV); !v.isNull(); v = v.nextSiblingElement(tagV))
-            answers.insert(longFormOf(v.attribute(tagId).toUpper()), v.attribute(tagAns));
+        for (const auto &vote : p.finalAnswers)
+            answers.insert(longFormOf(vote.first.toUpper()), vote.second);
     }
     return answers;
 }
@@ -697,7 +1003,7 @@ QMap<QString, QMap<QString, double>> clsSession::getResponseDistribution(uint nu
 QString clsSession::getSessionName()
 {
     refresh();
-    const QString name = root.attribute(tagSsnn, sessionName);
+    const QString name = sessionAttributes.value(tagSsnn, sessionName);
     // An unnamed session keeps its default name in memory only: reading never
     // writes the file, an explicit rename does.
     if (!name.trimmed().isEmpty())
@@ -708,7 +1014,7 @@ QString clsSession::getSessionName()
 QUuid clsSession::getSessionUuid()
 {
     refresh();
-    const QString uuid = root.attribute(tagSuuid).trimmed();
+    const QString uuid = sessionAttributes.value(tagSuuid).trimmed();
     sessionUuid = uuid.isEmpty() ? QUuid() : QUuid(uuid);
     return sessionUuid;
 }
@@ -716,7 +1022,8 @@ QUuid clsSession::getSessionUuid()
 bool clsSession::isSelfPaced()
 {
     refresh();
-    return root.attribute(tagSpp, QStringLiteral("false")).trimmed().toUpper() == QLatin1String("TRUE");
+    return sessionAttributes.value(tagSpp, QStringLiteral("false")).trimmed().toUpper() ==
+           QLatin1String("TRUE");
 }
 
 namespace {
@@ -735,7 +1042,7 @@ QString nameStamp(const QString &path)
 QString clsSession::getRawDate()
 {
     refresh();
-    const QString created = root.attribute(tagCdts).trimmed();
+    const QString created = sessionAttributes.value(tagCdts).trimmed();
     return (created.isEmpty() ? nameStamp(filePath) : created).left(6);
 }
 
@@ -778,7 +1085,7 @@ QString clsSession::getRawStartTime()
     refresh();
     // Converted old logs carry only "yyMMdd" in cdts; their time of day is in
     // the file name.
-    const QString created = root.attribute(tagCdts).trimmed();
+    const QString created = sessionAttributes.value(tagCdts).trimmed();
     const QString hhmm = (created.size() >= 10 ? created : nameStamp(filePath)).right(4);
     return hhmm.left(2) + QLatin1Char(':') + hhmm.right(2) + QLatin1String(":00");
 }
@@ -801,8 +1108,9 @@ QString clsSession::getSessionTime()
 QString clsSession::getParticipationRequirement()
 {
     refresh();
-    if (root.hasAttribute(tagMinPartS))
-        return root.attribute(tagMinPartS);
+    const auto requirement = sessionAttributes.constFind(tagMinPartS);
+    if (requirement != sessionAttributes.cend())
+        return requirement.value();
     if (questionInfo.isEmpty())
         return QString();
     const double r = double(minReply) / double(questionInfo.size()) * 100;
@@ -943,15 +1251,22 @@ double clsSession::getAveragePercentages(double *performance, double *participat
 
 void clsSession::computeScores()
 {
+    // Scoring is a function of the file's text: the tables stand while the
+    // text they were scored from does. The date texts follow the locale.
+    dateShort.clear();
+    startTime.clear();
+    refresh(true);
+}
+
+void clsSession::scoreContent(const Content &content)
+{
     reset();
-    refresh();
-    root = document.documentElement();
     totalPointsPossible = 0;
     deletedQuestions.clear();
 
-    participationPoints = toNumber(root.attribute(tagPart));
-    performanceMaxPoints = toNumber(root.attribute(tagPerf));
-    minReply = root.attribute(tagMinrep).trimmed().toInt();
+    participationPoints = toNumber(content.root.value(tagPart));
+    performanceMaxPoints = toNumber(content.root.value(tagPerf));
+    minReply = content.root.value(tagMinrep).trimmed().toInt();
     const bool sessionCap = performanceMaxPoints > 0;
     auto capped = [this, sessionCap](double x) { return sessionCap ? std::min(x, performanceMaxPoints) : x; };
 
@@ -976,28 +1291,24 @@ void clsSession::computeScores()
         }
         return it.value();
     };
-    auto recordVote = [&remoteOf](QMap<QString, QStringList> &votes, const QString &idText,
-                                  const QDomElement &v) {
+    auto recordVote = [&remoteOf](QMap<QString, QStringList> &votes, const QString &idText, const Vote &v) {
         const Remote &remote = remoteOf(idText);
         if (remote.longId.isEmpty())
             return;
         QStringList attributes;
-        attributes.reserve(9);
-        for (const QString *name :
-             {&tagAns, &tagFans, &tagId, &tagScr, &tagFanst, &tagAtt, &tagTm, &tagLto, &tagTscr})
-            attributes << v.attribute(*name).trimmed();
+        attributes.reserve(VoteValues);
+        for (const QString &value : v.values)
+            attributes << value.trimmed();
         votes.insert(remote.longId, attributes);
     };
 
-    for (QDomElement p = root.firstChildElement(tagP); !p.isNull(); p = p.nextSiblingElement(tagP)) {
-        if (isDemographic(p))
-            continue;
+    for (const Question &p : content.questions) {
         const int idx = p.attribute(tagIdx).trimmed().toInt();
         if (p.attribute(tagIsDel, QStringLiteral("N")).toUpper().trimmed() == flagYes) {
             deletedQuestions.insert(idx, true);
             QMap<QString, QStringList> &votes = questionVotes[idx];
-            for (QDomElement v = p.firstChildElement(tagV); !v.isNull(); v = v.nextSiblingElement(tagV))
-                recordVote(votes, v.attribute(tagId), v);
+            for (const Vote &v : p.votes)
+                recordVote(votes, v.values[VoteId], v);
             if (votes.isEmpty())
                 questionVotes.remove(idx);
             continue;
@@ -1005,36 +1316,38 @@ void clsSession::computeScores()
 
         deletedQuestions.insert(idx, false);
         correctAnswerPoints = toNumber(p.attribute(tagAnspt, QStringLiteral("0.00")));
-        const QString upperType = questionType(p);
+        const QString upperType = p.upperType();
         const bool typed = isTypedType(upperType);
         const bool numeric = upperType == QLatin1String("NU");
-        const uint figures = p.attribute(tagSig).trimmed().toUInt();
+        const uint figures = uint(sigFigures(p.attribute(tagSig)));
         const QString cans = p.attribute(tagCans).trimmed();
-        const bool hasAnyPoints = p.hasAttribute(tagAnypt);
+        const bool hasAnyPoints = p.has(tagAnypt);
         const double questionAnyPoints = toNumber(p.attribute(tagAnypt));
 
-        // Typed responses once per question: matching key and points.
-        QList<QPair<QString, double>> typedResponses;
+        // Typed responses once per question, by matching key: the first
+        // response with a key gives its points.
+        QHash<QString, double> typedPoints;
+        double firstTypedPoints = 0;
         if (typed) {
-            const QDomNodeList items = p.elementsByTagName(tagRespR);
-            for (int i = 0; i < items.size(); ++i) {
-                const QDomElement item = items.at(i).toElement();
-                const QString key = item.attribute(tagRespLS);
-                typedResponses.append(
-                    {numeric ? numericKey(key, figures) : key, responsePoints(item.attribute(tagRespCP))});
+            for (const Response &item : p.responses) {
+                const QString key = numeric ? numericKey(item.ls, figures) : item.ls;
+                if (!typedPoints.contains(key))
+                    typedPoints.insert(key, responsePoints(item.cp));
             }
+            if (!p.responses.isEmpty())
+                firstTypedPoints = responsePoints(p.responses.first().cp);
         }
         // Choice points once per question, by the answer the attribute names.
         QHash<QString, double> choicePoints;
         QString anonymousChoice;
         if (!typed) {
-            const QDomNamedNodeMap attributes = p.attributes();
-            for (int i = 0; i < attributes.size(); ++i) {
-                const QDomAttr attribute = attributes.item(i).toAttr();
-                if (attribute.name().startsWith(QLatin1String("resp_")))
-                    choicePoints.insert(attribute.name().mid(5), responsePoints(attribute.value()));
+            for (const auto &attribute : p.respAttributes) {
+                if (attribute.first.startsWith(QLatin1String("resp_")))
+                    choicePoints.insert(attribute.first.mid(5), responsePoints(attribute.second));
             }
-            anonymousChoice = firstChosenResponse(p).mid(5);
+            anonymousChoice = firstChosenOf([&p](const QString &name) { return p.has(name); },
+                                            [&p](const QString &name) { return p.attribute(name); })
+                                  .mid(5);
         }
         auto pointsOf = [&](const QString &answer, bool anonymous) -> double {
             // Anonymous answers are tied to no choice: they earn the points for
@@ -1044,15 +1357,11 @@ void clsSession::computeScores()
             if (!typed)
                 return choicePoints.value(anonymous ? anonymousChoice : answer.toLower().trimmed(), 0);
             if (anonymous)
-                return typedResponses.isEmpty() ? 0 : typedResponses.first().second;
+                return firstTypedPoints;
             const QString key = numeric ? numericKey(answer, figures) : answer.toLower().trimmed();
             if (key.isEmpty())
                 return 0;
-            for (const auto &response : qAsConst(typedResponses)) {
-                if (response.first == key)
-                    return response.second;
-            }
-            return 0;
+            return typedPoints.value(key, 0);
         };
 
         double highest = 0;
@@ -1060,18 +1369,18 @@ void clsSession::computeScores()
         int votesSeen = 0;
         double earnedSum = 0;
         QMap<QString, QStringList> &votes = questionVotes[idx];
-        for (QDomElement v = p.firstChildElement(tagV); !v.isNull(); v = v.nextSiblingElement(tagV)) {
-            const QString idText = v.attribute(tagId);
+        for (const Vote &v : p.votes) {
+            const QString &idText = v.values[VoteId];
             recordVote(votes, idText, v);
             Remote &remote = remoteOf(idText);
-            const QString answer = v.attribute(tagAns);
+            const QString &answer = v.values[VoteAns];
             const QString trimmedAnswer = answer.trimmed();
             const bool isAnswered = !trimmedAnswer.isEmpty();
             const bool anonymous = trimmedAnswer.compare(anonymousAnswer, Qt::CaseInsensitive) == 0;
             double earned = 0;
             if (isAnswered) {
                 ++answered;
-                const QString lentTo = v.attribute(tagLto).trimmed();
+                const QString lentTo = v.values[VoteLto].trimmed();
                 if (!lentTo.isEmpty())
                     loanedClickers.insert(
                         remote.longId.isEmpty() ? formatClickerId(QString()) : remote.longId, lentTo);
@@ -1125,17 +1434,14 @@ void clsSession::computeScores()
         } else {
             QStringList values;
             if (typed) {
-                const QDomNodeList items = p.elementsByTagName(tagRespR);
-                for (int i = 0; i < items.size(); ++i)
-                    values << items.at(i).toElement().attribute(tagRespCP);
+                for (const Response &item : p.responses)
+                    values << item.cp;
             } else {
-                // The DOM keeps no attribute order; the writer's is by letter.
+                // By name, the writer's order.
                 QMap<QString, QString> byName;
-                const QDomNamedNodeMap attributes = p.attributes();
-                for (int i = 0; i < attributes.size(); ++i) {
-                    const QDomAttr attribute = attributes.item(i).toAttr();
-                    if (attribute.name().startsWith(QLatin1String("resp_")))
-                        byName.insert(attribute.name(), attribute.value());
+                for (const auto &attribute : p.respAttributes) {
+                    if (attribute.first.startsWith(QLatin1String("resp_")))
+                        byName.insert(attribute.first, attribute.second);
                 }
                 values = byName.values();
             }
@@ -1189,7 +1495,7 @@ void clsSession::computeScores()
         averageParticipation = sumParticipation / remotes;
     }
     performancePointsPossible = totalPointsPossible - participationPoints;
-    buildQuestionInfo();
+    buildQuestionInfo(content);
 }
 
 // ---- helpers ---------------------------------------------------------------
@@ -1256,13 +1562,34 @@ QString clsSession::formatSignificant(double value, int significantFigures)
 
 QString clsSession::firstChosenResponse(const QDomElement &question)
 {
-    for (const char *name : {"resp_a", "resp_b", "resp_c", "resp_d"}) {
-        const QString attribute = QLatin1String(name);
-        if (question.hasAttribute(attribute) &&
-            splitResponseValue(question.attribute(attribute)).value(0).trimmed().toInt() > 0)
-            return attribute;
+    return firstChosenOf([&question](const QString &name) { return question.hasAttribute(name); },
+                         [&question](const QString &name) { return question.attribute(name); });
+}
+
+int clsSession::sigFigures(const QString &text)
+{
+    // Unreadable text reads as 0 (one figure), as it always has.
+    bool ok = false;
+    const qlonglong figures = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        return 0;
+    if (figures >= 1 && figures <= maxSig)
+        return int(figures);
+    // Anything else the program never writes: a huge count of figures would
+    // ask for a string of that length.
+    if (!sigOutOfRangeLogged) {
+        sigOutOfRangeLogged = true;
+        BXWARNING << "clsSession: session file" << filePath << "gives" << text.trimmed()
+                  << "significant figures; reading the nearest of 1 to" << maxSig;
     }
-    return QStringLiteral("resp_e");
+    return figures < 1 ? 1 : maxSig;
+}
+
+QString clsSession::sigText(const QString &text)
+{
+    bool ok = false;
+    const qlonglong figures = text.toLongLong(&ok);
+    return ok && (figures < 1 || figures > maxSig) ? QString::number(sigFigures(text)) : text;
 }
 
 QString clsSession::formatDate(const QString &date, QLocale::FormatType format)

@@ -6,9 +6,11 @@
 #include <QLocale>
 #include <QMap>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <QVector>
 
 // One remote's answer to one question, as scoring saw it.
 struct ClickerAnswer
@@ -23,9 +25,12 @@ struct ClickerAnswer
 // remote's answers and their scores, for the gradebook, reports, uploads and
 // resume. The tables are public; their users read them directly.
 //
-// The file is parsed once and kept; it is read again only when the file on
-// disk has changed since (another document or the exporter rewrote it), so
-// accessors still see the file as it is on disk.
+// The file is read in one streaming pass into the tables below; no document
+// tree is kept, since a course's worth of trees would not fit in memory. The
+// file is read again only when it has changed on disk since (another
+// document or the exporter rewrote it), so accessors still see the file as
+// it is on disk. Operations that need the document itself (the edits, the
+// resume) parse it when they run and release it after.
 class clsSession : public QObject
 {
 public:
@@ -123,9 +128,13 @@ public:
     bool save(const QString &path);
     bool saveText(const QString &text, const QString &path);
     // Writes the edited document over the session file and rescores. On
-    // success the document stands as written (no read back); on failure the
-    // file is read again, so the document shows what the file holds.
+    // success the tables are taken from the written text (no read back); on
+    // failure the file is read again, so the tables show what it holds.
+    // Either way the document is released.
     bool commitEdit();
+    // The document of the file the tables were read from, parsed now and the
+    // caller's own; a null document when the session is not valid.
+    QDomDocument parsedDocument();
 
     // Shared helpers of scoring and editing.
     int computeMinReply(const QString &requirement);
@@ -166,6 +175,7 @@ public:
     QString sessionTime;
     double sumPartPoints = 0;
     double sumPerfPoints = 0;
+    // Filled only while an operation works on the document itself.
     QDomDocument document;
     QDomElement root;
     int activeQuestionCount = 0;
@@ -181,20 +191,41 @@ public:
     QMap<int, double> questionPerfPoints;
 
 private:
-    // Reads the file again only when it changed on disk since the last read;
+    struct Content;
+    struct Question;
+
+    // Reads the file again only when it changed on disk since the last read
+    // (or, with score, when the tables were not scored from its content);
     // true when it was read.
-    bool refresh();
-    // Reads the file; unless forced, a file whose content is unchanged
-    // keeps the document as it is. True when the document was rebuilt.
-    bool loadDocument(bool force);
+    bool refresh(bool score = false);
+    // Reads the file; unless forced, a file whose content is unchanged keeps
+    // the tables as they are. The question tables always follow the file;
+    // the scores only with score. True when the tables were rebuilt; bytes,
+    // when given, receives the text they were read from.
+    bool loadDocument(bool force, bool score, QByteArray *bytes = nullptr);
+    // Parses the text the tables were read from into document; false when
+    // the session is not valid or the text does not parse as a tree.
+    bool openDocument();
+    void releaseDocument();
     // The document was just written as these bytes: it is what the file
     // holds now.
     void adoptWritten(const QByteArray &bytes);
     static bool saveBytes(const QByteArray &bytes, const QString &path);
     // Rebuilds the question tables only when the file changed or they were
-    // never built for the current document.
+    // never built for the current text.
     void ensureQuestionInfo();
-    void buildQuestionInfo();
+    // One streaming pass over a session text; false with the reason when it
+    // does not parse or is not a session document.
+    bool readContent(const QByteArray &bytes, Content *content, QString *error);
+    void adoptContent(const Content &content, bool score);
+    void scoreContent(const Content &content);
+    void buildQuestionInfo(const Content &content);
+    // A question's sig read as a number within what the program writes
+    // (1 to 16; unreadable text is 0, one figure); a value outside is read as
+    // the nearest, logged once per session.
+    int sigFigures(const QString &text);
+    // The sig text, a number outside that range replaced by the nearest.
+    QString sigText(const QString &text);
     QString fileStem() const;
     // formatClickerId, remembered: the same IDs recur on every question.
     QString longFormOf(const QString &clickerId) const;
@@ -215,6 +246,25 @@ private:
         bool operator!=(const FileStamp &o) const { return !(*this == o); }
     };
     static FileStamp stampOf(const QString &path);
+
+    // What the accessors read besides the public tables: the session's own
+    // attributes and, per non-demographic question in file order, its keys
+    // and final answers (remote ID and answer as written).
+    struct QuestionKeys
+    {
+        QString idx;
+        bool hasIdx = false;
+        QString type;
+        QString sig;
+        bool hasSig = false;
+        QVector<QPair<QString, QString>> finalAnswers;
+    };
+    QHash<QString, QString> sessionAttributes;
+    QVector<QuestionKeys> questionKeys;
+    // Counts the passes that rebuilt the tables; the scores belong to one.
+    quint64 generation = 0;
+    quint64 scoredGeneration = 0;
+    bool sigOutOfRangeLogged = false;
 
     FileStamp readStamp;
     FileStamp liveCopyStamp;

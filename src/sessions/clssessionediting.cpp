@@ -1,6 +1,7 @@
 // The editing operations of the session document: each changes one session
 // file after the class meeting and writes it back whole.
 
+#include "core/guardedxml.h"
 #include "core/logs.h"
 #include "sessions/clssession.h"
 #include "sessions/sessionfilenames.h"
@@ -9,6 +10,7 @@
 #include <QDomNamedNodeMap>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <exception>
@@ -114,7 +116,7 @@ void removeChildren(QDomElement &parent, const QString &tag)
 bool isSessionDocument(const QString &text)
 {
     QDomDocument check;
-    return check.setContent(text) && check.documentElement().tagName() == tagSsn;
+    return GuardedXml::setContent(&check, text.toUtf8()) && check.documentElement().tagName() == tagSsn;
 }
 
 // Short answers regrouped by the stylesheet carry counts only; their points
@@ -122,7 +124,7 @@ bool isSessionDocument(const QString &text)
 QString withRegroupedPoints(const QString &text, int idx)
 {
     QDomDocument document;
-    if (!document.setContent(text))
+    if (!GuardedXml::setContent(&document, text.toUtf8()))
         return text;
     const QDomElement question = questionByIdx(document.documentElement(), idx, 0);
     if (question.isNull())
@@ -172,6 +174,12 @@ bool clsSession::saveText(const QString &text, const QString &path)
 
 bool clsSession::save(const QString &path)
 {
+    // Called outside an edit, the document is the file's as it is.
+    const bool opened = document.isNull() && openDocument();
+    const auto release = qScopeGuard([this, opened] {
+        if (opened)
+            releaseDocument();
+    });
     if (document.documentElement().tagName() != tagSsn) {
         BXWARNING << "clsSession: not saving an invalid session document to" << path;
         return false;
@@ -181,18 +189,21 @@ bool clsSession::save(const QString &path)
 
 bool clsSession::commitEdit()
 {
+    if (document.isNull())
+        openDocument();
     bool saved = false;
     if (document.documentElement().tagName() != tagSsn) {
         BXWARNING << "clsSession: not saving an invalid session document to" << filePath;
     } else {
         const QByteArray bytes = document.toString(1).toUtf8();
         saved = saveBytes(bytes, filePath);
+        // Read back from the written text, scores included.
         if (saved)
             adoptWritten(bytes);
     }
+    releaseDocument();
     if (!saved)
-        readFile();
-    computeScores();
+        loadDocument(true, true);
     return saved;
 }
 
@@ -211,12 +222,9 @@ bool clsSession::removeClickerVotes(const QString &clickerId)
     longForm = longForm.trimmed().toUpper();
     shortForm = shortForm.trimmed().toUpper();
 
-    // A document that still matches its file is edited as it is: a course-
-    // wide edit would otherwise parse every file once more.
-    refresh();
-    if (!isValid())
+    const auto release = qScopeGuard([this] { releaseDocument(); });
+    if (!openDocument())
         return false;
-    root = document.documentElement();
     for (QDomElement &p : questionsOf(root)) {
         for (const QDomElement &v : childElements(p, tagV)) {
             const QString stored = v.attribute(tagId).trimmed().toUpper();
@@ -230,10 +238,9 @@ bool clsSession::removeClickerVotes(const QString &clickerId)
 bool clsSession::clearLoanedTo(const QString &loanedTo)
 {
     const QString holder = loanedTo.trimmed().toUpper();
-    refresh();
-    if (!isValid())
+    const auto release = qScopeGuard([this] { releaseDocument(); });
+    if (!openDocument())
         return false;
-    root = document.documentElement();
     bool changed = false;
     for (const QDomElement &p : questionsOf(root)) {
         for (QDomElement v : childElements(p, tagV)) {
@@ -249,10 +256,12 @@ bool clsSession::clearLoanedTo(const QString &loanedTo)
 
 bool clsSession::setCorrectAnswer(uint number, const QMap<QString, double> &answers, bool reRead)
 {
-    if (reRead)
-        readFile();
+    // The document is parsed from the file at every edit, so it is always
+    // read again.
+    Q_UNUSED(reRead)
+    const auto release = qScopeGuard([this] { releaseDocument(); });
+    openDocument();
     ensureQuestionInfo();
-    root = document.documentElement();
 
     QStringList keys;
     for (auto it = answers.cbegin(); it != answers.cend(); ++it)
@@ -333,10 +342,10 @@ bool clsSession::setCorrectAnswer(uint number, const QMap<QString, double> &answ
 
 bool clsSession::setAnswerPoints(uint number, const QString &answer, double points, bool reRead)
 {
-    if (reRead)
-        readFile();
+    Q_UNUSED(reRead)
+    const auto release = qScopeGuard([this] { releaseDocument(); });
+    openDocument();
     ensureQuestionInfo();
-    root = document.documentElement();
     QDomElement question = questionByIdx(root, findQuestion(int(number)), 9999);
     if (question.isNull())
         return true;
@@ -362,12 +371,10 @@ bool clsSession::setAnswerPoints(uint number, const QString &answer, double poin
 bool clsSession::setScoringSettings(double correctPoints, double anyAnswerPoints, const QString &requirement,
                                     double sessionPartPoints, double sessionPerfLimit)
 {
-    readFile();
-    computeScores();
-    if (!isValid())
+    loadDocument(true, true);
+    const auto release = qScopeGuard([this] { releaseDocument(); });
+    if (!openDocument())
         return false;
-    ensureQuestionInfo();
-    root = document.documentElement();
 
     root.setAttribute(tagMinrep, QString::number(computeMinReply(requirement)));
     if (sessionPerfLimit >= 0)
@@ -405,7 +412,7 @@ bool clsSession::setScoringSettings(double correctPoints, double anyAnswerPoints
                                                           valueSeparator + twoDecimals(it->points));
         } else {
             const bool numeric = questionType(p) == QLatin1String("NU");
-            const int figures = p.attribute(tagSig).toInt();
+            const int figures = sigFigures(p.attribute(tagSig));
             for (const QDomElement &list : childElements(p, tagRespLs)) {
                 for (const QDomElement &r : childElements(list, tagRespR)) {
                     const QString answer = r.attribute(tagRespLS);
@@ -441,11 +448,10 @@ bool clsSession::setScoringSettings(double correctPoints, double anyAnswerPoints
 
 bool clsSession::setSigCharacters(uint number, uint figures)
 {
-    readFile();
-    if (!isValid())
+    const auto release = qScopeGuard([this] { releaseDocument(); });
+    if (!openDocument())
         return false;
     ensureQuestionInfo();
-    root = document.documentElement();
     QDomElement question = questionByIdx(root, findQuestion(int(number)), 9999);
     if (question.isNull() || questionType(question) != QLatin1String("NU"))
         return true;
@@ -455,7 +461,7 @@ bool clsSession::setSigCharacters(uint number, uint figures)
         question.setAttribute(tagSig, QString::number(figures));
     removeChildren(question, tagRespLs);
 
-    const int sig = question.attribute(tagSig, QStringLiteral("8")).toInt();
+    const int sig = sigFigures(question.attribute(tagSig, QStringLiteral("8")));
     const QList<QDomElement> votes = childElements(question, tagV);
     QMap<QString, int> groups;
     for (const QDomElement &v : votes) {
@@ -501,10 +507,9 @@ bool clsSession::setSigCharacters(uint number, uint figures)
 
 bool clsSession::setSessionName(const QString &name)
 {
-    readFile();
-    if (!isValid())
+    const auto release = qScopeGuard([this] { releaseDocument(); });
+    if (!openDocument())
         return false;
-    root = document.documentElement();
     root.setAttribute(tagSsnn, name);
     sessionName = name;
     return save(filePath);
@@ -539,8 +544,7 @@ bool clsSession::setSigCharactersForAN(const QString &path, uint number, uint ch
         writeLogDump(QtDebugMsg, QStringLiteral("clsSession::setSigCharactersForAN() caught an exception"));
         done = false;
     }
-    readFile();
-    computeScores();
+    loadDocument(true, true);
     return done;
 }
 
@@ -567,15 +571,13 @@ bool clsSession::markQuestionDeleted(const QString &path, uint number, const QSt
 bool clsSession::deleteQuestion(uint number)
 {
     const bool done = markQuestionDeleted(filePath, number, QStringLiteral("Y"));
-    readFile();
-    computeScores();
+    loadDocument(true, true);
     return done;
 }
 
 bool clsSession::undeleteQuestion(uint number)
 {
     const bool done = markQuestionDeleted(filePath, number, QStringLiteral("N"));
-    readFile();
-    computeScores();
+    loadDocument(true, true);
     return done;
 }

@@ -111,7 +111,7 @@ bool ResumeSessionParser::checkForResumeFromXML(QString coursePath, QMap<QString
 
     // The file's own content stays as it is; later stores append to it.
     process->resumedFile = QFileInfo(path).absoluteFilePath();
-    process->resumedDocument = session.document.cloneNode(true).toDocument();
+    process->resumedDocument = session.parsedDocument();
     process->resumedQuestions = unsigned(count);
     // The meeting goes on under its own identity, for the vote sources and
     // for the file's owner check.

@@ -213,6 +213,47 @@ private slots:
             !readFile(folder.path() + QStringLiteral("/SessionData/L2401151000.xml")).contains(c.toUtf8()));
     }
 
+    void editThroughTheDocumentReadsBackAsAFreshLoad()
+    {
+        WorkingFolder folder;
+        for (const char *name : {"L1309231102.xml", "L1310011415.xml", "L1311051030.xml"})
+            QVERIFY(!copySessionFixture(folder.path(), QLatin1String(name)).isEmpty());
+        clsLectures lectures(folder.path());
+        QVERIFY(lectures.loadSessions(nullptr));
+        QCOMPARE(lectures.sessions.size(), 3);
+        // A loaded course keeps its tables, not the documents.
+        for (const clsSession *session : qAsConst(lectures.sessions))
+            QVERIFY(session->document.isNull());
+
+        auto scoresOf = [](const clsSession *session) {
+            QStringList scores;
+            for (auto it = session->studentScores.cbegin(); it != session->studentScores.cend(); ++it)
+                scores << QStringLiteral("%1 %2 %3 %4")
+                              .arg(it.key())
+                              .arg(it.value().value(QStringLiteral("totalScore")))
+                              .arg(it.value().value(QStringLiteral("PerfPoints")))
+                              .arg(it.value().value(QStringLiteral("PartPoints")));
+            scores.sort();
+            return scores;
+        };
+        clsSession *edited = lectures.sessions.last();
+        QCOMPARE(edited->fileName, QStringLiteral("L1309231102.xml"));
+        const QStringList before = scoresOf(edited);
+        QVERIFY(edited->setCorrectAnswer(1, {{QStringLiteral("A"), 0}}, true));
+        QVERIFY(edited->document.isNull());
+        QVERIFY(scoresOf(edited) != before);
+
+        clsLectures fresh(folder.path());
+        QVERIFY(fresh.loadSessions(nullptr));
+        QCOMPARE(fresh.sessions.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(scoresOf(fresh.sessions.at(i)), scoresOf(lectures.sessions.at(i)));
+            QCOMPARE(fresh.sessions.at(i)->getTotalPointsPossible(),
+                     lectures.sessions.at(i)->getTotalPointsPossible());
+        }
+        QCOMPARE(fresh.sessions.last()->getCorrectAnswers(1), QStringList{QStringLiteral("A")});
+    }
+
     void deleteSession()
     {
         WorkingFolder folder;
