@@ -122,12 +122,13 @@ function(ballotix_test_moc target)
   target_include_directories(${target} PRIVATE ${dir})
 endfunction()
 
-# add_ballotix_test(<name> SOURCES ... [DEPENDS ...] [LABELS ...] [TIMEOUT s] [X11])
+# add_ballotix_test(<name> SOURCES ... [DEPENDS ...] [LABELS ...] [TIMEOUT s] [X11] [WRAPPER script])
 # A Qt Test executable run through tests/run_qtest.sh, which fails the test
 # when the executable dies before Qt Test prints its totals. Tests run
 # offscreen unless X11 is given (they then use the X server of tools/test.sh).
+# A WRAPPER script runs the whole command (a private session bus, say).
 function(add_ballotix_test name)
-  cmake_parse_arguments(A "X11" "TIMEOUT" "SOURCES;DEPENDS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "X11" "TIMEOUT;WRAPPER" "SOURCES;DEPENDS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${BALLOTIX_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/bench)
@@ -138,7 +139,7 @@ function(add_ballotix_test name)
     BALLOTIX_BINARY="$<TARGET_FILE_DIR:ballotix>/ballotix"
     BALLOTIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   add_test(NAME ${name}
-           COMMAND ${PROJECT_SOURCE_DIR}/tests/run_qtest.sh $<TARGET_FILE:${name}>)
+           COMMAND ${A_WRAPPER} ${PROJECT_SOURCE_DIR}/tests/run_qtest.sh $<TARGET_FILE:${name}>)
   if(A_X11)
     set(platform xcb)
     list(APPEND A_LABELS x11)

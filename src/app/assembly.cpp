@@ -7,6 +7,7 @@
 #include "core/ballotixvariables.h"
 #include "core/buildswitches.h"
 #include "core/coursemodel.h"
+#include "core/keychaincredentialstore.h"
 #include "core/logs.h"
 #include "demographics/demographicssettings.h"
 #include "demographics/spp/sppprogress.h"
@@ -58,6 +59,10 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     : application(application), variables(variables), splash(splash), actions(actions), updater(updater),
       updaterGUI(updaterGUI)
 {
+    // The user's credential store, before anything reads an LMS set-up.
+    credentials = std::make_unique<KeychainCredentialStore>();
+    setCredentialStore(credentials.get());
+
     // Settings.
     sendKeys.reset(createSendKeys());
     appSettings = std::make_unique<AppSettings>(variables->organizationKey, variables->shortName);
@@ -229,4 +234,5 @@ Assembly::~Assembly()
     controller.reset();
     questionViewer.reset();
     toolbar.reset();
+    setCredentialStore(nullptr);
 }

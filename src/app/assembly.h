@@ -14,6 +14,7 @@ class BallotixVariables;
 class CaptureBaseCodeModel;
 class BaseManagementEventsQt;
 class Controller;
+class ICredentialStore;
 class CourseModel;
 class CourseRegistrations;
 class DemographicsSettings;
@@ -75,6 +76,8 @@ public:
     IUpdater *updater;
     UpdaterGUI *updaterGUI;
 
+    // First, so it goes last: LMS set-ups read and save credentials in it.
+    std::unique_ptr<ICredentialStore> credentials;
     std::unique_ptr<ISendKeys> sendKeys;
     std::unique_ptr<AppSettings> appSettings;
     std::unique_ptr<BallotixSettings> settings;
