@@ -1,18 +1,34 @@
 #pragma once
 
+#include "core/adminwizardconfig.h"
+
+#include <QDomDocument>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class BallotixSettings;
 
-// Reader of the LMS set-up files of an application folder; so far what the
-// settings model asks of it: whether "Resources/LMS_Wizard.xml" exists and the
-// LMS code it names.
+// Reader and writer of the LMS set-up files in the "Resources" folder of an
+// application folder: "Config.xml" (display options of the LMS dialogs) and
+// "LMS_Wizard.xml" (the institution's set-ups, one CMS element each).
+//
+// A set-up's index is its position among the CMS elements with a Type; the
+// list and every setter count the same way. Each operation reads the file
+// afresh, so changes saved through another object are kept. Both files are
+// written in UTF-8 through a save file; "Config.xml" with CR LF. Saved
+// credentials go to the credential store, never into the file; older files
+// that hold them Base64-encoded are still read.
 class LMSConfig : public QObject
 {
     Q_OBJECT
 public:
+    // The settings model's reader: only the wizard file's presence and type.
     LMSConfig(QString folder, BallotixSettings *settings, QObject *parent = nullptr);
+    // Rewrites ShowSavePasswordOption in "Config.xml" when the wizard file
+    // exists.
+    explicit LMSConfig(QString folder, QObject *parent = nullptr);
 
     // The "Type" attribute of the wizard file's first CMS element; a known code
     // ("BB", "CANVAS", "D2L", "MOODLE", "SAKAI") in any case and with blanks
@@ -20,11 +36,58 @@ public:
     QString getLMSType();
     // Checked once; later calls give the first answer.
     bool wizardFileExists();
-    QString wizardFilePath() const { return wizardFile; }
+    QString wizardFilePath() const { return wizardPath; }
+
+    void getAdminWizardConfig(QList<AdminWizardConfig> &list);
+    QStringList getDescList();
+    QStringList getCMSAttributeList(const QString &name);
+    QString getCMSAttribute(const QString &name);
+    QString getCanvasAltCourseRoles();
+    bool isAutoLogin();
+
+    // False when nothing was saved: no wizard file, no set-up at index, or a
+    // failed write (reported as a Warning).
+    bool setAutoLogin(bool value);
+    bool setShowSetupWarning(bool value, int index);
+    bool setCMSAttribute(const QString &name, const QString &value, int index);
+    // Saved credentials: the value goes to the credential store (an empty one
+    // removes the entry) and the attribute is emptied in the file.
+    bool setUserName(const QString &value, int index);
+    bool setPwd(const QString &value, int index);
+    bool setSsoKey(const QString &value, int index);
+    bool setInstSSOKey(const QString &value, int index);
+    bool setD2LUserId(const QString &value, int index);
+    bool setD2LUserKey(const QString &value, int index);
+
+    bool isShowCourseID();
+    QString getCourseIDSeparator();
+    bool isShowPublishedCoursesOnly();
+    bool isShowSavePasswordOption();
+    QString getCourseOfferingCaption();
+    bool setShowSavePasswordOption(const QString &value);
+    QString getConfigValue(const QString &name);
+
+    static QString encodeBase64(const QString &text);
+    static QString decodeBase64(const QString &text);
+
+    // The credential store's key of a set-up's saved attribute.
+    static QString credentialKey(int index, const AdminWizardConfig &setup, const QString &attribute);
 
 private:
-    QString folder;
-    QString wizardFile;
+    bool loadWizardDocument();
+    bool saveWizardDocument();
+    // The typed CMS elements below the document element, in document order.
+    QList<QDomElement> typedCmsElements() const;
+    bool setCredential(const QString &attribute, const QString &value, int index);
+    AdminWizardConfig readSetup(const QDomElement &cms) const;
+    QDomElement configRoot(QDomDocument *document);
+
+    QString resourcesPath;
+    QString wizardPath;
+    QString configPath;
     BallotixSettings *settings = nullptr;
+    QDomDocument wizardDocument;
+    QDomElement wizardRoot;
+    bool wizardLineEndsCrLf = false;
     int wizardExists = -1;
 };

@@ -885,7 +885,7 @@ private slots:
         QFETCH(QString, code);
         QFETCH(unsigned, cms);
         writeFile(QStringLiteral("Resources/LMS_Wizard.xml"), wizard);
-        LMSConfig config(QStringLiteral("./"), nullptr);
+        LMSConfig config(QStringLiteral("./"), static_cast<BallotixSettings *>(nullptr));
         QVERIFY(config.wizardFileExists());
         QCOMPARE(config.getLMSType(), code);
         auto settings = newModel();
