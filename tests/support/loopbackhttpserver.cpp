@@ -80,7 +80,6 @@ void LoopbackHttpServer::serve(QTcpSocket *socket)
         if (end < 0)
             return;
         const QList<QByteArray> lines = buffer->left(end).split('\n');
-        buffer->clear();
         LoopbackRequest request;
         const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
         request.method = first.value(0);
@@ -91,20 +90,40 @@ void LoopbackHttpServer::serve(QTcpSocket *socket)
                 request.headers.insert(lines[i].left(colon).trimmed().toLower(),
                                        lines[i].mid(colon + 1).trimmed());
         }
+        const int length = request.headers.value("content-length").toInt();
+        if (buffer->size() - end - 4 < length)
+            return;
+        request.body = buffer->mid(end + 4, length);
+        buffer->clear();
         *answered = true;
         requests_ << request;
-        const LoopbackAnswer answer = handler_ ? handler_(request) : LoopbackAnswer::ok(QByteArray());
+        const LoopbackAnswer reply = handler_ ? handler_(request) : LoopbackAnswer::ok(QByteArray());
+        if (reply.held)
+            held_ << qMakePair(QPointer<QTcpSocket>(socket), reply);
+        else if (!reply.stall)
+            answer(socket, reply);
         emit requestSeen();
-        if (answer.stall)
-            return;
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + answer.reason + "\r\n";
-        for (const auto &h : answer.headers)
-            out += h.first + ": " + h.second + "\r\n";
-        out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
-        out += answer.body;
-        socket->write(out);
-        socket->disconnectFromHost();
     });
+}
+
+void LoopbackHttpServer::answer(QTcpSocket *socket, const LoopbackAnswer &answer)
+{
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + answer.reason + "\r\n";
+    for (const auto &h : answer.headers)
+        out += h.first + ": " + h.second + "\r\n";
+    out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
+    out += answer.body;
+    socket->write(out);
+    socket->disconnectFromHost();
+}
+
+void LoopbackHttpServer::releaseHeld(int count)
+{
+    const auto held = count < 0 ? held_ : held_.mid(0, count);
+    held_ = count < 0 ? decltype(held_)() : held_.mid(held.size());
+    for (const auto &h : held)
+        if (h.first)
+            answer(h.first, h.second);
 }
 
 bool TestCertificateAuthority::run(const QStringList &arguments, QString *error)

@@ -1,7 +1,8 @@
 // A small HTTP/1.1 server on 127.0.0.1 for the network clients' tests, plain
 // or over TLS with a certificate made at test time. Each request is answered
 // by a handler the test gives; a request answered with `stall` gets no reply
-// until the server goes. Connections close after each answer.
+// until the server goes, one answered with `held` gets its answer when the
+// test calls releaseHeld(). Connections close after each answer.
 #pragma once
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QString>
@@ -25,6 +27,8 @@ struct LoopbackRequest
     QByteArray target;
     // Header names in lower case.
     QMap<QByteArray, QByteArray> headers;
+    // As many bytes as "Content-Length" says.
+    QByteArray body;
 };
 
 struct LoopbackAnswer
@@ -34,6 +38,7 @@ struct LoopbackAnswer
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     bool stall = false;
+    bool held = false;
 
     static LoopbackAnswer ok(const QByteArray &body, const QByteArray &type = "text/plain")
     {
@@ -81,6 +86,9 @@ public:
     const QList<LoopbackRequest> &requests() const { return requests_; }
     // Connections whose TLS handshake failed.
     int handshakeFailures() const { return handshakeFailures_; }
+    // Sends the answers kept back with `held`, oldest first: all of them, or
+    // the first count.
+    void releaseHeld(int count = -1);
 
 signals:
     void requestSeen();
@@ -90,11 +98,13 @@ protected:
 
 private:
     void serve(QTcpSocket *socket);
+    static void answer(QTcpSocket *socket, const LoopbackAnswer &answer);
 
     Handler handler_;
     QList<LoopbackRequest> requests_;
     QSslCertificate certificate_;
     QSslKey key_;
+    QList<QPair<QPointer<QTcpSocket>, LoopbackAnswer>> held_;
     bool tls_ = false;
     int handshakeFailures_ = 0;
 };
