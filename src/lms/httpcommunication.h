@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QNetworkReply>
+#include <QObject>
+#include <QSslConfiguration>
+#include <QString>
+#include <QStringList>
+
+class LMSIntegrator;
+class QNetworkAccessManager;
+class QNetworkRequest;
+
+// The HTTP client of the LMS clients and of the registration search.
+//
+// A synchronous call waits for its own reply in a local event loop, at most
+// waitLimit() ms, and returns "OK" (or the reply's 2xx reason phrase) with the
+// body in replyBody; any other outcome (no connection, an untrusted
+// certificate, a time-out, an error status, a 3xx, which is not followed)
+// returns a non-empty failure text, leaves replyBody empty and emits
+// onRequestFinishedWithErr. An asynchronous call returns "504" at once and its
+// outcome reaches the receiver's two reply slots.
+//
+// Requests go over https only, plain http only to this machine. Logs hold
+// addresses without user info or query and header names only.
+class HttpCommunication : public QObject
+{
+    Q_OBJECT
+public:
+    explicit HttpCommunication(QObject *parent = nullptr);
+
+    QString get(QString url, QString contentType, QString headerName);
+    // The query items, in ascending key order, replace url's query.
+    QString get(QString url, QString contentType, QMap<QString, QString> query, QString headerName);
+    // A form POST: rawBody when it is not blank, else the fields
+    // percent-encoded, in ascending name order. Waits when receiver is null.
+    QString post(QString url, QMap<QString, QString> params, QString contentType, LMSIntegrator *receiver,
+                 QString rawBody);
+    // The registration search of remote IDs, on the registration host of the
+    // global settings.
+    QString post(QString lmsUrl, QStringList ids, QString clientVersion, LMSIntegrator *receiver);
+    // Never waits. "Authorization: Bearer" and "Host" only with a token.
+    QString put(QString url, QString token, QMap<QString, QString> params, QString contentType,
+                LMSIntegrator *receiver, QString rawBody);
+
+    // The address's host (with its port) after "https://" and "http://".
+    static QString hostFromUrl(QString url);
+    // The form body: name=value pairs, both percent-encoded ("+" too).
+    static QByteArray formBody(const QMap<QString, QString> &params);
+
+    int waitLimit() const { return waitLimitMs; }
+    void setWaitLimit(int ms) { waitLimitMs = ms; }
+    void setSslConfiguration(const QSslConfiguration &configuration);
+
+    static const QString networkErrorMessage;
+    static const QString formContentType;
+    static const QString registrationContentType;
+    static const QString registrationPath;
+    static const QString builtInRegistrationToken;
+
+    QString returnData;
+    int httpStatus = 0;
+    QString replyBody;
+    QStringList headerValues;
+
+signals:
+    void onRequestFinished(QString body);
+    void onRequestFinishedWithErr(QNetworkReply::NetworkError errorCode, QString message);
+
+private:
+    enum class Verb { Get, Post, Put };
+    QString send(Verb verb, QNetworkRequest request, const QByteArray &body, LMSIntegrator *receiver,
+                 bool wait, const QString &headerName = QString());
+    void complete(QNetworkReply *reply, Verb verb, bool async);
+    void fail(QNetworkReply::NetworkError code, const QString &detail, bool async);
+    void connectReceiver(LMSIntegrator *receiver);
+
+    QNetworkAccessManager *manager = nullptr;
+    LMSIntegrator *receiver = nullptr;
+    int waitLimitMs = 60000;
+    QSslConfiguration sslConfiguration;
+    bool ownSslConfiguration = false;
+};
