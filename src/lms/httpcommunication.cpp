@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 #include <QEventLoop>
-#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,20 +31,6 @@ const QString HttpCommunication::builtInRegistrationToken = QStringLiteral("B7x2
 namespace {
 
 const char *const timedOutProperty = "ballotixTimedOut";
-
-bool isAllowedUrl(const QUrl &url)
-{
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    if (scheme != QLatin1String("http"))
-        return false;
-    // Credentials travel in clear over plain http: this machine only.
-    return url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
-           QHostAddress(url.host()).isLoopback();
-}
 
 // Qt's error texts quote the whole address; the query may hold a token.
 QString withoutSecrets(QString text, const QUrl &url)
@@ -206,7 +191,8 @@ QString HttpCommunication::send(Verb verb, QNetworkRequest request, const QByteA
     const char *name = verb == Verb::Get ? "get" : verb == Verb::Post ? "post" : "put";
     logRequest(name, request);
 
-    if (!isAllowedUrl(request.url())) {
+    // Credentials travel in every request: plain http only to this machine.
+    if (!ClsRegistrationDownload::isAllowedUrl(request.url())) {
         const QString detail = QStringLiteral("Refused %1 (HTTPS only, HTTP to this machine only)")
                                    .arg(ClsRegistrationDownload::loggableUrl(request.url()));
         if (wait) {

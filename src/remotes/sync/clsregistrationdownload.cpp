@@ -112,7 +112,7 @@ QUrl ClsRegistrationDownload::buildRequestUrl(const QString &id) const
     return url;
 }
 
-bool ClsRegistrationDownload::isAllowedUrl(const QUrl &url) const
+bool ClsRegistrationDownload::isAllowedUrl(const QUrl &url)
 {
     if (!url.isValid() || url.host().isEmpty())
         return false;

@@ -64,6 +64,8 @@ public:
     QUrl requestUrl() const { return m_requestUrl; }
     // The URL fit for a log: no user info, no query.
     static QString loggableUrl(const QUrl &url);
+    // Whether a request may go there: https, or plain http to this machine.
+    static bool isAllowedUrl(const QUrl &url);
 
 signals:
     void downloadRegistrationDone(int result);
@@ -79,7 +81,6 @@ public slots:
 private:
     void buildUrlPrefix();
     QUrl buildRequestUrl(const QString &id) const;
-    bool isAllowedUrl(const QUrl &url) const;
     void lookUpCloudId(const QString &queryId);
     void lookUpWebClickerId(const QString &queryId);
     void processJsonResponse(const QString &body);
