@@ -50,8 +50,12 @@ bool readDocument(const QString &path, QDomDocument *document, bool *crlf = null
     return true;
 }
 
-bool writeDocument(const QString &path, const QDomDocument &document, bool crlf)
+bool writeDocument(const QString &path, QDomDocument document, bool crlf)
 {
+    // The bytes are UTF-8 whatever the file declared before.
+    QDomNode first = document.firstChild();
+    if (first.isProcessingInstruction() && first.nodeName() == QLatin1String("xml"))
+        first.toProcessingInstruction().setData(QStringLiteral("version=\"1.0\" encoding=\"UTF-8\""));
     QByteArray bytes = document.toString(1).toUtf8();
     if (crlf) {
         bytes.replace("\r\n", "\n");

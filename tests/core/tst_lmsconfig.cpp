@@ -3,7 +3,9 @@
 // credential store. Run under LC_ALL=C, so that nothing goes through the
 // local 8-bit encoding unnoticed.
 #include "core/base64.h"
+#include "core/encryption.h"
 #include "core/lmsconfig.h"
+#include "core/schoolcryptkey.h"
 #include "support/memorycredentialstore.h"
 #include "support/readonlyfolder.h"
 #include "support/testfiles.h"
@@ -267,6 +269,57 @@ private slots:
         config.getAdminWizardConfig(list);
         QCOMPARE(list.value(0).Pwd, QString());
         QVERIFY(!config.setPwd(QStringLiteral("x"), 1));
+    }
+
+    // A file that declared another encoding is written back as UTF-8 and
+    // says so.
+    void declaredEncodingRewritten()
+    {
+        WorkingFolder folder;
+        QDir().mkpath(QStringLiteral("Resources"));
+        QVERIFY(TestFiles::makeFile(wizardFile, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                                                "<Wizard><CMS Type=\"BB\" Desc=\"D\xe9sir\xe9"
+                                                "e\"/></Wizard>\n"));
+        LMSConfig config(QStringLiteral("./"));
+        QVERIFY(config.setShowSetupWarning(false, 0));
+        const QByteArray bytes = TestFiles::readAll(wizardFile);
+        QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+        QVERIFY(bytes.contains("D\xc3\xa9sir\xc3\xa9"
+                               "e"));
+        QCOMPARE(config.getDescList(), QStringList{QString::fromUtf8("Désirée")});
+    }
+
+    // The Canvas developer values are decrypted with the key text of their
+    // enKeyId; an unknown id or a damaged text gives an empty field.
+    void canvasDeveloperValues_data()
+    {
+        QTest::addColumn<QString>("keyId");
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("known id") << "7" << false << "developer-key";
+        QTest::newRow("unknown id") << "21" << false << "";
+        QTest::newRow("damaged text") << "7" << true << "";
+    }
+    void canvasDeveloperValues()
+    {
+        QFETCH(QString, keyId);
+        QFETCH(bool, damaged);
+        QFETCH(QString, expected);
+        WorkingFolder folder;
+        QString error;
+        QVERIFY2(SchoolCryptKey::loadKeyTable(SchoolCryptKey::defaultKeyTablePath(), &error),
+                 qPrintable(error));
+        QString cipher = Encryption().aes256CBCEncode(SchoolCryptKey().getKey(QStringLiteral("7")),
+                                                      QStringLiteral("developer-key"));
+        if (damaged)
+            cipher.chop(2);
+        writeWizard("<CMS Type=\"CANVAS\" enKeyId=\"" + keyId.toLatin1() + "\" DeveloperKey_Canvas=\"" +
+                    cipher.toLatin1() + "\"/>");
+        QList<AdminWizardConfig> list;
+        LMSConfig(QStringLiteral("./")).getAdminWizardConfig(list);
+        QCOMPARE(list.value(0).DeveloperKey_Canvas, expected);
+        QCOMPARE(list.value(0).DeveloperSecret_Canvas, QString());
+        QCOMPARE(list.value(0).enKeyId, keyId);
     }
 
     // A store that refuses keeps nothing and the file as it was.
