@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QNetworkReply>
 #include <QObject>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QString>
 #include <QStringList>
@@ -77,7 +78,7 @@ private:
     void connectReceiver(LMSIntegrator *receiver);
 
     QNetworkAccessManager *manager = nullptr;
-    LMSIntegrator *receiver = nullptr;
+    QPointer<LMSIntegrator> receiver;
     int waitLimitMs = 60000;
     QSslConfiguration sslConfiguration;
     bool ownSslConfiguration = false;
