@@ -1,29 +1,18 @@
 // Arbitrary course settings files ("config.csv"): the settings model's full
 // read and the scan that reads two settings of another course.
-#include "core/ballotixsettings.h"
-#include "core/ballotixvariables.h"
 #include "support/fuzzfolder.h"
-
-#include <QApplication>
-
-#include <memory>
 
 namespace {
 
 FuzzFolder *folder = nullptr;
-std::unique_ptr<BallotixVariables> variables;
-std::unique_ptr<BallotixSettings> settings;
+BallotixSettings *settings = nullptr;
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    folder = new FuzzFolder(argc, argv);
-    static QApplication app(*argc, *argv);
-    FuzzFolder::write(QStringLiteral("Resources/global_config.xml"),
-                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BallotixGlobalSettings/>\n");
-    variables = std::make_unique<BallotixVariables>();
-    settings = std::make_unique<BallotixSettings>(variables.get());
+    folder = &FuzzFolder::start(argc, argv);
+    settings = &(new FuzzSettings)->settings; // for the whole run
     return 0;
 }
 

@@ -3,15 +3,9 @@
 // start (its first read of a run, which may upgrade the file, and then the
 // getters), 1 the older poll file through the settings model, 2 the poll file
 // taken over by a first read that finds no global file, 3 the LMS wizard file.
-#include "core/ballotixsettings.h"
-#include "core/ballotixvariables.h"
 #include "core/clsglobalsettingsxml.h"
 #include "core/lmsconfig.h"
 #include "support/fuzzfolder.h"
-
-#include <QApplication>
-
-#include <memory>
 
 namespace {
 
@@ -19,8 +13,7 @@ const QString globalPath = QStringLiteral("Resources/global_config.xml");
 const QString pollPath = QStringLiteral("Resources/poll_config.xml");
 
 FuzzFolder *folder = nullptr;
-std::unique_ptr<BallotixVariables> variables;
-std::unique_ptr<BallotixSettings> settings;
+BallotixSettings *settings = nullptr;
 
 void readGlobals()
 {
@@ -40,10 +33,8 @@ void readGlobals()
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    folder = new FuzzFolder(argc, argv);
-    static QApplication app(*argc, *argv);
-    variables = std::make_unique<BallotixVariables>();
-    settings = std::make_unique<BallotixSettings>(variables.get());
+    folder = &FuzzFolder::start(argc, argv);
+    settings = &(new FuzzSettings)->settings; // for the whole run
     return 0;
 }
 
@@ -73,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         break;
     default: {
         FuzzFolder::write(QStringLiteral("Resources/LMS_Wizard.xml"), content);
-        LMSConfig config(QDir::currentPath(), settings.get());
+        LMSConfig config(QDir::currentPath(), settings);
         config.getLMSType();
         break;
     }

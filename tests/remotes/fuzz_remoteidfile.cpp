@@ -3,8 +3,6 @@
 #include "remotes/remoteidfilehandler.h"
 #include "support/fuzzfolder.h"
 
-#include <QCoreApplication>
-
 namespace {
 
 FuzzFolder *folder = nullptr;
@@ -13,8 +11,7 @@ FuzzFolder *folder = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    folder = new FuzzFolder(argc, argv);
-    static QCoreApplication app(*argc, *argv);
+    folder = &FuzzFolder::start(argc, argv);
     return 0;
 }
 

@@ -4,8 +4,6 @@
 #include "sessions/clssession.h"
 #include "support/fuzzfolder.h"
 
-#include <QApplication>
-
 namespace {
 
 FuzzFolder *folder = nullptr;
@@ -14,10 +12,7 @@ FuzzFolder *folder = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    folder = new FuzzFolder(argc, argv);
-    static QApplication app(*argc, *argv);
-    FuzzFolder::write(QStringLiteral("Resources/global_config.xml"),
-                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BallotixGlobalSettings/>\n");
+    folder = &FuzzFolder::start(argc, argv);
     return 0;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/ballotixsettings.h"
+#include "core/ballotixvariables.h"
+
+#include <QApplication>
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
@@ -25,6 +28,17 @@
 class FuzzFolder
 {
 public:
+    // The folder and the application object for the whole run, with a
+    // plain "global_config.xml"; from LLVMFuzzerInitialize.
+    static FuzzFolder &start(int *argc, char ***argv)
+    {
+        static FuzzFolder folder(argc, argv);
+        static QApplication app(*argc, *argv);
+        write(QStringLiteral("Resources/global_config.xml"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BallotixGlobalSettings/>\n");
+        return folder;
+    }
+
     FuzzFolder(int *argc, char ***argv)
     {
         anchorArguments(argc, argv);
@@ -77,4 +91,11 @@ private:
         *argc = int(texts.size());
         *argv = pointers.data();
     }
+};
+
+// The settings model over the fuzzer's working folder, made after start().
+struct FuzzSettings
+{
+    BallotixVariables variables;
+    BallotixSettings settings{&variables};
 };
