@@ -1,5 +1,7 @@
 #include "core/lmsconfig.h"
 
+#include "core/guardedxml.h"
+
 #include <QDomDocument>
 #include <QFile>
 #include <QLoggingCategory>
@@ -37,7 +39,7 @@ QString LMSConfig::getLMSType()
     }
     QDomDocument doc;
     QString error;
-    if (!doc.setContent(&file, &error)) {
+    if (!GuardedXml::setContent(&doc, file.readAll(), &error)) {
         qCDebug(logCategory) << "LMS wizard file not parsed" << wizardFile << error;
         doc = QDomDocument();
     }

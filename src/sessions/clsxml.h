@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class ISessionDemographics;
 
@@ -99,5 +100,25 @@ public:
                                        const AnswerKey &key);
 
 private:
+    // What the question columns share, worked out once per table: each
+    // response row's label as written and lower-cased, and the rows still
+    // long enough to hold the current column. Columns are taken left to
+    // right, so rows that end drop out for good and no short row is walked
+    // again per column.
+    struct RowIndex
+    {
+        explicit RowIndex(const LogTable &table);
+        // Keeps the rows that reach past column c.
+        void narrow(int c);
+
+        const LogTable &table;
+        QVector<QString> spellings;
+        QVector<QString> lowers;
+        QVector<int> responseRows;
+        QVector<int> remoteRows;
+    };
+    static QDomElement questionElement(QDomDocument &doc, const RowIndex &rows, int c, int n,
+                                       const AnswerKey &key);
+
     ISessionDemographics *demographics = nullptr;
 };
