@@ -355,6 +355,35 @@ private slots:
         QVERIFY(c.process->resumedFile.isEmpty());
     }
 
+    // A numeric question's `sig` as a damaged or hand-edited file may hold
+    // it: the resumed session counts with the largest precision a file holds
+    // (an assertion in Qt's number formatting, or a signed overflow, before).
+    void hugeSignificantFiguresResume_data()
+    {
+        QTest::addColumn<QString>("sig");
+        QTest::newRow("2000000000") << "2000000000";
+        QTest::newRow("int max") << "2147483647";
+        QTest::newRow("beyond int") << "2147483648";
+    }
+    void hugeSignificantFiguresResume()
+    {
+        QFETCH(QString, sig);
+        Course c;
+        const QByteArray file = sessionXml(
+            QStringLiteral("ssnn=\"\" spp=\"false\" suuid=\"\""),
+            QStringLiteral("<p qn=\"Question 1\" idx=\"1\" qType=\"NU\" sig=\"%1\" isap=\"N\" isDel=\"N\" "
+                           "cans=\"\"><v id=\"#11111111\" ans=\"1^2\" scr=\"0\" fanst=\"1.00\" att=\"1\" "
+                           "fans=\"1^2\" tm=\"1.00\" lto=\"\" tscr=\"0\"/></p>\n")
+                .arg(sig));
+        QVERIFY(!writeSessionFile(c.coursePath, QStringLiteral("L1310011415.xml"), file).isEmpty());
+        QCOMPARE(c.resume(), 0);
+        QCOMPARE(c.stack->voteSessions.size(), 1);
+        IVoteSession *resumed = c.stack->voteSessions.first();
+        QCOMPARE(resumed->getVoteMode(), IVoteConstants::NU);
+        QCOMPARE(resumed->getPrecision(), TotalAnswers::maxPrecision);
+        QCOMPARE(c.stack->remoteAnswerCounts.size(), 1);
+    }
+
     // The tables as the file fills them, before any session is rebuilt.
     void fillsTheTables()
     {
