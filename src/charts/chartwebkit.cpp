@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 const QString demographicsMarker = QStringLiteral("<!-- demographics -->");
@@ -219,8 +221,24 @@ void ChartWebKit::runScript(const QString &script)
 {
     if (scriptHook)
         scriptHook(script);
-    if (view)
-        view->runJavaScript(script);
+    if (!view)
+        return;
+    // A page still loading has not defined the functions the scripts call.
+    if (!pageLoaded) {
+        pendingScripts.append(script);
+        return;
+    }
+    view->runJavaScript(script);
+}
+
+void ChartWebKit::pageReady()
+{
+    pageLoaded = true;
+    const QStringList scripts = std::exchange(pendingScripts, QStringList());
+    for (const QString &script : scripts) {
+        if (view)
+            view->runJavaScript(script);
+    }
 }
 
 void ChartWebKit::forgetUpdateScripts()
@@ -445,7 +463,7 @@ void ChartWebKit::readySignalEmitter(bool ok)
 {
     if (ok) {
         BXDEBUG << "Page load succeeded";
-        pageLoaded = true;
+        pageReady();
         emit readySignal();
     } else {
         BXDEBUG << "Page load failed";
@@ -465,7 +483,7 @@ void ChartWebKit::handleCheckWebEngineViewLoadStatus()
     const bool retriedBefore = loadRetries >= 1;
     ++loadRetries;
     if (retriedBefore) {
-        pageLoaded = true;
+        pageReady();
         BXDEBUG << "Page load skipped";
         emit readySignal();
     } else {
