@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -61,12 +62,18 @@ ChartWebKit::ChartWebKit(BallotixSettings *settings, IDemographicsSettings *demo
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
-    // Without the module the window stays empty; every call into the page is
-    // then dropped.
+    // Without the module the window says so; every call into the page is
+    // then dropped, and polling goes on without the chart.
     if (IChartViewFactory *factory = chartViewFactory()) {
         view.reset(factory->createView(this, new ChartCallback(this, this),
                                        [this](bool ok) { readySignalEmitter(ok); }));
         layout->addWidget(view->widget());
+    } else {
+        auto *missing = new QLabel(tr("The chart is not available."), this);
+        missing->setObjectName(QStringLiteral("chartNotAvailable"));
+        missing->setAlignment(Qt::AlignCenter);
+        missing->setWordWrap(true);
+        layout->addWidget(missing);
     }
     loadCheck = new QTimer(this);
     loadCheck->setSingleShot(true);

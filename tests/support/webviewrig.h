@@ -18,8 +18,8 @@ class QWidget;
 
 namespace WebViewRig {
 
-// Before the application object: shared GL contexts, no sandbox (the suite
-// runs as root), software rendering.
+// Before the application object: shared GL contexts, no GPU, software
+// rendering. The engine's sandbox is the program's own decision.
 void prepareProcess();
 
 // The page of a chart's web view (ChartWebKit::webView()).
