@@ -10,10 +10,7 @@
 #include <QMap>
 #include <QSaveFile>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 
 const QString ClsXml::ssn = QStringLiteral("ssn");
 const QString ClsXml::p = QStringLiteral("p");
@@ -504,25 +501,7 @@ bool ClsXml::writeFiles(const QByteArray &text, const QString &firstPath, const 
     };
     if (!writeOne(firstPath))
         return false;
-    return secondPath.isEmpty() || linkCopy(firstPath, secondPath) || writeOne(secondPath);
-}
-
-bool ClsXml::linkCopy(const QString &committedPath, const QString &copyPath)
-{
-    // A second name for the committed file, put in place by a rename: the
-    // copy is a whole generation at every moment, without writing and
-    // syncing the bytes again. The file is only ever replaced, never written
-    // in place, so the names part at the next write.
-    const QByteArray source = QFile::encodeName(committedPath);
-    const QByteArray target = QFile::encodeName(copyPath);
-    const QByteArray temporary = target + ".link";
-    ::unlink(temporary.constData()); // left by a kill between link and rename
-    if (::link(source.constData(), temporary.constData()) != 0)
-        return false;
-    const bool renamed = ::rename(temporary.constData(), target.constData()) == 0;
-    // Also after a rename that did nothing: the copy was that file already.
-    ::unlink(temporary.constData());
-    return renamed;
+    return secondPath.isEmpty() || writeOne(secondPath);
 }
 
 QStringList ClsXml::splitLogLine(const QString &line)

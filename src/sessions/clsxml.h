@@ -62,15 +62,12 @@ public:
     static QByteArray fileText(const QDomDocument &doc);
     // Writes text to first, then to second (when given), each replaced
     // atomically, so a crash leaves either the old or the new file whole.
-    // The second file is made only after the first one is in place (a link
-    // to it where the folder allows, else a write), so it always holds a
-    // complete generation. failedPath names the file that could not be
-    // written.
+    // The second file is written only after the first one is in place, so
+    // it always holds a complete generation; it is a file of its own, which
+    // damage to the first cannot reach. failedPath names the file that
+    // could not be written.
     static bool writeFiles(const QByteArray &text, const QString &firstPath, const QString &secondPath,
                            QString *failedPath = nullptr);
-    // Gives the committed file its copy's name as well (a hard link renamed
-    // over the copy); false where that cannot be done, the copy untouched.
-    static bool linkCopy(const QString &committedPath, const QString &copyPath);
 
     // One line of a session log split into cells: a cell in double quotes
     // may hold "," and doubled quotes; other quotes are dropped, as old logs

@@ -6,8 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -378,10 +376,9 @@ private slots:
         QCOMPARE(readFile(first), QByteArray("two"));
     }
 
-    // The copy is the committed file under a second name: the same bytes at
-    // once, and still the old generation after the file alone is replaced,
-    // so the two never share a write in place.
-    void copyIsTheCommittedFile()
+    // The copy is a file of its own with the same bytes: the session file
+    // damaged in place, or replaced alone, leaves it as it was.
+    void copyIsAFileOfItsOwn()
     {
         WorkingFolder folder;
         const QString dir = folder.filePath(QStringLiteral("SessionData"));
@@ -392,44 +389,18 @@ private slots:
         QVERIFY(ClsXml::writeFiles("two", first, second));
         QCOMPARE(readFile(first), QByteArray("two"));
         QCOMPARE(readFile(second), QByteArray("two"));
+        {
+            QFile damaged(first);
+            QVERIFY(damaged.open(QIODevice::ReadWrite));
+            QVERIFY(damaged.write("XX") == 2);
+        }
+        QCOMPARE(readFile(first), QByteArray("XXo"));
+        QCOMPARE(readFile(second), QByteArray("two"));
         QVERIFY(ClsXml::writeFiles("three", first, QString()));
         QCOMPARE(readFile(first), QByteArray("three"));
         QCOMPARE(readFile(second), QByteArray("two"));
-
-        // A link left behind by a kill between link and rename is replaced,
-        // and nothing but the two files stays.
-        {
-            QFile stale(second + QStringLiteral(".link"));
-            QVERIFY(stale.open(QIODevice::WriteOnly));
-            stale.write("stale");
-        }
-        QVERIFY(ClsXml::writeFiles("four", first, second));
-        QCOMPARE(readFile(second), QByteArray("four"));
-        // Linked again while it is that file already.
-        QVERIFY(ClsXml::linkCopy(first, second));
         QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{QStringLiteral("L1.xml"), QStringLiteral("L1.xraw")}));
-    }
-
-    // Where no link can be made (another file system), the copy is written.
-    void copyWrittenWhereNoLinkCanBeMade()
-    {
-        WorkingFolder folder;
-        const QString first = folder.filePath(QStringLiteral("L1.xml"));
-        QTemporaryDir elsewhere(QStringLiteral("/dev/shm/ballotix-XXXXXX"));
-        if (!elsewhere.isValid())
-            QSKIP("no second file system at /dev/shm");
-        QVERIFY(ClsXml::writeFiles("one", first, QString()));
-        if (QStorageInfo(first).device() == QStorageInfo(elsewhere.path()).device())
-            QSKIP("/dev/shm is on the working folder's file system");
-        const QString second = elsewhere.filePath(QStringLiteral("L1.xraw"));
-        QVERIFY(!ClsXml::linkCopy(first, second));
-        QVERIFY(!QFileInfo::exists(second));
-        QString failed;
-        QVERIFY(ClsXml::writeFiles("two", first, second, &failed));
-        QCOMPARE(failed, QString());
-        QCOMPARE(readFile(second), QByteArray("two"));
-        QCOMPARE(readFile(first), QByteArray("two"));
     }
 };
 
