@@ -122,13 +122,15 @@ function(ballotix_test_moc target)
   target_include_directories(${target} PRIVATE ${dir})
 endfunction()
 
-# add_ballotix_test(<name> SOURCES ... [DEPENDS ...] [LABELS ...] [TIMEOUT s] [X11] [WRAPPER script])
+# add_ballotix_test(<name> SOURCES ... [DEPENDS ...] [LABELS ...] [TIMEOUT s] [X11] [USER_ENVIRONMENT]
+#                   [WRAPPER script])
 # A Qt Test executable run through tests/run_qtest.sh, which fails the test
 # when the executable dies before Qt Test prints its totals. Tests run
 # offscreen unless X11 is given (they then use the X server of tools/test.sh).
+# USER_ENVIRONMENT: no sandbox switch for the web engine, as a user runs it.
 # A WRAPPER script runs the whole command (a private session bus, say).
 function(add_ballotix_test name)
-  cmake_parse_arguments(A "X11" "TIMEOUT;WRAPPER" "SOURCES;DEPENDS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "X11;USER_ENVIRONMENT" "TIMEOUT;WRAPPER" "SOURCES;DEPENDS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${BALLOTIX_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/bench)
@@ -149,10 +151,14 @@ function(add_ballotix_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
+  set(environment "QT_QPA_PLATFORM=${platform};QT_QUICK_BACKEND=software")
+  if(NOT A_USER_ENVIRONMENT)
+    string(APPEND environment ";QTWEBENGINE_DISABLE_SANDBOX=1")
+  endif()
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${A_TIMEOUT}
     LABELS "${A_LABELS}"
-    ENVIRONMENT "QT_QPA_PLATFORM=${platform};QT_QUICK_BACKEND=software;QTWEBENGINE_DISABLE_SANDBOX=1")
+    ENVIRONMENT "${environment}")
 endfunction()
 
 # add_ballotix_bench(<name> SOURCES ... [DEPENDS ...]): a benchmark program, not a test.

@@ -1,6 +1,7 @@
 // The session file rewritten at the k-th stopped question of a meeting of
-// R remotes and Q questions, against one QSaveFile write of the same
-// document's bytes in the same folder.
+// R remotes and Q questions, against two QSaveFile writes of the same
+// document's bytes in the same folder: the file and its live copy are two
+// files, so two writes are the floor.
 //
 // A stop happens once per question, so it cannot be repeated: each figure
 // of the stop is taken over the window of stops ending at k (starting at 1
@@ -51,6 +52,12 @@ bool saveBytes(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
+// The baseline: the bytes written to a file and then to its copy.
+bool saveTwice(const QString &path, const QString &copyPath, const QByteArray &bytes)
+{
+    return saveBytes(path, bytes) && saveBytes(copyPath, bytes);
+}
+
 // The process's own CPU time: the stop's work without the waits on the
 // disk, which vary most between runs.
 double cpuMillis()
@@ -95,6 +102,7 @@ int main(int argc, char **argv)
     const QString folder = meeting.coursePath + QStringLiteral("/SessionData/");
     const QString sessionFile = folder + QStringLiteral("L2401011000.xml");
     const QString plainFile = folder + QStringLiteral("plain.xml");
+    const QString plainCopy = folder + QStringLiteral("plain.xraw");
 
     std::printf("remotes: %d\nquestions: %d\n", remotes, questions);
     const QList<int> measured = {1, 10, 25, 50, 75, 100};
@@ -155,7 +163,7 @@ int main(int argc, char **argv)
             const QByteArray stopBytes = readAll(sessionFile);
             QElapsedTimer plainTimer;
             plainTimer.start();
-            ok = saveBytes(plainFile, stopBytes) && ok;
+            ok = saveTwice(plainFile, plainCopy, stopBytes) && ok;
             plains.push_back(double(plainTimer.nsecsElapsed()) / 1e6);
         }
         if (target != 0 && int(stops.size()) == window) {
@@ -164,13 +172,13 @@ int main(int argc, char **argv)
             std::printf("k%d_stop_best_ms: %.1f\n", target, best(stops));
             std::printf("k%d_stop_median_ms: %.1f\n", target, median(stops));
             std::printf("k%d_stop_cpu_median_ms: %.1f\n", target, median(stopCpus));
-            std::printf("k%d_stop_savefile_best_ms: %.1f\n", target, best(plains));
-            std::printf("k%d_stop_savefile_median_ms: %.1f\n", target, median(plains));
-            std::printf("ratio: %.2f (best store and export over stops %d-%d ms over best QSaveFile write "
-                        "of each stop's bytes ms)\n",
+            std::printf("k%d_stop_two_savefiles_best_ms: %.1f\n", target, best(plains));
+            std::printf("k%d_stop_two_savefiles_median_ms: %.1f\n", target, median(plains));
+            std::printf("ratio: %.2f (best store and export over stops %d-%d ms over best two QSaveFile "
+                        "writes of each stop's bytes ms)\n",
                         best(stops) / best(plains), first, first + window - 1);
-            std::printf("ratio: %.2f (median store and export over stops %d-%d ms over median QSaveFile "
-                        "write of each stop's bytes ms)\n",
+            std::printf("ratio: %.2f (median store and export over stops %d-%d ms over median two "
+                        "QSaveFile writes of each stop's bytes ms)\n",
                         median(stops) / median(plains), first, first + window - 1);
             stops.clear();
             stopCpus.clear();
@@ -182,13 +190,13 @@ int main(int argc, char **argv)
         const double exportMs =
             bestMillisOf(runs, [&] { ok = exporter.exportData(xml, false, QString()).isEmpty() && ok; });
         const QByteArray bytes = readAll(sessionFile);
-        const double plainMs = bestMillisOf(runs, [&] { ok = saveBytes(plainFile, bytes) && ok; });
+        const double plainMs = bestMillisOf(runs, [&] { ok = saveTwice(plainFile, plainCopy, bytes) && ok; });
         const double ratio = exportMs / plainMs;
         std::printf("k%d_file_bytes: %lld\n", k, qint64(bytes.size()));
         std::printf("k%d_questions_formatted_at_stop: %d\n", k, rebuilt);
         std::printf("k%d_export_ms: %.1f\n", k, exportMs);
-        std::printf("k%d_savefile_ms: %.1f\n", k, plainMs);
-        std::printf("ratio: %.2f (export at stop %d ms over one QSaveFile write of its bytes ms)\n", ratio,
+        std::printf("k%d_two_savefiles_ms: %.1f\n", k, plainMs);
+        std::printf("ratio: %.2f (export at stop %d ms over two QSaveFile writes of its bytes ms)\n", ratio,
                     k);
         // The file grows with k; the export's cost per written byte shows
         // whether it grows faster than the file.

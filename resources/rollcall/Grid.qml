@@ -4,35 +4,26 @@ import "rollcallLogic.js" as Logic
 // The roll-call board. The window calls the functions below by name and
 // learns the page numbers through rollcallGUIcallback.getPageInfo.
 //
-// The board's size in cards follows the scene size that prepareGrid gives,
-// not the window: the scene is scaled to fit whatever size the view makes
-// this item, so the number of cards per page stays that of the scene.
+// The board is laid out at the size it is shown at, one scene pixel to a
+// screen pixel, so the cards keep their size and their texts stay readable.
+// When the view changes the size of this item, the board in front of the
+// class is laid out again for the cells that now fit.
 Item {
     id: root
 
     width: 1400
     height: 600
 
-    property real sceneWidth: 1400
-    property real sceneHeight: 600
+    onWidthChanged: Logic.relayout()
+    onHeightChanged: Logic.relayout()
 
-    Item {
-        id: scene
-        objectName: "scene"
-        width: root.sceneWidth
-        height: root.sceneHeight
-        anchors.centerIn: parent
-        scale: (root.width > 0 && root.height > 0 && width > 0 && height > 0)
-               ? Math.min(root.width / width, root.height / height) : 1
-
-        Rectangle {
-            id: rollcallGrid
-            objectName: "rollcallGrid"
-            property int cardWidth: 210
-            property int cardHeight: 80
-            anchors.fill: parent
-            color: "grey"
-        }
+    Rectangle {
+        id: rollcallGrid
+        objectName: "rollcallGrid"
+        property int cardWidth: 210
+        property int cardHeight: 80
+        anchors.fill: parent
+        color: "grey"
     }
 
     function setDisplayAllStudents(display) {
@@ -44,8 +35,8 @@ Item {
     }
 
     function prepareGrid(newWidth, newHeight) {
-        root.sceneWidth = newWidth;
-        root.sceneHeight = newHeight;
+        root.width = newWidth;
+        root.height = newHeight;
     }
 
     function loadData(student) {

@@ -11,6 +11,8 @@ var minVisual = 0;
 var board = new Array(maxIndex);
 var students = [];
 var component = null;
+// A board is up: from the first start to the clearing.
+var started = false;
 
 function setDisplayAll(display) {
     displayAllCards = display;
@@ -93,16 +95,56 @@ function fillBoard() {
                                         maxIndex);
 }
 
+function sizeBoard() {
+    maxColumn = Math.max(0, Math.floor(rollcallGrid.width / rollcallGrid.cardWidth));
+    maxRow = Math.max(0, Math.floor(rollcallGrid.height / rollcallGrid.cardHeight));
+    maxIndex = maxColumn * maxRow;
+    board = new Array(maxIndex);
+}
+
 function startRollCall() {
     for (var i = 0; i < students.length; ++i)
         students[i].visual = 0;
     destroyCards();
-    maxColumn = Math.max(0, Math.floor(rollcallGrid.width / rollcallGrid.cardWidth));
-    maxRow = Math.max(0, Math.floor(rollcallGrid.height / rollcallGrid.cardHeight));
-    maxIndex = maxColumn * maxRow;
+    sizeBoard();
     currentIndex = 0;
-    board = new Array(maxIndex);
+    started = true;
     fillBoard();
+}
+
+// The board's size changed: the page shown is laid out again from its
+// first student, for as many cells as fit now. Its students are taken off
+// first, so the page stays the same pass.
+function relayout() {
+    if (!started)
+        return;
+    var columns = Math.max(0, Math.floor(rollcallGrid.width / rollcallGrid.cardWidth));
+    var rows = Math.max(0, Math.floor(rollcallGrid.height / rollcallGrid.cardHeight));
+    if (columns === maxColumn && rows === maxRow)
+        return;
+    var first = -1;
+    for (var i = 0; i < board.length; ++i) {
+        if (!board[i])
+            continue;
+        var s = studentIndexOf(board[i].getCode());
+        if (s < 0)
+            continue;
+        if (first < 0)
+            first = s;
+        students[s].visual -= 1;
+    }
+    destroyCards();
+    sizeBoard();
+    currentIndex = first < 0 ? 0 : first;
+    fillBoard();
+}
+
+function studentIndexOf(code) {
+    for (var s = 0; s < students.length; ++s) {
+        if (students[s].code === code)
+            return s;
+    }
+    return -1;
 }
 
 function findMinVisual() {
@@ -122,14 +164,8 @@ function changePage() {
 
 function findLastIndex() {
     for (var i = 0; i < board.length; ++i) {
-        if (board[i]) {
-            var code = board[i].getCode();
-            for (var s = 0; s < students.length; ++s) {
-                if (students[s].code === code)
-                    return s;
-            }
-            return 0;
-        }
+        if (board[i])
+            return Math.max(0, studentIndexOf(board[i].getCode()));
     }
     return 0;
 }
@@ -184,6 +220,7 @@ function registerStudent(code, clickerID) {
 
 function clear() {
     students = [];
+    started = false;
     destroyCards();
 }
 

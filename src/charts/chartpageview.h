@@ -48,5 +48,7 @@ Q_DECLARE_INTERFACE(IChartViewFactory, IChartViewFactory_iid)
 // The module's factory, loaded on the first call from the library paths
 // (the application folder and its "plugins" folder) or else from the build
 // tree. Null, with a Critical log entry, when the module cannot be loaded.
-// GUI thread only.
+// Run as root, the web engine is told before it starts to do without its
+// sandbox, which it refuses to start as root with (ending the whole
+// program); every other user keeps the sandbox. GUI thread only.
 IChartViewFactory *chartViewFactory();

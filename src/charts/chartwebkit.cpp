@@ -12,9 +12,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -59,12 +62,18 @@ ChartWebKit::ChartWebKit(BallotixSettings *settings, IDemographicsSettings *demo
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
-    // Without the module the window stays empty; every call into the page is
-    // then dropped.
+    // Without the module the window says so; every call into the page is
+    // then dropped, and polling goes on without the chart.
     if (IChartViewFactory *factory = chartViewFactory()) {
         view.reset(factory->createView(this, new ChartCallback(this, this),
                                        [this](bool ok) { readySignalEmitter(ok); }));
         layout->addWidget(view->widget());
+    } else {
+        auto *missing = new QLabel(tr("The chart is not available."), this);
+        missing->setObjectName(QStringLiteral("chartNotAvailable"));
+        missing->setAlignment(Qt::AlignCenter);
+        missing->setWordWrap(true);
+        layout->addWidget(missing);
     }
     loadCheck = new QTimer(this);
     loadCheck->setSingleShot(true);
@@ -219,8 +228,24 @@ void ChartWebKit::runScript(const QString &script)
 {
     if (scriptHook)
         scriptHook(script);
-    if (view)
-        view->runJavaScript(script);
+    if (!view)
+        return;
+    // A page still loading has not defined the functions the scripts call.
+    if (!pageLoaded) {
+        pendingScripts.append(script);
+        return;
+    }
+    view->runJavaScript(script);
+}
+
+void ChartWebKit::pageReady()
+{
+    pageLoaded = true;
+    const QStringList scripts = std::exchange(pendingScripts, QStringList());
+    for (const QString &script : scripts) {
+        if (view)
+            view->runJavaScript(script);
+    }
 }
 
 void ChartWebKit::forgetUpdateScripts()
@@ -445,7 +470,7 @@ void ChartWebKit::readySignalEmitter(bool ok)
 {
     if (ok) {
         BXDEBUG << "Page load succeeded";
-        pageLoaded = true;
+        pageReady();
         emit readySignal();
     } else {
         BXDEBUG << "Page load failed";
@@ -465,7 +490,7 @@ void ChartWebKit::handleCheckWebEngineViewLoadStatus()
     const bool retriedBefore = loadRetries >= 1;
     ++loadRetries;
     if (retriedBefore) {
-        pageLoaded = true;
+        pageReady();
         BXDEBUG << "Page load skipped";
         emit readySignal();
     } else {

@@ -128,8 +128,12 @@ private:
                        const QList<QPair<QString, int>> &numericByPopularity, const VoteMode &mode) const;
     QString buildGroups(int whichDemographics, const QMap<QString, RichQClickerAnswer *> &answers);
     void forgetUpdateScripts();
-    // Sends one script.
+    // Sends one script; until the page has loaded it is kept, so that it
+    // meets the page's functions.
     void runScript(const QString &script);
+    // The page has loaded (or is taken as loaded): the kept scripts run, in
+    // the order they were sent.
+    void pageReady();
     void loadUrl(const QUrl &url);
 
     BallotixSettings *settings;
@@ -147,4 +151,5 @@ private:
     QTimer *loadCheck = nullptr;
     QString htmlFolderName = QStringLiteral("Html");
     ScriptHook scriptHook;
+    QStringList pendingScripts;
 };

@@ -1,6 +1,7 @@
 #include "core/ballotixsettings.h"
 
 #include "core/clsglobalsettingsxml.h"
+#include "core/guardedxml.h"
 #include "core/iinstructorregistration.h"
 #include "core/lmsconfig.h"
 #include "core/lmsmanagement.h"
@@ -1829,7 +1830,7 @@ bool BallotixSettings::loadPollConfig(QFile &file)
 
     if (file.open(QIODevice::ReadOnly)) {
         QDomDocument doc;
-        const bool parsed = doc.setContent(&file);
+        const bool parsed = GuardedXml::setContent(&doc, file.readAll());
         if (!parsed)
             doc = QDomDocument(); // what a broken file half-parsed is not used
         logPollEntry(QStringLiteral("BallotixSettings::loadPollConfig() bDocRet=%1, xDoc.toString()=%2")

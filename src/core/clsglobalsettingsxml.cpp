@@ -2,6 +2,7 @@
 
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
+#include "core/guardedxml.h"
 #include "core/logs.h"
 #include "core/savefilewrite.h"
 
@@ -231,8 +232,9 @@ ParsedFile parse(const QByteArray &bytes)
     ParsedFile parsed;
     parsed.exists = true;
     QDomDocument doc;
-    // A file that does not parse counts as empty, not as what parsed of it.
-    if (!doc.setContent(bytes))
+    // A file that does not parse, or nests too deep for the parser, counts
+    // as empty, not as what parsed of it.
+    if (!GuardedXml::setContent(&doc, bytes))
         doc = QDomDocument();
     const QDomElement root = doc.documentElement();
     parsed.documentElement = root.nodeName();
@@ -457,7 +459,7 @@ void takeOverPollFile(PollSwitches &s)
     if (!pollFile.open(QIODevice::ReadOnly))
         return;
     QDomDocument doc;
-    const bool parsed = doc.setContent(&pollFile);
+    const bool parsed = GuardedXml::setContent(&doc, pollFile.readAll());
     if (!parsed)
         doc = QDomDocument();
     const QString entry =

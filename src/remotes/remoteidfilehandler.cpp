@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QSet>
 
@@ -141,6 +142,9 @@ void RemoteIDFileHandler::loadRegisteredStudents(const QString &coursePath)
     QStringList lines;
     if (!readLines(filePath(coursePath), lines))
         return;
+    // The IDs each student already has, as a set: a search of the list per
+    // line is quadratic in a student's IDs.
+    QHash<QString, QSet<QString>> known;
     for (const QString &line : qAsConst(lines)) {
         const QStringList parts = line.split(QLatin1Char(','));
         if (parts.size() < 2)
@@ -153,8 +157,13 @@ void RemoteIDFileHandler::loadRegisteredStudents(const QString &coursePath)
         studentId = studentId.toLower();
         registrations.insert(remoteId, studentId);
         QStringList &ids = studentRemoteIds[studentId];
-        if (!ids.contains(remoteId))
+        auto seen = known.find(studentId);
+        if (seen == known.end())
+            seen = known.insert(studentId, QSet<QString>(ids.cbegin(), ids.cend()));
+        if (!seen->contains(remoteId)) {
+            seen->insert(remoteId);
             ids.append(remoteId);
+        }
     }
 }
 

@@ -10,9 +10,7 @@
 #include <QMap>
 #include <QSaveFile>
 
-#include <unistd.h>
-
-#include <cstdio>
+#include <algorithm>
 
 const QString ClsXml::ssn = QStringLiteral("ssn");
 const QString ClsXml::p = QStringLiteral("p");
@@ -110,6 +108,14 @@ QString responseOfLabel(const QString &label)
     const QString trimmed = label.trimmed();
     static const QString word = QStringLiteral("Response");
     return (trimmed.startsWith(word) ? trimmed.mid(word.size()) : trimmed).trimmed();
+}
+
+// Takes out of indexes the rows of all that end at or before column c.
+void dropRowsEndingBy(QVector<int> &indexes, const QList<QStringList> &all, int c)
+{
+    indexes.erase(
+        std::remove_if(indexes.begin(), indexes.end(), [&](int r) { return all.at(r).size() <= c; }),
+        indexes.end());
 }
 
 } // namespace
@@ -269,8 +275,10 @@ void ClsXml::buildPollingAndVotes(QDomDocument doc, QDomElement root, const LogT
     int n = 0;
     for (QDomElement e = root.firstChildElement(p); !e.isNull(); e = e.nextSiblingElement(p))
         ++n;
+    RowIndex rows(table);
     for (int column = 3; column < table.questionCells.size() - 5; column += 6) {
-        const QDomElement question = questionElement(doc, table, column, n, key);
+        rows.narrow(column);
+        const QDomElement question = questionElement(doc, rows, column, n, key);
         if (question.isNull())
             continue;
         root.appendChild(question);
@@ -278,9 +286,38 @@ void ClsXml::buildPollingAndVotes(QDomDocument doc, QDomElement root, const LogT
     }
 }
 
+ClsXml::RowIndex::RowIndex(const LogTable &table) : table(table)
+{
+    spellings.reserve(table.responseRows.size());
+    lowers.reserve(table.responseRows.size());
+    for (const QStringList &row : table.responseRows) {
+        spellings.append(responseOfLabel(row.value(0)));
+        lowers.append(spellings.last().toLower());
+    }
+    for (int r = 0; r < table.responseRows.size(); ++r)
+        responseRows.append(r);
+    for (int r = 0; r < table.remoteRows.size(); ++r)
+        remoteRows.append(r);
+}
+
+void ClsXml::RowIndex::narrow(int c)
+{
+    dropRowsEndingBy(responseRows, table.responseRows, c);
+    dropRowsEndingBy(remoteRows, table.remoteRows, c);
+}
+
 QDomElement ClsXml::questionElement(QDomDocument &doc, const LogTable &table, int c, int n,
                                     const AnswerKey &key)
 {
+    RowIndex rows(table);
+    rows.narrow(c);
+    return questionElement(doc, rows, c, n, key);
+}
+
+QDomElement ClsXml::questionElement(QDomDocument &doc, const RowIndex &rows, int c, int n,
+                                    const AnswerKey &key)
+{
+    const LogTable &table = rows.table;
     const QStringList parts = table.questionCells.at(c).split(QLatin1Char('|'));
     if (parts.first().contains(demographicsMark))
         return QDomElement();
@@ -339,13 +376,13 @@ QDomElement ClsXml::questionElement(QDomDocument &doc, const LogTable &table, in
             if (!question.hasAttribute(attribute))
                 question.setAttribute(attribute, defaultResponse);
         }
-        for (const QStringList &row : table.responseRows) {
-            const QString label = responseOfLabel(row.value(0));
-            const QString response = label.toLower();
+        for (const int r : rows.responseRows) {
+            const QStringList &row = table.responseRows.at(r);
+            const QString &response = rows.lowers.at(r);
             if (!letters.contains(response))
                 continue;
             const QString attribute =
-                QStringLiteral("resp_") + QString(label).replace(QLatin1Char(' '), '_').toLower();
+                QStringLiteral("resp_") + QString(response).replace(QLatin1Char(' '), '_');
             if (row.size() <= c + 1) {
                 if (row.size() > c)
                     question.setAttribute(attribute, row.at(c).trimmed());
@@ -384,13 +421,14 @@ QDomElement ClsXml::questionElement(QDomDocument &doc, const LogTable &table, in
             QString text; // count "||" points as first written
         };
         QMap<QString, Stored> stored;
-        for (const QStringList &row : table.responseRows) {
+        for (const int r : rows.responseRows) {
+            const QStringList &row = table.responseRows.at(r);
             if (row.size() <= c + 1)
                 continue;
             const QString count = row.at(c).trimmed();
             QString points = row.at(c + 1).trimmed();
-            const QString response = responseOfLabel(row.at(0));
-            const QString lower = response.toLower();
+            const QString &response = rows.spellings.at(r);
+            const QString &lower = rows.lowers.at(r);
             if (keyed && keyAnswers.contains(lower))
                 points = twoDecimals(toNumber(table.anyPoints) + toNumber(keyRow.second));
             if (points.isEmpty() || (toNumber(count) <= 0 && toNumber(points) <= 0))
@@ -420,7 +458,8 @@ QDomElement ClsXml::questionElement(QDomDocument &doc, const LogTable &table, in
         }
     }
 
-    for (const QStringList &row : table.remoteRows) {
+    for (const int r : rows.remoteRows) {
+        const QStringList &row = table.remoteRows.at(r);
         if (row.size() <= c + 5)
             continue;
         QDomElement vote = doc.createElement(v);
@@ -462,25 +501,7 @@ bool ClsXml::writeFiles(const QByteArray &text, const QString &firstPath, const 
     };
     if (!writeOne(firstPath))
         return false;
-    return secondPath.isEmpty() || linkCopy(firstPath, secondPath) || writeOne(secondPath);
-}
-
-bool ClsXml::linkCopy(const QString &committedPath, const QString &copyPath)
-{
-    // A second name for the committed file, put in place by a rename: the
-    // copy is a whole generation at every moment, without writing and
-    // syncing the bytes again. The file is only ever replaced, never written
-    // in place, so the names part at the next write.
-    const QByteArray source = QFile::encodeName(committedPath);
-    const QByteArray target = QFile::encodeName(copyPath);
-    const QByteArray temporary = target + ".link";
-    ::unlink(temporary.constData()); // left by a kill between link and rename
-    if (::link(source.constData(), temporary.constData()) != 0)
-        return false;
-    const bool renamed = ::rename(temporary.constData(), target.constData()) == 0;
-    // Also after a rename that did nothing: the copy was that file already.
-    ::unlink(temporary.constData());
-    return renamed;
+    return secondPath.isEmpty() || writeOne(secondPath);
 }
 
 QStringList ClsXml::splitLogLine(const QString &line)

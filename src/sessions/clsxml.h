@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class ISessionDemographics;
 
@@ -61,15 +62,12 @@ public:
     static QByteArray fileText(const QDomDocument &doc);
     // Writes text to first, then to second (when given), each replaced
     // atomically, so a crash leaves either the old or the new file whole.
-    // The second file is made only after the first one is in place (a link
-    // to it where the folder allows, else a write), so it always holds a
-    // complete generation. failedPath names the file that could not be
-    // written.
+    // The second file is written only after the first one is in place, so
+    // it always holds a complete generation; it is a file of its own, which
+    // damage to the first cannot reach. failedPath names the file that
+    // could not be written.
     static bool writeFiles(const QByteArray &text, const QString &firstPath, const QString &secondPath,
                            QString *failedPath = nullptr);
-    // Gives the committed file its copy's name as well (a hard link renamed
-    // over the copy); false where that cannot be done, the copy untouched.
-    static bool linkCopy(const QString &committedPath, const QString &copyPath);
 
     // One line of a session log split into cells: a cell in double quotes
     // may hold "," and doubled quotes; other quotes are dropped, as old logs
@@ -99,5 +97,25 @@ public:
                                        const AnswerKey &key);
 
 private:
+    // What the question columns share, worked out once per table: each
+    // response row's label as written and lower-cased, and the rows still
+    // long enough to hold the current column. Columns are taken left to
+    // right, so rows that end drop out for good and no short row is walked
+    // again per column.
+    struct RowIndex
+    {
+        explicit RowIndex(const LogTable &table);
+        // Keeps the rows that reach past column c.
+        void narrow(int c);
+
+        const LogTable &table;
+        QVector<QString> spellings;
+        QVector<QString> lowers;
+        QVector<int> responseRows;
+        QVector<int> remoteRows;
+    };
+    static QDomElement questionElement(QDomDocument &doc, const RowIndex &rows, int c, int n,
+                                       const AnswerKey &key);
+
     ISessionDemographics *demographics = nullptr;
 };

@@ -160,8 +160,11 @@ bool ResumeSessionParser::parseAllParamsPerQ(clsSession &session, QMap<QString, 
         if (!session.questionVotes.contains(idx))
             continue;
         const QMap<QString, QStringList> votes = session.questionVotes.value(idx);
+        if (votes.isEmpty())
+            continue;
         const bool numeric = record.type.compare(QLatin1String("NU"), Qt::CaseInsensitive) == 0;
         QMap<QString, unsigned int> local;
+        QMap<QString, unsigned int> &counts = process->answerCounts[key];
         for (auto it = votes.cbegin(); it != votes.cend(); ++it) {
             const QStringList &vote = it.value();
             const QString remote = remoteKey(it.key());
@@ -172,11 +175,10 @@ bool ResumeSessionParser::parseAllParamsPerQ(clsSession &session, QMap<QString, 
             else
                 stack->answerTotals.insert(answer, 0);
 
-            QMap<QString, unsigned int> counts = process->answerCounts.value(key);
+            // Counted in place: a copy of the question's map per vote is
+            // quadratic in its distinct answers.
             counts.insert(answer, n);
             ++stack->responseTotals[answer];
-            process->answerCounts.insert(key, counts);
-            process->answerDistributions.insert(key, counts);
 
             stack->remoteAnswerCounts.insert(remote, 0);
             if (answer.isEmpty())
@@ -199,6 +201,7 @@ bool ResumeSessionParser::parseAllParamsPerQ(clsSession &session, QMap<QString, 
                 answerRecord.attempts = 0;
             process->remoteAnswers[key].insert(remote, answerRecord);
         }
+        process->answerDistributions.insert(key, counts);
     }
     return true;
 }

@@ -386,6 +386,8 @@ void SessionFileWriter::clear()
     resumedPrefix.clear();
     resumedSuffix.clear();
     resumedQuestionElements = 0;
+    resumedKeptQuestions = 0;
+    resumedMinReplyAt = -1;
 }
 
 int SessionFileWriter::slotOf(const QString &remote)
@@ -685,12 +687,52 @@ const QByteArray &SessionFileWriter::resumedText(const VoteSessionStackProcess *
     }
     resumedSuffix.prepend(QByteArrayLiteral("</") + root.tagName().toUtf8() + '>' + lineEnd);
     resumedPrefix.append('<').append(root.tagName().toUtf8());
-    appendAttributes(resumedPrefix, root);
+    // The minimum reply is written at each text (it counts the questions
+    // stored since); its place in the attributes is kept.
+    const QDomNamedNodeMap map = root.attributes();
+    QMap<QString, QString> sorted;
+    for (int i = 0; i < map.count(); ++i)
+        sorted.insert(map.item(i).nodeName(), map.item(i).nodeValue());
+    resumedMinReplyAt = -1;
+    for (auto it = sorted.cbegin(); it != sorted.cend(); ++it) {
+        if (it.key() == ClsXml::minrep)
+            resumedMinReplyAt = resumedPrefix.size();
+        else
+            appendAttribute(resumedPrefix, it.key(), it.value());
+    }
+    resumedMinReply = root.attribute(ClsXml::minrep);
+    resumedRequirement = root.attribute(ClsXml::MinPart_S);
     resumedPrefix.append('>').append(lineEnd);
     for (QDomNode child = root.firstChild(); !child.isNull(); child = child.nextSibling())
         appendNode(resumedPrefix, child, 1);
-    resumedQuestionElements = root.elementsByTagName(ClsXml::p).size();
+    const QDomNodeList elements = root.elementsByTagName(ClsXml::p);
+    resumedQuestionElements = elements.size();
+    resumedKeptQuestions = 0;
+    for (int i = 0; i < elements.size(); ++i) {
+        if (elements.at(i).toElement().attribute(ClsXml::isDel) == QLatin1String("N"))
+            ++resumedKeptQuestions;
+    }
     return resumedPrefix;
+}
+
+// The minimum reply of a resumed file over its questions not deleted, by
+// the file's own requirement, as the gradebook's recount gives it; another
+// requirement text keeps the value the file has.
+QString SessionFileWriter::resumedMinimumReply(int appended) const
+{
+    const int n = resumedKeptQuestions + appended;
+    const QString &rule = resumedRequirement;
+    if (rule == QLatin1String("at least 75% of the questions"))
+        return QString::number(3 * n / 4);
+    if (rule == QLatin1String("at least 50% of the questions"))
+        return QString::number(n / 2);
+    if (rule == QLatin1String("100% of questions"))
+        return QString::number(n);
+    if (rule == QLatin1String("all but one question"))
+        return QString::number(n - 1);
+    if (rule == QLatin1String("at least one question"))
+        return QStringLiteral("1");
+    return resumedMinReply;
 }
 
 QByteArray SessionFileWriter::text(const Meeting &meeting)
@@ -839,7 +881,16 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
     int index = 0;
     unsigned skipped = 0;
     if (resumed) {
-        out.append(resumedText(process));
+        const QByteArray &prefix = resumedText(process);
+        if (resumedMinReplyAt < 0) {
+            out.append(prefix);
+        } else {
+            // The questions stored since the resume count as well.
+            const int appended = std::max(0, written - int(process->resumedQuestions));
+            out.append(prefix.constData(), resumedMinReplyAt);
+            appendAttribute(out, ClsXml::minrep, resumedMinimumReply(appended));
+            out.append(prefix.constData() + resumedMinReplyAt, prefix.size() - resumedMinReplyAt);
+        }
         index = resumedQuestionElements;
     } else {
         if (written == 0)

@@ -148,6 +148,7 @@ private:
     // most of them as the very same text.
     int slotInOrder(const QString &remote, int &at);
     QByteArray rootText(const Meeting &meeting, int minimumReply) const;
+    QString resumedMinimumReply(int appended) const;
     const QByteArray &resumedText(const VoteSessionStackProcess *process);
 
     QHash<unsigned, Question> questions;
@@ -171,6 +172,12 @@ private:
     QByteArray resumedPrefix;
     QByteArray resumedSuffix;
     int resumedQuestionElements = 0;
+    // Its questions not deleted, its root's minimum reply and requirement,
+    // and where the minimum reply goes in the prefix (-1: it has none).
+    int resumedKeptQuestions = 0;
+    QString resumedMinReply;
+    QString resumedRequirement;
+    int resumedMinReplyAt = -1;
     int rebuilt = 0;
     QByteArray buffer;
     // How much the last text grew over the one before.

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -155,7 +156,9 @@ unsigned int VoteSessionStack::newVoteSessionWithPrecision(IVoteConstants::VoteM
 {
     sppSession = false;
     const unsigned int id = newVoteSession(mode, anonymous, demographics, demographicsQuestion);
-    currentSession->setPrecision(int(precision));
+    // A stored precision past int's range is still a large one, not a
+    // negative one.
+    currentSession->setPrecision(int(qMin(precision, unsigned(std::numeric_limits<int>::max()))));
     return id;
 }
 

@@ -578,11 +578,10 @@ bool VoteSessionStackExporter::writeXml(const QString &path, bool onExitFromTool
         // for a large file) once the event loop is idle, not while the
         // instructor waits. A kill lets the system free it as usual.
         retired.reset(livePath);
-        // The copy holds the very bytes of the file, made once the file is
-        // in place: the same file under a second name where the folder
-        // allows, else written.
+        // The copy holds the very bytes of the file, written once the file
+        // is in place. A file of its own: one damaged in place leaves it.
         QString liveFailed;
-        if (!ClsXml::linkCopy(path, livePath) && !ClsXml::writeFiles(text, livePath, QString(), &liveFailed))
+        if (!ClsXml::writeFiles(text, livePath, QString(), &liveFailed))
             BXWARNING << "VoteSessionStackExporter: the live copy" << liveFailed
                       << "was not written; the session file is";
         // The next stop's text gets its memory once the event loop is idle.

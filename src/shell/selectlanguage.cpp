@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -111,6 +112,20 @@ void SelectLanguage::setVisible(bool visible)
     m_selectLanguage->setCurrentIndex(
         m_selectLanguage->findText(stored.isEmpty() ? m_systemLanguage : stored));
     QWidget::setVisible(true);
+}
+
+void SelectLanguage::keyPressEvent(QKeyEvent *event)
+{
+    // The picker is a plain window, so no dialog turns Return into a click;
+    // the closed language box passes the key on to here.
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            event->accept();
+            m_okButton->click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool SelectLanguage::clickOkButton()

@@ -48,6 +48,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Return and Enter press OK, as the default button of a dialog would.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void applyLanguage();

@@ -3,7 +3,7 @@
 // the students' and the instructor remote's keys come from the station.
 
 #include "app/adapters.h"
-#include "programfixture.h"
+#include "charts/chartwebkit.h"
 #include "engine/qt/nimbquestion.h"
 #include "engine/vote/ivoteelement.h"
 #include "engine/vote/ivotesession.h"
@@ -14,6 +14,7 @@
 #include "polling/states/windowstates.h"
 #include "polling/votetimer/votetimer.h"
 #include "polling/warning/statemultipleclickerswarningshown.h"
+#include "programfixture.h"
 #include "remotes/rollcall/rollcallgui.h"
 #include "remotes/rollcall/rollcallmodel.h"
 #include "sessions/clssession.h"
@@ -35,6 +36,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 #include <memory>
 
@@ -70,6 +73,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(usePrivateConfig(config));
+        // The web engine's sandbox is left to the program, as for a user.
+        QVERIFY(!qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"));
     }
 
     void threeQuestionsFromStartWindowBackToStartWindow()
@@ -161,6 +166,29 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(startStop->isEnabled(), waitMs);
             startStop->trigger();
             QVERIFY(ended.count() > 0 || ended.wait(waitMs));
+        }
+
+        // The results chart of question 1: the chart page loads in this
+        // process, its web engine started as the program starts it (run as
+        // root, without its sandbox, which the program decides).
+        {
+            QSignalSpy chartShown(machine->stateChartShown, &QState::entered);
+            program.actions.actions[2]->trigger();
+            QVERIFY(chartShown.count() > 0 || chartShown.wait(waitMs));
+            auto loadedChart = [] {
+                for (QWidget *window : QApplication::topLevelWidgets()) {
+                    for (ChartWebKit *chart : window->findChildren<ChartWebKit *>()) {
+                        if (window->isVisible() && chart->webView() && chart->isPageLoaded())
+                            return true;
+                    }
+                }
+                return false;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(loadedChart(), waitMs);
+            if (geteuid() == 0)
+                QCOMPARE(qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), QByteArray("1"));
+            program.actions.actions[2]->trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(!in(machine->stateChartShown), waitMs);
         }
 
         // The web and cloud sources are switched off in this build: the
@@ -319,8 +347,8 @@ private slots:
         QVERIFY(name);
         name->setText(QStringLiteral("Zoology"));
         QVERIFY(page->editCourseName());
-        QVERIFY(
-            QFileInfo(rig.folder.filePath(QStringLiteral("Classes/Zoology/SessionData/config.csv"))).isFile());
+        QVERIFY(QFileInfo(rig.folder.filePath(QStringLiteral("Classes/Zoology/SessionData/config.csv")))
+                    .isFile());
         QVERIFY(!QFileInfo::exists(course));
         assembly.reset();
     }

@@ -52,7 +52,6 @@ class TestChartWebKit : public QObject, private ChartCourse
     Q_OBJECT
 
 private:
-
     // A shown chart whose placeholder page has loaded.
     std::unique_ptr<ChartWebKit> makeChart(bool spp = false, int sppIndex = 0)
     {
@@ -115,15 +114,9 @@ private:
 private slots:
     void initTestCase() { QLoggingCategory::setFilterRules(QStringLiteral("bx7Category.debug=false")); }
 
-    void init()
-    {
-        QVERIFY(openCourse(QStringLiteral("Physics 101")));
-    }
+    void init() { QVERIFY(openCourse(QStringLiteral("Physics 101"))); }
 
-    void cleanup()
-    {
-        closeCourse();
-    }
+    void cleanup() { closeCourse(); }
 
     // The placeholder page: four top items without drop-downs, and calls
     // that change nothing.
@@ -149,6 +142,43 @@ private slots:
         QCOMPARE(evaluate(page(chart.get()), "document.querySelectorAll('#chart *').length").toInt(), 0);
         QCOMPARE(evaluate(page(chart.get()), "document.querySelectorAll('.checkmark').length").toInt(), 0);
         saveScreenshot(chart->webView(), "placeholder");
+    }
+
+    // Calls made while the page loads wait for it: they reach the page's
+    // functions, in order, and the console reports no missing function.
+    void callsBeforeTheLoadWaitForIt()
+    {
+        demographics->setQuestions(DemographicsFixture::questions({"Year", "Major"}));
+        static QStringList console;
+        console.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &message) {
+                if (context.category && qstrcmp(context.category, "js") == 0)
+                    console << message;
+            });
+        {
+            auto chart = std::make_unique<ChartWebKit>(settings.get(), demographics.get(), false, 0);
+            chart->resize(800, 600);
+            chart->show();
+            QVERIFY(!chart->isPageLoaded());
+            chart->loadDemographicsQuestion("demographicsNone");
+            chart->resetChart(MC, false);
+            QVERIFY(!chart->isPageLoaded());
+            chart->loadDemographicsQuestion("demographics2");
+            chart->disableDemographics();
+            chart->enableDemographics();
+            chart->disableDemographics();
+            QTRY_VERIFY_WITH_TIMEOUT(chart->isPageLoaded(), 20000);
+            QWebEnginePage *p = page(chart.get());
+            QVERIFY(waitUntil(p, "$('#demographics2').hasClass('checkmark') &&"
+                                 " $('#Demographics').hasClass('ui-state-disabled')"));
+            QCOMPARE(evaluate(p, "$('#demographicsNone').hasClass('checkmark')").toBool(), false);
+            // Sent after the load: at once.
+            chart->enableDemographics();
+            QVERIFY(waitUntil(p, "!$('#Demographics').hasClass('ui-state-disabled')"));
+        }
+        qInstallMessageHandler(previous);
+        QVERIFY2(console.filter(QStringLiteral("ReferenceError")).isEmpty(), qPrintable(console.join('\n')));
     }
 
     // The generated page: written to the course's "Html" folder and shown,

@@ -256,6 +256,10 @@ private slots:
         QTest::newRow("show unparsable") << broken << gbSetting << QVariant(true);
         QTest::newRow("cycle unparsable") << broken << cycle << QVariant(2000);
         QTest::newRow("build unparsable") << broken << build << QVariant(QStringLiteral("0"));
+        // Far past the depth the DOM parser survives: refused as unparsable.
+        const QByteArray deep = QByteArray("<d>").repeated(100000) + QByteArray("</d>").repeated(100000);
+        QTest::newRow("secure nested too deep")
+            << nimb("<wsSecure>false</wsSecure>" + deep) << wsSecure << QVariant(true);
         QTest::newRow("section with a comment only") << sameBuild("<NIMB><!--c--></NIMB>") << Read([] {
             return QVariant(clsGlobalSettingsXml::getNodeValue("NIMB", "enabled"));
         }) << QVariant(QString());

@@ -93,6 +93,9 @@ private slots:
                           "false\xe2\x80\x9d/>")
             << false << true << true << false;
         QTest::newRow("not xml") << QByteArray("<poll mcOnly=\"false\"") << true << true << true << true;
+        QTest::newRow("nested too deep") << "<poll mcOnly=\"false\">" + QByteArray("<d>").repeated(100000) +
+                                                QByteArray("</d>").repeated(100000) + "</poll>"
+                                         << true << true << true << true;
     }
 
     void pollFile()

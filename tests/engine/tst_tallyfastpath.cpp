@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 
 using Mode = IVoteConstants::VoteMode;
@@ -259,6 +260,12 @@ private slots:
         QTest::newRow("negative zero") << -0.0 << 1 << true << "0";
         QTest::newRow("more decimals than the fast path")
             << 0.1 << 25 << false << "0.1000000000000000055511151";
+        // Past every double's exact text only zeros follow; Qt's writer
+        // aborts near int's limit.
+        QTest::newRow("decimals near int's limit")
+            << 1.5 << std::numeric_limits<int>::max() << false << QStringLiteral("1.5") + QString(1073, '0');
+        QTest::newRow("decimals near int's limit, zeros dropped")
+            << 1.5 << std::numeric_limits<int>::max() << true << "1.5";
     }
 
     void fixedTextKnownCases()

@@ -1,5 +1,7 @@
 #include "polling/questionrunrig.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QtTest>
@@ -40,6 +42,7 @@ class TestBaseStates : public QObject
 private slots:
     void firmware_data();
     void firmware();
+    void reportedFirmwareIsWrittenToTheGlobalFile();
     void noStationPassesTheFirmwareCheck();
     void unattendedFirmwareBoxClosesItself();
     void frequencies_data();
@@ -74,6 +77,38 @@ void TestBaseStates::firmware()
     QCOMPARE(refused.count(), passed ? 0 : 1);
     // A version the base reported is kept for the next run.
     QCOMPARE(rig.settings->getBaseFirmwareVersion(), reported);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A new version from the base lands in Resources/global_config.csv of the
+// working folder, where the next course switch reads it; a write that fails
+// leaves a line in the error log.
+void TestBaseStates::reportedFirmwareIsWrittenToTheGlobalFile()
+{
+    CheckRig rig;
+    const QString file = QStringLiteral("Resources/global_config.csv");
+    QDir().mkpath(QStringLiteral("Resources"));
+    rig.settings->setBaseFirmwareVersion(0);
+    rig.source.firmware = 1290u;
+    emit rig.source.bridge->baseIsOpenSignal();
+    rig.enter(rig.checking);
+    QCOMPARE(readAll(file), QByteArray("\"BaseFirmwareVersion\",\"1290\"\r\n"));
+    QFile loaded(file);
+    rig.settings->setBaseFirmwareVersion(0);
+    QVERIFY(rig.settings->loadGlobalConfig(loaded));
+    QCOMPARE(rig.settings->getBaseFirmwareVersion(), 1290u);
+
+    QFile::remove(file);
+    QVERIFY(QDir().mkpath(file)); // a folder where the file goes: it cannot be written
+    rig.source.firmware = 1300u;
+    rig.enter(rig.checking);
+    QVERIFY(readAll(QStringLiteral("errorlog.txt"))
+                .contains("StateCheckingBase::onEntry() Can not create ./Resources/global_config.csv"));
 }
 
 // Without a hook the firmware box goes through the unattended rule, so an

@@ -84,6 +84,8 @@ public:
         }
         for (int i : registeredBefore)
             call("registerRemote", {code(i), remote(i)});
+        // As the window does: the board is laid out at the view's size.
+        view.resize(width, height);
         call("prepareGrid", {width, height});
         call("showData");
     }
@@ -149,7 +151,7 @@ private slots:
     void registeredCardStaysUntilThePageTurns();
     void flashesAndTheColoursAfter();
     void rosterTextIsPlain();
-    void sceneScalesToTheWindow();
+    void boardFollowsTheView();
 };
 
 void TestRollCallGrid::paging_data()
@@ -344,26 +346,41 @@ void TestRollCallGrid::rosterTextIsPlain()
     saveScreenshot(host.view, QStringLiteral("rollcallgrid_markup_as_text"));
 }
 
-void TestRollCallGrid::sceneScalesToTheWindow()
+// The board is drawn at its own size; a resized view lays the page shown out
+// again from its first student, for the cells that fit now.
+void TestRollCallGrid::boardFollowsTheView()
 {
     GridHost host;
     host.view.show();
-    host.load(60, 1870, 880, 120);
+    host.load(60, 990, 650, 120);
     QVERIFY(QTest::qWaitForWindowExposed(&host.view));
-    QQuickItem *scene = host.root()->findChild<QQuickItem *>(QStringLiteral("scene"));
-    QVERIFY(scene);
-    QCOMPARE(scene->width(), 1870.0);
-    QCOMPARE(scene->height(), 880.0);
-    const QRectF shown = scene->mapRectToItem(qobject_cast<QQuickItem *>(host.root()),
-                                              QRectF(0, 0, scene->width(), scene->height()));
-    QVERIFY(shown.width() <= 990.5 && shown.height() <= 650.5);
-    QVERIFY(qAbs(shown.width() - 990) < 1 || qAbs(shown.height() - 650) < 1);
-
-    // A larger window keeps the scene's 56 cells.
-    host.view.resize(1400, 900);
-    QTRY_COMPARE(host.root()->property("width").toInt(), 1400);
+    QCOMPARE(host.root()->property("width").toInt(), 990);
+    QCOMPARE(qobject_cast<QQuickItem *>(host.root())->scale(), 1.0);
+    QCOMPARE(host.board(), codes(1, 20, 20));
     host.call("changePage");
-    QCOMPARE(host.board().size(), 56);
+    QCOMPARE(host.board(), codes(21, 40, 20));
+
+    // Wider and taller: the second page, from student 21, on 6 by 7 cells.
+    host.view.resize(1300, 900);
+    QTRY_COMPARE(host.root()->property("width").toInt(), 1300);
+    QTRY_COMPARE(host.board().size(), 42);
+    QCOMPARE(host.board(), codes(21, 60, 42));
+    QCOMPARE(host.recorder.calls.last().lastStudentIndex, 20);
+    QCOMPARE(host.recorder.calls.last().tableLength, 42);
+    QObject *card = host.card(7);
+    QVERIFY(card);
+    QCOMPARE(card->property("x").toReal(), 210.0);
+    QCOMPARE(card->property("width").toReal(), 210.0);
+    // The next page starts the next pass: every student was shown once.
+    host.call("changePage");
+    QCOMPARE(host.board(), codes(1, 42, 42));
+
+    // Smaller again: the pass goes on from the page's first student.
+    host.view.resize(500, 300);
+    QTRY_COMPARE(host.board().size(), 4);
+    QCOMPARE(host.board(), codes(1, 4, 4));
+    host.call("changePage");
+    QCOMPARE(host.board(), codes(5, 8, 4));
 }
 
 QTEST_MAIN(TestRollCallGrid)

@@ -65,8 +65,10 @@ struct RollCallRig
                                                  &timer, &baseEvents, &style);
         controller = std::make_unique<Controller>(settings, &stack, parameters, nullptr, nullptr, &actions,
                                                   toolbar.get());
+        // The end of a roll call follows its stop without the production
+        // wait; the machine still leaves the state by the finished session.
+        controller->setRollCallFinishDelay(0);
         window = std::make_unique<RollCallGUI>(settings, controller.get(), &model, &voteEvents);
-        window->setSceneSize(QSize(1870, 880));
         model.setShuffleSeed(3);
 
         rollCall = new StateRollCall(window.get(), controller.get(), &stack, toolbar.get());
@@ -85,13 +87,24 @@ struct RollCallRig
         delete LMSManagement::getInstance();
     }
 
-    void startRollCall()
+    // Starts roll call; a shown window is then given the size at which its
+    // board view is viewSize (none: the window keeps its own size).
+    void startRollCall(const QSize &viewSize = QSize(1870, 880))
     {
+        QSignalSpy entered(rollCall, &QState::entered);
         start.trigger();
-        QTRY_VERIFY(machine.configuration().contains(rollCall));
+        QTRY_COMPARE(entered.count(), 1);
         // The test turns the pages itself, tick by tick.
         QCOMPARE(window->getPageTimer()->isActive(), window->isVisible() && LMSManagement::getInstance());
         window->getPageTimer()->stop();
+        if (viewSize.isValid() && window->isVisible() && window->sceneView())
+            resizeView(viewSize);
+    }
+    void resizeView(const QSize &viewSize)
+    {
+        QWidget *view = window->sceneView()->widget();
+        window->resize(viewSize + (window->size() - view->size()));
+        QTRY_COMPARE(view->size(), viewSize);
     }
     // A key press on a remote, as the engine's parser thread passes it on.
     void key(const QString &remote, const QString &letters)
@@ -107,7 +120,7 @@ struct RollCallRig
     {
         key(remote, model.getCodeOfStudent(student));
     }
-    // Roll call ends three seconds after the stop, by the Controller's timer.
+    // Roll call ends after the stop, by the Controller's timer.
     void waitForEnd() { QTRY_VERIFY_WITH_TIMEOUT(machine.configuration().contains(done), 15000); }
 
     QString label(const char *name) const
@@ -129,13 +142,19 @@ struct RollCallRig
         QObject *root = window->sceneView() ? window->sceneView()->rootObject() : nullptr;
         const int cells = board().size();
         for (int cell = 0; root && cell < cells; ++cell) {
-            QVariant card;
-            QMetaObject::invokeMethod(root, "cardAt", Q_RETURN_ARG(QVariant, card), Q_ARG(QVariant, cell));
-            auto *item = qobject_cast<QQuickItem *>(card.value<QObject *>());
+            auto *item = qobject_cast<QQuickItem *>(card(cell));
             if (item && std::abs(item->y() - (cell % rows) * cardHeight) > 0.5)
                 return false;
         }
         return root != nullptr;
+    }
+    QObject *card(int cell)
+    {
+        QVariant card;
+        QObject *root = window->sceneView() ? window->sceneView()->rootObject() : nullptr;
+        if (root)
+            QMetaObject::invokeMethod(root, "cardAt", Q_RETURN_ARG(QVariant, card), Q_ARG(QVariant, cell));
+        return card.value<QObject *>();
     }
     void tick(int times)
     {
@@ -173,6 +192,30 @@ QList<Student> classOf(int count)
     return list;
 }
 
+QQuickItem *textItem(QObject *card, const char *name)
+{
+    return card ? card->findChild<QQuickItem *>(QLatin1String(name)) : nullptr;
+}
+QString textOf(QObject *card, const char *name)
+{
+    QQuickItem *item = textItem(card, name);
+    return item ? item->property("text").toString() : QString();
+}
+// Where a text's lines begin and end, in the card's coordinates (the texts
+// are as high as their lines).
+qreal topOf(QObject *card, const char *name)
+{
+    QQuickItem *item = textItem(card, name);
+    auto *cardItem = qobject_cast<QQuickItem *>(card);
+    return item && cardItem ? item->mapToItem(cardItem, QPointF(0, 0)).y() : -1;
+}
+qreal bottomOf(QObject *card, const char *name)
+{
+    QQuickItem *item = textItem(card, name);
+    auto *cardItem = qobject_cast<QQuickItem *>(card);
+    return item && cardItem ? item->mapToItem(cardItem, QPointF(0, item->height())).y() : 1e9;
+}
+
 QString idOf(int i)
 {
     return QStringLiteral("id%1").arg(i);
@@ -206,6 +249,66 @@ private slots:
         QVERIFY(close->isEnabled());
         rig.keyCodeOf(QStringLiteral("00000001"), idOf(1));
         QTRY_COMPARE(rig.label("registered"), QStringLiteral("1/2"));
+    }
+
+    // The board is laid out for the window as it is shown, and again when
+    // it is resized: whole cards at their own size inside the view, as many
+    // as fit. The roll-call session runs meanwhile and is finished at the end.
+    void boardFitsTheWindow()
+    {
+        RollCallRig rig(classOf(12));
+        QList<int> statusAtStop;
+        QObject::connect(&rig.voteEvents, &VoteEventsQt::voteStoppedSignal, [&] {
+            statusAtStop << (rig.stack.currentSession ? int(rig.stack.currentSession->getVoteStatus()) : -1);
+        });
+        rig.startRollCall(QSize());
+        QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+        QCOMPARE(rig.window->size(), QSize(RollCallGUI::defaultWidth, RollCallGUI::defaultHeight));
+        QCOMPARE(rig.stack.currentSession->getVoteStatus(), IVoteSessionMutators::Running);
+        rig.keyCodeOf(QStringLiteral("1A2B3C4D"), idOf(1));
+        QTRY_COMPARE(rig.label("registered"), QStringLiteral("1/12"));
+        for (const char *name : {"rollcallAddTime", "rollcallSubtractTime"}) {
+            auto *button = rig.window->findChild<QPushButton *>(QLatin1String(name));
+            QVERIFY(button);
+            QVERIFY(button->width() >= 24 && button->height() >= 24);
+        }
+
+        for (const QSize &windowSize : {QSize(), QSize(1240, 900)}) {
+            if (windowSize.isValid())
+                rig.window->resize(windowSize);
+            QWidget *view = rig.window->sceneView()->widget();
+            QTRY_COMPARE(rig.window->sceneView()->rootObject()->property("width").toInt(), view->width());
+            QTRY_COMPARE(rig.window->sceneView()->rootObject()->property("height").toInt(), view->height());
+            const int columns = view->width() / 210;
+            const int rows = view->height() / 120;
+            QTRY_COMPARE(rig.board().size(), columns * rows);
+            QVERIFY(columns * rows >= 12);
+            QStringList expected;
+            for (int i = 1; i <= 12; ++i)
+                expected << rig.model.getCodeOfStudent(idOf(i));
+            QCOMPARE(rig.board().mid(0, 12), expected);
+            QCOMPARE(rig.label("group"), QStringLiteral("1/1"));
+            QTRY_VERIFY_WITH_TIMEOUT(rig.settled(rows, 120), 20000);
+            const QRect shown(view->mapTo(rig.window.get(), QPoint()), view->size());
+            for (int cell = 0; cell < 12; ++cell) {
+                auto *card = qobject_cast<QQuickItem *>(rig.card(cell));
+                QVERIFY(card);
+                // One scene pixel to a window pixel: the card is its own size.
+                const QRectF inScene = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+                QCOMPARE(inScene.size(), QSizeF(210, 120));
+                QVERIFY(shown.contains(inScene.translated(shown.topLeft()).toRect()));
+            }
+            // A registered card's remote ID sits below the student-ID line.
+            QObject *registered = rig.card(0);
+            QTRY_COMPARE(textOf(registered, "codeText"), QStringLiteral("ID:1A2B3C4D"));
+            QVERIFY(bottomOf(registered, "idText") <= topOf(registered, "codeText"));
+            saveScreenshot(
+                *rig.window,
+                QStringLiteral("rollcall_window_%1x%2").arg(rig.window->width()).arg(rig.window->height()));
+        }
+        rig.window->closeClicked();
+        rig.waitForEnd();
+        QCOMPARE(statusAtStop, QList<int>{IVoteSessionMutators::Finished});
     }
 
     void pagesFollowTheBoard()
@@ -363,14 +466,18 @@ private slots:
         if (noRoster)
             delete LMSManagement::getInstance();
         MessageBoxAnswerer answerer;
+        QSignalSpy timerOverride(rig.controller.get(), &Controller::rollCallTimerOverrideSignal);
         rig.startRollCall();
         QCOMPARE(answerer.seen, QStringList{box});
         QCOMPARE(rig.window->isVisible(), shown);
         if (shown) {
             QCOMPARE(rig.label("registered"), QStringLiteral("0/0"));
             rig.window->closeClicked();
+            QVERIFY(rig.window->isClosing());
         }
-        QVERIFY(rig.window->isClosing());
+        // Roll call is stopped either way (the stop gives the timer back).
+        QTRY_COMPARE(timerOverride.count(), 2);
+        QCOMPARE(timerOverride.last().at(0).toBool(), false);
         rig.waitForEnd();
         QCOMPARE(readFile(RemoteIDFileHandler::filePath(rig.course)), file);
     }
@@ -382,11 +489,16 @@ private slots:
         QObject *root = rig.window->sceneView()->rootObject();
         QVERIFY(root);
         int found = 0;
-        for (QObject *o : root->findChildren<QObject *>()) {
-            const QString text = o->property("text").toString();
-            if (text.contains("<img") || text.contains("<b>")) {
-                ++found;
-                QCOMPARE(o->property("textFormat").toInt(), 0); // Text.PlainText
+        // The cards on the board (those of a board laid out before the
+        // window's size was set are still being destroyed).
+        for (int cell = 0; cell < rig.board().size(); ++cell) {
+            QObject *card = rig.card(cell);
+            for (QObject *o : card ? card->findChildren<QObject *>() : QList<QObject *>()) {
+                const QString text = o->property("text").toString();
+                if (text.contains("<img") || text.contains("<b>")) {
+                    ++found;
+                    QCOMPARE(o->property("textFormat").toInt(), 0); // Text.PlainText
+                }
             }
         }
         QCOMPARE(found, 2);

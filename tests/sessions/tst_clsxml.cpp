@@ -6,8 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -173,6 +171,50 @@ private slots:
         QCOMPARE(q.attribute(ClsXml::idx), QStringLiteral("1"));
     }
 
+    // Rows end where their last question was: each column sees the rows
+    // that reach it and only those, with their own labels.
+    void rowsEndingAtDifferentColumns()
+    {
+        QDomDocument doc;
+        QDomElement root = doc.createElement(ClsXml::ssn);
+        doc.appendChild(root);
+        ClsXml::LogTable table;
+        table.questionCells = QStringList{"Question", " ", " "} + block("Q1|MC") + block("Q2|AN") +
+                              block("Q3|MC") + QStringList{"\n"};
+        const QStringList blank{" ", " ", " ", " ", " ", " "};
+        // Columns: Q1 count 3 and points 4, Q2 at 9 and 10, Q3 at 15 and 16.
+        table.responseRows = {QStringList{"Response A", " ", " ", "4"},
+                              QStringList{"Response Paris", " ", " "} + blank + QStringList{"2", "1.00"},
+                              QStringList{"Response B", " ", " "} + blank + blank + QStringList{"5", "2.00"},
+                              QStringList{"Response Rome", " ", " "} + blank + QStringList{"1", "0.50"}};
+        table.remoteRows = {QStringList{"#1", "", "0", "A", "0", "1", "1", "A", "1"},
+                            QStringList{"#2", "", "0"} + blank +
+                                QStringList{"Rome", "0", "1", "1", "Rome", "1"} +
+                                QStringList{"B", "2", "1", "1", "B", "1"}};
+        ClsXml().buildPollingAndVotes(doc, root, table);
+
+        const QDomElement q1 = questionAt(doc, 0);
+        QCOMPARE(q1.attribute(QStringLiteral("resp_a")), QStringLiteral("4"));
+        QCOMPARE(q1.attribute(QStringLiteral("resp_b")), ClsXml::defaultResponse);
+        QCOMPARE(q1.elementsByTagName(ClsXml::v).size(), 2);
+        QCOMPARE(q1.firstChildElement(ClsXml::v).attribute(ClsXml::ans), QStringLiteral("A"));
+
+        const QDomElement q2 = questionAt(doc, 1);
+        const QDomElement responses = q2.firstChildElement(ClsXml::respLs);
+        QCOMPARE(responses.elementsByTagName(ClsXml::respR).size(), 2);
+        QCOMPARE(responses.firstChildElement().attribute(ClsXml::respLS), QStringLiteral("paris"));
+        QCOMPARE(responses.firstChildElement().attribute(ClsXml::respCP), QStringLiteral("2||1.00"));
+        QCOMPARE(responses.lastChildElement().attribute(ClsXml::respS), QStringLiteral("Rome"));
+        QCOMPARE(q2.elementsByTagName(ClsXml::v).size(), 1);
+        QCOMPARE(q2.firstChildElement(ClsXml::v).attribute(ClsXml::ans), QStringLiteral("Rome"));
+
+        const QDomElement q3 = questionAt(doc, 2);
+        QCOMPARE(q3.attribute(QStringLiteral("resp_b")), QStringLiteral("5||2.00"));
+        QCOMPARE(q3.attribute(QStringLiteral("resp_a")), ClsXml::defaultResponse);
+        QCOMPARE(q3.elementsByTagName(ClsXml::v).size(), 1);
+        QCOMPARE(q3.firstChildElement(ClsXml::v).attribute(ClsXml::ans), QStringLiteral("B"));
+    }
+
     // Cells with commas and quotes read back whole; old unquoted cells
     // lose their stray quotes.
     void logLineCells_data()
@@ -334,10 +376,9 @@ private slots:
         QCOMPARE(readFile(first), QByteArray("two"));
     }
 
-    // The copy is the committed file under a second name: the same bytes at
-    // once, and still the old generation after the file alone is replaced,
-    // so the two never share a write in place.
-    void copyIsTheCommittedFile()
+    // The copy is a file of its own with the same bytes: the session file
+    // damaged in place, or replaced alone, leaves it as it was.
+    void copyIsAFileOfItsOwn()
     {
         WorkingFolder folder;
         const QString dir = folder.filePath(QStringLiteral("SessionData"));
@@ -348,44 +389,18 @@ private slots:
         QVERIFY(ClsXml::writeFiles("two", first, second));
         QCOMPARE(readFile(first), QByteArray("two"));
         QCOMPARE(readFile(second), QByteArray("two"));
+        {
+            QFile damaged(first);
+            QVERIFY(damaged.open(QIODevice::ReadWrite));
+            QVERIFY(damaged.write("XX") == 2);
+        }
+        QCOMPARE(readFile(first), QByteArray("XXo"));
+        QCOMPARE(readFile(second), QByteArray("two"));
         QVERIFY(ClsXml::writeFiles("three", first, QString()));
         QCOMPARE(readFile(first), QByteArray("three"));
         QCOMPARE(readFile(second), QByteArray("two"));
-
-        // A link left behind by a kill between link and rename is replaced,
-        // and nothing but the two files stays.
-        {
-            QFile stale(second + QStringLiteral(".link"));
-            QVERIFY(stale.open(QIODevice::WriteOnly));
-            stale.write("stale");
-        }
-        QVERIFY(ClsXml::writeFiles("four", first, second));
-        QCOMPARE(readFile(second), QByteArray("four"));
-        // Linked again while it is that file already.
-        QVERIFY(ClsXml::linkCopy(first, second));
         QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{QStringLiteral("L1.xml"), QStringLiteral("L1.xraw")}));
-    }
-
-    // Where no link can be made (another file system), the copy is written.
-    void copyWrittenWhereNoLinkCanBeMade()
-    {
-        WorkingFolder folder;
-        const QString first = folder.filePath(QStringLiteral("L1.xml"));
-        QTemporaryDir elsewhere(QStringLiteral("/dev/shm/ballotix-XXXXXX"));
-        if (!elsewhere.isValid())
-            QSKIP("no second file system at /dev/shm");
-        QVERIFY(ClsXml::writeFiles("one", first, QString()));
-        if (QStorageInfo(first).device() == QStorageInfo(elsewhere.path()).device())
-            QSKIP("/dev/shm is on the working folder's file system");
-        const QString second = elsewhere.filePath(QStringLiteral("L1.xraw"));
-        QVERIFY(!ClsXml::linkCopy(first, second));
-        QVERIFY(!QFileInfo::exists(second));
-        QString failed;
-        QVERIFY(ClsXml::writeFiles("two", first, second, &failed));
-        QCOMPARE(failed, QString());
-        QCOMPARE(readFile(second), QByteArray("two"));
-        QCOMPARE(readFile(first), QByteArray("two"));
     }
 };
 

@@ -347,13 +347,17 @@ private slots:
     {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("written");
-        QTest::newRow("start of heading") << QStringLiteral("a\x01" "b") << QStringLiteral("ab");
+        QTest::newRow("start of heading") << QStringLiteral("a\x01"
+                                                            "b")
+                                          << QStringLiteral("ab");
         QTest::newRow("escape and unit separator")
             << QStringLiteral("\x1b[1m\x1fx") << QStringLiteral("[1mx");
         QTest::newRow("with markup") << QStringLiteral("<\x02&\x7f") << QStringLiteral("<&\x7f");
-        QTest::newRow("non-characters") << QString(QChar(0xfffe)) + QStringLiteral("y") + QChar(0xffff)
-                                        << QStringLiteral("y");
-        QTest::newRow("tab kept") << QStringLiteral("a\tb\x0b" "c") << QStringLiteral("a\tbc");
+        QTest::newRow("non-characters")
+            << QString(QChar(0xfffe)) + QStringLiteral("y") + QChar(0xffff) << QStringLiteral("y");
+        QTest::newRow("tab kept") << QStringLiteral("a\tb\x0b"
+                                                    "c")
+                                  << QStringLiteral("a\tbc");
     }
     void answersWithControlCharactersStayReadable()
     {
@@ -470,6 +474,38 @@ private slots:
         QCOMPARE(canonicalDocument(text), canonicalDocument(reference));
         QCOMPARE(commentsOf(text), commentsOf(reference));
         QVERIFY(m.scoresRoundTrip(QStringLiteral("L1309231102.xml")));
+    }
+
+    // The live copy is the fallback for a session file damaged where it
+    // lies: that damage leaves the copy's bytes, and the next stop writes
+    // both whole again.
+    void liveCopyOutlivesDamageToTheFile()
+    {
+        Meeting m;
+        const QString xmlPath = m.dataPath(QStringLiteral("L1309231102.xml"));
+        const QString livePath = m.dataPath(QStringLiteral("L1309231102.xraw"));
+        m.poll(IVoteConstants::MC, {{"11111111", "B"}, {"22222222", "A"}}, "B");
+        QCOMPARE(m.lastResult, QString());
+        const QByteArray written = readFile(xmlPath);
+        QVERIFY(written.contains("#22222222"));
+        {
+            QFile file(xmlPath);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(written.size() / 2));
+            QVERIFY(file.write(QByteArray(64, '\0')) == 64);
+            QVERIFY(file.resize(written.size() / 2 + 64));
+        }
+        QVERIFY(readFile(xmlPath) != written);
+        QCOMPARE(readFile(livePath), written);
+        QDomDocument doc;
+        QVERIFY(doc.setContent(readFile(livePath)));
+
+        m.poll(IVoteConstants::MC, {{"11111111", "C"}}, "C");
+        QCOMPARE(m.lastResult, QString());
+        const QByteArray text = readFile(xmlPath);
+        QCOMPARE(readFile(livePath), text);
+        QVERIFY(doc.setContent(text));
+        QCOMPARE(doc.elementsByTagName(ClsXml::p).size(), 2);
     }
 
     // The generation a stop replaces is let go once the event loop is

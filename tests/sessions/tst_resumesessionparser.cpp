@@ -208,6 +208,49 @@ private slots:
         QCOMPARE(document.getFinalAnswers(3).value(QStringLiteral("#33333333")), QStringLiteral("C"));
     }
 
+    void minimumReplyCountsTheResumedQuestions_data()
+    {
+        QTest::addColumn<unsigned>("requirement");
+        QTest::addColumn<QString>("oneQuestion");
+        QTest::addColumn<QString>("threeQuestions");
+        QTest::newRow("75%") << 1u << "0"
+                             << "2";
+        QTest::newRow("50%") << 2u << "0"
+                             << "1";
+        QTest::newRow("100%") << 3u << "1"
+                              << "3";
+        QTest::newRow("all but one") << 0u << "0"
+                                     << "2";
+        QTest::newRow("one question") << 4u << "1"
+                                      << "1";
+    }
+    // A meeting resumed from its file and polled on: the file's minimum
+    // reply counts every question of the meeting, the resumed ones too.
+    void minimumReplyCountsTheResumedQuestions()
+    {
+        QFETCH(unsigned, requirement);
+        QFETCH(QString, oneQuestion);
+        QFETCH(QString, threeQuestions);
+        Course c;
+        c.settings->setParticipationRequirement(requirement);
+        c.restart();
+        c.poll(IVoteConstants::MC, {{"11111111", "B"}, {"22222222", "A"}}, QStringLiteral("B"));
+        c.closeToolbar();
+        const QString path = c.dataPath(QStringLiteral("L1309231102.xml"));
+        QCOMPARE(rootOf(path).attribute(ClsXml::minrep), oneQuestion);
+
+        c.restart();
+        QCOMPARE(c.resume(), 0);
+        c.poll(IVoteConstants::MC, {{"11111111", "C"}});
+        c.poll(IVoteConstants::MC, {{"22222222", "D"}});
+        QCOMPARE(rootOf(path).attribute(ClsXml::minrep), threeQuestions);
+        c.closeToolbar();
+        QCOMPARE(rootOf(path).attribute(ClsXml::minrep), threeQuestions);
+        clsSession document(1, path, c.coursePath, QStringLiteral("L1309231102.xml"));
+        QCOMPARE(document.getQuestionCount(), 3);
+        QCOMPARE(document.computeMinReply(rootOf(path).attribute(ClsXml::MinPart_S)), threeQuestions.toInt());
+    }
+
     // The instructor's edits of the resumed file, made in the gradebook
     // between the runs, outlive the next store.
     void keepsTheFileAsItIs()
@@ -239,7 +282,12 @@ private slots:
         c.poll(IVoteConstants::MC, {{"22222222", "D"}});
         c.closeToolbar();
 
-        QCOMPARE(attributesOf(rootOf(path)), rootBefore);
+        // Kept as they were, but for the minimum reply: of the requirement
+        // "100% of questions" over the two questions not deleted now.
+        QMap<QString, QString> rootAfter = rootBefore;
+        QCOMPARE(rootBefore.value(ClsXml::minrep), QStringLiteral("1"));
+        rootAfter.insert(ClsXml::minrep, QStringLiteral("2"));
+        QCOMPARE(attributesOf(rootOf(path)), rootAfter);
         const QStringList after = questionsOf(path);
         QCOMPARE(after.size(), 3);
         QCOMPARE(after.mid(0, 2), before);
@@ -353,6 +401,35 @@ private slots:
         QVERIFY(c.stack->remoteAnswerCounts.isEmpty());
         QVERIFY(!c.stack->isResumed());
         QVERIFY(c.process->resumedFile.isEmpty());
+    }
+
+    // A numeric question's `sig` as a damaged or hand-edited file may hold
+    // it: the resumed session counts with the largest precision a file holds
+    // (an assertion in Qt's number formatting, or a signed overflow, before).
+    void hugeSignificantFiguresResume_data()
+    {
+        QTest::addColumn<QString>("sig");
+        QTest::newRow("2000000000") << "2000000000";
+        QTest::newRow("int max") << "2147483647";
+        QTest::newRow("beyond int") << "2147483648";
+    }
+    void hugeSignificantFiguresResume()
+    {
+        QFETCH(QString, sig);
+        Course c;
+        const QByteArray file = sessionXml(
+            QStringLiteral("ssnn=\"\" spp=\"false\" suuid=\"\""),
+            QStringLiteral("<p qn=\"Question 1\" idx=\"1\" qType=\"NU\" sig=\"%1\" isap=\"N\" isDel=\"N\" "
+                           "cans=\"\"><v id=\"#11111111\" ans=\"1^2\" scr=\"0\" fanst=\"1.00\" att=\"1\" "
+                           "fans=\"1^2\" tm=\"1.00\" lto=\"\" tscr=\"0\"/></p>\n")
+                .arg(sig));
+        QVERIFY(!writeSessionFile(c.coursePath, QStringLiteral("L1310011415.xml"), file).isEmpty());
+        QCOMPARE(c.resume(), 0);
+        QCOMPARE(c.stack->voteSessions.size(), 1);
+        IVoteSession *resumed = c.stack->voteSessions.first();
+        QCOMPARE(resumed->getVoteMode(), IVoteConstants::NU);
+        QCOMPARE(resumed->getPrecision(), TotalAnswers::maxPrecision);
+        QCOMPARE(c.stack->remoteAnswerCounts.size(), 1);
     }
 
     // The tables as the file fills them, before any session is rebuilt.

@@ -395,6 +395,43 @@ private slots:
         f.stack->changePrecision(3, 1);
         QCOMPARE(f.stack->currentSession->getPrecision(), 3);
     }
+
+    // A resumed file's `sig` reaches the tally unchecked; past int's range
+    // it once turned negative and past 16 it overflowed the digit count.
+    void hugePrecisionOfNewSession_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<uint>("precision");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("counted");
+        const int nu = IVoteConstants::NU;
+        const int an = IVoteConstants::AN;
+        QTest::newRow("numeric int max") << nu << 2147483647u << "1^2"
+                                         << "1";
+        QTest::newRow("numeric past int") << nu << 2147483648u << "1^2"
+                                          << "1";
+        QTest::newRow("numeric uint max, small value") << nu << 4294967295u << "0.5"
+                                                       << "0.5";
+        QTest::newRow("numeric 17 figures") << nu << 17u << "3.14159265358979323846"
+                                            << "3.141592653589793";
+        QTest::newRow("typed past int") << an << 2147483648u << "abcdefghijklmnopqrst"
+                                        << "abcdefghijklmnop";
+    }
+
+    void hugePrecisionOfNewSession()
+    {
+        QFETCH(int, mode);
+        QFETCH(uint, precision);
+        QFETCH(QString, answer);
+        QFETCH(QString, counted);
+        MeetingFixture f;
+        f.stack->newVoteSessionWithPrecision(IVoteConstants::VoteMode(mode), false, precision, false, 0);
+        IVoteSession *session = f.stack->currentSession;
+        QCOMPARE(session->getPrecision(), TotalAnswers::maxPrecision);
+        session->setVoteStatus(IVoteSessionMutators::Running);
+        MeetingFixture::vote(session, QStringLiteral("11111111"), answer, IVoteConstants::VoteMode(mode));
+        QCOMPARE(session->getTotalAnswers()->getAnswerOfRemote(QStringLiteral("11111111")), counted);
+    }
 };
 
 QTEST_MAIN(TestSessionStack)

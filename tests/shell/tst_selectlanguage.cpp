@@ -133,6 +133,32 @@ private slots:
         }
     }
 
+    void returnPressesOk_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    }
+    // On a first start the focus is in the language box; the key reaches
+    // the window from there and confirms the choice shown.
+    void returnPressesOk()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Rig rig;
+        auto picker = rig.picker();
+        QSignalSpy closed(picker.get(), &SelectLanguage::closed);
+        picker->setProperty("visible", true);
+        QVERIFY(picker->isVisible());
+        picker->languageBox()->setCurrentIndex(picker->languageBox()->findText(QStringLiteral("Portuguese")));
+        QTest::keyClick(picker->languageBox(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!picker->isVisible());
+        QCOMPARE(rig.settings->getLanguage(), QStringLiteral("Portuguese"));
+        QCOMPARE(rig.user->value(QStringLiteral("language")).toString(), QStringLiteral("build133"));
+    }
+
     void closingByTheTitleBarStoresNothing()
     {
         Rig rig;

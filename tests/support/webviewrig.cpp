@@ -25,7 +25,8 @@ void prepareProcess()
 {
     startFolder = QDir::currentPath();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The sandbox is left to the program, which decides it before the
+    // engine starts (as root: without).
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (!flags.contains("--disable-gpu"))
         flags += " --disable-gpu";

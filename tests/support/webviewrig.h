@@ -43,8 +43,8 @@ bool waitFor(Condition condition, int timeoutMs)
     return true;
 }
 
-// Before the application object: shared GL contexts, no sandbox (the suite
-// runs as root), software rendering.
+// Before the application object: shared GL contexts, no GPU, software
+// rendering. The engine's sandbox is the program's own decision.
 void prepareProcess();
 
 // The page of a chart's web view (ChartWebKit::webView()).

@@ -23,6 +23,9 @@ struct PowersOfTen
 };
 constexpr PowersOfTen powersOfTen;
 
+// The smallest subnormal double, 2^-1074, has 1074 decimals.
+constexpr int maxExactDecimals = 1074;
+
 // Writes the text into buffer and returns its length, or -1 when the value
 // is left to QString::number: not finite, zero, 2^52 or more, too many
 // decimals, or rounded to zero (Qt then writes "0" or "-0").
@@ -82,6 +85,9 @@ int writeFixed(double value, int decimals, char *buffer)
 
 QString doubleToFixedText(double value, int decimals, bool dropTrailingZeros)
 {
+    // Past every double's exact fraction only zeros follow; Qt's writer
+    // aborts on a count near int's limit.
+    decimals = qMin(decimals, maxExactDecimals);
     char buffer[48];
     int length = writeFixed(value, decimals, buffer);
     if (length < 0) {

@@ -7,5 +7,6 @@
 // With dropTrailingZeros the fraction's trailing zeros go, and then the point
 // when nothing is left after it ("2.50" gives "2.5", "3.00" gives "3").
 // Counted texts of numeric answers are written for every vote: the usual
-// values are written here directly, the rest by QString::number.
+// values are written here directly, the rest by QString::number. More
+// decimals than the 1074 that write any double exactly count as 1074.
 QString doubleToFixedText(double value, int decimals, bool dropTrailingZeros = false);

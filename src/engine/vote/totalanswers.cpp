@@ -19,6 +19,11 @@ namespace {
 const QString registeredAttribute = QStringLiteral("Registered");
 const QString yes = QStringLiteral("1");
 
+unsigned int boundedPrecision(int precision)
+{
+    return unsigned(qBound(0, precision, TotalAnswers::maxPrecision));
+}
+
 } // namespace
 
 void AnswerCounts::own()
@@ -164,8 +169,9 @@ QString TotalAnswers::showableUnlocked(double value, const QString &text) const
     return showableText(value, text, int(numSig.load()));
 }
 
-QString TotalAnswers::showableText(double value, const QString &text, int n)
+QString TotalAnswers::showableText(double value, const QString &text, int significant)
 {
+    const int n = qBound(0, significant, maxPrecision);
     // Neither 0 nor a non-finite value has a logarithm to count digits by.
     if (value == 0)
         return QStringLiteral("0");
@@ -498,11 +504,11 @@ void TotalAnswers::changePrecision(const int &precision, int questionNum, int nu
     // would otherwise change the records being walked.
     std::unique_lock<std::shared_mutex> guard(lock);
     if (numeric && !histogramShown)
-        numSig.store(unsigned(precision));
+        numSig.store(boundedPrecision(precision));
     else if (numeric)
-        numBins.store(unsigned(precision));
+        numBins.store(boundedPrecision(precision));
     else
-        alphaSig.store(unsigned(precision));
+        alphaSig.store(boundedPrecision(precision));
     BXDEBUG << "Change precision in TotalAnswer";
 
     // A new number of bins changes the histogram only: the list's counts
@@ -530,11 +536,11 @@ void TotalAnswers::setPrecision(int precision)
 {
     if (session && session->getVoteMode() == IVoteConstants::NU) {
         if (session->getResultsNum())
-            numSig.store(unsigned(precision));
+            numSig.store(boundedPrecision(precision));
         else
-            numBins.store(unsigned(precision));
+            numBins.store(boundedPrecision(precision));
     } else {
-        alphaSig.store(unsigned(precision));
+        alphaSig.store(boundedPrecision(precision));
     }
 }
 

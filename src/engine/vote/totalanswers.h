@@ -112,6 +112,9 @@ public:
                       int questionNum, int numOfQuestions);
     void changePrecision(const int &precision, int questionNum, int numOfQuestions, int quizID,
                          ISppProgress *spp);
+    // Precisions beyond what a session file holds (`sig` 1 to 16), say from a
+    // damaged file, are taken as the nearest one kept.
+    static constexpr int maxPrecision = 16;
     void setPrecision(int precision);
     int getPrecision();
     QString studentInputToShowableAnswer(const double &value, const QString &text);

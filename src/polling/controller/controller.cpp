@@ -331,10 +331,13 @@ void Controller::startRollCall()
     if (hasUnfinishedSession())
         stopVoteSession();
     emit rollCallTimerOverrideSignal(true);
-    stack->newRollCallSession();
+    IVoteSession *session = stack->newRollCallSession();
     const QMap<int, BallotixInterface *> targets = stationSources;
     for (auto it = targets.constBegin(); it != targets.constEnd(); ++it)
-        it.value()->startVotes(stack->currentSession, it.key(), nullptr);
+        it.value()->startVotes(session, it.key(), nullptr);
+    // Running until the finish after stopRollCall, as a question runs
+    // between its start and its finish.
+    session->setVoteStatus(IVoteSessionMutators::Running);
 }
 
 void Controller::stopRollCall()
@@ -343,7 +346,7 @@ void Controller::stopRollCall()
     const QMap<int, BallotixInterface *> targets = stationSources;
     for (auto it = targets.constBegin(); it != targets.constEnd(); ++it)
         it.value()->stopVotes(stack->currentSession, it.key(), nullptr);
-    scheduleFinish(rollCallFinishDelay);
+    scheduleFinish(rollCallFinish);
 }
 
 void Controller::startCaptureBaseCode()

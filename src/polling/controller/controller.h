@@ -66,6 +66,9 @@ public:
     void sendScreenshot(IScreenshot *screenshot);
     void startRollCall();
     void stopRollCall();
+    // The wait from stopRollCall to the finish of the roll-call session;
+    // tests shorten it.
+    void setRollCallFinishDelay(int ms) { rollCallFinish = ms; }
     void startCaptureBaseCode();
     void stopCaptureBaseCode();
     void reInitBases();
@@ -299,6 +302,7 @@ private:
     QString answerKeyPath;
     int sppDuration = 0;
     bool classSessionOpen = false;
+    int rollCallFinish = rollCallFinishDelay;
     int sessionNumber = 0;
     bool showProgressAfterEnd = false;
 };

@@ -19,7 +19,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDir>
 #include <QPushButton>
 
 // ---- Searching and connecting ----
@@ -127,7 +126,11 @@ void StateCheckingBase::onEntry(QEvent *event)
         const unsigned int reported = unsigned(controller->getBaseFirmwareVersion());
         if (settings && reported != 0 && reported != settings->getBaseFirmwareVersion()) {
             settings->setBaseFirmwareVersion(reported);
-            settings->writeGlobalConfig(QDir::currentPath());
+            // The folder is the working folder's relative form with its
+            // trailing "/": the file goes to its Resources sub-folder.
+            if (!settings->writeGlobalConfig(QStringLiteral("./")))
+                writeErrorLog(QtDebugMsg, QStringLiteral("StateCheckingBase::onEntry() Can not create "
+                                                         "./Resources/global_config.csv"));
         }
         const unsigned int version = settings ? settings->getBaseFirmwareVersion() : reported;
         firmwareOk = version >= minimumFirmware;

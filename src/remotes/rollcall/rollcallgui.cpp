@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -83,7 +82,7 @@ void RollCallGUI::buildForm()
     subtractTimeButton = new QPushButton(this);
     subtractTimeButton->setObjectName(QStringLiteral("rollcallSubtractTime"));
     for (QPushButton *button : {addTimeButton, subtractTimeButton}) {
-        button->setFixedSize(12, 12);
+        button->setFixedSize(timeButtonSize, timeButtonSize);
         button->setFocusPolicy(Qt::NoFocus);
     }
     closeButton = new QPushButton(this);
@@ -169,8 +168,8 @@ void RollCallGUI::ensureScene()
     view->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     view->setMinimumSize(200, 120);
     mainLayout->insertWidget(1, view, 1);
-    // The board scales itself into the view; its size in cards follows the
-    // scene size it is given.
+    // The view sizes the board's root item; the board lays its cards out
+    // for that size.
     board->loadScene(gridUrl);
     view->show();
 }
@@ -256,14 +255,16 @@ bool RollCallGUI::loadData()
                           .arg(codeLength));
         showCounts();
         model->notifyRegisteredStudents();
-        QSize size = sceneSize;
-        if (!size.isValid()) {
-            const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
-            size = QSize(desktop.width() - 50, desktop.height() - 200);
-        }
-        callScene("prepareGrid", size.width(), size.height());
-        callScene("showData");
+        // The board is laid out for the view as the window shows it, not for
+        // the desktop: scaled down into the window its cards could not be
+        // read. The view sizes the board again when the window is resized.
         resize(defaultWidth, defaultHeight);
+        mainLayout->activate();
+        if (board) {
+            const QSize size = board->widget()->size();
+            callScene("prepareGrid", size.width(), size.height());
+        }
+        callScene("showData");
         pageTimer.start();
     }
     pageSeconds = remainingSeconds = settings->getClassRegistrationSeconds();

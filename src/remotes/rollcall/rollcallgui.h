@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
-#include <QSize>
 #include <QString>
 #include <QTimer>
 
@@ -29,6 +28,8 @@ public:
     static constexpr int defaultWidth = 990;
     static constexpr int defaultHeight = 650;
     static constexpr int secondsStep = 20;
+    // The add and subtract-time buttons, large enough to hit.
+    static constexpr int timeButtonSize = 24;
 
     RollCallGUI(BallotixSettings *settings, Controller *controller, RollCallModel *model,
                 VoteEventsQt *voteEvents, QWidget *parent = nullptr);
@@ -43,8 +44,6 @@ public:
     Q_INVOKABLE void getPageInfo(int lastStudentIndex, int totalToVisualizeStudents, int totalStudents,
                                  int tableLenght);
 
-    // The board is sized from the desktop unless a size is set here.
-    void setSceneSize(const QSize &size) { sceneSize = size; }
     // Null until the first roll call, or when the board module is missing.
     IRollCallBoard *sceneView() const { return board; }
     QTimer *getPageTimer() { return &pageTimer; }
@@ -96,7 +95,6 @@ private:
     QPushButton *closeButton = nullptr;
     IRollCallBoard *board = nullptr;
     QTimer pageTimer;
-    QSize sceneSize;
     QPointer<QMessageBox> notice;
 
     int pageSeconds = 0;
