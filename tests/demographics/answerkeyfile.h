@@ -28,6 +28,11 @@ inline char *toString(const KeyRow &row)
         QStringLiteral("%1|%2|%3").arg(row.question).arg(row.answer).arg(row.points).toUtf8().constData());
 }
 
+// A trigger that refuses to store the answer "Z".
+const QString refuseAnswerZ =
+    QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON BX_SPP_ANSWER_KEY WHEN "
+                   "NEW.CorrectAnswer = 'Z' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+
 // A key file as the editor saves it (extra statements run after), rows in
 // the given order.
 inline bool writeKey(const QString &path, const QList<KeyRow> &rows, const QStringList &extra = {})

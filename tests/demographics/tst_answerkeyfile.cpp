@@ -199,10 +199,7 @@ private slots:
         WorkingFolder folder;
         const QString key = folder.filePath(QStringLiteral("key.sqlite"));
         const QList<KeyRow> original = {{1, "A", 1}, {2, "B", 1}};
-        QVERIFY(
-            writeKey(key, original,
-                     {QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON BX_SPP_ANSWER_KEY WHEN "
-                                     "NEW.CorrectAnswer = 'Z' BEGIN SELECT RAISE(ABORT, 'refused'); END")}));
+        QVERIFY(writeKey(key, original, {refuseAnswerZ}));
         dbConnection connection(key, true);
         SqlTableModel *model = connection.model();
         connection.backupAnswerKey();

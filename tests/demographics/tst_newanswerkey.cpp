@@ -232,14 +232,18 @@ private slots:
         QCOMPARE(readKey(key), rows);
     }
 
-    void refusedSaveKeepsTheEditorAndCancelRestores()
+    void refusedSaveKeepsTheEditor_data()
     {
+        QTest::addColumn<bool>("retry"); // else close the window
+        QTest::newRow("second Save works") << true;
+        QTest::newRow("closing restores") << false;
+    }
+    void refusedSaveKeepsTheEditor()
+    {
+        QFETCH(bool, retry);
         const QString key = course + QStringLiteral("/key.sqlite");
         const QList<KeyRow> rows = {{1, "A", 1}, {2, "B", 1}, {3, "C", 1}, {4, "D", 1}, {5, "E", 1}};
-        QVERIFY(
-            writeKey(key, rows,
-                     {QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON BX_SPP_ANSWER_KEY WHEN "
-                                     "NEW.CorrectAnswer = 'Z' BEGIN SELECT RAISE(ABORT, 'refused'); END")}));
+        QVERIFY(writeKey(key, rows, {refuseAnswerZ}));
         NewAnswerKey editor(settings.get(), key);
         show(editor);
         setCount(editor, 3);
@@ -254,6 +258,12 @@ private slots:
         QVERIFY(editor.isVisible());
         QCOMPARE(readKey(key), rows.mid(0, 3));
         QVERIFY(!QFileInfo::exists(course + QStringLiteral("/copy.sqlite")));
+        if (!retry) {
+            editor.close();
+            QVERIFY(!editor.isVisible());
+            QCOMPARE(readKey(key), rows);
+            return;
+        }
         // The connection stays open: a second Save works.
         model(editor)->setData(model(editor)->index(0, 2), QStringLiteral("Y"));
         {
@@ -264,30 +274,6 @@ private slots:
         QCOMPARE(readKey(course + QStringLiteral("/second.sqlite")),
                  (QList<KeyRow>{{1, "Y", 1}, {2, "B", 1}, {3, "C", 1}}));
         QVERIFY(!QFileInfo::exists(key));
-    }
-
-    void cancelAfterRefusedSaveRestores()
-    {
-        const QString key = course + QStringLiteral("/key.sqlite");
-        const QList<KeyRow> rows = {{1, "A", 1}, {2, "B", 1}, {3, "C", 1}, {4, "D", 1}};
-        QVERIFY(
-            writeKey(key, rows,
-                     {QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON BX_SPP_ANSWER_KEY WHEN "
-                                     "NEW.CorrectAnswer = 'Z' BEGIN SELECT RAISE(ABORT, 'refused'); END")}));
-        NewAnswerKey editor(settings.get(), key);
-        show(editor);
-        setCount(editor, 2);
-        model(editor)->setData(model(editor)->index(1, 2), QStringLiteral("Z"));
-        {
-            MessageBoxAnswerer boxes;
-            SaveDialogAnswerer files(course + QStringLiteral("/copy.sqlite"));
-            button(editor, QDialogButtonBox::Save)->click();
-            QCOMPARE(boxes.seen.size(), 1);
-        }
-        QCOMPARE(readKey(key), rows.mid(0, 2));
-        editor.close();
-        QVERIFY(!editor.isVisible());
-        QCOMPARE(readKey(key), rows);
     }
 };
 
