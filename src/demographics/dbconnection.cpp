@@ -274,6 +274,9 @@ bool dbConnection::insertModelRows()
             "INSERT INTO BX_SPP_ANSWER_KEY (Question, CorrectAnswer, Points) VALUES (?, ?, ?)")))
         return false;
     for (int r = 0; r < tableModel->rowCount(); ++r) {
+        // A row removed but not yet submitted is marked "!" and stays out.
+        if (tableModel->headerData(r, Qt::Vertical).toString() == QLatin1String("!"))
+            continue;
         const QString points = tableModel->index(r, 3).data().toString().trimmed();
         const QString answer = tableModel->index(r, 2).data().toString().trimmed();
         const QString question = tableModel->index(r, 1).data().toString().trimmed();

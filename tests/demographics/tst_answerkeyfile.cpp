@@ -157,9 +157,9 @@ private slots:
         dbConnection connection(existing ? key : folder.path(), existing);
         const QString source = connection.fileName();
         SqlTableModel *model = connection.model();
-        // As the editor lowers the count of an opened key.
+        // Removed rows still pending stay out of the saved key.
         if (existing)
-            QVERIFY(model->removeRows(0, model->rowCount()) && model->submitAll());
+            QVERIFY(model->removeRows(0, model->rowCount()));
         fillModel(model, threeRows);
         QCOMPARE(connection.save(target), dbConnection::SaveOk);
         QVERIFY(!connection.isOpen());

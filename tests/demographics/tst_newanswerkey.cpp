@@ -213,6 +213,26 @@ private slots:
         QVERIFY(!editor.isVisible());
     }
 
+    void olderKeyIsImportedAndSavedAsSqlite()
+    {
+        const QString spp = course + QStringLiteral("/old.spp");
+        writeFile(spp, "AKCSV,x\r\n1,A,2\r\n2,B;C,1\r\n");
+        const QString target = course + QStringLiteral("/old.sqlite");
+        {
+            NewAnswerKey editor(settings.get(), spp);
+            show(editor);
+            QCOMPARE(spin(editor)->value(), 2);
+            QCOMPARE(cell(editor, 1, 2), QStringLiteral("B;C"));
+            saveScreenshot(editor, QStringLiteral("answerkey_imported"));
+            SaveDialogAnswerer files(target);
+            button(editor, QDialogButtonBox::Save)->click();
+            QCOMPARE(editor.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(readKey(target), (QList<KeyRow>{{1, "A", 2}, {2, "B;C", 1}}));
+        QVERIFY(QFileInfo::exists(spp));
+        QVERIFY(!QFileInfo::exists(course + QStringLiteral("/ballotixsqldb.sqlite")));
+    }
+
     void cancelGivesBackTheKeyAsOpened()
     {
         const QString key = course + QStringLiteral("/key.sqlite");
