@@ -267,8 +267,6 @@ void dbConnection::fetchAllRows()
 
 bool dbConnection::insertModelRows()
 {
-    if (!tableModel)
-        return true;
     QSqlQuery query(db);
     if (!query.prepare(QStringLiteral(
             "INSERT INTO BX_SPP_ANSWER_KEY (Question, CorrectAnswer, Points) VALUES (?, ?, ?)")))
@@ -295,6 +293,8 @@ dbConnection::dbSaveStatus dbConnection::save(const QString &destination)
 {
     if (!db.isOpen())
         return SaveRecordsFailed;
+    // Without an editor's model the key is saved as the file holds it.
+    model();
     fetchAllRows();
     // One transaction: the key is replaced whole or not at all.
     bool written = db.transaction();

@@ -194,6 +194,20 @@ private slots:
         QVERIFY(!QFileInfo::exists(source));
     }
 
+    void destinationThatCannotBeReplaced()
+    {
+        WorkingFolder folder;
+        const QString key = folder.filePath(QStringLiteral("key.sqlite"));
+        QVERIFY(writeKey(key, {{1, "A", 1}}));
+        const QString target = folder.filePath(QStringLiteral("taken.sqlite"));
+        QVERIFY(QDir().mkpath(target + QStringLiteral("/inside")));
+        dbConnection connection(key, true);
+        QCOMPARE(connection.save(target), dbConnection::OverwriteFailed);
+        QVERIFY(connection.isOpen());
+        QCOMPARE(readKey(key), (QList<KeyRow>{{1, "A", 1}}));
+        QVERIFY(QFileInfo(target + QStringLiteral("/inside")).isDir());
+    }
+
     void refusedInsertLeavesTheKeyAndItsBackup()
     {
         WorkingFolder folder;

@@ -165,12 +165,15 @@ private slots:
             QCOMPARE(table(editor)->currentIndex().row(), 1);
             saveScreenshot(editor, QStringLiteral("answerkey_edited"));
 
-            // An empty answer is refused with the BLANK message.
+            // Return outside the spin box presses Save; an empty answer is
+            // refused with the BLANK message.
             const QString target = course + QStringLiteral("/quiz.sqlite");
             {
                 MessageBoxAnswerer boxes;
                 SaveDialogAnswerer files(target);
-                button(editor, QDialogButtonBox::Save)->click();
+                table(editor)->setFocus();
+                QTRY_VERIFY(table(editor)->hasFocus());
+                QTest::keyClick(table(editor), Qt::Key_Return);
                 QCOMPARE(boxes.seen, QStringList{QStringLiteral(
                                          "Answer Key|To save an incomplete answer key, the text "
                                          "\"BLANK\" must be typed in the Correct Answer field.|")});
