@@ -28,6 +28,33 @@ inline char *toString(const KeyRow &row)
         QStringLiteral("%1|%2|%3").arg(row.question).arg(row.answer).arg(row.points).toUtf8().constData());
 }
 
+// The demographics store's connection under its name, open while the code
+// under test opens and closes keys of its own.
+class StoreConnection
+{
+public:
+    bool open(const QString &path)
+    {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("forSQLITE"));
+        db.setDatabaseName(path);
+        return db.open();
+    }
+    // Still open, and no connection of the code under test is left.
+    bool survivedAlone() const
+    {
+        return db.isOpen() && QSqlDatabase::connectionNames() == QStringList{QStringLiteral("forSQLITE")};
+    }
+    void close()
+    {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("forSQLITE"));
+    }
+
+private:
+    QSqlDatabase db;
+};
+
 // A trigger that refuses to store the answer "Z".
 const QString refuseAnswerZ =
     QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON BX_SPP_ANSWER_KEY WHEN "

@@ -35,7 +35,7 @@ void fillModel(SqlTableModel *model, const QList<KeyRow> &rows)
 class TestAnswerKeyFile : public QObject
 {
     Q_OBJECT
-    QSqlDatabase other;
+    StoreConnection other;
     std::unique_ptr<QTemporaryDir> otherFolder;
 
 private slots:
@@ -43,17 +43,12 @@ private slots:
     void init()
     {
         otherFolder = std::make_unique<QTemporaryDir>();
-        other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("forSQLITE"));
-        other.setDatabaseName(otherFolder->filePath(QStringLiteral("Demographics.sqlite")));
-        QVERIFY(other.open());
+        QVERIFY(other.open(otherFolder->filePath(QStringLiteral("Demographics.sqlite"))));
     }
     void cleanup()
     {
-        QVERIFY(other.isOpen());
-        QCOMPARE(QSqlDatabase::connectionNames(), QStringList{QStringLiteral("forSQLITE")});
+        QVERIFY(other.survivedAlone());
         other.close();
-        other = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("forSQLITE"));
     }
 
     void openingDropsRowsWithoutAnswer()

@@ -54,7 +54,7 @@ class TestNewAnswerKey : public QObject
     std::unique_ptr<WorkingFolder> folder;
     std::unique_ptr<BallotixVariables> variables;
     std::unique_ptr<BallotixSettings> settings;
-    QSqlDatabase other;
+    StoreConnection other;
     QString course;
 
     QSpinBox *spin(NewAnswerKey &editor)
@@ -103,17 +103,12 @@ private slots:
         QVERIFY(settings->setCurrentCoursePath(course));
         settings->setPerformanceCorrectChoice(3);
         // The demographics store's connection stays open through it all.
-        other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("forSQLITE"));
-        other.setDatabaseName(course + QStringLiteral("/Demographics.sqlite"));
-        QVERIFY(other.open());
+        QVERIFY(other.open(course + QStringLiteral("/Demographics.sqlite")));
     }
     void cleanup()
     {
-        QVERIFY(other.isOpen());
-        QCOMPARE(QSqlDatabase::connectionNames(), QStringList{QStringLiteral("forSQLITE")});
+        QVERIFY(other.survivedAlone());
         other.close();
-        other = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("forSQLITE"));
         settings.reset();
         folder.reset();
     }
