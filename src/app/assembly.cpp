@@ -10,6 +10,7 @@
 #include "core/keychaincredentialstore.h"
 #include "core/logs.h"
 #include "demographics/demographicssettings.h"
+#include "demographics/spp/selfpaceddialogs.h"
 #include "demographics/spp/sppprogress.h"
 #include "demographics/spp/sppprogresswindow.h"
 #include "engine/device/settingsapi.h"
@@ -133,6 +134,8 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
         std::make_unique<MainWindow>(courseModel.get(), controller.get(), nullptr, nullptr, settings.get(),
                                      loanClicker.get(), appSettings.get(), resumeParser.get(), actions,
                                      style.get(), variables, splash, sppProgressWindow.get());
+    selfPacedDialogs = std::make_unique<SelfPacedDialogs>(settings.get(), mainWindow.get());
+    mainWindow->setSelfPacedDialogs(selfPacedDialogs.get());
     instructorRegistration =
         new InstructorRegistration(nullptr, controller.get(), settings.get(), variables, mainWindow.get());
     // Every object the dialog is given lives as long as the dialog.
@@ -229,6 +232,7 @@ Assembly::~Assembly()
     warning.reset();
     settingsDialog.reset();
     mainWindow.reset();
+    selfPacedDialogs.reset();
     loanClicker.reset();
     screenshot.reset();
     controller.reset();

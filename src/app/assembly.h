@@ -40,6 +40,7 @@ class SettingsDialogHost;
 class SettingsWidget;
 class SignalsTriggerActions;
 class Splash;
+class SelfPacedDialogs;
 class SppProgress;
 class SppProgressWindow;
 class ResumeSessionParser;
@@ -108,6 +109,7 @@ public:
     std::unique_ptr<SppProgress> sppProgress;
     std::unique_ptr<SppProgressWindow> sppProgressWindow;
     std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<SelfPacedDialogs> selfPacedDialogs;
     InstructorRegistration *instructorRegistration = nullptr; // child of the start window
     // The settings dialog, built on first need.
     std::unique_ptr<SettingsDialogHost> settingsDialog;

@@ -1,6 +1,7 @@
 // Answer-key files of self-paced polling read as the session writer and the
 // results window use them, and a self-paced session file scored by its key.
 
+#include "answerkeyfile.h"
 #include "demographics/dbconnection.h"
 #include "demographics/demographicssettings.h"
 #include "sessions/clsxml.h"
@@ -11,41 +12,6 @@
 #include <QtTest>
 
 namespace {
-
-struct KeyRow
-{
-    int question;
-    QString answer;
-    double points;
-};
-
-// A key file as the editor saves it, rows inserted out of question order.
-bool writeKey(const QString &path, const QList<KeyRow> &rows)
-{
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("keywriter"));
-        db.setDatabaseName(path);
-        if (db.open()) {
-            QSqlQuery query(db);
-            ok = query.exec(
-                QStringLiteral("CREATE TABLE IF NOT EXISTS BX_SPP_ANSWER_KEY(RowId integer primary "
-                               "key,Question integer,CorrectAnswer varchar(200),Points real)"));
-            for (const KeyRow &row : rows) {
-                ok = ok &&
-                     query.prepare(QStringLiteral(
-                         "INSERT INTO BX_SPP_ANSWER_KEY (Question, CorrectAnswer, Points) VALUES (?, ?, ?)"));
-                query.addBindValue(row.question);
-                query.addBindValue(row.answer);
-                query.addBindValue(row.points);
-                ok = ok && query.exec();
-            }
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("keywriter"));
-    return ok;
-}
 
 const QList<KeyRow> sampleKey = {
     {2, QStringLiteral("A,B"), 2.5},     {1, QStringLiteral("c"), 1},    {3, QStringLiteral("blank"), 1},

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "shell/iselfpaceddialogs.h"
+
+class BallotixSettings;
+class QWidget;
+
+// The self-paced dialogs the start window opens, each as a new modal run.
+class SelfPacedDialogs : public ISelfPacedDialogs
+{
+public:
+    SelfPacedDialogs(BallotixSettings *settings, QWidget *parent);
+
+    // The self-paced settings dialog is not part of this library yet: no
+    // run is started.
+    SppChoice runSppSettings() override;
+    void runAnswerKeyEditor(const QString &fileName) override;
+
+private:
+    BallotixSettings *settings;
+    QWidget *parent;
+};
