@@ -96,10 +96,12 @@ function(add_ballotix_library name)
 endfunction()
 
 # moc for a test's own classes, in place of AUTOMOC: each test.cpp gets the
-# test.moc it includes, each header moc_header.cpp (empty files where there
-# is nothing to do). AUTOMOC hands moc the include paths, and moc then reads
-# every header the file includes, Boost's and Qt's, about a second a test;
-# a test's classes need none of them.
+# test.moc it includes (empty where there is nothing to do), and each listed
+# header that declares a Qt class a moc_header.cpp. AUTOMOC hands moc the
+# include paths, and moc then reads every header the file includes, Boost's
+# and Qt's, about a second a test; a test's classes need none of them.
+# Headers are looked at when CMake runs, which it does again when one of
+# them changes.
 function(ballotix_test_moc target)
   set_target_properties(${target} PROPERTIES AUTOMOC OFF)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
@@ -110,6 +112,11 @@ function(ballotix_test_moc target)
     if(ext STREQUAL ".cpp")
       set(out ${dir}/${base}.moc)
     elseif(ext STREQUAL ".h")
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
+      file(STRINGS ${path} qtClass REGEX "Q_OBJECT|Q_GADGET" LIMIT_COUNT 1)
+      if(NOT qtClass)
+        continue()
+      endif()
       set(out ${dir}/moc_${base}.cpp)
     else()
       continue()
