@@ -70,6 +70,8 @@ const QVector<ElementSpec> &elementSpecs()
             {"NIMB", "registrationHost", clsGlobalSettingsXml::defaultRegistrationHost(),
              hostComment("NIMB registration server", clsGlobalSettingsXml::defaultRegistrationHost()),
              QString()},
+            {"NIMB", "registrationToken", clsGlobalSettingsXml::defaultRegistrationToken(),
+             QStringLiteral("Token the registration lookup sends to the NIMB registration server"), QString()},
             {"NIMB", "instructorRegistrationSecure", QStringLiteral("true"), secureComment, QString()},
             {"NIMB", "instructorRegistrationHost", clsGlobalSettingsXml::defaultRegistrationHost(),
              hostComment("instructor registration server", clsGlobalSettingsXml::defaultRegistrationHost()),
@@ -571,6 +573,11 @@ QString clsGlobalSettingsXml::defaultSearchHost()
 QString clsGlobalSettingsXml::defaultRegistrationHost()
 {
     return QStringLiteral("registration.orvelle.example");
+}
+
+QString clsGlobalSettingsXml::defaultRegistrationToken()
+{
+    return QStringLiteral("B7x2Vn4Qk9Lm3Rt8");
 }
 
 QString clsGlobalSettingsXml::defaultEventBeaconHost()

@@ -103,6 +103,9 @@ public:
     static QString defaultWsHost();
     static QString defaultSearchHost();
     static QString defaultRegistrationHost();
+    // The registration lookup's token: a setting beside its host, whose
+    // default is the value the program was built with.
+    static QString defaultRegistrationToken();
     static QString defaultEventBeaconHost();
     static QString defaultLearnMoreHyperlink();
 

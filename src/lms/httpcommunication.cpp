@@ -25,7 +25,7 @@ const QString HttpCommunication::networkErrorMessage =
 const QString HttpCommunication::formContentType = QStringLiteral("application/x-www-form-urlencoded");
 const QString HttpCommunication::registrationContentType = QStringLiteral("application/json; charset=utf-8");
 const QString HttpCommunication::registrationPath = QStringLiteral("/v1/registration/info/clicker/search");
-const QString HttpCommunication::builtInRegistrationToken = QStringLiteral("B7x2Vn4Qk9Lm3Rt8");
+const QString HttpCommunication::builtInRegistrationToken = clsGlobalSettingsXml::defaultRegistrationToken();
 
 namespace {
 
