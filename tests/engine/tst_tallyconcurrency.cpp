@@ -14,7 +14,14 @@
 namespace {
 
 const int remotes = 1000;
+// Under ThreadSanitizer every memory access is checked and a run takes
+// about twenty times as long; a quarter of the votes still has every remote
+// change its mind while the readers run.
+#if defined(__SANITIZE_THREAD__)
+const int votesPerRun = 5000;
+#else
 const int votesPerRun = 20000;
+#endif
 
 QString remoteId(int i)
 {
