@@ -142,8 +142,8 @@ function(add_ballotix_test name)
   target_compile_options(${name} PRIVATE ${BALLOTIX_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/bench)
   target_link_libraries(${name} PRIVATE ${A_DEPENDS} ballotix_testbase)
-  ballotix_use_pch(${name} ballotix_pch_tests)
   ballotix_test_moc(${name} ${A_SOURCES})
+  ballotix_use_pch(${name} ballotix_pch_tests)
   target_compile_definitions(${name} PRIVATE
     BALLOTIX_BINARY="$<TARGET_FILE_DIR:ballotix>/ballotix"
     BALLOTIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
