@@ -16,7 +16,7 @@
 #include "programfixture.h"
 #include "remotes/loans/loanclicker.h"
 #include "sessions/votesessionstack.h"
-#include "shell/mainwindow.h"
+#include "shell/startwindow/mainwindow.h"
 #include "support/demographicsfixture.h"
 #include "support/webviewrig.h"
 
