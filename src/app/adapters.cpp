@@ -4,9 +4,7 @@
 #include "core/lmsmanagement.h"
 #include "polling/actionlist.h"
 #include "polling/idemographicssettings.h"
-#include "polling/toolbar/ballotixlite.h"
 #include "remotes/carddata.h"
-#include "remotes/loans/loanclicker.h"
 #include "shell/mainwindow.h"
 #include "shell/settingswidget.h"
 
@@ -78,28 +76,6 @@ QList<RosterStudent> LMSRosterSource::rosterStudents(const QString &courseFolder
     for (const LMSEntry &e : LMSManagement::getLoanClickerStudentList())
         students << RosterStudent{e.firstName, e.lastName, e.studentId};
     return students;
-}
-
-QString ExportPeers::currentDemographicsQuestion(bool *runEnded)
-{
-    if (!toolbar) {
-        *runEnded = false;
-        return QString();
-    }
-    DemographicsQuestion question;
-    bool runAll = false;
-    int count = 0;
-    const int index = toolbar->getCurrentDemographicsQuestion(question, runAll, count);
-    *runEnded = toolbar->m_demographicsDone;
-    return index != 0 ? question.seedId : QString();
-}
-
-QString ExportPeers::loanedTo(const QString &remoteId)
-{
-    QString studentId;
-    if (loans)
-        loans->getLoanedStudent(remoteId, studentId);
-    return studentId;
 }
 
 void RollCallBeacon::rollCallStarted()

@@ -4,7 +4,6 @@
 #include "polling/warning/iregisteredstudents.h"
 #include "remotes/remoteidfilehandler.h"
 #include "remotes/rollcall/staterollcall.h"
-#include "sessions/votesessionstackexporter.h"
 #include "shell/settingswidget.h"
 
 #include <QObject>
@@ -80,23 +79,6 @@ class LMSRosterSource : public IRosterSource
 {
 public:
     QList<RosterStudent> rosterStudents(const QString &courseFolder, unsigned lmsType) override;
-};
-
-// The toolbar's demographic question and the loans, as the session file
-// writer asks for them.
-class ExportPeers : public ISessionExportPeers
-{
-public:
-    explicit ExportPeers(BallotixLite *toolbar) : toolbar(toolbar) {}
-    QString currentDemographicsQuestion(bool *runEnded) override;
-    // The borrower's student ID of a remote on loan, empty otherwise.
-    QString loanedTo(const QString &remoteId) override;
-
-    // The loaned-remote dialog, which keeps the session's loans.
-    LoanClicker *loans = nullptr;
-
-private:
-    BallotixLite *toolbar;
 };
 
 // The roll-call beacon, on a thread of its own. The Controller keeps no

@@ -37,7 +37,9 @@
 #include "remotes/rollcall/rollcallgui.h"
 #include "remotes/rollcall/rollcallmodel.h"
 #include "remotes/rollcall/rollcallsession.h"
+#include "sessions/demographicsrun.h"
 #include "sessions/resumesessionparser.h"
+#include "sessions/sessionloans.h"
 #include "sessions/votesessionstack.h"
 #include "sessions/votesessionstackexporter.h"
 #include "sessions/votesessionstackprocess.h"
@@ -93,15 +95,17 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
         [](RollCallModel *model, IVoteEvents *events) { return new RollCallSession(model, events); });
     captureModel = std::make_unique<CaptureBaseCodeModel>(voteEvents.get());
     stack->captureModel = captureModel.get();
+    demographicsRun = std::make_unique<DemographicsRun>();
+    loans = std::make_unique<SessionLoans>();
     style = std::make_unique<StyleWhite>();
     toolbar = std::make_unique<BallotixLite>(application, stack.get(), parameters, settings.get(),
-                                             demographics.get(), actions, timer.get(), baseEvents.get(),
-                                             style.get());
+                                             demographics.get(), demographicsRun.get(), actions, timer.get(),
+                                             baseEvents.get(), style.get());
     // The question viewer, shown by the polling state over the presentation.
     questionViewer = std::make_unique<PollingQuestionViewer>();
 
     controller = std::make_unique<Controller>(settings.get(), stack.get(), parameters, nullptr, nullptr,
-                                              actions, toolbar.get());
+                                              actions);
     controller->addBaseInterface(station.get());
     QObject::connect(controller.get(), &Controller::sppDurationUpdatedSignal, timer.get(),
                      &VoteTimer::retrieveSppDuration);
@@ -109,17 +113,16 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     // The loaned-remote dialog, shown by the loan action; it keeps the
     // session's loans for the session file.
     loanClicker = std::make_unique<LoanClicker>(settings.get(), controller.get(), captureModel.get(),
-                                                voteEvents.get(), style.get(), toolbar.get());
+                                                voteEvents.get(), style.get(), loans.get());
 
     // The remaining windows and workers.
     freqAlert = std::make_unique<FreqAlertMessage>(settings.get());
     if (!debugLogEnabled)
         QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
     process = std::make_unique<VoteSessionStackProcess>(stack.get());
-    exportPeers = std::make_unique<ExportPeers>(toolbar.get());
-    exportPeers->loans = loanClicker.get();
     exporter = std::make_unique<VoteSessionStackExporter>(stack.get(), process.get(), settings.get(),
-                                                          demographics.get(), exportPeers.get());
+                                                          demographics.get(), loans.get(),
+                                                          demographicsRun.get());
     stack->setProcess(process.get());
     process->setExporter(exporter.get());
     resumeParser = std::make_unique<ResumeSessionParser>(settings.get(), process.get(), stack.get());

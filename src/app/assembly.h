@@ -17,8 +17,8 @@ class Controller;
 class ICredentialStore;
 class CourseModel;
 class CourseRegistrations;
+class DemographicsRun;
 class DemographicsSettings;
-class ExportPeers;
 class FreqAlertMessage;
 class HigherStates;
 class ISendKeys;
@@ -41,6 +41,7 @@ class SettingsWidget;
 class SignalsTriggerActions;
 class Splash;
 class SelfPacedDialogs;
+class SessionLoans;
 class SppProgress;
 class SppProgressWindow;
 class ResumeSessionParser;
@@ -94,13 +95,16 @@ public:
     std::unique_ptr<CaptureBaseCodeModel> captureModel;
     std::unique_ptr<RollCallModel> rollCallModel;
     std::unique_ptr<VoteSessionStack> stack;
+    // The meeting's records the session file is written from, apart from
+    // the windows that show and change them.
+    std::unique_ptr<DemographicsRun> demographicsRun;
+    std::unique_ptr<SessionLoans> loans;
     std::unique_ptr<StyleWhite> style;
     std::unique_ptr<BallotixLite> toolbar;
     std::unique_ptr<Controller> controller;
     std::unique_ptr<LoanClicker> loanClicker;
     std::unique_ptr<FreqAlertMessage> freqAlert;
     std::unique_ptr<VoteSessionStackProcess> process;
-    std::unique_ptr<ExportPeers> exportPeers;
     std::unique_ptr<VoteSessionStackExporter> exporter;
     std::unique_ptr<ResumeSessionParser> resumeParser;
     std::unique_ptr<Screenshot> screenshot;

@@ -6,6 +6,7 @@
 // correct-answer change sent to the cloud source again after the question.
 
 #include "charts/webview/charturlinterceptor.h"
+#include "sessions/demographicsrun.h"
 #include "charts/statechartshown.h"
 #include "chartwindowsfixture.h"
 #include "demographics/spp/sppprogress.h"
@@ -87,9 +88,10 @@ struct ChartRegionRig : ChartWindowsFixture
     ChartRegionRig()
     {
         toolbar = std::make_unique<BallotixLite>(qApp, stack.get(), parameters, settings.get(),
-                                                 demographics.get(), &actions, &timer, cloud.bridge, &style);
+                                                 demographics.get(), &demographicsRun, &actions, &timer, cloud.bridge,
+                                                 &style);
         controller = std::make_unique<Controller>(settings.get(), stack.get(), parameters, nullptr, nullptr,
-                                                  &actions, toolbar.get());
+                                                  &actions);
         controller->addBaseInterface(&cloud);
         progressWindow = std::make_unique<SppProgressWindow>(&progress, controller.get());
 
@@ -140,6 +142,7 @@ struct ChartRegionRig : ChartWindowsFixture
     StyleWhite style;
     SessionsParameters *parameters = new SessionsParameters; // owned by the Controller
     VoteTimer timer{0, 20};
+    DemographicsRun demographicsRun;
     std::unique_ptr<BallotixLite> toolbar;
     std::unique_ptr<Controller> controller;
     SppProgress progress;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/qt/errresp.h"
+#include "sessions/demographicsrun.h"
 #include "polling/actionlist.h"
 #include "polling/controller/controller.h"
 #include "polling/controller/sessionsparameters.h"
@@ -84,9 +85,9 @@ struct QuestionRunRig : MeetingFixture
         timer.setSettings(settings.get());
         timer.retrieveSettings();
         toolbar = std::make_unique<BallotixLite>(qApp, stack.get(), parameters, settings.get(), &demographics,
-                                                 &actions, &timer, source.bridge, &style);
+                                                 &demographicsRun, &actions, &timer, source.bridge, &style);
         controller = std::make_unique<Controller>(settings.get(), stack.get(), parameters, nullptr, nullptr,
-                                                  &actions, toolbar.get());
+                                                  &actions);
         controller->addBaseInterface(&source);
         exporter.process = &process;
         process.setExporter(fileExporter());
@@ -199,6 +200,7 @@ struct QuestionRunRig : MeetingFixture
     SessionsParameters *parameters = new SessionsParameters; // owned by the Controller
     VoteTimer timer{0, 20};
     StoredDemographics demographics;
+    DemographicsRun demographicsRun;
     std::unique_ptr<BallotixLite> toolbar;
     std::unique_ptr<Controller> controller;
     VoteSessionStackProcess process{stack.get()};

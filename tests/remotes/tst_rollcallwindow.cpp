@@ -4,6 +4,7 @@
 // roll-call session.
 
 #include "core/lmsmanagement.h"
+#include "sessions/demographicsrun.h"
 #include "engine/vote/voteelement.h"
 #include "polling/controller/controller.h"
 #include "polling/toolbarfixture.h"
@@ -61,10 +62,10 @@ struct RollCallRig
 
         stack.setRollCallSessionMaker(
             [](RollCallModel *m, IVoteEvents *e) { return new RollCallSession(m, e); });
-        toolbar = std::make_unique<BallotixLite>(qApp, &stack, parameters, settings, &demographics, &actions,
-                                                 &timer, &baseEvents, &style);
-        controller = std::make_unique<Controller>(settings, &stack, parameters, nullptr, nullptr, &actions,
-                                                  toolbar.get());
+        toolbar = std::make_unique<BallotixLite>(qApp, &stack, parameters, settings, &demographics,
+                                                 &demographicsRun, &actions, &timer, &baseEvents, &style);
+        controller = std::make_unique<Controller>(settings, &stack, parameters, nullptr, nullptr,
+                                                  &actions);
         // The end of a roll call follows its stop without the production
         // wait; the machine still leaves the state by the finished session.
         controller->setRollCallFinishDelay(0);
@@ -173,6 +174,7 @@ struct RollCallRig
     StoredDemographics demographics;
     RollCallModel model{&voteEvents};
     VoteSessionStack stack{&voteEvents, folder.settings.get(), &model};
+    DemographicsRun demographicsRun;
     std::unique_ptr<BallotixLite> toolbar;
     std::unique_ptr<Controller> controller;
     std::unique_ptr<RollCallGUI> window;

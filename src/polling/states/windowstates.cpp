@@ -237,8 +237,8 @@ void StateToolBarShown::onEntry(QEvent *event)
         if (controller->isSppPending()) {
             controller->startSppPolling();
             controller->clearSppPending();
-        } else {
-            controller->applyNoneSppToolbarStyle();
+        } else if (toolbar) {
+            toolbar->switchNoneSppStyle();
         }
     }
     BXDEBUG << "StateToolBarShown::onEntry finished";
