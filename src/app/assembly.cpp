@@ -102,7 +102,7 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
                                              demographics.get(), demographicsRun.get(), actions, timer.get(),
                                              baseEvents.get(), style.get());
     // The question viewer, shown by the polling state over the presentation.
-    questionViewer = std::make_unique<PollingQuestionViewer>();
+    questionViewer = std::make_unique<QuestionViewerHost>([] { return new PollingQuestionViewer; });
 
     controller = std::make_unique<Controller>(settings.get(), stack.get(), parameters, nullptr, nullptr,
                                               actions);
@@ -112,11 +112,15 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
 
     // The loaned-remote dialog, shown by the loan action; it keeps the
     // session's loans for the session file.
-    loanClicker = std::make_unique<LoanClicker>(settings.get(), controller.get(), captureModel.get(),
-                                                voteEvents.get(), style.get(), loans.get());
+    loanClicker = std::make_unique<LoanClickerHost>(
+        [this] {
+            return new LoanClicker(settings.get(), controller.get(), captureModel.get(), voteEvents.get(),
+                                   style.get(), loans.get());
+        },
+        loans.get());
 
     // The remaining windows and workers.
-    freqAlert = std::make_unique<FreqAlertMessage>(settings.get());
+    freqAlert = std::make_unique<FreqAlertHost>([this] { return new FreqAlertMessage(settings.get()); });
     if (!debugLogEnabled)
         QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
     process = std::make_unique<VoteSessionStackProcess>(stack.get());
@@ -148,10 +152,12 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     });
     registrations = std::make_unique<CourseRegistrations>();
     roster = std::make_unique<LMSRosterSource>();
-    warning = std::make_unique<MultipleClickersWarning>(settings.get(), registrations.get(), roster.get());
+    warning = std::make_unique<MultipleClickersWarningHost>(
+        [this] { return new MultipleClickersWarning(settings.get(), registrations.get(), roster.get()); });
 
     // The roll-call window; its QML board is made on the first roll call.
-    rollCallWindow = new RollCallGUI(settings.get(), controller.get(), rollCallModel.get(), voteEvents.get());
+    rollCallWindow = new RollCallWindowHost(
+        [this] { return new RollCallGUI(settings.get(), controller.get(), rollCallModel.get(), voteEvents.get()); });
     rollCallBeacon = std::make_unique<RollCallBeacon>(controller.get());
 
     if (updateInstalled && BuildSwitches::updates)

@@ -19,17 +19,17 @@ class CourseModel;
 class CourseRegistrations;
 class DemographicsRun;
 class DemographicsSettings;
-class FreqAlertMessage;
+class FreqAlertHost;
 class HigherStates;
 class ISendKeys;
 class IUpdater;
 class InstructorRegistration;
 class LCDScreenMessage;
 class LMSRosterSource;
-class LoanClicker;
+class LoanClickerHost;
 class MainWindow;
-class MultipleClickersWarning;
-class PollingQuestionViewer;
+class MultipleClickersWarningHost;
+class QuestionViewerHost;
 class PresentationPaging;
 class QApplication;
 class Screenshot;
@@ -46,7 +46,7 @@ class SppProgress;
 class SppProgressWindow;
 class ResumeSessionParser;
 class RollCallBeacon;
-class RollCallGUI;
+class RollCallWindowHost;
 class RollCallModel;
 class StateMachine;
 class StyleWhite;
@@ -102,8 +102,10 @@ public:
     std::unique_ptr<StyleWhite> style;
     std::unique_ptr<BallotixLite> toolbar;
     std::unique_ptr<Controller> controller;
-    std::unique_ptr<LoanClicker> loanClicker;
-    std::unique_ptr<FreqAlertMessage> freqAlert;
+    // The windows below are built on their first need; their hosts stand
+    // for them until then.
+    std::unique_ptr<LoanClickerHost> loanClicker;
+    std::unique_ptr<FreqAlertHost> freqAlert;
     std::unique_ptr<VoteSessionStackProcess> process;
     std::unique_ptr<VoteSessionStackExporter> exporter;
     std::unique_ptr<ResumeSessionParser> resumeParser;
@@ -119,9 +121,9 @@ public:
     std::unique_ptr<SettingsDialogHost> settingsDialog;
     std::unique_ptr<CourseRegistrations> registrations;
     std::unique_ptr<LMSRosterSource> roster;
-    std::unique_ptr<MultipleClickersWarning> warning;
+    std::unique_ptr<MultipleClickersWarningHost> warning;
     // Deleted by the machine's final state on quit, else here.
-    QPointer<RollCallGUI> rollCallWindow;
+    QPointer<RollCallWindowHost> rollCallWindow;
     std::unique_ptr<RollCallBeacon> rollCallBeacon;
     std::unique_ptr<LCDScreenMessage> lcd;
     std::unique_ptr<SignalsTriggerActions> wiring;
@@ -130,5 +132,5 @@ public:
     std::unique_ptr<StateMachine> stateMachine;
 
     // The demographic question on show while it is polled.
-    std::unique_ptr<PollingQuestionViewer> questionViewer;
+    std::unique_ptr<QuestionViewerHost> questionViewer;
 };

@@ -12,7 +12,7 @@ class ISppProgressWindow;
 class IVoteEvents;
 class IVoteSessionStack;
 class IRollCallBeacon;
-class RollCallGUI;
+class IRollCallWindow;
 class VoteSessionStack;
 
 // The machine's states that live with the charts and the start window.
@@ -34,7 +34,7 @@ public:
         ISppProgressWindow *sppProgress = nullptr;
         QWidget *mainWindow = nullptr;
         VoteSessionStack *sessionStack = nullptr;
-        RollCallGUI *rollCallWindow = nullptr;
+        IRollCallWindow *rollCallWindow = nullptr;
         IRollCallBeacon *rollCallBeacon = nullptr;
     };
     explicit HigherStates(const Parts &parts) : parts(parts) {}
