@@ -24,8 +24,7 @@ class SessionLoans;
 // then, as the rest of the program sees it: it keeps what the state machine
 // sets, answers what an unbuilt window would, and passes the window's
 // signals on once it is built.
-template <class Window>
-class BuiltOnFirstNeed
+template <class Window> class BuiltOnFirstNeed
 {
 public:
     using Maker = std::function<Window *()>;

@@ -18,7 +18,6 @@ class SessionLoans;
 class VoteSessionStack;
 class VoteSessionStackProcess;
 
-
 // Scores the running meeting and rewrites the course's session file (and its
 // ".xraw" copy) after every stopped question and when the toolbar closes.
 // A write that fails never ends the program: the meeting stays in memory,

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "polling/actionlist.h"
-#include "sessions/demographicsrun.h"
 #include "polling/controller/controller.h"
 #include "polling/controller/sessionsparameters.h"
 #include "polling/freqalert/freqalertmessage.h"
@@ -22,6 +21,7 @@
 #include "polling/warning/multipleclickerswarning.h"
 #include "polling/warning/statemultipleclickerswarningshown.h"
 #include "polling/wiring/isendkeys.h"
+#include "sessions/demographicsrun.h"
 #include "sessions/meetingfixture.h"
 
 #include <QAction>
@@ -154,8 +154,8 @@ struct MachineRig : MeetingFixture
         timer.retrieveSettings();
         toolbar = std::make_unique<BallotixLite>(qApp, stack.get(), parameters, settings.get(), &demographics,
                                                  &demographicsRun, &actions, &timer, source.bridge, &style);
-        controller = std::make_unique<Controller>(settings.get(), stack.get(), parameters, nullptr, nullptr,
-                                                  &actions);
+        controller =
+            std::make_unique<Controller>(settings.get(), stack.get(), parameters, nullptr, nullptr, &actions);
         controller->addBaseInterface(&source);
         stack->setProcess(&process);
         exporter.process = &process;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/qt/errresp.h"
-#include "sessions/demographicsrun.h"
 #include "polling/actionlist.h"
 #include "polling/controller/controller.h"
 #include "polling/controller/sessionsparameters.h"
@@ -21,6 +20,7 @@
 #include "polling/wiring/isendkeys.h"
 #include "polling/wiring/presentationpaging.h"
 #include "polling/wiring/signalstriggeractions.h"
+#include "sessions/demographicsrun.h"
 #include "sessions/meetingfixture.h"
 #include "sessions/votesessionstackexporter.h"
 
@@ -86,8 +86,8 @@ struct QuestionRunRig : MeetingFixture
         timer.retrieveSettings();
         toolbar = std::make_unique<BallotixLite>(qApp, stack.get(), parameters, settings.get(), &demographics,
                                                  &demographicsRun, &actions, &timer, source.bridge, &style);
-        controller = std::make_unique<Controller>(settings.get(), stack.get(), parameters, nullptr, nullptr,
-                                                  &actions);
+        controller =
+            std::make_unique<Controller>(settings.get(), stack.get(), parameters, nullptr, nullptr, &actions);
         controller->addBaseInterface(&source);
         exporter.process = &process;
         process.setExporter(fileExporter());

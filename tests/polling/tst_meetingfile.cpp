@@ -16,7 +16,6 @@ namespace {
 
 using Votes = QList<QPair<QString, QString>>;
 
-
 struct MeetingRig : QuestionRunRig
 {
     MeetingRig() : QuestionRunRig(true), store(settings.get())
@@ -98,7 +97,8 @@ private slots:
             DemographicsFixture::questions({QStringLiteral("Year of study")});
         rig.store.setQuestions(demographics);
         rig.demographics.questions = demographics;
-        rig.loans.lend(QStringLiteral("33333333"), {QString(), QString(), QString(), QStringLiteral("O'Neil, \"Jo\" Zoë")});
+        rig.loans.lend(QStringLiteral("33333333"),
+                       {QString(), QString(), QString(), QStringLiteral("O'Neil, \"Jo\" Zoë")});
         QVERIFY(rig.start());
         QVERIFY(rig.openClassSession());
         rig.toolbar->loadDemographicsQuestions();

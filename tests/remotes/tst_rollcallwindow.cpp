@@ -4,7 +4,6 @@
 // roll-call session.
 
 #include "core/lmsmanagement.h"
-#include "sessions/demographicsrun.h"
 #include "engine/vote/voteelement.h"
 #include "polling/controller/controller.h"
 #include "polling/toolbarfixture.h"
@@ -13,6 +12,7 @@
 #include "remotes/rollcall/rollcallmodel.h"
 #include "remotes/rollcall/rollcallsession.h"
 #include "remotes/rollcall/staterollcall.h"
+#include "sessions/demographicsrun.h"
 #include "sessions/votesessionstack.h"
 #include "support/messageboxanswerer.h"
 #include "support/screenshots.h"
@@ -64,8 +64,7 @@ struct RollCallRig
             [](RollCallModel *m, IVoteEvents *e) { return new RollCallSession(m, e); });
         toolbar = std::make_unique<BallotixLite>(qApp, &stack, parameters, settings, &demographics,
                                                  &demographicsRun, &actions, &timer, &baseEvents, &style);
-        controller = std::make_unique<Controller>(settings, &stack, parameters, nullptr, nullptr,
-                                                  &actions);
+        controller = std::make_unique<Controller>(settings, &stack, parameters, nullptr, nullptr, &actions);
         // The end of a roll call follows its stop without the production
         // wait; the machine still leaves the state by the finished session.
         controller->setRollCallFinishDelay(0);

@@ -98,7 +98,8 @@ void VoteEventsQt::emitPending(const Pending &pending)
 {
     switch (pending.kind) {
     case Kind::Answer:
-        emit voteAnswerReceivedSignal(pending.first, pending.isSppPolling, pending.qIndex, pending.totalVotes);
+        emit voteAnswerReceivedSignal(pending.first, pending.isSppPolling, pending.qIndex,
+                                      pending.totalVotes);
         break;
     case Kind::Started:
         emit voteStartedSignal();
@@ -141,8 +142,8 @@ void VoteEventsQt::voteAnswersReceived(std::vector<ReceivedAnswer> &answers)
     }
     std::lock_guard<std::mutex> lock(queueMutex);
     for (ReceivedAnswer &answer : answers)
-        queued.push_back({Kind::Answer, answer.isSppPolling, answer.qIndex, std::move(answer.clickerID), QString(),
-                          answer.totalVotes});
+        queued.push_back({Kind::Answer, answer.isSppPolling, answer.qIndex, std::move(answer.clickerID),
+                          QString(), answer.totalVotes});
     if (!drainPosted && !VoteRun::hold(this))
         postDrainLocked();
 }

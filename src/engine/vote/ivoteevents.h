@@ -25,7 +25,8 @@ public:
     virtual void voteAnswersReceived(std::vector<ReceivedAnswer> &answers)
     {
         for (ReceivedAnswer &answer : answers)
-            voteAnswerReceived(std::move(answer.clickerID), answer.isSppPolling, answer.qIndex, answer.totalVotes);
+            voteAnswerReceived(std::move(answer.clickerID), answer.isSppPolling, answer.qIndex,
+                               answer.totalVotes);
     }
     virtual void voteStarted() = 0;
     virtual void voteStopping() = 0;

@@ -42,8 +42,8 @@ public:
     BallotixLite(QApplication *application, IVoteSessionStack *voteSessionStack,
                  SessionsParameters *sessionsParameters, BallotixSettings *settings,
                  IDemographicsSettings *demographicsSettings, DemographicsRun *demographicsRun,
-                 ActionList *actionList, VoteTimer *voteTimer,
-                 BaseManagementEventsQt *baseEvents, IDesignStyle *designStyle, QWidget *parent = nullptr);
+                 ActionList *actionList, VoteTimer *voteTimer, BaseManagementEventsQt *baseEvents,
+                 IDesignStyle *designStyle, QWidget *parent = nullptr);
     ~BallotixLite() override;
 
     bool getDisplayWin() const { return displayWin; }

@@ -35,8 +35,8 @@ class StateRollCall : public QState
 {
     Q_OBJECT
 public:
-    StateRollCall(IRollCallWindow *window, Controller *controller, VoteSessionStack *stack, BallotixLite *toolbar,
-                  QState *parent = nullptr);
+    StateRollCall(IRollCallWindow *window, Controller *controller, VoteSessionStack *stack,
+                  BallotixLite *toolbar, QState *parent = nullptr);
 
     void setBeacon(IRollCallBeacon *value) { beacon = value; }
 
