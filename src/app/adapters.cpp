@@ -6,8 +6,8 @@
 #include "polling/actionlist.h"
 #include "polling/idemographicssettings.h"
 #include "remotes/carddata.h"
-#include "shell/mainwindow.h"
-#include "shell/settingswidget.h"
+#include "shell/settings/settingswidget.h"
+#include "shell/startwindow/mainwindow.h"
 
 #include <QAction>
 

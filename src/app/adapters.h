@@ -8,8 +8,8 @@
 #include "remotes/remoteidfilehandler.h"
 #include "remotes/rollcall/rollcallgui.h"
 #include "remotes/rollcall/staterollcall.h"
-#include "shell/pollingquestionviewer.h"
-#include "shell/settingswidget.h"
+#include "shell/widgets/pollingquestionviewer.h"
+#include "shell/settings/settingswidget.h"
 
 #include <QObject>
 
