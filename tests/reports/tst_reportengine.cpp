@@ -6,6 +6,7 @@
 #include "reports/domnodetostring.h"
 #include "reports/myexcelreport.h"
 #include "reports/myhtmlreport.h"
+#include "reports/myzip.h"
 #include "reports/progress.h"
 #include "support/readonlyfolder.h"
 #include "support/workingfolder.h"
@@ -476,6 +477,20 @@ private slots:
         const QByteArray expected = readFile(QStringLiteral("xsltproc.out"));
         QVERIFY(!expected.isEmpty());
         QCOMPARE(readFile(QStringLiteral("engine.out")), expected);
+    }
+
+    void zipFolderStatus()
+    {
+        writeFile(QStringLiteral("package/_rels/.rels"), "rels");
+        writeFile(QStringLiteral("package/[Content_Types].xml"), "types");
+        writeFile(QStringLiteral("package/xl/worksheets/sheet1.xml"), "sheet");
+        const QString package = folder->filePath(QStringLiteral("package"));
+        QCOMPARE(MyZip::zipFolder(QString(), QStringLiteral("out.zip"), package), 0);
+        QCOMPARE(readZip(QStringLiteral("out.zip")), (ZipEntries{{"_rels/.rels", "rels"},
+                                                                 {"[Content_Types].xml", "types"},
+                                                                 {"xl/worksheets/sheet1.xml", "sheet"}}));
+        QVERIFY(MyZip::zipFolder(QString(), QStringLiteral("none/out.zip"), package) != 0);
+        QVERIFY(!QFileInfo::exists(QStringLiteral("none")));
     }
 
     void domNodeIndentsByFour()
