@@ -210,6 +210,9 @@ private slots:
         QVERIFY(entries.contains(QStringLiteral("_rels/.rels")));
         QCOMPARE(QDir(destination).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("Rep.xlsx")});
+        // A definition that writes nothing runs nothing, not the last run's steps.
+        QCOMPARE(runXlsx(QString(), &progress), 0);
+        QCOMPARE(readZip(destination + QStringLiteral("/Rep.xlsx")), basePackage);
     }
 
     void htmlPages()
