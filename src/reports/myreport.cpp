@@ -449,6 +449,9 @@ int MyReport::runXslt(QString stylesheet, QString parameterText, QString dataXml
     static const bool registered = [] {
         xmlInitParser();
         exsltRegisterAll();
+        // What xsltproc's -V prints, once.
+        BXDEBUG << "libxml" << xmlParserVersion << "libxslt" << xsltEngineVersion << "libexslt"
+                << exsltLibraryVersion;
         return true;
     }();
     Q_UNUSED(registered);
