@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
@@ -783,17 +784,20 @@ bool GradebookWindow::loadTableDataOnce()
     const int files = lectures->countSessionFiles();
     const float step = files > 0 ? 50.0f / float(files) : 0.0f;
 
-    auto *worker = new LoadSessionsThread(this, lectures);
+    // Deletes itself when done, maybe while the wait below runs events.
+    QPointer<LoadSessionsThread> worker = new LoadSessionsThread(this, lectures);
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start(QThread::InheritPriority);
     progressDialog->setValue(0);
     progressDialog->show();
     if (!waitForSessions(step)) {
         // The worker has set the done flag; it touches the lectures no more.
-        worker->wait();
+        if (worker)
+            worker->wait();
         return cancelLoad(true);
     }
-    worker->wait();
+    if (worker)
+        worker->wait();
     int value = int(float(lectures->currentFile()) * step);
     progressDialog->setValue(value);
 
