@@ -19,6 +19,7 @@
 #include "sessions/clslectures.h"
 #include "sessions/clssession.h"
 #include "shell/freezetablewidget.h"
+#include "shell/headerstyle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -910,6 +911,7 @@ bool GradebookWindow::loadTableDataOnce()
         rowsAdded += int(rosterEntries.size());
     }
     model->setRowCount(headerRows + rowsAdded);
+    tableView->resizeColumnToContents(0);
     progressDialog->reset();
     progressDialog->setValue(progressDialog->maximum());
     progressDialog->hide();
@@ -949,9 +951,13 @@ void GradebookWindow::setHeaderLabels(const QStringList &captions, const QList<b
         QStandardItem *item = model->horizontalHeaderItem(c);
         if (!item)
             continue;
+        // Session names come from the files: escaped, so only our own
+        // markup is drawn.
+        const QString caption = captions.at(c).toHtmlEscaped();
         item->setText(selfPaced.value(c)
-                          ? QStringLiteral("<p align=\"center\"><b>SPP</b>\n%1</p>").arg(captions.at(c))
-                          : QStringLiteral("<p align=\"center\">%1</p>").arg(captions.at(c)));
+                          ? QStringLiteral("<p align=\"center\"><b>SPP</b>\n%1</p>").arg(caption)
+                          : QStringLiteral("<p align=\"center\">%1</p>").arg(caption));
+        item->setData(true, HeaderStyle::htmlRole);
     }
 }
 

@@ -242,6 +242,17 @@ private slots:
         QCOMPARE(GradebookFixture::cell(*window, 4, 1), QStringLiteral("0%"));
     }
 
+    // A session's name is drawn as written, never as markup.
+    void sessionNameIsEscaped()
+    {
+        writeSessionFile(course->course, QStringLiteral("L2402051000.xml"),
+                         meetingXml(QStringLiteral("a &lt;b&gt;"), {{"22222222", "A"}}));
+        auto window = course->makeWindow();
+        QVERIFY(window->loadTableDataWork());
+        QCOMPARE(window->tableModel()->horizontalHeaderItem(5)->text(),
+                 QStringLiteral("<p align=\"center\">a &lt;b&gt;\n2-5-24</p>"));
+    }
+
     void lastUsedRemote_data()
     {
         QTest::addColumn<QStringList>("order");
