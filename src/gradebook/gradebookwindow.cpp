@@ -667,7 +667,7 @@ bool GradebookWindow::loadRosterAndRegistration()
 
 // Polls the worker from the event loop, so the dialog repaints and Cancel
 // is seen meanwhile; true when the load was not cancelled.
-bool GradebookWindow::waitForSessions(float step)
+bool GradebookWindow::waitForSessions(float step, QThread *worker)
 {
     QEventLoop loop;
     QTimer poll;
@@ -683,6 +683,15 @@ bool GradebookWindow::waitForSessions(float step)
         if (progressDialog->wasCanceled())
             keepLoading = false;
     });
+    // The worker's end ends the wait at once; the progress keeps the poll's
+    // cadence.
+    if (worker)
+        QObject::connect(worker, &QThread::finished, &loop, [&] {
+            if (lectures->isLoadFinished())
+                loop.quit();
+        });
+    if (worker && worker->isFinished())
+        return keepLoading;
     poll.start();
     loop.exec();
     return keepLoading;
@@ -791,7 +800,7 @@ bool GradebookWindow::loadTableDataOnce()
     worker->start(QThread::InheritPriority);
     progressDialog->setValue(0);
     progressDialog->show();
-    if (!waitForSessions(step)) {
+    if (!waitForSessions(step, worker)) {
         // The worker has set the done flag; it touches the lectures no more.
         if (worker)
             worker->wait();

@@ -36,6 +36,7 @@ class QLabel;
 class QSettings;
 class QSplashScreen;
 class QStandardItemModel;
+class QThread;
 class RemoteIDFileHandler;
 class ResumeSessionParser;
 struct Ui_GradebookWindow;
@@ -184,7 +185,7 @@ private:
     bool rosterPass();
     bool cancelLoad(bool releaseLectures);
     bool runRosterImport();
-    bool waitForSessions(float step);
+    bool waitForSessions(float step, QThread *worker);
     void setCell(int row, int column, const QString &text, bool nameCell, bool registered);
     void writeRowTotals(int row, double performance, double participation, bool withAverage);
     bool appendUnregisteredRows(int &value, int &base, float &rowStep, int &firstStudentRow, int &rowsAdded,
