@@ -5,11 +5,13 @@
 #include "gradebook/stategradebookwinshown.h"
 #include "gradebookfixture.h"
 #include "polling/machinerig.h"
+#include "remotes/dialogs/unregisteredclicker.h"
 #include "sessions/clslectures.h"
 #include "support/messageboxanswerer.h"
 #include "support/screenshots.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -272,6 +274,42 @@ private slots:
         MessageBoxAnswerer none;
         QVERIFY(window->loadTableData(true));
         QVERIFY(none.seen.isEmpty());
+    }
+
+    // An unregistered remote's name cell assigns it to a student; the table
+    // loads again without its row.
+    void unregisteredNameCell()
+    {
+        GradebookFixture course;
+        course.writeCourse();
+        auto window = course.makeWindow();
+        QVERIFY(window->loadTableDataWork());
+        QSignalSpy loads(window.get(), &GradebookWindow::tableLoaded);
+        int row = GradebookFixture::rowOf(*window, QStringLiteral("33333333"));
+        QVERIFY(row >= 4);
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<UnregisteredClicker *>(widget);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                dialog->studentList()->setCurrentIndex(
+                    window->getStudentIDs().indexOf(QStringLiteral("za01")));
+                dialog->accept();
+            }
+        });
+        answer.start(10);
+        window->itemClicked(window->tableModel()->index(row, 0));
+        answer.stop();
+        QCOMPARE(loads.size(), 1);
+        QCOMPARE(GradebookFixture::rowOf(*window, QStringLiteral("33333333")), -1);
+        QVERIFY(readFile(course.course + QStringLiteral("/SessionData/RemoteID.csv")).contains("33333333"));
+        const int ann = GradebookFixture::rowOf(*window, QStringLiteral("Zeta, Ann"));
+        QCOMPARE(window->tableModel()->item(ann, 0)->foreground().color(), QColor(0, 0, 255));
+        // An app ID's row opens nothing.
+        row = GradebookFixture::rowOf(*window, QStringLiteral("Unknown Ballotix user"));
+        window->itemClicked(window->tableModel()->index(row, 0));
+        QCOMPARE(loads.size(), 1);
     }
 
     void titles()
