@@ -727,38 +727,34 @@ void GradebookWindow::writeRowTotals(int row, double performance, double partici
     }
 }
 
-bool GradebookWindow::appendUnregisteredRows(int &value, int &base, float &rowStep, int &firstStudentRow,
-                                             int &rowsAdded, int columns, const QBrush &red, bool &result)
+// The app-ID rows, then the remote-ID rows, from firstRow on; value is the
+// progress shown. False when cancelled.
+bool GradebookWindow::appendUnregisteredRows(int firstRow, int columns, int base, float rowStep, int &value)
 {
-    Q_UNUSED(red)
-    Q_UNUSED(firstStudentRow)
-    const QList<QPair<const QStringList *, bool>> groups = {{&unregisteredAppIDs, true},
-                                                            {&unregisteredRemoteIDs, false}};
-    for (const auto &group : groups) {
+    int row = firstRow;
+    for (const QStringList *group : {&unregisteredAppIDs, &unregisteredRemoteIDs}) {
+        const bool appIds = group == &unregisteredAppIDs;
         int done = 0;
-        for (const QString &id : *group.first) {
-            const int row =
-                headerRows + (settings->getUnregisteredShow() ? 0 : int(rosterEntries.size())) + rowsAdded;
+        for (const QString &id : *group) {
             double performance = 0;
             double participation = 0;
             for (int c = 0; c < columns; ++c) {
-                if (!keepLoading) {
-                    result = false;
+                if (!keepLoading)
                     return false;
-                }
-                const QString text = getStudentContent(
-                    c, QString(), QString(), id, c < fixedColumns ? -1 : c - 5, performance, participation);
-                setCell(row, c, text, true, false);
+                setCell(row, c,
+                        getStudentContent(c, QString(), QString(), id, c < fixedColumns ? -1 : c - 5,
+                                          performance, participation),
+                        true, false);
             }
-            writeRowTotals(row, performance, participation, !group.second);
-            ++rowsAdded;
+            // An app ID keeps the course average its cell function gave.
+            writeRowTotals(row, performance, participation, !appIds);
+            ++row;
             if (++done % progressEvery == 0) {
                 value = int(float(base) + float(done) * rowStep);
                 progressDialog->setValue(value);
                 QCoreApplication::processEvents();
                 if (progressDialog->wasCanceled()) {
                     keepLoading = false;
-                    result = false;
                     return false;
                 }
             }
@@ -857,18 +853,15 @@ bool GradebookWindow::loadTableDataOnce()
     }
 
     std::sort(unregisteredRemoteIDs.begin(), unregisteredRemoteIDs.end());
-    float rowStep = (step == 0 ? 100.0f : 50.0f) / float(std::max(rowCount, 1));
-    int base = value;
-    int firstStudentRow = headerRows;
-    int rowsAdded = 0;
-    bool result = true;
-    const QBrush red(Qt::red);
-    if (settings->getUnregisteredShow()) {
-        if (!appendUnregisteredRows(value, base, rowStep, firstStudentRow, rowsAdded, columns, red, result))
-            return cancelLoad(true);
-        firstStudentRow = headerRows + unregisteredAppIDs.size() + unregisteredRemoteIDs.size();
-        rowsAdded = unregisteredAppIDs.size() + unregisteredRemoteIDs.size();
-    }
+    const float rowStep = (step == 0 ? 100.0f : 50.0f) / float(std::max(rowCount, 1));
+    const int base = value;
+    const int unregisteredRows = unregisteredAppIDs.size() + unregisteredRemoteIDs.size();
+    const int students = int(rosterEntries.size());
+    // Read once: the setting may change while events run.
+    const bool unregisteredFirst = settings->getUnregisteredShow();
+    const int firstStudentRow = headerRows + (unregisteredFirst ? unregisteredRows : 0);
+    if (unregisteredFirst && !appendUnregisteredRows(headerRows, columns, base, rowStep, value))
+        return cancelLoad(true);
 
     rowStudentMap.clear();
     studentDisplayNames.clear();
@@ -911,21 +904,15 @@ bool GradebookWindow::loadTableDataOnce()
             }
         }
     }
-    if (!settings->getUnregisteredShow()) {
-        rowsAdded = 0;
-        if (!appendUnregisteredRows(value, base, rowStep, firstStudentRow, rowsAdded, columns, red, result))
-            return cancelLoad(true);
-        rowsAdded += int(rosterEntries.size());
-    } else {
-        rowsAdded += int(rosterEntries.size());
-    }
-    model->setRowCount(headerRows + rowsAdded);
+    if (!unregisteredFirst && !appendUnregisteredRows(headerRows + students, columns, base, rowStep, value))
+        return cancelLoad(true);
+    model->setRowCount(headerRows + unregisteredRows + students);
     tableView->resizeColumnToContents(0);
     progressDialog->reset();
     progressDialog->setValue(progressDialog->maximum());
     progressDialog->hide();
     BXDEBUG << "GradebookWindow::loadTableDataWork() done";
-    return result;
+    return true;
 }
 
 QStringList GradebookWindow::getSessionRemoteIDs() const
