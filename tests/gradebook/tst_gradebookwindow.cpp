@@ -312,6 +312,20 @@ private slots:
         QCOMPARE(loads.size(), 1);
     }
 
+    // Self-paced caption, registered and unregistered names, absent cells.
+    void courseScreenshot()
+    {
+        GradebookFixture course;
+        course.writeCourse();
+        auto window = course.makeWindow();
+        window->resize(1100, 600);
+        QVERIFY(window->loadTableDataWork());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        saveScreenshot(*window, QStringLiteral("gradebook-course"));
+        window->hide();
+    }
+
     void titles()
     {
         GradebookFixture course;
