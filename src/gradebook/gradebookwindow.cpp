@@ -641,6 +641,9 @@ bool GradebookWindow::rosterPass()
 
 bool GradebookWindow::loadRosterAndRegistration()
 {
+    // A load in progress walks the roster while events run.
+    if (loading)
+        return false;
     // Set here: a cancelled load leaves it clear.
     keepLoading = true;
     if (!rosterPass()) {
