@@ -693,7 +693,8 @@ bool GradebookWindow::waitForSessions(float step, QThread *worker)
             if (lectures->isLoadFinished())
                 loop.quit();
         });
-    if (worker && worker->isFinished())
+    // Only the done flag (acquire) makes what the worker built visible here.
+    if (worker && worker->isFinished() && lectures->isLoadFinished())
         return keepLoading;
     poll.start();
     loop.exec();

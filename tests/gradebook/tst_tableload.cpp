@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <atomic>
+
 namespace {
 
 QString points(double value)
@@ -28,7 +30,7 @@ public:
         }
         return GradebookWindow::continueLoading();
     }
-    mutable bool gatePassed = false;
+    mutable std::atomic<bool> gatePassed{false};
     mutable QSemaphore arrived;
     mutable QSemaphore proceed;
 };
