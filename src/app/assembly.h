@@ -20,6 +20,7 @@ class CourseRegistrations;
 class DemographicsRun;
 class DemographicsSettings;
 class FreqAlertHost;
+class GradebookWindow;
 class HigherStates;
 class ISendKeys;
 class IUpdater;
@@ -51,6 +52,7 @@ class RollCallModel;
 class StateMachine;
 class StyleWhite;
 class BallotixLite;
+class UnregisteredRemotes;
 class UpdaterGUI;
 class VoteEventsQt;
 class VoteSessionStack;
@@ -122,6 +124,8 @@ public:
     std::unique_ptr<CourseRegistrations> registrations;
     std::unique_ptr<LMSRosterSource> roster;
     std::unique_ptr<MultipleClickersWarningHost> warning;
+    std::unique_ptr<GradebookWindow> gradebookWindow;
+    std::unique_ptr<UnregisteredRemotes> unregisteredRemotes;
     // Deleted by the machine's final state on quit, else here.
     QPointer<RollCallWindowHost> rollCallWindow;
     std::unique_ptr<RollCallBeacon> rollCallBeacon;
