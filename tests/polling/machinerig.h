@@ -11,7 +11,6 @@
 #include "polling/states/statepollingvotes.h"
 #include "polling/states/stateservices.h"
 #include "polling/states/windowstates.h"
-#include "polling/testvotesource.h"
 #include "polling/toolbar/ballotixlite.h"
 #include "polling/toolbar/stylewhite.h"
 #include "polling/toolbar/votecontrolwidget.h"
@@ -22,6 +21,7 @@
 #include "polling/warning/statemultipleclickerswarningshown.h"
 #include "polling/wiring/isendkeys.h"
 #include "sessions/meetingfixture.h"
+#include "support/testvotesource.h"
 
 #include <QAction>
 #include <QApplication>
