@@ -1,3 +1,5 @@
+#include "core/logs.h"
+#include "gradebook/gradebookwindow.h"
 #include "sessionviewfixture.h"
 #include "shell/questionimage.h"
 #include "shell/spinboxwithvalidator.h"
@@ -11,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QTimer>
 #include <QValidator>
 #include <QtTest>
@@ -102,6 +105,8 @@ private slots:
     void restoreQuestion();
     void readOnlyDeleteFails();
     void doubleClickShowsScreenshot();
+    void hidingShowsTheGradebook_data();
+    void hidingShowsTheGradebook();
     void screenshots();
 };
 
@@ -703,6 +708,51 @@ void TestSessionViewWindow::doubleClickShowsScreenshot()
     doubleClick(1);
     QTRY_COMPARE(closer.seen.size(), 2);
     QCOMPARE(closer.seen.last(), QStringLiteral("Question 2|none"));
+}
+
+void TestSessionViewWindow::hidingShowsTheGradebook_data()
+{
+    QTest::addColumn<bool>("titleBar");
+    QTest::addColumn<bool>("exiting");
+    QTest::newRow("hidden") << false << false;
+    QTest::newRow("closed by the title bar") << true << false;
+    QTest::newRow("during the program's exit") << true << true;
+}
+
+void TestSessionViewWindow::hidingShowsTheGradebook()
+{
+    QFETCH(bool, titleBar);
+    QFETCH(bool, exiting);
+    ViewerRig rig;
+    rig.folder.settings->setCms(1);
+    writeBytes(rig.course + QStringLiteral("/roster.txt"),
+               "! Lastname, Firstname, StudentID\r\nZeta, Ann, ZA01\r\n");
+    MessageBoxAnswerer answerer;
+    GradebookWindow gradebook(nullptr, &rig.controller, nullptr, rig.folder.settings.get(), nullptr, {},
+                              nullptr, nullptr, nullptr, &rig.actions, nullptr, rig.folder.variables.get(),
+                              nullptr);
+    SessionViewWindow *viewer = gradebook.sessionView();
+    QVERIFY(viewer);
+    viewer->showSession(QStringLiteral("Chem"), rig.lectures.get(), rig.indexOf(localSession));
+    gradebook.show();
+    viewer->setDisplayWin(true);
+    QVERIFY(viewer->isVisible());
+    QVERIFY(!gradebook.isVisible());
+    QVERIFY(!gradebook.loadedLectures());
+
+    applicationExiting = exiting;
+    if (titleBar)
+        viewer->close();
+    else
+        viewer->setDisplayWin(false);
+    applicationExiting = false;
+    QVERIFY(!viewer->isVisible());
+    QCOMPARE(gradebook.isVisible(), !exiting);
+    // Shown again, reloaded: the course's three sessions are its columns.
+    QCOMPARE(gradebook.loadedLectures() != nullptr, !exiting);
+    if (!exiting)
+        QCOMPARE(gradebook.tableModel()->columnCount(), 5 + 3);
+    QVERIFY(answerer.seen.isEmpty());
 }
 
 void TestSessionViewWindow::screenshots()
