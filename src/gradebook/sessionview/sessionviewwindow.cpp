@@ -947,13 +947,18 @@ void SessionViewWindow::loadQuestionWindowData(clsSession *session)
         auto *scene = new QGraphicsScene(this);
         const QColor colour = hasCorrectAnswer ? (isCorrect ? correctColour : wrongColour) : rowColour(r);
         scene->setBackgroundBrush(QBrush(colour, Qt::SolidPattern));
-        auto *view = new QGraphicsView(scene, this);
-        view->setFrameShape(QFrame::NoFrame);
-        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view->setFixedSize(width, 20);
-        view->setLayoutDirection(Qt::LayoutDirectionAuto);
-        table->setCellWidget(r, 2, view);
+        // A long answer's bar column is hidden: its scene keeps the colour,
+        // and no view is made that would never show (most of the load).
+        QGraphicsView *view = nullptr;
+        if (!longAnswer) {
+            view = new QGraphicsView(scene, this);
+            view->setFrameShape(QFrame::NoFrame);
+            view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            view->setFixedSize(width, 20);
+            view->setLayoutDirection(Qt::LayoutDirectionAuto);
+            table->setCellWidget(r, 2, view);
+        }
         responseBars.insert(key, {scene, view});
 
         auto *percent = new QTableWidgetItem(percentage);
