@@ -19,6 +19,7 @@
 #include "engine/qt/voteeventsqt.h"
 #include "engine/reports/ballotixapi.h"
 #include "engine/vote/capturebasecodemodel.h"
+#include "gradebook/gradebookwindow.h"
 #include "polling/actionlist.h"
 #include "polling/controller/controller.h"
 #include "polling/controller/sessionsparameters.h"
@@ -47,9 +48,11 @@
 #include "shell/selectlanguage.h"
 #include "shell/settingswidget.h"
 #include "shell/splash.h"
+#include "shell/unregisteredremotes.h"
 #include "updater/iupdater.h"
 #include "updater/updatergui.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -146,6 +149,17 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     registrations = std::make_unique<CourseRegistrations>();
     roster = std::make_unique<LMSRosterSource>();
     warning = std::make_unique<MultipleClickersWarning>(settings.get(), registrations.get(), roster.get());
+    // The gradebook; the web-voting manager is not part of this build.
+    gradebookWindow = std::make_unique<GradebookWindow>(
+        courseModel.get(), controller.get(), nullptr, settings.get(), loanClicker.get(),
+        [this](int page) { settingsDialog->dialog()->displaySettingsWindow(true, page); }, warning.get(),
+        appSettings.get(), resumeParser.get(), actions, style.get(), variables, splash);
+    mainWindow->setPreviousRegistrations(gradebookWindow.get());
+    unregisteredRemotes = std::make_unique<UnregisteredRemotes>(settings.get(), variables,
+                                                                gradebookWindow.get(), gradebookWindow.get());
+    if (QAction *students = actions->actions.value(28))
+        QObject::connect(students, &QAction::triggered, unregisteredRemotes.get(),
+                         &UnregisteredRemotes::displayStudentsWindow);
 
     // The roll-call window; its QML board is made on the first roll call.
     rollCallWindow = new RollCallGUI(settings.get(), controller.get(), rollCallModel.get(), voteEvents.get());
@@ -176,6 +190,7 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     higher.sessionStack = stack.get();
     higher.rollCallWindow = rollCallWindow;
     higher.rollCallBeacon = rollCallBeacon.get();
+    higher.gradebookWindow = gradebookWindow.get();
     higherStates = std::make_unique<HigherStates>(higher);
 
     StateMachineParts parts;
@@ -212,6 +227,7 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     parts.higherStates = higherStates.get();
     parts.questionViewer = questionViewer.get();
     parts.sppProgress = sppProgressWindow.get();
+    parts.gradebookWindow = gradebookWindow.get();
     stateMachine = std::make_unique<StateMachine>(parts);
     QObject::connect(&stateMachine->machine, &QStateMachine::started, controller.get(),
                      &Controller::openConnections, Qt::QueuedConnection);
@@ -229,6 +245,8 @@ Assembly::~Assembly()
     wiring.reset();
     lcd.reset();
     delete rollCallWindow;
+    unregisteredRemotes.reset();
+    gradebookWindow.reset();
     warning.reset();
     settingsDialog.reset();
     mainWindow.reset();

@@ -20,6 +20,7 @@ class CourseRegistrations;
 class DemographicsSettings;
 class ExportPeers;
 class FreqAlertMessage;
+class GradebookWindow;
 class HigherStates;
 class ISendKeys;
 class IUpdater;
@@ -50,6 +51,7 @@ class RollCallModel;
 class StateMachine;
 class StyleWhite;
 class BallotixLite;
+class UnregisteredRemotes;
 class UpdaterGUI;
 class VoteEventsQt;
 class VoteSessionStack;
@@ -116,6 +118,8 @@ public:
     std::unique_ptr<CourseRegistrations> registrations;
     std::unique_ptr<LMSRosterSource> roster;
     std::unique_ptr<MultipleClickersWarning> warning;
+    std::unique_ptr<GradebookWindow> gradebookWindow;
+    std::unique_ptr<UnregisteredRemotes> unregisteredRemotes;
     // Deleted by the machine's final state on quit, else here.
     QPointer<RollCallGUI> rollCallWindow;
     std::unique_ptr<RollCallBeacon> rollCallBeacon;

@@ -20,6 +20,7 @@
 #include "sessions/clslectures.h"
 #include "sessions/clssession.h"
 #include "shell/freezetablewidget.h"
+#include "shell/headerstyle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
@@ -643,6 +645,9 @@ bool GradebookWindow::rosterPass()
 
 bool GradebookWindow::loadRosterAndRegistration()
 {
+    // A load in progress walks the roster while events run.
+    if (loading)
+        return false;
     // Set here: a cancelled load leaves it clear.
     keepLoading = true;
     if (!rosterPass()) {
@@ -669,7 +674,7 @@ bool GradebookWindow::loadRosterAndRegistration()
 
 // Polls the worker from the event loop, so the dialog repaints and Cancel
 // is seen meanwhile; true when the load was not cancelled.
-bool GradebookWindow::waitForSessions(float step)
+bool GradebookWindow::waitForSessions(float step, QThread *worker)
 {
     QEventLoop loop;
     QTimer poll;
@@ -685,6 +690,15 @@ bool GradebookWindow::waitForSessions(float step)
         if (progressDialog->wasCanceled())
             keepLoading = false;
     });
+    // The worker's end ends the wait at once; the progress keeps the poll's
+    // cadence.
+    if (worker)
+        QObject::connect(worker, &QThread::finished, &loop, [&] {
+            if (lectures->isLoadFinished())
+                loop.quit();
+        });
+    if (worker && worker->isFinished())
+        return keepLoading;
     poll.start();
     loop.exec();
     return keepLoading;
@@ -720,38 +734,34 @@ void GradebookWindow::writeRowTotals(int row, double performance, double partici
     }
 }
 
-bool GradebookWindow::appendUnregisteredRows(int &value, int &base, float &rowStep, int &firstStudentRow,
-                                             int &rowsAdded, int columns, const QBrush &red, bool &result)
+// The app-ID rows, then the remote-ID rows, from firstRow on; value is the
+// progress shown. False when cancelled.
+bool GradebookWindow::appendUnregisteredRows(int firstRow, int columns, int base, float rowStep, int &value)
 {
-    Q_UNUSED(red)
-    Q_UNUSED(firstStudentRow)
-    const QList<QPair<const QStringList *, bool>> groups = {{&unregisteredAppIDs, true},
-                                                            {&unregisteredRemoteIDs, false}};
-    for (const auto &group : groups) {
+    int row = firstRow;
+    for (const QStringList *group : {&unregisteredAppIDs, &unregisteredRemoteIDs}) {
+        const bool appIds = group == &unregisteredAppIDs;
         int done = 0;
-        for (const QString &id : *group.first) {
-            const int row =
-                headerRows + (settings->getUnregisteredShow() ? 0 : int(rosterEntries.size())) + rowsAdded;
+        for (const QString &id : *group) {
             double performance = 0;
             double participation = 0;
             for (int c = 0; c < columns; ++c) {
-                if (!keepLoading) {
-                    result = false;
+                if (!keepLoading)
                     return false;
-                }
-                const QString text = getStudentContent(
-                    c, QString(), QString(), id, c < fixedColumns ? -1 : c - 5, performance, participation);
-                setCell(row, c, text, true, false);
+                setCell(row, c,
+                        getStudentContent(c, QString(), QString(), id, c < fixedColumns ? -1 : c - 5,
+                                          performance, participation),
+                        true, false);
             }
-            writeRowTotals(row, performance, participation, !group.second);
-            ++rowsAdded;
+            // An app ID keeps the course average its cell function gave.
+            writeRowTotals(row, performance, participation, !appIds);
+            ++row;
             if (++done % progressEvery == 0) {
                 value = int(float(base) + float(done) * rowStep);
                 progressDialog->setValue(value);
                 QCoreApplication::processEvents();
                 if (progressDialog->wasCanceled()) {
                     keepLoading = false;
-                    result = false;
                     return false;
                 }
             }
@@ -787,17 +797,20 @@ bool GradebookWindow::loadTableDataOnce()
     const int files = lectures->countSessionFiles();
     const float step = files > 0 ? 50.0f / float(files) : 0.0f;
 
-    auto *worker = new LoadSessionsThread(this, lectures);
+    // Deletes itself when done, maybe while the wait below runs events.
+    QPointer<LoadSessionsThread> worker = new LoadSessionsThread(this, lectures);
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start(QThread::InheritPriority);
     progressDialog->setValue(0);
     progressDialog->show();
-    if (!waitForSessions(step)) {
+    if (!waitForSessions(step, worker)) {
         // The worker has set the done flag; it touches the lectures no more.
-        worker->wait();
+        if (worker)
+            worker->wait();
         return cancelLoad(true);
     }
-    worker->wait();
+    if (worker)
+        worker->wait();
     int value = int(float(lectures->currentFile()) * step);
     progressDialog->setValue(value);
 
@@ -847,18 +860,15 @@ bool GradebookWindow::loadTableDataOnce()
     }
 
     std::sort(unregisteredRemoteIDs.begin(), unregisteredRemoteIDs.end());
-    float rowStep = (step == 0 ? 100.0f : 50.0f) / float(std::max(rowCount, 1));
-    int base = value;
-    int firstStudentRow = headerRows;
-    int rowsAdded = 0;
-    bool result = true;
-    const QBrush red(Qt::red);
-    if (settings->getUnregisteredShow()) {
-        if (!appendUnregisteredRows(value, base, rowStep, firstStudentRow, rowsAdded, columns, red, result))
-            return cancelLoad(true);
-        firstStudentRow = headerRows + unregisteredAppIDs.size() + unregisteredRemoteIDs.size();
-        rowsAdded = unregisteredAppIDs.size() + unregisteredRemoteIDs.size();
-    }
+    const float rowStep = (step == 0 ? 100.0f : 50.0f) / float(std::max(rowCount, 1));
+    const int base = value;
+    const int unregisteredRows = unregisteredAppIDs.size() + unregisteredRemoteIDs.size();
+    const int students = int(rosterEntries.size());
+    // Read once: the setting may change while events run.
+    const bool unregisteredFirst = settings->getUnregisteredShow();
+    const int firstStudentRow = headerRows + (unregisteredFirst ? unregisteredRows : 0);
+    if (unregisteredFirst && !appendUnregisteredRows(headerRows, columns, base, rowStep, value))
+        return cancelLoad(true);
 
     rowStudentMap.clear();
     studentDisplayNames.clear();
@@ -901,20 +911,15 @@ bool GradebookWindow::loadTableDataOnce()
             }
         }
     }
-    if (!settings->getUnregisteredShow()) {
-        rowsAdded = 0;
-        if (!appendUnregisteredRows(value, base, rowStep, firstStudentRow, rowsAdded, columns, red, result))
-            return cancelLoad(true);
-        rowsAdded += int(rosterEntries.size());
-    } else {
-        rowsAdded += int(rosterEntries.size());
-    }
-    model->setRowCount(headerRows + rowsAdded);
+    if (!unregisteredFirst && !appendUnregisteredRows(headerRows + students, columns, base, rowStep, value))
+        return cancelLoad(true);
+    model->setRowCount(headerRows + unregisteredRows + students);
+    tableView->resizeColumnToContents(0);
     progressDialog->reset();
     progressDialog->setValue(progressDialog->maximum());
     progressDialog->hide();
     BXDEBUG << "GradebookWindow::loadTableDataWork() done";
-    return result;
+    return true;
 }
 
 QStringList GradebookWindow::getSessionRemoteIDs() const
@@ -949,9 +954,13 @@ void GradebookWindow::setHeaderLabels(const QStringList &captions, const QList<b
         QStandardItem *item = model->horizontalHeaderItem(c);
         if (!item)
             continue;
+        // Session names come from the files: escaped, so only our own
+        // markup is drawn.
+        const QString caption = captions.at(c).toHtmlEscaped();
         item->setText(selfPaced.value(c)
-                          ? QStringLiteral("<p align=\"center\"><b>SPP</b>\n%1</p>").arg(captions.at(c))
-                          : QStringLiteral("<p align=\"center\">%1</p>").arg(captions.at(c)));
+                          ? QStringLiteral("<p align=\"center\"><b>SPP</b>\n%1</p>").arg(caption)
+                          : QStringLiteral("<p align=\"center\">%1</p>").arg(caption));
+        item->setData(true, HeaderStyle::htmlRole);
     }
 }
 

@@ -8,7 +8,6 @@
 #include "shell/icourseservicemanager.h"
 #include "shell/iunregisteredremotessource.h"
 
-#include <QBrush>
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
@@ -36,6 +35,7 @@ class QLabel;
 class QSettings;
 class QSplashScreen;
 class QStandardItemModel;
+class QThread;
 class RemoteIDFileHandler;
 class ResumeSessionParser;
 class SessionViewWindow;
@@ -186,11 +186,10 @@ private:
     bool rosterPass();
     bool cancelLoad(bool releaseLectures);
     bool runRosterImport();
-    bool waitForSessions(float step);
+    bool waitForSessions(float step, QThread *worker);
     void setCell(int row, int column, const QString &text, bool nameCell, bool registered);
     void writeRowTotals(int row, double performance, double participation, bool withAverage);
-    bool appendUnregisteredRows(int &value, int &base, float &rowStep, int &firstStudentRow, int &rowsAdded,
-                                int columns, const QBrush &red, bool &result);
+    bool appendUnregisteredRows(int firstRow, int columns, int base, float rowStep, int &value);
     void openHelpPage(const char *key, const char *address);
 
     QStandardItemModel *model;

@@ -175,6 +175,7 @@ private slots:
             QCOMPARE(readFile(course + QLatin1Char('/') + LMSManagement::getFileName(cms)), bytes);
         } else {
             QVERIFY(dialog->isVisible());
+            QCOMPARE(QDir(course).entryList(QDir::Files), QStringList());
         }
     }
 
