@@ -11,6 +11,7 @@
 #include "gradebook/loadsessionsthread.h"
 #include "gradebook/myqprogressdialog.h"
 #include "gradebook/mystyleditemdelegate.h"
+#include "gradebook/sessionview/sessionviewwindow.h"
 #include "polling/actionlist.h"
 #include "remotes/ballotixid/removedclickerid.h"
 #include "remotes/carddata.h"
@@ -135,6 +136,8 @@ GradebookWindow::GradebookWindow(CourseModel *courseModel, Controller *controlle
       designStyle(designStyle), variables(variables), splashScreen(splashScreen), ui(new Ui_GradebookWindow),
       progressDialog(new MyQProgressDialog(this)), remoteIdHandler(new RemoteIDFileHandler(this))
 {
+    sessionViewWindow = new SessionViewWindow(this, courseModel, controller, zuManager, settings, appSettings,
+                                              actionList, designStyle, variables);
     setWindowFlags(windowFlags() & ~Qt::CustomizeWindowHint);
     ui->setupUi(this);
     BXDEBUG << "GradebookWindow constructor";
@@ -205,7 +208,8 @@ GradebookWindow::GradebookWindow(CourseModel *courseModel, Controller *controlle
 GradebookWindow::~GradebookWindow()
 {
     // A load cannot be running here: it holds the event loop it was
-    // called from.
+    // called from. The viewer goes first: it points into the lectures.
+    delete sessionViewWindow;
     delete lectures;
     delete ui;
 }

@@ -37,6 +37,7 @@ class QStandardItemModel;
 class QThread;
 class RemoteIDFileHandler;
 class ResumeSessionParser;
+class SessionViewWindow;
 struct Ui_GradebookWindow;
 
 // The gradebook: a student-by-session score table of the current course,
@@ -126,6 +127,7 @@ public:
     MyQProgressDialog *loadingDialog() const { return progressDialog; }
     clsLectures *loadedLectures() const { return lectures; }
     RemoteIDFileHandler *registrations() const { return remoteIdHandler; }
+    SessionViewWindow *sessionView() const { return sessionViewWindow; }
     const QMap<int, StudentRowInfo> &getRowStudentMap() const { return rowStudentMap; }
     const QList<LMSEntry> &getRosterEntries() const { return rosterEntries; }
     const QStringList &getUnregisteredAppIDs() const { return unregisteredAppIDs; }
@@ -223,6 +225,8 @@ private:
     QStringList studentIDs;
     QStringList uniqueUnregisteredList;
     QList<LMSEntry> rosterEntries;
+    // Made here, without a parent: a window of its own, deleted with this one.
+    SessionViewWindow *sessionViewWindow = nullptr;
     int adminWizardIndex = 0;
     AdminWizardConfig adminWizardConfig;
 

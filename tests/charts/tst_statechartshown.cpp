@@ -15,12 +15,12 @@
 #include "polling/actionlist.h"
 #include "polling/controller/controller.h"
 #include "polling/controller/sessionsparameters.h"
-#include "polling/testvotesource.h"
 #include "polling/toolbar/ballotixlite.h"
 #include "polling/toolbar/stylewhite.h"
 #include "polling/votetimer/votetimer.h"
 #include "support/demographicsfixture.h"
 #include "support/logcapture.h"
+#include "support/testvotesource.h"
 
 #include <QAction>
 #include <QApplication>

@@ -11,7 +11,6 @@
 #include "polling/states/statepollingvotes.h"
 #include "polling/states/stateservices.h"
 #include "polling/states/windowstates.h"
-#include "polling/testvotesource.h"
 #include "polling/toolbar/ballotixlite.h"
 #include "polling/toolbar/stylewhite.h"
 #include "polling/toolbar/votecontrolwidget.h"
@@ -23,6 +22,7 @@
 #include "polling/wiring/isendkeys.h"
 #include "sessions/demographicsrun.h"
 #include "sessions/meetingfixture.h"
+#include "support/testvotesource.h"
 
 #include <QAction>
 #include <QApplication>

@@ -12,7 +12,6 @@
 #include "polling/states/questionend.h"
 #include "polling/states/statepollingvotes.h"
 #include "polling/states/windowstates.h"
-#include "polling/testvotesource.h"
 #include "polling/toolbar/ballotixlite.h"
 #include "polling/toolbar/stylewhite.h"
 #include "polling/toolbarfixture.h"
@@ -23,6 +22,7 @@
 #include "sessions/demographicsrun.h"
 #include "sessions/meetingfixture.h"
 #include "sessions/votesessionstackexporter.h"
+#include "support/testvotesource.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "polling/controller/controller.h"
 #include "polling/controller/sessionsparameters.h"
 #include "polling/pollingfixture.h"
-#include "polling/testvotesource.h"
+#include "support/testvotesource.h"
 
 #include <QGuiApplication>
 #include <QtTest>
