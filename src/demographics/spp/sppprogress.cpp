@@ -11,12 +11,12 @@
 
 namespace {
 
-double mean(const QMap<QString, double> &values)
+double mean(const std::vector<double> &values)
 {
     double sum = 0;
     for (double value : values)
         sum += value;
-    return values.isEmpty() ? 0 : sum / values.size();
+    return values.empty() ? 0 : sum / double(values.size());
 }
 
 } // namespace
@@ -79,8 +79,8 @@ void SppProgress::resetProgress(const QString &keyPath, const QString &coursePat
     rows.setRowCount(0);
     rows.setColumnCount(4);
     loadRosterAndRegistration(coursePath, rosterType);
-    scoreOfRemote.clear();
-    completeOfRemote.clear();
+    scoreOfRow.clear();
+    completeOfRow.clear();
 
     QMap<int, QStringList> key;
     keyNamed = !keyPath.isEmpty();
@@ -143,6 +143,8 @@ bool SppProgress::updateRemote(const QString &clickerID, const SppRecord &record
         }
         row = rowOfRemote.insert(clickerID, unsigned(rows.rowCount()));
         rows.appendRow(cells);
+        scoreOfRow.push_back(0);
+        completeOfRow.push_back(0);
     }
     const int r = int(row.value());
     const QString texts[] = {studentID, name, scoreText, percentText(record.completionPercent)};
@@ -152,9 +154,9 @@ bool SppProgress::updateRemote(const QString &clickerID, const SppRecord &record
             cell->setText(texts[column]);
     }
 
-    scoreOfRemote.insert(clickerID, score);
-    completeOfRemote.insert(clickerID, record.completionPercent);
-    classAverage = scoresShown() ? percentText(mean(scoreOfRemote)) : QStringLiteral("NA");
-    setAverageCompletion(mean(completeOfRemote));
+    scoreOfRow[size_t(r)] = score;
+    completeOfRow[size_t(r)] = record.completionPercent;
+    classAverage = scoresShown() ? percentText(mean(scoreOfRow)) : QStringLiteral("NA");
+    setAverageCompletion(mean(completeOfRow));
     return true;
 }

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <mutex>
+#include <vector>
 
 struct SppRecord;
 
@@ -64,8 +65,10 @@ private:
 
     QStandardItemModel rows;
     QMap<QString, unsigned int> rowOfRemote;
-    QMap<QString, double> scoreOfRemote;
-    QMap<QString, double> completeOfRemote;
+    // Each shown remote's last score and completion, by table row: the
+    // averages are taken after every vote, and a map's nodes are slow to walk.
+    std::vector<double> scoreOfRow;
+    std::vector<double> completeOfRow;
     RemoteIDFileHandler registrations;
     QMap<QString, QString> remoteToStudent;
     QMap<QString, QString> studentToName;
