@@ -5,10 +5,11 @@
 // baseline, in the same run, is the same votes into a slot that does
 // nothing. Needs an X server (xvfb-run) or QT_QPA_PLATFORM=offscreen.
 
+#include "demographics/spp/sppprogress.h"
+
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
 #include "core/clsglobalsettingsxml.h"
-#include "demographics/spp/sppprogress.h"
 #include "demographics/spp/sppprogresswindow.h"
 #include "engine/qt/voteeventsqt.h"
 #include "engine/vote/ivotesession.h"
@@ -82,10 +83,11 @@ void writeKey(const QString &path)
         query.exec(QStringLiteral("CREATE TABLE BX_SPP_ANSWER_KEY(RowId integer primary key,Question "
                                   "integer,CorrectAnswer varchar(200),Points real)"));
         for (int q = 1; q <= questions; ++q)
-            query.exec(QStringLiteral("INSERT INTO BX_SPP_ANSWER_KEY (Question, CorrectAnswer, Points) VALUES "
-                                      "(%1, '%2', 1)")
-                           .arg(q)
-                           .arg(QChar('A' + q % 5)));
+            query.exec(
+                QStringLiteral("INSERT INTO BX_SPP_ANSWER_KEY (Question, CorrectAnswer, Points) VALUES "
+                               "(%1, '%2', 1)")
+                    .arg(q)
+                    .arg(QChar('A' + q % 5)));
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("benchkey"));
@@ -125,7 +127,8 @@ public:
             window->resetProgress();
         if (IVoteSession *previous = stack.getCurrentVoteSession())
             previous->setVoteStatus(IVoteSessionMutators::Finished);
-        const unsigned int id = stack.newSppVoteSession(IVoteConstants::AN_QUIZ, false, questions, quizId, model);
+        const unsigned int id =
+            stack.newSppVoteSession(IVoteConstants::AN_QUIZ, false, questions, quizId, model);
         IVoteSession *session = stack.getVoteSessionById(id);
         session->setVoteStatus(IVoteSessionMutators::Running);
         return session;

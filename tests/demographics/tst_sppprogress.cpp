@@ -36,7 +36,8 @@ namespace {
 
 const int quizId = 7;
 // Registered and on the roster; registered, not on the roster; unregistered.
-const QStringList remotes = {QStringLiteral("11111100"), QStringLiteral("22222200"), QStringLiteral("33333300")};
+const QStringList remotes = {QStringLiteral("11111100"), QStringLiteral("22222200"),
+                             QStringLiteral("33333300")};
 
 // Marks every text of the window's context, as a language change would.
 class MarkingTranslator : public QTranslator
@@ -174,6 +175,7 @@ private slots:
         QTest::addColumn<QString>("classAverage");
         QTest::addColumn<QString>("averageComplete");
 
+        // clang-format off
         QTest::newRow("N 3, one and two correct")
             << 3 << "A|B|C" << true << QStringList{"0:1:A", "0:2:X", "0:3:Z", "2:1:A", "2:2:B"}
             << QStringList{"jd01|Doe, Jane|33%|100%", "#33333300||67%|67%"} << "50%" << "83%";
@@ -196,6 +198,7 @@ private slots:
             << 3 << "?" << true << QStringList{"0:1:A"} << QStringList{"jd01|Doe, Jane|NA|33%"} << "NA" << "33%";
         QTest::newRow("votes of another kind of session")
             << 3 << "A|B|C" << false << QStringList{"0:1:A", "2:1:B"} << QStringList{} << "" << "";
+        // clang-format on
     }
 
     void runs()
@@ -225,7 +228,8 @@ private slots:
         QCOMPARE(r.window.keyWarning()->isVisible(), key == QLatin1String("?"));
         if (r.window.keyWarning()->isVisible()) {
             QCOMPARE(r.window.keyWarning()->text(),
-                     QStringLiteral("The answer key \"broken.sqlite\" could not be read. Scores are shown as NA."));
+                     QStringLiteral(
+                         "The answer key \"broken.sqlite\" could not be read. Scores are shown as NA."));
             r.window.keyWarning()->close();
         }
         if (!selfPaced) {
@@ -240,7 +244,8 @@ private slots:
         QCOMPARE(r.label("classAverageValue"), classAverage);
         QCOMPARE(r.label("averageCompleteValue"), averageComplete);
         // What the base station's display reads.
-        QCOMPARE(session->getTotalAnswers()->getSppAverageCompletion(), selfPaced ? averageComplete : QString());
+        QCOMPARE(session->getTotalAnswers()->getSppAverageCompletion(),
+                 selfPaced ? averageComplete : QString());
         if (QTest::currentDataTag() == QLatin1String("N 3, one and two correct") ||
             QTest::currentDataTag() == QLatin1String("no key")) {
             r.window.show();
@@ -286,8 +291,9 @@ private slots:
         QVERIFY(!r.window.isVisible());
         QVERIFY(!box->isModal());
         QCOMPARE(box->windowTitle(), QStringLiteral("Self-Paced Polling"));
-        QCOMPARE(box->text(), QStringLiteral("You are about to display student data. Make sure that your screen "
-                                             "is not viewable by students before continuing."));
+        QCOMPARE(box->text(),
+                 QStringLiteral("You are about to display student data. Make sure that your screen "
+                                "is not viewable by students before continuing."));
         QCOMPARE(box->checkBox()->text(), QStringLiteral("Don't show this message again."));
         QVERIFY(!box->checkBox()->isChecked());
         if (dontShowAgain) {

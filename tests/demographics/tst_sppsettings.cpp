@@ -128,11 +128,11 @@ private slots:
 
     void checksAndResults_data()
     {
-        QTest::addColumn<QString>("time");    // "for", "at" or "none"
+        QTest::addColumn<QString>("time"); // "for", "at" or "none"
         QTest::addColumn<QString>("hours");
         QTest::addColumn<QString>("minutes");
         QTest::addColumn<QTime>("stopAt");
-        QTest::addColumn<QTime>("checkedAt"); // the clock when Start Polling is pressed
+        QTest::addColumn<QTime>("checkedAt");   // the clock when Start Polling is pressed
         QTest::addColumn<QString>("questions"); // null: "I have an answer key"
         QTest::addColumn<QString>("keyName");
         QTest::addColumn<QString>("keyFile"); // written in the course folder unless empty
@@ -145,6 +145,7 @@ private slots:
         const QTime ten(10, 0);
         const QTime none;
         const QString key = QStringLiteral("quiz.sqlite");
+        // clang-format off
         QTest::newRow("-1 hours and minutes empty")
             << "for" << "" << "" << none << ten << "5" << "" << "" << 0 << 0 << -1 << 0 << 0;
         QTest::newRow("-1 reported first of several")
@@ -179,6 +180,7 @@ private slots:
             << "none" << "" << "" << none << ten << QString() << " " + key + " " << key << 3 << 0 << 0 << 0 << 3;
         QTest::newRow("blank row dropped from the key")
             << "none" << "" << "" << none << ten << QString() << "@" << key << 7 << 1 << 0 << 0 << 7;
+        // clang-format on
     }
 
     void checksAndResults()
@@ -233,8 +235,8 @@ private slots:
         child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
         if (code != 0) {
             // Only the first failed check is reported, and the dialog stays.
-            QCOMPARE(boxes.seen,
-                     QStringList{QStringLiteral("Self-Paced Polling|") + SppSettings::errorMessage(code) + "|"});
+            QCOMPARE(boxes.seen, QStringList{QStringLiteral("Self-Paced Polling|") +
+                                             SppSettings::errorMessage(code) + "|"});
             QVERIFY(dialog.isVisible());
             QVERIFY(!dialog.startConfirmed);
             return;
@@ -256,13 +258,16 @@ private slots:
 
     void errorMessages()
     {
-        QCOMPARE(SppSettings::errorMessage(-1), QStringLiteral("Please enter a value in Hours and/or Minutes field(s)."));
+        QCOMPARE(SppSettings::errorMessage(-1),
+                 QStringLiteral("Please enter a value in Hours and/or Minutes field(s)."));
         QCOMPARE(SppSettings::errorMessage(-2),
-                 QStringLiteral("Please enter a numeric value greater than zero in Hours and/or Minutes field(s)."));
+                 QStringLiteral(
+                     "Please enter a numeric value greater than zero in Hours and/or Minutes field(s)."));
         QCOMPARE(SppSettings::errorMessage(-3),
                  QStringLiteral("You must choose a stop time that is later than the current time."));
         QCOMPARE(SppSettings::errorMessage(-4),
-                 QStringLiteral("Please enter a numeric value greater than zero in the Number of Questions field."));
+                 QStringLiteral(
+                     "Please enter a numeric value greater than zero in the Number of Questions field."));
         QCOMPARE(SppSettings::errorMessage(-5), QStringLiteral("Please choose an answer key."));
         QCOMPARE(SppSettings::errorMessage(-6), QStringLiteral("Please choose an answer key."));
     }

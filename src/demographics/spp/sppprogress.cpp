@@ -112,7 +112,8 @@ void SppProgress::loadRosterAndRegistration(const QString &coursePath, unsigned 
         remoteToStudent.insert(it.key().toUpper(), it.value().toLower());
     LMSManagement::updateLoanClickerStudentList(coursePath, rosterType);
     for (const LMSEntry &entry : LMSManagement::getLoanClickerStudentList())
-        studentToName.insert(entry.studentId.toLower(), entry.lastName + QStringLiteral(", ") + entry.firstName);
+        studentToName.insert(entry.studentId.toLower(),
+                             entry.lastName + QStringLiteral(", ") + entry.firstName);
     BXDEBUG << "SppProgress:" << remoteToStudent.size() << "registrations," << studentToName.size()
             << "roster students";
 }

@@ -77,7 +77,8 @@ SppProgressWindow::SppProgressWindow(SppProgress *progress, Controller *controll
 
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     if (voteEvents)
-        connect(voteEvents, &VoteEventsQtSignals::voteAnswerReceivedSignal, this, &SppProgressWindow::updateGUI);
+        connect(voteEvents, &VoteEventsQtSignals::voteAnswerReceivedSignal, this,
+                &SppProgressWindow::updateGUI);
     connect(warningBox, &QMessageBox::finished, this, &SppProgressWindow::msgBoxResponded);
     // Escape, Close and the title bar's close button all end in rejected().
     connect(this, &QDialog::accepted, this, &SppProgressWindow::closeButtonClicked);

@@ -37,7 +37,8 @@ int decimal(const QString &text)
 } // namespace
 
 SppSettings::SppSettings(BallotixSettings *settings, QWidget *parent, Clock clock)
-    : QDialog(parent), settings(settings), clock(clock ? std::move(clock) : Clock([] { return QTime::currentTime(); }))
+    : QDialog(parent), settings(settings),
+      clock(clock ? std::move(clock) : Clock([] { return QTime::currentTime(); }))
 {
     setObjectName(QStringLiteral("SppSettings"));
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
@@ -227,16 +228,16 @@ void SppSettings::answerKeyRadioClicked(bool checked)
 
 void SppSettings::browseButtonClicked()
 {
-    const QString file =
-        QFileDialog::getOpenFileName(this, tr("Select Answer Key"), settings->getCurrentCoursePath(),
-                                     tr("Sqllite files (*.sqlite)"));
+    const QString file = QFileDialog::getOpenFileName(
+        this, tr("Select Answer Key"), settings->getCurrentCoursePath(), tr("Sqllite files (*.sqlite)"));
     answerKeyFilenameLineEdit->setText(file);
 }
 
 QString SppSettings::resolvedKeyPath() const
 {
     const QString name = answerKeyFilenameLineEdit->text().trimmed();
-    return QFileInfo(name).isRelative() ? QDir(settings->getCurrentCoursePath()).absoluteFilePath(name) : name;
+    return QFileInfo(name).isRelative() ? QDir(settings->getCurrentCoursePath()).absoluteFilePath(name)
+                                        : name;
 }
 
 QString SppSettings::errorMessage(int code)
