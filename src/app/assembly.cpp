@@ -27,6 +27,7 @@
 #include "polling/lcd/lcdscreenmessage.h"
 #include "polling/screenshot/screenshot.h"
 #include "polling/statemachine/statemachine.h"
+#include "polling/states/statepollingvotes.h"
 #include "polling/toolbar/ballotixlite.h"
 #include "polling/toolbar/stylewhite.h"
 #include "polling/votetimer/votetimer.h"
@@ -139,7 +140,8 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     // Creates the application folders or ends the process.
     courseModel = std::make_unique<CourseModel>(application);
     sppProgress = std::make_unique<SppProgress>();
-    sppProgressWindow = std::make_unique<SppProgressWindow>(sppProgress.get(), controller.get());
+    sppProgressWindow = std::make_unique<SppProgressWindow>(sppProgress.get(), controller.get(), stack.get(),
+                                                            voteEvents.get(), settings.get(), toolbar.get());
     mainWindow =
         std::make_unique<MainWindow>(courseModel.get(), controller.get(), nullptr, nullptr, settings.get(),
                                      loanClicker.get(), appSettings.get(), resumeParser.get(), actions,
@@ -240,6 +242,10 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     stateMachine = std::make_unique<StateMachine>(parts);
     QObject::connect(&stateMachine->machine, &QStateMachine::started, controller.get(),
                      &Controller::openConnections, Qt::QueuedConnection);
+    // A stop asked for while the results window's warning was open follows
+    // once the warning closes.
+    QObject::connect(sppProgressWindow.get(), &SppProgressWindow::on_closePriorToOpeningSppProgressWarning,
+                     stateMachine->statePollingVotes, &StatePollingVotes::emitStopSppSignal);
 }
 
 Assembly::~Assembly()

@@ -93,7 +93,10 @@ struct ChartRegionRig : ChartWindowsFixture
         controller = std::make_unique<Controller>(settings.get(), stack.get(), parameters, nullptr, nullptr,
                                                   &actions);
         controller->addBaseInterface(&cloud);
-        progressWindow = std::make_unique<SppProgressWindow>(&progress, controller.get());
+        // The student-data warning before the results window is not under test here.
+        settings->setSelfPacedProgressAlertShow(false);
+        progressWindow = std::make_unique<SppProgressWindow>(&progress, controller.get(), stack.get(), nullptr,
+                                                             settings.get(), toolbar.get());
 
         auto *region = new QState(&machine);
         hidden = new QState(region);
@@ -364,8 +367,9 @@ private slots:
         }
 
         // The results of a self-paced run show in the self-paced window;
-        // closing it hides the chart through the machine.
+        // closing it during polling hides the chart through the machine.
         QVERIFY(rig->toggleChart());
+        rig->controller->setPolling(true);
         QVERIFY(rig->progressWindow->isVisible());
         rig->progressWindow->close();
         WEBVIEW_TRY_VERIFY(!rig->machine.configuration().contains(rig->state), 5000);
