@@ -163,7 +163,7 @@ int loadInChild(const QString &course)
     settings.setCurrentCoursePath(course);
     settings.setCms(1);
     GradebookWindow window(nullptr, nullptr, nullptr, &settings, nullptr, {}, nullptr, nullptr, nullptr,
-                           nullptr, nullptr, &variables, nullptr);
+                           nullptr, &variables, nullptr);
     QCoreApplication::processEvents();
     const qint64 before = statusKb("VmRSS:");
     QElapsedTimer probe;
