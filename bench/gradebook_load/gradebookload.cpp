@@ -162,8 +162,8 @@ int loadInChild(const QString &course)
     BallotixSettings settings(&variables);
     settings.setCurrentCoursePath(course);
     settings.setCms(1);
-    GradebookWindow window(nullptr, nullptr, nullptr, &settings, nullptr, {}, nullptr, nullptr, nullptr,
-                           nullptr, &variables, nullptr);
+    GradebookWindow window(nullptr, nullptr, nullptr, &settings, nullptr, {}, nullptr, nullptr,
+                           nullptr, nullptr, &variables, nullptr);
     QCoreApplication::processEvents();
     const qint64 before = statusKb("VmRSS:");
     QElapsedTimer probe;
