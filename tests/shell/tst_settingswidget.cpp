@@ -1,5 +1,5 @@
 #include "settingsfixture.h"
-#include "shell/demographicspage.h"
+#include "shell/demographicspagebase.h"
 #include "shell/generalpage.h"
 #include "shell/lmsregistrationpage.h"
 #include "shell/rollcallregistrationpage.h"

@@ -1,0 +1,3 @@
+#include "shell/demographicspagebase.h"
+
+DemographicsPageBase::DemographicsPageBase(QWidget *parent) : QWidget(parent) {}
