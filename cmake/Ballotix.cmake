@@ -133,7 +133,8 @@ endfunction()
 #                   [WRAPPER script])
 # A Qt Test executable run through tests/run_qtest.sh, which fails the test
 # when the executable dies before Qt Test prints its totals. Tests run
-# offscreen unless X11 is given (they then use the X server of tools/test.sh).
+# offscreen unless X11 is given: they then run on an X server of their own
+# (tests/run_x11.sh).
 # USER_ENVIRONMENT: no sandbox switch for the web engine, as a user runs it.
 # A WRAPPER script runs the whole command (a private session bus, say).
 function(add_ballotix_test name)
@@ -147,14 +148,16 @@ function(add_ballotix_test name)
   target_compile_definitions(${name} PRIVATE
     BALLOTIX_BINARY="$<TARGET_FILE_DIR:ballotix>/ballotix"
     BALLOTIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  add_test(NAME ${name}
-           COMMAND ${A_WRAPPER} ${PROJECT_SOURCE_DIR}/tests/run_qtest.sh $<TARGET_FILE:${name}>)
   if(A_X11)
     set(platform xcb)
+    set(xserver ${PROJECT_SOURCE_DIR}/tests/run_x11.sh)
     list(APPEND A_LABELS x11)
   else()
     set(platform offscreen)
+    set(xserver "")
   endif()
+  add_test(NAME ${name}
+           COMMAND ${A_WRAPPER} ${xserver} ${PROJECT_SOURCE_DIR}/tests/run_qtest.sh $<TARGET_FILE:${name}>)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()

@@ -19,4 +19,4 @@ fi
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 cd "$build"
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 suppressions=$top/tools/tsan.supp ${TSAN_OPTIONS:-}"
-exec ctest --output-on-failure --no-tests=error -L '^concurrency$' "$@"
+exec ctest --output-on-failure --no-tests=error -j "$(nproc)" -L '^concurrency$' "$@"

@@ -205,7 +205,11 @@ public:
     {
         const QList<QByteArray> outcomes = {"Trigger action (", "Action not available",
                                             "Double click remote"};
-        for (int tries = 0; tries < 50; ++tries) {
+        // Bounded by time, not tries: on a loaded machine the lock after a
+        // start outlasts any fixed number of quick presses.
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < waitMs) {
             QList<int> before;
             for (const QByteArray &outcome : outcomes)
                 before << count(outcome);

@@ -1,0 +1,247 @@
+// A workbook report of 300 students and 40 questions (5 default steps and
+// 4 per-question steps, so 166 transforms) made by createReport, against the
+// xsltproc program running the same transforms: stylesheets, data and
+// parameters, one process each, in the same run.
+
+#include "reports/myexcelreport.h"
+#include "reports/progress.h"
+#include "reports/reportfixture.h"
+#include "support/besttime.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int students = 300;
+constexpr int questions = 40;
+constexpr int runs = 3;
+
+const QByteArray head =
+    "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">\n"
+    "<xsl:param name=\"QN\" select=\"'Q0'\"/>\n";
+
+QByteArray definition()
+{
+    QByteArray steps;
+    const char *defaults[][2] = {{"content.xsl", "outrepaired/[Content_Types].xml"},
+                                 {"app.xsl", "outrepaired/docProps/app.xml"},
+                                 {"workbook.xsl", "outrepaired/xl/workbook.xml"},
+                                 {"summary.xsl", "outrepaired/xl/worksheets/sheet1.xml"},
+                                 {"rels.xsl", "outrepaired/xl/_rels/workbook.xml.rels"}};
+    for (auto &step : defaults)
+        steps += QByteArray(step[0]) + ", Session_01data.xml, " + step[1] + "\n";
+    const char *perQuestion[][3] = {
+        {"sheetN.xsl", "outrepaired/xl/worksheets/sheet%1.xml", "2"},
+        {"drawingN.xsl", "outrepaired/xl/drawings/drawing%1.xml", "1"},
+        {"drawingrelsN.xsl", "outrepaired/xl/drawings/_rels/drawing%1.xml.rels", "1"},
+        {"root_xl_worksheets__rels_sheetN.xml.rels.xsl", "outrepaired/xl/worksheets/_rels/sheet%1.xml.rels",
+         "2"}};
+    for (auto &step : perQuestion)
+        steps += QByteArray(step[0]) + ", Session_01data.xml, " + step[1] + ", param-QN-%1, beginwithsheet(" +
+                 step[2] +
+                 "), NumberOfQuestions(<xsl:value-of select=\"count(/ROOT/SESSION/QUESTIONS/*)\"/>), "
+                 "QuestionList(<xsl:for-each select=\"/ROOT/SESSION/QUESTIONS/question\"><xsl:value-of "
+                 "select=\"@id\"/>.</xsl:for-each>)\n";
+    return head +
+           "<xsl:output method=\"text\" encoding=\"UTF-8\"/>\n<xsl:template match=\"/\"># generated\n" +
+           steps + "</xsl:template></xsl:stylesheet>\n";
+}
+
+ZipEntries stylesheets()
+{
+    const QByteArray xml = "<xsl:output method=\"xml\" encoding=\"UTF-8\" standalone=\"yes\"/>\n";
+    ZipEntries sheets;
+    sheets.insert(QStringLiteral("Report.xsl"), definition());
+    sheets.insert(QStringLiteral("content.xsl"),
+                  head + xml +
+                      "<xsl:template match=\"/\"><Types><xsl:for-each select=\"//question\"><Override "
+                      "PartName=\"/xl/worksheets/sheet{position() + 1}.xml\"/></xsl:for-each></Types>"
+                      "</xsl:template></xsl:stylesheet>\n");
+    sheets.insert(QStringLiteral("app.xsl"),
+                  head + xml +
+                      "<xsl:template match=\"/\"><Properties><xsl:for-each select=\"//question\"><t>"
+                      "<xsl:value-of select=\"@name\"/></t></xsl:for-each></Properties></xsl:template>"
+                      "</xsl:stylesheet>\n");
+    sheets.insert(QStringLiteral("workbook.xsl"),
+                  head + xml +
+                      "<xsl:template match=\"/\"><workbook><xsl:for-each select=\"//question\"><sheet "
+                      "name=\"{@name}\" sheetId=\"{position() + 1}\"/></xsl:for-each></workbook>"
+                      "</xsl:template></xsl:stylesheet>\n");
+    sheets.insert(QStringLiteral("summary.xsl"),
+                  head + xml +
+                      "<xsl:key name=\"col\" match=\"string\" use=\"@id\"/>\n"
+                      "<xsl:template match=\"/\"><worksheet><sheetData><xsl:for-each select=\"//student\">"
+                      "<xsl:variable name=\"r\" select=\"position()\"/><row r=\"{$r}\"><xsl:for-each "
+                      "select=\"a\"><xsl:variable name=\"c\" select=\"position()\"/><xsl:variable "
+                      "name=\"letter\"><xsl:for-each select=\"document('list02.xml')\"><xsl:value-of "
+                      "select=\"key('col', $c)\"/></xsl:for-each></xsl:variable><c r=\"{$letter}{$r}\">"
+                      "<v><xsl:value-of select=\".\"/></v></c></xsl:for-each></row></xsl:for-each>"
+                      "</sheetData></worksheet></xsl:template></xsl:stylesheet>\n");
+    sheets.insert(QStringLiteral("rels.xsl"),
+                  head + xml +
+                      "<xsl:template match=\"/\"><Relationships><xsl:for-each select=\"//question\">"
+                      "<Relationship Id=\"rId{position() + 1}\"/></xsl:for-each></Relationships>"
+                      "</xsl:template></xsl:stylesheet>\n");
+    sheets.insert(QStringLiteral("sheetN.xsl"),
+                  head + xml +
+                      "<xsl:template match=\"/\"><xsl:variable name=\"q\" select=\"concat('q', $QN)\"/>"
+                      "<worksheet><title><xsl:value-of select=\"//question[@id = $q]/@name\"/></title>"
+                      "<xsl:for-each select=\"//student\"><row r=\"{position()}\"><c><xsl:value-of "
+                      "select=\"@name\"/></c><c><xsl:value-of select=\"a[@q = $q]\"/></c></row>"
+                      "</xsl:for-each></worksheet></xsl:template></xsl:stylesheet>\n");
+    sheets.insert(QStringLiteral("drawingN.xsl"),
+                  head + xml +
+                      "<xsl:template match=\"/\"><wsDr><pic id=\"2049\"/><pic id=\"2\"/></wsDr>"
+                      "</xsl:template></xsl:stylesheet>\n");
+    sheets.insert(QStringLiteral("drawingrelsN.xsl"),
+                  head + xml +
+                      "<xsl:template match=\"/\"><xsl:variable name=\"q\" select=\"concat('q', $QN)\"/>"
+                      "<Relationships><xsl:for-each select=\"//question[@id = $q]\"><Relationship "
+                      "Target=\"../media/{@file}\"/></xsl:for-each></Relationships></xsl:template>"
+                      "</xsl:stylesheet>\n");
+    sheets.insert(QStringLiteral("root_xl_worksheets__rels_sheetN.xml.rels.xsl"),
+                  head + xml +
+                      "<xsl:template match=\"/\"><Relationships><Relationship Target=\"../drawings/"
+                      "drawing{$QN}.xml\"/></Relationships></xsl:template></xsl:stylesheet>\n");
+    QByteArray list = "<strings>";
+    for (int id = 1; id <= 60; ++id) {
+        QByteArray label;
+        for (int n = id; n > 0; n = (n - 1) / 26)
+            label.prepend(char('A' + (n - 1) % 26));
+        list += "<string id=\"" + QByteArray::number(id) + "\">" + label + "</string>";
+    }
+    sheets.insert(QStringLiteral("list02.xml"), list + "</strings>\n");
+    return sheets;
+}
+
+QByteArray data()
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ROOT><SESSION><QUESTIONS>";
+    for (int q = 1; q <= questions; ++q)
+        xml += "<question id=\"q" + QByteArray::number(q) + "\" name=\"Question " + QByteArray::number(q) +
+               "\" file=\"image" + QByteArray::number(2 * q) + ".jpeg\"/>";
+    xml += "</QUESTIONS><STUDENTS>";
+    for (int s = 0; s < students; ++s) {
+        xml += "<student name=\"Student " + QByteArray::number(s) + "\">";
+        for (int q = 1; q <= questions; ++q)
+            xml += "<a q=\"q" + QByteArray::number(q) + "\">" + char('A' + (s + q) % 5) + "</a>";
+        xml += "</student>";
+    }
+    return xml + "</STUDENTS></SESSION></ROOT>\n";
+}
+
+// The transforms of the report definition, in its order, as xsltproc arguments.
+QList<QStringList> xsltprocSteps(const QString &sheets, const QString &dataPath, const QString &out)
+{
+    QList<QStringList> steps;
+    steps.append({QStringLiteral("-o"), out + QStringLiteral("/report__.def.txt"),
+                  sheets + QStringLiteral("/Report.xsl"), dataPath});
+    const char *defaults[][2] = {{"content.xsl", "[Content_Types].xml"},
+                                 {"app.xsl", "docProps/app.xml"},
+                                 {"workbook.xsl", "xl/workbook.xml"},
+                                 {"summary.xsl", "xl/worksheets/sheet1.xml"},
+                                 {"rels.xsl", "xl/_rels/workbook.xml.rels"}};
+    for (auto &step : defaults)
+        steps.append({QStringLiteral("-o"), out + QLatin1Char('/') + QLatin1String(step[1]),
+                      sheets + QLatin1Char('/') + QLatin1String(step[0]), dataPath});
+    const char *perQuestion[][3] = {
+        {"sheetN.xsl", "xl/worksheets/sheet%1.xml", "2"},
+        {"drawingN.xsl", "xl/drawings/drawing%1.xml", "1"},
+        {"drawingrelsN.xsl", "xl/drawings/_rels/drawing%1.xml.rels", "1"},
+        {"root_xl_worksheets__rels_sheetN.xml.rels.xsl", "xl/worksheets/_rels/sheet%1.xml.rels", "2"}};
+    for (auto &step : perQuestion) {
+        // Question ids run q1, q2, ... in order, so position and id agree.
+        for (int i = 0; i < questions; ++i) {
+            const int qn = i + 1;
+            steps.append(
+                {QStringLiteral("-o"),
+                 out + QLatin1Char('/') + QString::fromLatin1(step[1]).arg(QByteArray(step[2]).toInt() + i),
+                 QStringLiteral("--param"), QStringLiteral("QN"), QStringLiteral("\"%1\"").arg(qn),
+                 sheets + QLatin1Char('/') + QLatin1String(step[0]), dataPath});
+        }
+    }
+    return steps;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("bx7Category.debug=false\nbx7Category.warning=false"));
+    const QString xsltproc = QStandardPaths::findExecutable(QStringLiteral("xsltproc"));
+    if (xsltproc.isEmpty()) {
+        std::fprintf(stderr, "xsltproc is not installed\n");
+        return 1;
+    }
+
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+    QDir().mkpath(QStringLiteral("Resources"));
+    const ZipEntries base = {{QStringLiteral("_rels/.rels"), "rels"},
+                             {QStringLiteral("xl/styles.xml"), "styles"},
+                             {QStringLiteral("xl/worksheets/_rels/sheet2.xml.rels"), "r"},
+                             {QStringLiteral("xl/drawings/_rels/drawing1.xml.rels"), "r"},
+                             {QStringLiteral("xl/_rels/workbook.xml.rels"), "r"},
+                             {QStringLiteral("docProps/app.xml"), "app"}};
+    QByteArray baseBytes;
+    ZipEntries sheets = stylesheets();
+    if (!zipBytes(base, baseBytes, dir.filePath(QStringLiteral("base.zip"))))
+        return 1;
+    sheets.insert(QStringLiteral("Archive.zip.xlsx"), baseBytes);
+    if (!writeZip(dir.filePath(QStringLiteral("template.zip")), sheets))
+        return 1;
+    const QString dataPath = dir.filePath(QStringLiteral("Session_01data.xml"));
+    {
+        QFile file(dataPath);
+        file.open(QIODevice::WriteOnly);
+        file.write(data());
+    }
+    MyExcelReport report;
+    MyReport::parameters[QStringLiteral("sessionSummary.xlsx")] =
+        dir.filePath(QStringLiteral("template.zip"));
+    QDir().mkpath(QStringLiteral("out"));
+    Progress progress(nullptr, nullptr);
+
+    int status = 0;
+    const double engine = bestMillisOf(runs, [&] {
+        progress.displayProgressWindow(10);
+        status |=
+            report.createReport(QStringLiteral("sessionSummary.xlsx"), dir.filePath(QStringLiteral("out")),
+                                dataPath, QStringLiteral("Report.xlsx"), QStringLiteral("Report"), &progress);
+        progress.hideProgressWindow();
+    });
+    if (status != 0) {
+        int code = 0;
+        std::fprintf(stderr, "createReport failed: %s\n", qPrintable(report.getLastError(code)));
+        return 1;
+    }
+
+    // The same transforms by xsltproc into a folder of the same parts.
+    const QString sheetsFolder = dir.filePath(QStringLiteral("Resources/Excel"));
+    const QString xsltprocOut = dir.filePath(QStringLiteral("xsltproc"));
+    for (const char *sub : {"docProps", "xl/_rels", "xl/worksheets/_rels", "xl/drawings/_rels"})
+        QDir().mkpath(xsltprocOut + QLatin1Char('/') + QLatin1String(sub));
+    const QList<QStringList> steps = xsltprocSteps(sheetsFolder, dataPath, xsltprocOut);
+    const double baseline = bestMillisOf(runs, [&] {
+        for (const QStringList &arguments : steps)
+            status |= QProcess::execute(xsltproc, arguments);
+    });
+    if (status != 0) {
+        std::fprintf(stderr, "xsltproc failed\n");
+        return 1;
+    }
+
+    std::printf("transforms: %d\n", int(steps.size()));
+    std::printf("createReport_ms: %.1f\n", engine);
+    std::printf("xsltproc_ms: %.1f\n", baseline);
+    std::printf("ratio: %.3f (createReport time over xsltproc time)\n", engine / baseline);
+    return 0;
+}
