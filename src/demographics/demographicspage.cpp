@@ -1,5 +1,6 @@
 #include "demographics/demographicspage.h"
 
+#include "core/ballotixsettings.h"
 #include "core/logs.h"
 #include "demographics/createquestion.h"
 #include "demographics/demographicssettings.h"
@@ -247,6 +248,9 @@ bool DemographicsPage::saveSettings()
     m_addedQuestions.clear();
     m_editedQuestions.clear();
     m_deletedQuestions.clear();
+    // Before a course is set there is no course list to store.
+    if (m_settings && m_settings->getCurrentCoursePath().isEmpty())
+        return true;
 
     QList<DemographicsQuestion> selected;
     for (int row = 0; row < ui.selectedList->count(); ++row)

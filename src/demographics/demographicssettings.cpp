@@ -136,6 +136,11 @@ QSqlDatabase DemographicsSettings::seedDb() const
 bool DemographicsSettings::openDbConnection()
 {
     if (!courseDb().isOpen()) {
+        // Without a course the path would name the root folder.
+        if (!settings || settings->getCurrentCoursePath().trimmed().isEmpty()) {
+            BXWARNING << "DemographicsSettings: no current course";
+            return false;
+        }
         m_databasePath = databasePath();
         QSqlDatabase db = QSqlDatabase::contains(courseConnection)
                               ? QSqlDatabase::database(courseConnection, false)

@@ -209,6 +209,22 @@ private slots:
         QCOMPARE(rows(c.database(), master), expected);
     }
 
+    // Before a course is set nothing is opened: the path would name the
+    // root folder.
+    void noCourse()
+    {
+        Course c;
+        BallotixSettings none(c.variables.get());
+        QVERIFY(none.getCurrentCoursePath().isEmpty());
+        DemographicsSettings store(&none);
+        QVERIFY(!store.saveSelectedQuestions(c.bankRows("WHERE ROWID = 1"), {}));
+        QVERIFY(store.getAllQuestions().isEmpty());
+        QStringList lines{line("11111111", "A")};
+        DemographicsQuestion q = DemographicsFixture::question("1", "Age", {});
+        QVERIFY(!store.saveVotes(q, lines));
+        QVERIFY(!QFileInfo::exists("/Demographics.sqlite"));
+    }
+
     void settingsTrimAndUpsert()
     {
         Course c;
