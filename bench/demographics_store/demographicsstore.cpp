@@ -78,6 +78,7 @@ int bareSelect(const QString &path, int questionId)
         db.setDatabaseName(path);
         db.open();
         QSqlQuery query(db);
+        query.setForwardOnly(true);
         query.prepare(QStringLiteral("SELECT QUESTION_ID, REMOTEID, VOTE, FIRST_VOTE, TOTAL_ATTEMPTS, TOTAL_SCORE, "
                                      "SCORE_FOR_VOTE, TIME_TAKEN, FIRST_RESPONSE_TIME, TITLE, DESCRIPTION, "
                                      "CAPTION_A, CAPTION_B, CAPTION_C, CAPTION_D, CAPTION_E FROM "

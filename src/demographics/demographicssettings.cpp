@@ -557,6 +557,7 @@ QList<DemographicsResponse> DemographicsSettings::getResponses(const QString &se
             "SELECT QUESTION_ID, REMOTEID, VOTE, FIRST_VOTE, TOTAL_ATTEMPTS, TOTAL_SCORE, SCORE_FOR_VOTE, "
             "TIME_TAKEN, FIRST_RESPONSE_TIME, %1 FROM demographicsResponse")
                                 .arg(QLatin1String(questionColumns));
+        query.setForwardOnly(true);
         if (!seedId.isEmpty())
             statement += QStringLiteral(" WHERE QUESTION_ID = ?");
         query.prepare(statement + QStringLiteral(" ORDER BY QUESTION_ID ASC"));
