@@ -7,8 +7,8 @@
 #include "polling/toolbar/ballotixlite.h"
 #include "remotes/carddata.h"
 #include "remotes/loans/loanclicker.h"
-#include "shell/mainwindow.h"
-#include "shell/settingswidget.h"
+#include "shell/settings/settingswidget.h"
+#include "shell/startwindow/mainwindow.h"
 
 #include <QAction>
 

@@ -5,7 +5,7 @@
 #include "remotes/remoteidfilehandler.h"
 #include "remotes/rollcall/staterollcall.h"
 #include "sessions/votesessionstackexporter.h"
-#include "shell/settingswidget.h"
+#include "shell/settings/settingswidget.h"
 
 #include <QObject>
 

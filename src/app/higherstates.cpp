@@ -2,8 +2,8 @@
 
 #include "charts/statechartshown.h"
 #include "remotes/rollcall/staterollcall.h"
-#include "shell/statemainwinshown.h"
-#include "shell/statesomefreq.h"
+#include "shell/startwindow/statemainwinshown.h"
+#include "shell/startwindow/statesomefreq.h"
 
 QState *HigherStates::createChartShown(QState *parent)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "polling/idemographicssettings.h"
-#include "shell/demographicspagebase.h"
+#include "shell/settings/demographicspagebase.h"
 
 #include <QMap>
 #include <QString>

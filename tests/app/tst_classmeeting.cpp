@@ -20,10 +20,10 @@
 #include "remotes/rollcall/rollcallmodel.h"
 #include "sessions/clssession.h"
 #include "sessions/votesessionstack.h"
-#include "shell/generalpage.h"
-#include "shell/mainwindow.h"
-#include "shell/pollingquestionviewer.h"
-#include "shell/settingswidget.h"
+#include "shell/settings/generalpage.h"
+#include "shell/settings/settingswidget.h"
+#include "shell/startwindow/mainwindow.h"
+#include "shell/widgets/pollingquestionviewer.h"
 #include "support/webviewrig.h"
 
 #include <QAction>

@@ -3,7 +3,6 @@
 // dialog during the session, the loan is saved, the borrowed remote answers
 // a question, and the session file records the borrower beside its answer.
 
-#include "programfixture.h"
 #include "engine/vote/capturebasecodesession.h"
 #include "engine/vote/ivoteelement.h"
 #include "engine/vote/ivotesession.h"
@@ -11,10 +10,11 @@
 #include "polling/statemachine/statemachine.h"
 #include "polling/states/statepollingvotes.h"
 #include "polling/states/windowstates.h"
+#include "programfixture.h"
 #include "remotes/loans/loanclicker.h"
 #include "sessions/clssession.h"
 #include "sessions/votesessionstack.h"
-#include "shell/mainwindow.h"
+#include "shell/startwindow/mainwindow.h"
 #include "support/webviewrig.h"
 
 #include <QAction>
@@ -44,10 +44,7 @@ class TestLoans : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(usePrivateConfig(config));
-    }
+    void initTestCase() { QVERIFY(usePrivateConfig(config)); }
 
     void sessionLoanReachesTheSessionFile()
     {

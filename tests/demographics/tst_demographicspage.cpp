@@ -6,7 +6,7 @@
 #include "demographics/demographicssettings.h"
 #include "demographics/questionfields.h"
 #include "demographics/questionviewer.h"
-#include "shell/settingswidget.h"
+#include "shell/settings/settingswidget.h"
 #include "support/demographicsfixture.h"
 #include "support/messageboxanswerer.h"
 #include "support/screenshots.h"

@@ -12,8 +12,8 @@
 #include "sessions/resumesessionparser.h"
 #include "sessions/votesessionstack.h"
 #include "sessions/votesessionstackprocess.h"
-#include "shell/icourseservicemanager.h"
-#include "shell/mainwindow.h"
+#include "shell/startwindow/icourseservicemanager.h"
+#include "shell/startwindow/mainwindow.h"
 #include "support/workingfolder.h"
 
 #include <QAbstractButton>

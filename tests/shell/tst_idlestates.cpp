@@ -3,8 +3,8 @@
 // of a run over all demographic questions.
 
 #include "polling/machinerig.h"
-#include "shell/statemainwinshown.h"
-#include "shell/statesomefreq.h"
+#include "shell/startwindow/statemainwinshown.h"
+#include "shell/startwindow/statesomefreq.h"
 
 #include <QDialog>
 #include <QtTest>

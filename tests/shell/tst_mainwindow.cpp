@@ -5,8 +5,8 @@
 #include "polling/actionlist.h"
 #include "polling/controller/controller.h"
 #include "polling/controller/sessionsparameters.h"
-#include "shell/icourseservicemanager.h"
-#include "shell/mainwindow.h"
+#include "shell/startwindow/icourseservicemanager.h"
+#include "shell/startwindow/mainwindow.h"
 #include "support/readonlyfolder.h"
 #include "support/workingfolder.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/iselfpaceddialogs.h"
+#include "shell/startwindow/iselfpaceddialogs.h"
 
 class BallotixSettings;
 class QWidget;

@@ -1,3 +1,0 @@
-#include "shell/demographicspagebase.h"
-
-DemographicsPageBase::DemographicsPageBase(QWidget *parent) : QWidget(parent) {}
