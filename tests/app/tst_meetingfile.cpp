@@ -5,6 +5,7 @@
 // (identifiers, clock times, the session's date) are masked; everything else
 // is compared byte for byte.
 
+#include "app/adapters.h"
 #include "demographics/demographicssettings.h"
 #include "engine/vote/ivoteconstants.h"
 #include "engine/vote/ivotesession.h"
@@ -116,10 +117,10 @@ private slots:
         QVERIFY(toolbarShown.count() > 0 || toolbarShown.wait(waitMs));
 
         // Remote 1 is lent to Ann Doe for this meeting.
-        LoanClicker *loans = assembly->loanClicker.get();
         QAction *loan = program.actions.actions[4];
         QTRY_VERIFY_WITH_TIMEOUT(loan->isEnabled(), waitMs);
         loan->trigger();
+        LoanClicker *loans = assembly->loanClicker->window();
         QTRY_VERIFY_WITH_TIMEOUT(loans->isVisible(), waitMs);
         QVERIFY(loans->temporaryButton()->isChecked());
         loans->remoteIDField()->setText(remoteKey(student(1)));
@@ -134,11 +135,11 @@ private slots:
             if (!QTest::qWaitFor([startStop] { return startStop->isEnabled(); }, waitMs))
                 return false;
             startStop->trigger();
-            FreqAlertMessage *alert = assembly->freqAlert.get();
-            if (!QTest::qWaitFor([&] { return polling.count() > 0 || alert->isVisible(); }, waitMs))
+            FreqAlertHost *alert = assembly->freqAlert.get();
+            if (!QTest::qWaitFor([&] { return polling.count() > 0 || alert->isAlertVisible(); }, waitMs))
                 return false;
             if (polling.isEmpty())
-                alert->closeButton()->click();
+                alert->window()->closeButton()->click();
             return polling.count() > 0 || polling.wait(waitMs);
         };
         uint8_t seq = 0;

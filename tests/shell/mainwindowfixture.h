@@ -154,7 +154,7 @@ public:
         process = std::make_unique<VoteSessionStackProcess>(stack.get());
         resumeParser = std::make_unique<ResumeSessionParser>(settings.get(), process.get(), stack.get());
         controller = std::make_unique<Controller>(settings.get(), stack.get(), new SessionsParameters,
-                                                  nullptr, nullptr, actions.get(), nullptr);
+                                                  nullptr, nullptr, actions.get());
     }
     ~MainWindowRig()
     {

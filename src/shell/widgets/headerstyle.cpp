@@ -17,6 +17,13 @@ int sectionSize(const QStyleOptionHeader *header, const QWidget *widget)
     return view->sectionSize(header->section);
 }
 
+bool holdsHtml(const QStyleOptionHeader *header, const QWidget *widget)
+{
+    const auto *view = qobject_cast<const QHeaderView *>(widget);
+    return view && view->model() && header->section >= 0 &&
+           view->model()->headerData(header->section, view->orientation(), HeaderStyle::htmlRole).toBool();
+}
+
 } // namespace
 
 namespace {
@@ -34,11 +41,12 @@ QString styleKey(const QStyle *over)
 
 HeaderStyle::HeaderStyle(QStyle *over) : QProxyStyle(styleKey(over)) {}
 
-QTextDocument &HeaderStyle::document(const QString &text, int width, const QFont &font) const
+QTextDocument &HeaderStyle::document(const QString &text, int width, const QFont &font, bool html) const
 {
     // Headers are sized and drawn over and over with the same few texts:
     // laying out HTML each time is what would make the table slow.
-    const QString key = text + QChar(0x1f) + QString::number(width) + QChar(0x1f) + font.key();
+    const QString key = text + QChar(0x1f) + QString::number(width) + QChar(0x1f) + font.key() +
+                        (html ? QStringLiteral("\x1fh") : QString());
     auto it = documents.find(key);
     if (it == documents.end()) {
         if (documents.size() >= maximumCachedDocuments)
@@ -46,15 +54,15 @@ QTextDocument &HeaderStyle::document(const QString &text, int width, const QFont
         auto made = std::make_shared<QTextDocument>();
         made->setDefaultFont(font);
         made->setPageSize(QSizeF(width, 500));
-        made->setHtml(headerHtml(text));
+        made->setHtml(headerHtml(text, html));
         it = documents.insert(key, made);
     }
     return *it.value();
 }
 
-QString HeaderStyle::headerHtml(const QString &text)
+QString HeaderStyle::headerHtml(const QString &text, bool html)
 {
-    return text.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    return (html ? QString(text) : text.toHtmlEscaped()).replace(QLatin1Char('\n'), QLatin1String("<br>"));
 }
 
 void HeaderStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
@@ -65,8 +73,8 @@ void HeaderStyle::drawControl(ControlElement element, const QStyleOption *option
         QProxyStyle::drawControl(element, option, painter, widget);
         return;
     }
-    QTextDocument &doc =
-        document(header->text, sectionSize(header, widget), widget ? widget->font() : QFont());
+    QTextDocument &doc = document(header->text, sectionSize(header, widget),
+                                  widget ? widget->font() : QFont(), holdsHtml(header, widget));
     const auto *view = qobject_cast<const QHeaderView *>(widget);
     const int x =
         view && header->section >= 0 ? view->sectionViewportPosition(header->section) : header->rect.x();
@@ -82,7 +90,8 @@ QSize HeaderStyle::sizeFromContents(ContentsType type, const QStyleOption *optio
     const auto *header = qstyleoption_cast<const QStyleOptionHeader *>(option);
     if (type != CT_HeaderSection || !header)
         return QProxyStyle::sizeFromContents(type, option, contentsSize, widget);
-    return document(header->text, sectionSize(header, widget), widget ? widget->font() : QFont())
+    return document(header->text, sectionSize(header, widget), widget ? widget->font() : QFont(),
+                    holdsHtml(header, widget))
         .size()
         .toSize();
 }

@@ -1,16 +1,12 @@
 #pragma once
 
+#include "polling/warning/iregisteredstudents.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
-// One roster student as the unregistered-remotes list shows it.
-struct RosterStudent
-{
-    QString firstName;
-    QString lastName;
-    QString studentId;
-};
+// RosterStudent, one roster student, is the duplicate-remote warning's.
 
 // What the unregistered-remotes dialog reads of the gradebook window, which
 // has loaded the course's sessions, roster and registrations.

@@ -3,6 +3,7 @@
 #include "engine/qt/ballotixinterface.h"
 #include "engine/qt/basemanagementeventsqt.h"
 #include "engine/qt/errresp.h"
+#include "engine/qt/nimbquestion.h"
 #include "engine/vote/ivotesessionmutators.h"
 #include "engine/vote/webservercourse.h"
 
@@ -47,6 +48,42 @@ public:
     unsigned int lastScanTime = 0;
     bool lastFirmwareIsZero = false;
     bool lastScan = false;
+
+    // A question record as it reached the source, with the call's other
+    // arguments.
+    struct SentQuestion
+    {
+        QString text;
+        unsigned int number = 0;
+        QUuid uuid;
+        bool set = false;
+        int questionNumber = 0;
+        int questionType = 0;
+        QUuid sessionId;
+        QUuid questionId;
+        bool other = false;
+        QStringList answers;
+
+        static SentQuestion of(const NimbQuestion *q, const QString &text, unsigned int number, QUuid uuid,
+                               bool set)
+        {
+            SentQuestion sent{text, number, uuid, set};
+            if (q) {
+                sent.questionNumber = q->getQuestionNumber();
+                sent.questionType = q->getQuestionType();
+                sent.sessionId = q->getSessionId();
+                sent.questionId = q->getQuestionId();
+                sent.other = q->isCorrectAnswerOther();
+                sent.answers = q->getCorrectAnswers();
+            }
+            return sent;
+        }
+    };
+    QList<SentQuestion> correctAnswersSent;
+    QList<SentQuestion> deletionsSent;
+    // Copied into the caller's error record by sendDeleteQuestion when its
+    // flag is set: a service not reached (status -1) or an HTTP error.
+    ErrResp deleteOutcome;
 
     BaseManagementEventsQt *getBaseManagementEventsQt() override { return bridge; }
     void reInit() override { note("reInit"); }
@@ -185,11 +222,19 @@ public:
     QString setInstructorProfile(QJsonObject &, ErrResp &) override { return QString(); }
     QString passwordReset(QJsonObject &, ErrResp &) override { return QString(); }
     QString updatePassword(QJsonObject &, ErrResp &) override { return QString(); }
-    QString sendCorrectAnswer(const QString &, const unsigned int &, QUuid, NimbQuestion *, bool) override
+    QString sendCorrectAnswer(const QString &answer, const unsigned int &number, QUuid uuid,
+                              NimbQuestion *question, bool set) override
     {
+        correctAnswersSent << SentQuestion::of(question, answer, number, uuid, set);
         return QString();
     }
-    QString sendDeleteQuestion(NimbQuestion *, ErrResp &) override { return QString(); }
+    QString sendDeleteQuestion(NimbQuestion *question, ErrResp &err) override
+    {
+        deletionsSent << SentQuestion::of(question, QString(), 0, QUuid(), false);
+        if (deleteOutcome.error)
+            err = deleteOutcome;
+        return QString();
+    }
     QString sendDeleteSession(QUuid, ErrResp &) override { return QString(); }
     unsigned int getBaseFirmwareVersion() override { return firmware; }
     bool checkNetworkConnectionWithServer(const QString &, bool) override
