@@ -2,7 +2,7 @@
 // and a horizontal scroll across all columns in the frozen-column table,
 // against a plain table view on the same model with the default header.
 
-#include "shell/freezetablewidget.h"
+#include "shell/widgets/freezetablewidget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

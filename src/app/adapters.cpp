@@ -2,41 +2,36 @@
 
 #include "cloudui/sendeventbeaconthread.h"
 #include "core/lmsmanagement.h"
+#include "sessions/sessionloans.h"
 #include "polling/actionlist.h"
 #include "polling/idemographicssettings.h"
-#include "polling/toolbar/ballotixlite.h"
 #include "remotes/carddata.h"
-#include "remotes/loans/loanclicker.h"
-#include "shell/mainwindow.h"
-#include "shell/settingswidget.h"
+#include "shell/settings/settingswidget.h"
+#include "shell/startwindow/mainwindow.h"
 
 #include <QAction>
 
 SettingsDialogHost::~SettingsDialogHost() = default;
 
-SettingsWidget *SettingsDialogHost::dialog()
+void SettingsDialogHost::whenBuilt(SettingsWidget *dialog)
 {
-    if (!built) {
-        built.reset(maker());
-        built->setMode(mode);
-        built->setScanStatus(scanStatus);
-        connect(built.get(), &SettingsWidget::scanNeededSignal, this, &SettingsDialogHost::scanNeededSignal);
-    }
-    return built.get();
+    dialog->setMode(mode);
+    dialog->setScanStatus(scanStatus);
+    connect(dialog, &SettingsWidget::scanNeededSignal, this, &SettingsDialogHost::scanNeededSignal);
 }
 
 void SettingsDialogHost::setMode(unsigned int value)
 {
     mode = value;
-    if (built)
-        built->setMode(value);
+    if (isBuilt())
+        ifBuilt()->setMode(value);
 }
 
 void SettingsDialogHost::setScanStatus(unsigned int value)
 {
     scanStatus = value;
-    if (built)
-        built->setScanStatus(value);
+    if (isBuilt())
+        ifBuilt()->setScanStatus(value);
 }
 
 QChar SettingsDialogHost::getSelectedFrequency(int n)
@@ -53,6 +48,100 @@ void SettingsDialogHost::updateLMSModel()
 {
     // The gradebook page also renews the course's live roster.
     dialog()->updateLMSModel();
+}
+
+void FreqAlertHost::whenBuilt(FreqAlertMessage *alert)
+{
+    connect(alert, &FreqAlertMessage::messageReceived, this, &FreqAlertHost::messageReceived);
+}
+
+void FreqAlertHost::hideWindow()
+{
+    if (isBuilt())
+        ifBuilt()->hideWindow();
+}
+
+void FreqAlertHost::clearShowOnNext()
+{
+    if (isBuilt())
+        ifBuilt()->clearShowOnNext();
+}
+
+bool FreqAlertHost::getShownBeforeTakingScreenshot() const
+{
+    return isBuilt() && ifBuilt()->getShownBeforeTakingScreenshot();
+}
+
+void FreqAlertHost::clearShownBeforeTakingScreenshot()
+{
+    if (isBuilt())
+        ifBuilt()->clearShownBeforeTakingScreenshot();
+}
+
+void MultipleClickersWarningHost::whenBuilt(MultipleClickersWarning *warning)
+{
+    warning->setShowInitiator(initiator);
+    warning->setStartPolling(polling);
+    connect(warning, &MultipleClickersWarning::on_mainWinShown, this, &MultipleClickersWarningHost::on_mainWinShown);
+    connect(warning, &MultipleClickersWarning::on_openGradebook, this,
+            &MultipleClickersWarningHost::on_openGradebook);
+    connect(warning, &MultipleClickersWarning::on_closeGradebook, this,
+            &MultipleClickersWarningHost::on_closeGradebook);
+}
+
+void MultipleClickersWarningHost::setDisplayWin(bool wanted)
+{
+    if (wanted)
+        window()->setDisplayWin(true);
+    else if (isBuilt())
+        ifBuilt()->setDisplayWin(false);
+}
+
+void MultipleClickersWarningHost::setShowInitiator(uint value)
+{
+    initiator = value;
+    if (isBuilt())
+        ifBuilt()->setShowInitiator(value);
+}
+
+void MultipleClickersWarningHost::setStartPolling(bool value)
+{
+    polling = value;
+    if (isBuilt())
+        ifBuilt()->setStartPolling(value);
+}
+
+void LoanClickerHost::resetTemporaryRemoteIDs()
+{
+    loans->reset();
+}
+
+void LoanClickerHost::setSessionActive(bool active)
+{
+    loans->setSessionActive(active);
+}
+
+void LoanClickerHost::restoreTemporaryRemoteIDs(bool keep, const QMap<QString, QString> &resumed)
+{
+    loans->restore(keep, resumed);
+}
+
+void RollCallWindowHost::saveAndReset()
+{
+    if (isBuilt())
+        ifBuilt()->saveAndReset();
+}
+
+void RollCallWindowHost::acceptWindow()
+{
+    if (isBuilt())
+        ifBuilt()->accept();
+}
+
+void QuestionViewerHost::hideViewer()
+{
+    if (isBuilt())
+        ifBuilt()->hideViewer();
 }
 
 void CourseRegistrations::loadRegisteredStudents(const QString &courseFolder)
@@ -78,28 +167,6 @@ QList<RosterStudent> LMSRosterSource::rosterStudents(const QString &courseFolder
     for (const LMSEntry &e : LMSManagement::getLoanClickerStudentList())
         students << RosterStudent{e.firstName, e.lastName, e.studentId};
     return students;
-}
-
-QString ExportPeers::currentDemographicsQuestion(bool *runEnded)
-{
-    if (!toolbar) {
-        *runEnded = false;
-        return QString();
-    }
-    DemographicsQuestion question;
-    bool runAll = false;
-    int count = 0;
-    const int index = toolbar->getCurrentDemographicsQuestion(question, runAll, count);
-    *runEnded = toolbar->m_demographicsDone;
-    return index != 0 ? question.seedId : QString();
-}
-
-QString ExportPeers::loanedTo(const QString &remoteId)
-{
-    QString studentId;
-    if (loans)
-        loans->getLoanedStudent(remoteId, studentId);
-    return studentId;
 }
 
 void RollCallBeacon::rollCallStarted()

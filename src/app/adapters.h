@@ -1,42 +1,72 @@
 #pragma once
 
+#include "polling/freqalert/freqalertmessage.h"
 #include "polling/states/stateservices.h"
 #include "polling/warning/iregisteredstudents.h"
+#include "polling/warning/multipleclickerswarning.h"
+#include "remotes/loans/loanclicker.h"
 #include "remotes/remoteidfilehandler.h"
+#include "remotes/rollcall/rollcallgui.h"
 #include "remotes/rollcall/staterollcall.h"
-#include "sessions/votesessionstackexporter.h"
-#include "shell/settingswidget.h"
+#include "shell/widgets/pollingquestionviewer.h"
+#include "shell/settings/settingswidget.h"
 
 #include <QObject>
 
 #include <functional>
 #include <memory>
 
-class ActionList;
-class BallotixLite;
-class LoanClicker;
 class Controller;
-class MainWindow;
+class SessionLoans;
 
-// The settings dialog as the rest of the program sees it. The dialog is
-// costly to build and most runs never open it, so it is built on first need:
-// its first display or the first question the polling states ask of it.
-// Until then the machine's mode and scan status are kept here and handed to
-// the dialog when it is built; its frequency-check request is passed on.
-class SettingsDialogHost : public QObject, public ISettingsDialog
+// A window the start need not wait for: built whole on its first need and
+// kept until its host goes. Each host below stands for its window until
+// then, as the rest of the program sees it: it keeps what the state machine
+// sets, answers what an unbuilt window would, and passes the window's
+// signals on once it is built.
+template <class Window> class BuiltOnFirstNeed
+{
+public:
+    using Maker = std::function<Window *()>;
+    explicit BuiltOnFirstNeed(Maker maker) : maker(std::move(maker)) {}
+    virtual ~BuiltOnFirstNeed() = default;
+
+    // The window, built on the first call.
+    Window *window()
+    {
+        if (!built) {
+            built.reset(maker());
+            whenBuilt(built.get());
+        }
+        return built.get();
+    }
+    bool isBuilt() const { return built != nullptr; }
+
+protected:
+    // Hands the window what was kept for it and connects its signals.
+    virtual void whenBuilt(Window *) {}
+    Window *ifBuilt() const { return built.get(); }
+
+private:
+    Maker maker;
+    std::unique_ptr<Window> built;
+};
+
+// The settings dialog: built on its first display or the first question
+// the polling states ask of it. The machine's mode and scan status are kept
+// here until then; its frequency-check request is passed on.
+class SettingsDialogHost : public QObject, public ISettingsDialog, public BuiltOnFirstNeed<SettingsWidget>
 {
     Q_OBJECT
     Q_PROPERTY(unsigned int mode READ getMode WRITE setMode)
     Q_PROPERTY(unsigned int scanStatus READ getScanStatus WRITE setScanStatus)
 public:
     using Maker = std::function<SettingsWidget *()>;
-    explicit SettingsDialogHost(Maker maker) : maker(std::move(maker)) {}
+    explicit SettingsDialogHost(Maker maker) : BuiltOnFirstNeed(std::move(maker)) {}
     ~SettingsDialogHost() override;
     Q_DISABLE_COPY(SettingsDialogHost)
 
-    // The dialog, built on the first call.
-    SettingsWidget *dialog();
-    bool isBuilt() const { return built != nullptr; }
+    SettingsWidget *dialog() { return window(); }
 
     unsigned int getMode() const { return mode; }
     void setMode(unsigned int value);
@@ -52,11 +82,116 @@ signals:
 public slots:
     void displaySettingsWindow() override;
 
+protected:
+    void whenBuilt(SettingsWidget *dialog) override;
+
 private:
-    Maker maker;
-    std::unique_ptr<SettingsWidget> built;
     unsigned int mode = 0;
     unsigned int scanStatus = 0;
+};
+
+// The frequency alert: built on the first question it is shown for.
+class FreqAlertHost : public QObject, public IFrequencyAlert, public BuiltOnFirstNeed<FreqAlertMessage>
+{
+    Q_OBJECT
+public:
+    explicit FreqAlertHost(Maker maker) : BuiltOnFirstNeed(std::move(maker)) {}
+    Q_DISABLE_COPY(FreqAlertHost)
+
+    QObject *alertObject() override { return this; }
+    void startCountdown(unsigned int seconds) override { window()->startCountdown(seconds); }
+    void showWindow() override { window()->showWindow(); }
+    void hideWindow() override;
+    bool isAlertVisible() override { return isBuilt() && ifBuilt()->isVisible(); }
+    bool getShowOnNext() const override { return isBuilt() && ifBuilt()->getShowOnNext(); }
+    void clearShowOnNext() override;
+    bool getShownBeforeTakingScreenshot() const override;
+    void clearShownBeforeTakingScreenshot() override;
+
+signals:
+    void messageReceived();
+
+protected:
+    void whenBuilt(FreqAlertMessage *alert) override;
+};
+
+// The duplicate-remote warning: built when it is first to be shown; the
+// machine's initiator and polling flags are kept until then.
+class MultipleClickersWarningHost : public QObject, public BuiltOnFirstNeed<MultipleClickersWarning>
+{
+    Q_OBJECT
+    Q_PROPERTY(bool displayWin READ displayWin WRITE setDisplayWin)
+    Q_PROPERTY(uint showInitiator READ showInitiator WRITE setShowInitiator)
+    Q_PROPERTY(bool startPolling READ startPolling WRITE setStartPolling)
+public:
+    explicit MultipleClickersWarningHost(Maker maker) : BuiltOnFirstNeed(std::move(maker)) {}
+    Q_DISABLE_COPY(MultipleClickersWarningHost)
+
+    bool displayWin() const { return isBuilt() && ifBuilt()->displayWin(); }
+    void setDisplayWin(bool wanted);
+    uint showInitiator() const { return initiator; }
+    void setShowInitiator(uint value);
+    bool startPolling() const { return polling; }
+    void setStartPolling(bool value);
+
+signals:
+    void on_mainWinShown();
+    void on_openGradebook();
+    void on_closeGradebook();
+
+protected:
+    void whenBuilt(MultipleClickersWarning *warning) override;
+
+private:
+    uint initiator = 0;
+    bool polling = false;
+};
+
+// The loan dialog: built on its first display. The loans themselves live in
+// the meeting's SessionLoans, so the machine's calls need no dialog.
+class LoanClickerHost : public QObject, public ILoanedRemotes, public BuiltOnFirstNeed<LoanClicker>
+{
+    Q_OBJECT
+public:
+    LoanClickerHost(Maker maker, SessionLoans *loans) : BuiltOnFirstNeed(std::move(maker)), loans(loans) {}
+    Q_DISABLE_COPY(LoanClickerHost)
+
+    void resetTemporaryRemoteIDs() override;
+    void setSessionActive(bool active) override;
+    void restoreTemporaryRemoteIDs(bool keep, const QMap<QString, QString> &resumed) override;
+
+public slots:
+    void displayLoanClicker() { window()->displayLoanClicker(); }
+
+private:
+    SessionLoans *loans;
+};
+
+// The roll-call window: built on the first roll call. Deleted by the
+// machine's final state on quit, which takes the window with it.
+class RollCallWindowHost : public QObject, public IRollCallWindow, public BuiltOnFirstNeed<RollCallGUI>
+{
+    Q_OBJECT
+public:
+    explicit RollCallWindowHost(Maker maker) : BuiltOnFirstNeed(std::move(maker)) {}
+    Q_DISABLE_COPY(RollCallWindowHost)
+
+    bool loadData() override { return window()->loadData(); }
+    void showWindow() override { window()->show(); }
+    void closeClicked() override { window()->closeClicked(); }
+    void saveAndReset() override;
+    void acceptWindow() override;
+};
+
+// The demographic question viewer: built on the first demographic question.
+class QuestionViewerHost : public IQuestionViewer, public BuiltOnFirstNeed<PollingQuestionViewer>
+{
+public:
+    explicit QuestionViewerHost(Maker maker) : BuiltOnFirstNeed(std::move(maker)) {}
+
+    void showQuestion(const DemographicsQuestion &question) override { window()->showQuestion(question); }
+    void hideViewer() override;
+    bool isViewerVisible() override { return isBuilt() && ifBuilt()->isViewerVisible(); }
 };
 
 // The course's remote registrations, read from its "RemoteID.csv", for the
@@ -80,23 +215,6 @@ class LMSRosterSource : public IRosterSource
 {
 public:
     QList<RosterStudent> rosterStudents(const QString &courseFolder, unsigned lmsType) override;
-};
-
-// The toolbar's demographic question and the loans, as the session file
-// writer asks for them.
-class ExportPeers : public ISessionExportPeers
-{
-public:
-    explicit ExportPeers(BallotixLite *toolbar) : toolbar(toolbar) {}
-    QString currentDemographicsQuestion(bool *runEnded) override;
-    // The borrower's student ID of a remote on loan, empty otherwise.
-    QString loanedTo(const QString &remoteId) override;
-
-    // The loaned-remote dialog, which keeps the session's loans.
-    LoanClicker *loans = nullptr;
-
-private:
-    BallotixLite *toolbar;
 };
 
 // The roll-call beacon, on a thread of its own. The Controller keeps no

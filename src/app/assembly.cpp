@@ -19,6 +19,7 @@
 #include "engine/qt/voteeventsqt.h"
 #include "engine/reports/ballotixapi.h"
 #include "engine/vote/capturebasecodemodel.h"
+#include "gradebook/gradebookwindow.h"
 #include "polling/actionlist.h"
 #include "polling/controller/controller.h"
 #include "polling/controller/sessionsparameters.h"
@@ -26,6 +27,7 @@
 #include "polling/lcd/lcdscreenmessage.h"
 #include "polling/screenshot/screenshot.h"
 #include "polling/statemachine/statemachine.h"
+#include "polling/states/statepollingvotes.h"
 #include "polling/toolbar/ballotixlite.h"
 #include "polling/toolbar/stylewhite.h"
 #include "polling/votetimer/votetimer.h"
@@ -37,19 +39,23 @@
 #include "remotes/rollcall/rollcallgui.h"
 #include "remotes/rollcall/rollcallmodel.h"
 #include "remotes/rollcall/rollcallsession.h"
+#include "sessions/demographicsrun.h"
 #include "sessions/resumesessionparser.h"
+#include "sessions/sessionloans.h"
 #include "sessions/votesessionstack.h"
 #include "sessions/votesessionstackexporter.h"
 #include "sessions/votesessionstackprocess.h"
-#include "shell/appsettings.h"
-#include "shell/mainwindow.h"
-#include "shell/pollingquestionviewer.h"
-#include "shell/selectlanguage.h"
-#include "shell/settingswidget.h"
-#include "shell/splash.h"
+#include "shell/settings/settingswidget.h"
+#include "shell/startwindow/appsettings.h"
+#include "shell/startwindow/mainwindow.h"
+#include "shell/startwindow/selectlanguage.h"
+#include "shell/startwindow/splash.h"
+#include "shell/widgets/pollingquestionviewer.h"
+#include "shell/startwindow/unregisteredremotes.h"
 #include "updater/iupdater.h"
 #include "updater/updatergui.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -93,33 +99,38 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
         [](RollCallModel *model, IVoteEvents *events) { return new RollCallSession(model, events); });
     captureModel = std::make_unique<CaptureBaseCodeModel>(voteEvents.get());
     stack->captureModel = captureModel.get();
+    demographicsRun = std::make_unique<DemographicsRun>();
+    loans = std::make_unique<SessionLoans>();
     style = std::make_unique<StyleWhite>();
     toolbar = std::make_unique<BallotixLite>(application, stack.get(), parameters, settings.get(),
-                                             demographics.get(), actions, timer.get(), baseEvents.get(),
-                                             style.get());
+                                             demographics.get(), demographicsRun.get(), actions, timer.get(),
+                                             baseEvents.get(), style.get());
     // The question viewer, shown by the polling state over the presentation.
-    questionViewer = std::make_unique<PollingQuestionViewer>();
+    questionViewer = std::make_unique<QuestionViewerHost>([] { return new PollingQuestionViewer; });
 
     controller = std::make_unique<Controller>(settings.get(), stack.get(), parameters, nullptr, nullptr,
-                                              actions, toolbar.get());
+                                              actions);
     controller->addBaseInterface(station.get());
     QObject::connect(controller.get(), &Controller::sppDurationUpdatedSignal, timer.get(),
                      &VoteTimer::retrieveSppDuration);
 
     // The loaned-remote dialog, shown by the loan action; it keeps the
     // session's loans for the session file.
-    loanClicker = std::make_unique<LoanClicker>(settings.get(), controller.get(), captureModel.get(),
-                                                voteEvents.get(), style.get(), toolbar.get());
+    loanClicker = std::make_unique<LoanClickerHost>(
+        [this] {
+            return new LoanClicker(settings.get(), controller.get(), captureModel.get(), voteEvents.get(),
+                                   style.get(), loans.get());
+        },
+        loans.get());
 
     // The remaining windows and workers.
-    freqAlert = std::make_unique<FreqAlertMessage>(settings.get());
+    freqAlert = std::make_unique<FreqAlertHost>([this] { return new FreqAlertMessage(settings.get()); });
     if (!debugLogEnabled)
         QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
     process = std::make_unique<VoteSessionStackProcess>(stack.get());
-    exportPeers = std::make_unique<ExportPeers>(toolbar.get());
-    exportPeers->loans = loanClicker.get();
     exporter = std::make_unique<VoteSessionStackExporter>(stack.get(), process.get(), settings.get(),
-                                                          demographics.get(), exportPeers.get());
+                                                          demographics.get(), loans.get(),
+                                                          demographicsRun.get());
     stack->setProcess(process.get());
     process->setExporter(exporter.get());
     resumeParser = std::make_unique<ResumeSessionParser>(settings.get(), process.get(), stack.get());
@@ -129,7 +140,8 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     // Creates the application folders or ends the process.
     courseModel = std::make_unique<CourseModel>(application);
     sppProgress = std::make_unique<SppProgress>();
-    sppProgressWindow = std::make_unique<SppProgressWindow>(sppProgress.get(), controller.get());
+    sppProgressWindow = std::make_unique<SppProgressWindow>(sppProgress.get(), controller.get(), stack.get(),
+                                                            voteEvents.get(), settings.get(), toolbar.get());
     mainWindow =
         std::make_unique<MainWindow>(courseModel.get(), controller.get(), nullptr, nullptr, settings.get(),
                                      loanClicker.get(), appSettings.get(), resumeParser.get(), actions,
@@ -145,10 +157,23 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     });
     registrations = std::make_unique<CourseRegistrations>();
     roster = std::make_unique<LMSRosterSource>();
-    warning = std::make_unique<MultipleClickersWarning>(settings.get(), registrations.get(), roster.get());
+    warning = std::make_unique<MultipleClickersWarningHost>(
+        [this] { return new MultipleClickersWarning(settings.get(), registrations.get(), roster.get()); });
+    // The gradebook; the web-voting manager is not part of this build.
+    gradebookWindow = std::make_unique<GradebookWindow>(
+        courseModel.get(), controller.get(), nullptr, settings.get(), loans.get(),
+        [this](int page) { settingsDialog->dialog()->displaySettingsWindow(true, page); },
+        appSettings.get(), resumeParser.get(), actions, style.get(), variables, splash);
+    mainWindow->setPreviousRegistrations(gradebookWindow.get());
+    unregisteredRemotes = std::make_unique<UnregisteredRemotes>(settings.get(), variables,
+                                                                gradebookWindow.get(), gradebookWindow.get());
+    if (QAction *students = actions->actions.value(28))
+        QObject::connect(students, &QAction::triggered, unregisteredRemotes.get(),
+                         &UnregisteredRemotes::displayStudentsWindow);
 
     // The roll-call window; its QML board is made on the first roll call.
-    rollCallWindow = new RollCallGUI(settings.get(), controller.get(), rollCallModel.get(), voteEvents.get());
+    rollCallWindow = new RollCallWindowHost(
+        [this] { return new RollCallGUI(settings.get(), controller.get(), rollCallModel.get(), voteEvents.get()); });
     rollCallBeacon = std::make_unique<RollCallBeacon>(controller.get());
 
     if (updateInstalled && BuildSwitches::updates)
@@ -176,6 +201,7 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     higher.sessionStack = stack.get();
     higher.rollCallWindow = rollCallWindow;
     higher.rollCallBeacon = rollCallBeacon.get();
+    higher.gradebookWindow = gradebookWindow.get();
     higherStates = std::make_unique<HigherStates>(higher);
 
     StateMachineParts parts;
@@ -212,9 +238,14 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     parts.higherStates = higherStates.get();
     parts.questionViewer = questionViewer.get();
     parts.sppProgress = sppProgressWindow.get();
+    parts.gradebookWindow = gradebookWindow.get();
     stateMachine = std::make_unique<StateMachine>(parts);
     QObject::connect(&stateMachine->machine, &QStateMachine::started, controller.get(),
                      &Controller::openConnections, Qt::QueuedConnection);
+    // A stop asked for while the results window's warning was open follows
+    // once the warning closes.
+    QObject::connect(sppProgressWindow.get(), &SppProgressWindow::on_closePriorToOpeningSppProgressWarning,
+                     stateMachine->statePollingVotes, &StatePollingVotes::emitStopSppSignal);
 }
 
 Assembly::~Assembly()
@@ -229,6 +260,8 @@ Assembly::~Assembly()
     wiring.reset();
     lcd.reset();
     delete rollCallWindow;
+    unregisteredRemotes.reset();
+    gradebookWindow.reset();
     warning.reset();
     settingsDialog.reset();
     mainWindow.reset();

@@ -17,19 +17,20 @@ class Controller;
 class ICredentialStore;
 class CourseModel;
 class CourseRegistrations;
+class DemographicsRun;
 class DemographicsSettings;
-class ExportPeers;
-class FreqAlertMessage;
+class FreqAlertHost;
+class GradebookWindow;
 class HigherStates;
 class ISendKeys;
 class IUpdater;
 class InstructorRegistration;
 class LCDScreenMessage;
 class LMSRosterSource;
-class LoanClicker;
+class LoanClickerHost;
 class MainWindow;
-class MultipleClickersWarning;
-class PollingQuestionViewer;
+class MultipleClickersWarningHost;
+class QuestionViewerHost;
 class PresentationPaging;
 class QApplication;
 class Screenshot;
@@ -41,15 +42,17 @@ class SettingsWidget;
 class SignalsTriggerActions;
 class Splash;
 class SelfPacedDialogs;
+class SessionLoans;
 class SppProgress;
 class SppProgressWindow;
 class ResumeSessionParser;
 class RollCallBeacon;
-class RollCallGUI;
+class RollCallWindowHost;
 class RollCallModel;
 class StateMachine;
 class StyleWhite;
 class BallotixLite;
+class UnregisteredRemotes;
 class UpdaterGUI;
 class VoteEventsQt;
 class VoteSessionStack;
@@ -94,13 +97,18 @@ public:
     std::unique_ptr<CaptureBaseCodeModel> captureModel;
     std::unique_ptr<RollCallModel> rollCallModel;
     std::unique_ptr<VoteSessionStack> stack;
+    // The meeting's records the session file is written from, apart from
+    // the windows that show and change them.
+    std::unique_ptr<DemographicsRun> demographicsRun;
+    std::unique_ptr<SessionLoans> loans;
     std::unique_ptr<StyleWhite> style;
     std::unique_ptr<BallotixLite> toolbar;
     std::unique_ptr<Controller> controller;
-    std::unique_ptr<LoanClicker> loanClicker;
-    std::unique_ptr<FreqAlertMessage> freqAlert;
+    // The windows below are built on their first need; their hosts stand
+    // for them until then.
+    std::unique_ptr<LoanClickerHost> loanClicker;
+    std::unique_ptr<FreqAlertHost> freqAlert;
     std::unique_ptr<VoteSessionStackProcess> process;
-    std::unique_ptr<ExportPeers> exportPeers;
     std::unique_ptr<VoteSessionStackExporter> exporter;
     std::unique_ptr<ResumeSessionParser> resumeParser;
     std::unique_ptr<Screenshot> screenshot;
@@ -115,9 +123,11 @@ public:
     std::unique_ptr<SettingsDialogHost> settingsDialog;
     std::unique_ptr<CourseRegistrations> registrations;
     std::unique_ptr<LMSRosterSource> roster;
-    std::unique_ptr<MultipleClickersWarning> warning;
+    std::unique_ptr<MultipleClickersWarningHost> warning;
+    std::unique_ptr<GradebookWindow> gradebookWindow;
+    std::unique_ptr<UnregisteredRemotes> unregisteredRemotes;
     // Deleted by the machine's final state on quit, else here.
-    QPointer<RollCallGUI> rollCallWindow;
+    QPointer<RollCallWindowHost> rollCallWindow;
     std::unique_ptr<RollCallBeacon> rollCallBeacon;
     std::unique_ptr<LCDScreenMessage> lcd;
     std::unique_ptr<SignalsTriggerActions> wiring;
@@ -126,5 +136,5 @@ public:
     std::unique_ptr<StateMachine> stateMachine;
 
     // The demographic question on show while it is polled.
-    std::unique_ptr<PollingQuestionViewer> questionViewer;
+    std::unique_ptr<QuestionViewerHost> questionViewer;
 };

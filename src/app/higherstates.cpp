@@ -1,9 +1,10 @@
 #include "app/higherstates.h"
 
 #include "charts/statechartshown.h"
+#include "gradebook/stategradebookwinshown.h"
 #include "remotes/rollcall/staterollcall.h"
-#include "shell/statemainwinshown.h"
-#include "shell/statesomefreq.h"
+#include "shell/startwindow/statemainwinshown.h"
+#include "shell/startwindow/statesomefreq.h"
 
 QState *HigherStates::createChartShown(QState *parent)
 {
@@ -31,4 +32,11 @@ QState *HigherStates::createRollCall(QState *parent)
         new StateRollCall(parts.rollCallWindow, parts.controller, parts.sessionStack, parts.toolbar, parent);
     state->setBeacon(parts.rollCallBeacon);
     return state;
+}
+
+QState *HigherStates::createGradebookWinShown(QState *parent)
+{
+    if (!parts.gradebookWindow)
+        return nullptr;
+    return new StateGradebookWinShown(parts.mainWindow, parts.gradebookWindow, parent);
 }

@@ -3,6 +3,7 @@
 #include "polling/statemachine/statemachine.h"
 
 class ActionList;
+class GradebookWindow;
 class BallotixLite;
 class BallotixSettings;
 class Controller;
@@ -12,12 +13,12 @@ class ISppProgressWindow;
 class IVoteEvents;
 class IVoteSessionStack;
 class IRollCallBeacon;
-class RollCallGUI;
+class IRollCallWindow;
 class VoteSessionStack;
 
 // The machine's states that live with the charts and the start window.
-// The updater and the gradebook are not part of this build:
-// their states are left to the machine's plain stand-ins.
+// The updater is not part of this build: its state is left to the
+// machine's plain stand-in.
 class HigherStates : public IHigherStates
 {
 public:
@@ -34,8 +35,9 @@ public:
         ISppProgressWindow *sppProgress = nullptr;
         QWidget *mainWindow = nullptr;
         VoteSessionStack *sessionStack = nullptr;
-        RollCallGUI *rollCallWindow = nullptr;
+        IRollCallWindow *rollCallWindow = nullptr;
         IRollCallBeacon *rollCallBeacon = nullptr;
+        GradebookWindow *gradebookWindow = nullptr;
     };
     explicit HigherStates(const Parts &parts) : parts(parts) {}
 
@@ -44,7 +46,7 @@ public:
     QState *createRollCall(QState *parent) override;
     QState *createMainWinShown(QState *parent) override;
     QState *createUpdater(QState *) override { return nullptr; }
-    QState *createGradebookWinShown(QState *) override { return nullptr; }
+    QState *createGradebookWinShown(QState *parent) override;
 
 private:
     Parts parts;

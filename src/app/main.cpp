@@ -8,7 +8,7 @@
 #include "core/singleinstance.h"
 #include "polling/actionlist.h"
 #include "polling/statemachine/statemachine.h"
-#include "shell/splash.h"
+#include "shell/startwindow/splash.h"
 #include "updater/iupdater.h"
 #include "updater/updatergui.h"
 #include "updater/updaterwin.h"

@@ -59,7 +59,9 @@ QString tableText(const QString &(*table)(int), unsigned type)
     return type >= 1 && type <= unsigned(typeCount) ? table(int(type - 1)) : QString();
 }
 
-std::unique_ptr<IRoster> makeParser(unsigned type)
+} // namespace
+
+std::unique_ptr<IRoster> LMSManagement::makeRosterParser(unsigned type)
 {
     switch (type) {
     case 2:
@@ -78,6 +80,8 @@ std::unique_ptr<IRoster> makeParser(unsigned type)
         return std::make_unique<RosterGeneral>();
     }
 }
+
+namespace {
 
 QString trimmedCell(const QStringList &cells, int i)
 {
@@ -102,6 +106,11 @@ QStringList splitLines(const QString &text)
 }
 
 } // namespace
+
+QStringList LMSManagement::splitRosterLines(const QString &text)
+{
+    return splitLines(text);
+}
 
 LMSManagement *LMSManagement::instance = nullptr;
 bool LMSManagement::instanceAvailable = true;
@@ -130,7 +139,7 @@ LMSManagement *LMSManagement::factory(unsigned type, const QString &coursePath)
     }
     instanceAvailable = false;
     instance = new LMSManagement(type);
-    instance->roster = makeParser(type);
+    instance->roster = makeRosterParser(type);
     instance->parseFile(coursePath);
     return instance;
 }
@@ -157,7 +166,7 @@ void LMSManagement::updateLoanClickerStudentList(const QString &coursePath, unsi
 {
     loanClickerStudentList.clear();
     const bool fillSisId = clsGlobalSettingsXml::getFillSISID();
-    const std::unique_ptr<IRoster> parser = makeParser(type);
+    const std::unique_ptr<IRoster> parser = makeRosterParser(type);
     const QStringList lines = readLines(type, coursePath);
     for (const QString &line : lines) {
         const QStringList cells = parser->parseLine(line);
@@ -184,17 +193,19 @@ bool LMSManagement::deleteStudentFromRoster(const QString &coursePath, const QSt
     if (type != generalType)
         return false;
     QStringList lines = readLines(type, coursePath);
-    RosterGeneral parser;
+    // By ID alone: a name may be a namesake's.
+    Q_UNUSED(lastName)
+    Q_UNUSED(firstName)
     const QString id = studentId.trimmed();
+    if (id.isEmpty())
+        return false;
+    RosterGeneral parser;
     const QString *drop = nullptr;
     for (const QString &line : qAsConst(lines)) {
         const QStringList cells = parser.parseLine(line);
         if (cells.size() < 3)
             continue;
-        const bool matches = id.isEmpty() ? cells.at(0).trimmed() == lastName.trimmed() &&
-                                                cells.at(1).trimmed() == firstName.trimmed()
-                                          : cells.at(2).trimmed().compare(id, Qt::CaseInsensitive) == 0;
-        if (matches)
+        if (cells.at(2).trimmed().compare(id, Qt::CaseInsensitive) == 0)
             drop = &line;
     }
     if (!drop) {

@@ -47,10 +47,9 @@ public:
     static const QList<LMSEntry> &getLoanClickerStudentList();
 
     // Takes a student's line, and every copy of it, out of a general
-    // "roster.txt": the last line whose student ID equals studentId ignoring
-    // case, or, for an empty studentId, whose names equal the given ones.
-    // False, leaving the file as it was, for another type, no such line or a
-    // failed write.
+    // "roster.txt": the last line whose student ID equals studentId, trimmed,
+    // ignoring case; the names are not compared. False, leaving the file as
+    // it was, for another type, an empty ID, no such line or a failed write.
     static bool deleteStudentFromRoster(const QString &coursePath, const QString &studentId,
                                         const QString &lastName, const QString &firstName, unsigned type);
 
@@ -69,6 +68,13 @@ public:
     // without a file names the folder itself, which is not missing.
     static bool isRosterFileMissing(unsigned type, const QString &coursePath);
     static bool isWizardFilePresent();
+
+    // The line parser of a type, as the roster reader makes it (General for
+    // a type without a parser of its own).
+    static std::unique_ptr<IRoster> makeRosterParser(unsigned type);
+    // A roster text's lines as the reader cuts them: CR LF, CR or LF end a
+    // line, empty lines left out.
+    static QStringList splitRosterLines(const QString &text);
 
 private:
     explicit LMSManagement(unsigned type);

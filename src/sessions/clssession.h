@@ -104,6 +104,8 @@ public:
     double getPerformancePointsPossible() const;
     double getTotalPointsPossible() const;
     double getCorrectAnswerPoints() const;
+    // The points of any answer, as the session's scoring has them.
+    double getRespondingPoints() const { return anyPoints; }
     int getMinReply() const;
     double getAverageScores(double *performance, double *participation);
     double getAveragePercentages(double *performance, double *participation);

@@ -4,8 +4,10 @@
 #include "core/logs.h"
 #include "core/modalbox.h"
 #include "sessions/clssession.h"
+#include "sessions/demographicsrun.h"
 #include "sessions/isessiondemographics.h"
 #include "sessions/sessionfilenames.h"
+#include "sessions/sessionloans.h"
 #include "sessions/votesessionstack.h"
 #include "sessions/votesessionstackprocess.h"
 
@@ -140,9 +142,10 @@ void VoteSessionStackExporter::RetiredFile::reset(const QString &path)
 VoteSessionStackExporter::VoteSessionStackExporter(VoteSessionStack *stack, VoteSessionStackProcess *process,
                                                    BallotixSettings *settings,
                                                    ISessionDemographics *demographics,
-                                                   ISessionExportPeers *peers, QObject *parent)
+                                                   const SessionLoans *loans, const DemographicsRun *run,
+                                                   QObject *parent)
     : QObject(parent), stack(stack), process(process), settings(settings), demographics(demographics),
-      peers(peers)
+      loans(loans), demographicsRun(run)
 {
     if (process)
         process->setExporter(this);
@@ -434,7 +437,7 @@ VoteSessionStackExporter::Log VoteSessionStackExporter::buildLog() const
     for (int r = 0; r < remoteIds.size(); ++r) {
         remoteRows[r].reserve(width + 1);
         remoteRows[r] << remoteLabel(remoteIds.at(r))
-                      << (peers ? peers->loanedTo(remoteIds.at(r)) : QString()) << QString();
+                      << (loans ? loans->loanedTo(remoteIds.at(r)) : QString()) << QString();
     }
 
     int counted = 0;
@@ -535,8 +538,8 @@ SessionFileWriter::Meeting VoteSessionStackExporter::writerMeeting(const QString
                            const SessionFileWriter::EachAnswer &each) {
         return scoreQuestion(q, records, position, each);
     };
-    if (peers)
-        meeting.loanedTo = [this](const QString &remote) { return peers->loanedTo(remote); };
+    if (loans)
+        meeting.loanedTo = [this](const QString &remote) { return loans->loanedTo(remote); };
     const unsigned setting = requirementSetting;
     meeting.minimumReply = [setting](int counted) { return minimumReply(setting, counted); };
     meeting.correctPoints = correctAnswerPoints;
@@ -565,8 +568,8 @@ bool VoteSessionStackExporter::writeXml(const QString &path, bool onExitFromTool
     // Only the file name's suffix changes; a folder may hold ".xml" too.
     const QString livePath =
         (path.endsWith(QLatin1String(".xml")) ? path.left(path.size() - 4) : path) + QStringLiteral(".xraw");
-    bool runEnded = false;
-    const QString demographic = peers ? peers->currentDemographicsQuestion(&runEnded) : QString();
+    const bool runEnded = demographicsRun && demographicsRun->isDone();
+    const QString demographic = demographicsRun ? demographicsRun->currentSeedId() : QString();
     auto write = [&]() {
         const QByteArray text = fileText(path);
         if (text.isEmpty())

@@ -12,23 +12,11 @@
 #include <functional>
 
 class BallotixSettings;
+class DemographicsRun;
 class ISessionDemographics;
+class SessionLoans;
 class VoteSessionStack;
 class VoteSessionStackProcess;
-
-// What the exporter asks of the windows above the session model: the
-// polling toolbar's demographic question and the loaned-remote dialog's
-// loans. The start-up assembly implements it over those windows.
-class ISessionExportPeers
-{
-public:
-    virtual ~ISessionExportPeers() = default;
-    // The seed identifier of the demographic question being polled, empty
-    // when none; runEnded tells that a demographic run has just ended.
-    virtual QString currentDemographicsQuestion(bool *runEnded) = 0;
-    // The student a remote is lent to for this meeting; empty when not lent.
-    virtual QString loanedTo(const QString &remoteId) = 0;
-};
 
 // Scores the running meeting and rewrites the course's session file (and its
 // ".xraw" copy) after every stopped question and when the toolbar closes.
@@ -43,7 +31,8 @@ public:
 
     VoteSessionStackExporter(VoteSessionStack *stack, VoteSessionStackProcess *process,
                              BallotixSettings *settings, ISessionDemographics *demographics = nullptr,
-                             ISessionExportPeers *peers = nullptr, QObject *parent = nullptr);
+                             const SessionLoans *loans = nullptr, const DemographicsRun *run = nullptr,
+                             QObject *parent = nullptr);
 
     // Empty when written (or nothing was to be written); else the path of
     // the file that could not be written.
@@ -59,7 +48,9 @@ public:
     QString sessionStem();
 
     void setWriteFailureHandler(WriteFailureHandler handler) { failureHandler = std::move(handler); }
-    void setPeers(ISessionExportPeers *value) { peers = value; }
+    // The meeting's loans and demographic run, which the file is written from.
+    void setLoans(const SessionLoans *value) { loans = value; }
+    void setDemographicsRun(const DemographicsRun *value) { demographicsRun = value; }
     void setDemographics(ISessionDemographics *value) { demographics = value; }
 
     // The cells of the meeting's session log, scored, as the XML writer takes
@@ -102,7 +93,8 @@ private:
     VoteSessionStackProcess *process;
     BallotixSettings *settings;
     ISessionDemographics *demographics;
-    ISessionExportPeers *peers;
+    const SessionLoans *loans;
+    const DemographicsRun *demographicsRun;
     WriteFailureHandler failureHandler;
 
     QString sessionName;

@@ -11,7 +11,7 @@
 #include "engine/stationfixture.h"
 #include "polling/actionlist.h"
 #include "polling/statemachine/statemachine.h"
-#include "shell/splash.h"
+#include "shell/startwindow/splash.h"
 #include "support/stationemulator.h"
 #include "support/workingfolder.h"
 #include "updater/updatergui.h"

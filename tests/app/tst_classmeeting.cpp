@@ -19,10 +19,10 @@
 #include "remotes/rollcall/rollcallmodel.h"
 #include "sessions/clssession.h"
 #include "sessions/votesessionstack.h"
-#include "shell/generalpage.h"
-#include "shell/mainwindow.h"
-#include "shell/pollingquestionviewer.h"
-#include "shell/settingswidget.h"
+#include "shell/settings/generalpage.h"
+#include "shell/settings/settingswidget.h"
+#include "shell/startwindow/mainwindow.h"
+#include "shell/widgets/pollingquestionviewer.h"
 #include "support/webviewrig.h"
 
 #include <QAction>
@@ -105,6 +105,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(in(machine->stateMainWinShown), waitMs);
         QTRY_VERIFY_WITH_TIMEOUT(in(machine->stateIdle), waitMs);
         QTRY_VERIFY_WITH_TIMEOUT(device->state().opened, waitMs);
+        // The windows a class may never show wait for their first need.
+        QVERIFY(!assembly->freqAlert->isBuilt());
+        QVERIFY(!assembly->warning->isBuilt());
+        QVERIFY(!assembly->loanClicker->isBuilt());
+        QVERIFY(!assembly->rollCallWindow->isBuilt());
+        QVERIFY(!assembly->questionViewer->isBuilt());
+        QVERIFY(!assembly->settingsDialog->isBuilt());
 
         // Start Session: the frequency check finds them free, the toolbar shows.
         QSignalSpy toolbarShown(machine->stateToolBarShown, &QState::entered);
@@ -130,11 +137,11 @@ private slots:
                 return false;
             }
             startStop->trigger();
-            FreqAlertMessage *alert = assembly->freqAlert.get();
-            if (!QTest::qWaitFor([&] { return polling.count() > 0 || alert->isVisible(); }, waitMs))
+            FreqAlertHost *alert = assembly->freqAlert.get();
+            if (!QTest::qWaitFor([&] { return polling.count() > 0 || alert->isAlertVisible(); }, waitMs))
                 return false;
             if (polling.isEmpty()) {
-                alert->closeButton()->click();
+                alert->window()->closeButton()->click();
                 ++alertsClosed;
             }
             return polling.count() > 0 || polling.wait(waitMs);
@@ -386,8 +393,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(program.actions.actions[21]->isEnabled(), waitMs);
         program.actions.actions[21]->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(in(machine->stateRollCall), waitMs);
-        RollCallGUI *window = assembly->rollCallWindow;
-        QVERIFY(window);
+        QVERIFY(assembly->rollCallWindow && assembly->rollCallWindow->isBuilt());
+        RollCallGUI *window = assembly->rollCallWindow->window();
         QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), waitMs);
         QVERIFY(window->sceneView());
         QCOMPARE(window->findChild<QLabel *>(QStringLiteral("registered"))->text(), QStringLiteral("0/2"));

@@ -3,7 +3,7 @@
 // dialog during the session, the loan is saved, the borrowed remote answers
 // a question, and the session file records the borrower beside its answer.
 
-#include "programfixture.h"
+#include "app/adapters.h"
 #include "engine/vote/capturebasecodesession.h"
 #include "engine/vote/ivoteelement.h"
 #include "engine/vote/ivotesession.h"
@@ -11,10 +11,11 @@
 #include "polling/statemachine/statemachine.h"
 #include "polling/states/statepollingvotes.h"
 #include "polling/states/windowstates.h"
+#include "programfixture.h"
 #include "remotes/loans/loanclicker.h"
 #include "sessions/clssession.h"
 #include "sessions/votesessionstack.h"
-#include "shell/mainwindow.h"
+#include "shell/startwindow/mainwindow.h"
 #include "support/webviewrig.h"
 
 #include <QAction>
@@ -44,10 +45,7 @@ class TestLoans : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(usePrivateConfig(config));
-    }
+    void initTestCase() { QVERIFY(usePrivateConfig(config)); }
 
     void sessionLoanReachesTheSessionFile()
     {
@@ -82,10 +80,12 @@ private slots:
 
         // The loan action during the session: a session loan, with the
         // station capturing remote IDs meanwhile.
-        LoanClicker *loans = assembly->loanClicker.get();
         QAction *loan = program.actions.actions[4];
         QTRY_VERIFY_WITH_TIMEOUT(loan->isEnabled(), waitMs);
+        QVERIFY(!assembly->loanClicker->isBuilt());
         loan->trigger();
+        QVERIFY(assembly->loanClicker->isBuilt());
+        LoanClicker *loans = assembly->loanClicker->window();
         QTRY_VERIFY_WITH_TIMEOUT(loans->isVisible(), waitMs);
         QVERIFY(loans->temporaryButton()->isChecked());
         QVERIFY(dynamic_cast<CaptureBaseCodeSession *>(assembly->stack->currentSession));
@@ -102,10 +102,10 @@ private slots:
         QSignalSpy polling(machine->statePollingVotes, &QState::entered);
         QTRY_VERIFY_WITH_TIMEOUT(startStop->isEnabled(), waitMs);
         startStop->trigger();
-        FreqAlertMessage *alert = assembly->freqAlert.get();
-        QTRY_VERIFY_WITH_TIMEOUT(polling.count() > 0 || alert->isVisible(), waitMs);
+        FreqAlertHost *alert = assembly->freqAlert.get();
+        QTRY_VERIFY_WITH_TIMEOUT(polling.count() > 0 || alert->isAlertVisible(), waitMs);
         if (polling.isEmpty())
-            alert->closeButton()->click();
+            alert->window()->closeButton()->click();
         QVERIFY(polling.count() > 0 || polling.wait(waitMs));
         VoteReport report(1);
         report.choice(borrowed, 'B', 2).choice(own, 'C', 3);

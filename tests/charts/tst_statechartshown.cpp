@@ -6,6 +6,7 @@
 // correct-answer change sent to the cloud source again after the question.
 
 #include "charts/webview/charturlinterceptor.h"
+#include "sessions/demographicsrun.h"
 #include "charts/statechartshown.h"
 #include "chartwindowsfixture.h"
 #include "demographics/spp/sppprogress.h"
@@ -14,12 +15,12 @@
 #include "polling/actionlist.h"
 #include "polling/controller/controller.h"
 #include "polling/controller/sessionsparameters.h"
-#include "polling/testvotesource.h"
 #include "polling/toolbar/ballotixlite.h"
 #include "polling/toolbar/stylewhite.h"
 #include "polling/votetimer/votetimer.h"
 #include "support/demographicsfixture.h"
 #include "support/logcapture.h"
+#include "support/testvotesource.h"
 
 #include <QAction>
 #include <QApplication>
@@ -87,11 +88,15 @@ struct ChartRegionRig : ChartWindowsFixture
     ChartRegionRig()
     {
         toolbar = std::make_unique<BallotixLite>(qApp, stack.get(), parameters, settings.get(),
-                                                 demographics.get(), &actions, &timer, cloud.bridge, &style);
+                                                 demographics.get(), &demographicsRun, &actions, &timer, cloud.bridge,
+                                                 &style);
         controller = std::make_unique<Controller>(settings.get(), stack.get(), parameters, nullptr, nullptr,
-                                                  &actions, toolbar.get());
+                                                  &actions);
         controller->addBaseInterface(&cloud);
-        progressWindow = std::make_unique<SppProgressWindow>(&progress, controller.get());
+        // The student-data warning before the results window is not under test here.
+        settings->setSelfPacedProgressAlertShow(false);
+        progressWindow = std::make_unique<SppProgressWindow>(&progress, controller.get(), stack.get(), nullptr,
+                                                             settings.get(), toolbar.get());
 
         auto *region = new QState(&machine);
         hidden = new QState(region);
@@ -140,6 +145,7 @@ struct ChartRegionRig : ChartWindowsFixture
     StyleWhite style;
     SessionsParameters *parameters = new SessionsParameters; // owned by the Controller
     VoteTimer timer{0, 20};
+    DemographicsRun demographicsRun;
     std::unique_ptr<BallotixLite> toolbar;
     std::unique_ptr<Controller> controller;
     SppProgress progress;
@@ -361,8 +367,9 @@ private slots:
         }
 
         // The results of a self-paced run show in the self-paced window;
-        // closing it hides the chart through the machine.
+        // closing it during polling hides the chart through the machine.
         QVERIFY(rig->toggleChart());
+        rig->controller->setPolling(true);
         QVERIFY(rig->progressWindow->isVisible());
         rig->progressWindow->close();
         WEBVIEW_TRY_VERIFY(!rig->machine.configuration().contains(rig->state), 5000);

@@ -309,10 +309,13 @@ private slots:
             << "jd01"
             << ""
             << "" << true << QByteArray("! Lastname, Firstname, StudentID\r\nRoe,Ann,AR\r\n");
-        QTest::newRow("by name without an ID: the last such line")
+        QTest::newRow("no ID: names alone delete nothing")
             << 1u << QByteArray("Doe,Jane,JD01\nDoe,Jane,JD02\n") << ""
             << "Doe"
-            << "Jane" << true << QByteArray("Doe,Jane,JD01\r\n");
+            << "Jane" << false << QByteArray("Doe,Jane,JD01\nDoe,Jane,JD02\n");
+        QTest::newRow("unknown ID, bytes unchanged") << 1u << QByteArray("Doe,Jane,JD01\r\n! c\r\n") << "XX"
+                                                     << ""
+                                                     << "" << false << QByteArray("Doe,Jane,JD01\r\n! c\r\n");
         QTest::newRow("names do not count beside an ID") << 1u << QByteArray("Doe,Jane,JD01\n") << "JD09"
                                                          << "Doe"
                                                          << "Jane" << false << QByteArray("Doe,Jane,JD01\n");

@@ -1,5 +1,6 @@
 #include "engine/qt/basemanagementeventsqt.h"
 #include "engine/qt/voteeventsqt.h"
+#include "engine/vote/totalanswers.h"
 #include "engine/vote/votesession.h"
 #include "votetestsupport.h"
 
@@ -69,10 +70,10 @@ private:
     {
         switch (op) {
         case 0:
-            events->voteAnswerReceived(QStringLiteral("12345670"), true, 3);
+            events->voteAnswerReceived(QStringLiteral("12345670"), true, 3, 5);
             break;
         case 1:
-            events->voteAnswerReceived(QStringLiteral("ABCDEF89"), false, 0);
+            events->voteAnswerReceived(QStringLiteral("ABCDEF89"), false, 0, 12);
             break;
         case 2:
             events->voteStarted();
@@ -167,10 +168,10 @@ private slots:
         QTest::addColumn<int>("op");
         QTest::addColumn<QByteArray>("signal");
         QTest::addColumn<QVariantList>("arguments");
-        QTest::newRow("self-paced vote") << 0 << QByteArray("voteAnswerReceivedSignal(QString,bool,int)")
-                                         << QVariantList{QStringLiteral("12345670"), true, 3};
-        QTest::newRow("plain vote") << 1 << QByteArray("voteAnswerReceivedSignal(QString,bool,int)")
-                                    << QVariantList{QStringLiteral("ABCDEF89"), false, 0};
+        QTest::newRow("self-paced vote") << 0 << QByteArray("voteAnswerReceivedSignal(QString,bool,int,int)")
+                                         << QVariantList{QStringLiteral("12345670"), true, 3, 5};
+        QTest::newRow("plain vote") << 1 << QByteArray("voteAnswerReceivedSignal(QString,bool,int,int)")
+                                    << QVariantList{QStringLiteral("ABCDEF89"), false, 0, 12};
         QTest::newRow("started") << 2 << QByteArray("voteStartedSignal()") << QVariantList();
         QTest::newRow("stopping") << 3 << QByteArray("voteStoppingSignal()") << QVariantList();
         QTest::newRow("stopped") << 4 << QByteArray("voteStoppedSignal()") << QVariantList();
@@ -318,9 +319,9 @@ private slots:
         QList<QVariantList> received;
         QList<QThread *> threads;
         connect(&bridge, &VoteEventsQtSignals::voteAnswerReceivedSignal, this,
-                [&](QString clickerID, bool spp, int index) {
+                [&](QString clickerID, bool spp, int index, int total) {
                     threads << QThread::currentThread();
-                    received << QVariantList{clickerID, spp, index};
+                    received << QVariantList{clickerID, spp, index, total};
                 });
         runOnWorker([&] {
             session.addVote(makeVote(QStringLiteral("12345670"), QStringLiteral("B"),
@@ -330,7 +331,9 @@ private slots:
         QCOMPARE(received.size(), 0);
         QTRY_COMPARE(received.size(), 1);
         QCOMPARE(threads.first(), QThread::currentThread());
-        QCOMPARE(received.first(), (QVariantList{QStringLiteral("12345670"), isSpp, qIndex}));
+        // The count the vote brings is the tally's, so no receiver asks again.
+        const int counted = session.getTotalAnswers()->getTotalVotes();
+        QCOMPARE(received.first(), (QVariantList{QStringLiteral("12345670"), isSpp, qIndex, counted}));
     }
 
     void statusChangeOnGuiThreadIsDelivered()

@@ -67,7 +67,7 @@ private:
 class BlockingVoteEvents : public CountingVoteEvents
 {
 public:
-    void voteAnswerReceived(QString, bool, int) override
+    void voteAnswerReceived(QString, bool, int, int) override
     {
         std::unique_lock<std::mutex> guard(mutex);
         held = true;

@@ -62,7 +62,7 @@ public:
 class CountingVoteEvents : public IVoteEvents
 {
 public:
-    void voteAnswerReceived(QString, bool, int) override { ++received; }
+    void voteAnswerReceived(QString, bool, int, int) override { ++received; }
     void voteStarted() override {}
     void voteStopping() override {}
     void voteStopped() override {}

@@ -11,7 +11,6 @@
 #include "polling/states/statepollingvotes.h"
 #include "polling/states/stateservices.h"
 #include "polling/states/windowstates.h"
-#include "polling/testvotesource.h"
 #include "polling/toolbar/ballotixlite.h"
 #include "polling/toolbar/stylewhite.h"
 #include "polling/toolbar/votecontrolwidget.h"
@@ -21,7 +20,9 @@
 #include "polling/warning/multipleclickerswarning.h"
 #include "polling/warning/statemultipleclickerswarningshown.h"
 #include "polling/wiring/isendkeys.h"
+#include "sessions/demographicsrun.h"
 #include "sessions/meetingfixture.h"
+#include "support/testvotesource.h"
 
 #include <QAction>
 #include <QApplication>
@@ -152,9 +153,9 @@ struct MachineRig : MeetingFixture
         timer.setSettings(settings.get());
         timer.retrieveSettings();
         toolbar = std::make_unique<BallotixLite>(qApp, stack.get(), parameters, settings.get(), &demographics,
-                                                 &actions, &timer, source.bridge, &style);
-        controller = std::make_unique<Controller>(settings.get(), stack.get(), parameters, nullptr, nullptr,
-                                                  &actions, toolbar.get());
+                                                 &demographicsRun, &actions, &timer, source.bridge, &style);
+        controller =
+            std::make_unique<Controller>(settings.get(), stack.get(), parameters, nullptr, nullptr, &actions);
         controller->addBaseInterface(&source);
         stack->setProcess(&process);
         exporter.process = &process;
@@ -256,6 +257,7 @@ struct MachineRig : MeetingFixture
     SessionsParameters *parameters = new SessionsParameters; // owned by the Controller
     VoteTimer timer{0, 20};
     StoredDemographics demographics;
+    DemographicsRun demographicsRun;
     std::unique_ptr<BallotixLite> toolbar;
     std::unique_ptr<Controller> controller;
     VoteSessionStackProcess process{stack.get()};

@@ -12,7 +12,6 @@
 #include "polling/states/questionend.h"
 #include "polling/states/statepollingvotes.h"
 #include "polling/states/windowstates.h"
-#include "polling/testvotesource.h"
 #include "polling/toolbar/ballotixlite.h"
 #include "polling/toolbar/stylewhite.h"
 #include "polling/toolbarfixture.h"
@@ -20,8 +19,10 @@
 #include "polling/wiring/isendkeys.h"
 #include "polling/wiring/presentationpaging.h"
 #include "polling/wiring/signalstriggeractions.h"
+#include "sessions/demographicsrun.h"
 #include "sessions/meetingfixture.h"
 #include "sessions/votesessionstackexporter.h"
+#include "support/testvotesource.h"
 
 #include <QAction>
 #include <QApplication>
@@ -84,9 +85,9 @@ struct QuestionRunRig : MeetingFixture
         timer.setSettings(settings.get());
         timer.retrieveSettings();
         toolbar = std::make_unique<BallotixLite>(qApp, stack.get(), parameters, settings.get(), &demographics,
-                                                 &actions, &timer, source.bridge, &style);
-        controller = std::make_unique<Controller>(settings.get(), stack.get(), parameters, nullptr, nullptr,
-                                                  &actions, toolbar.get());
+                                                 &demographicsRun, &actions, &timer, source.bridge, &style);
+        controller =
+            std::make_unique<Controller>(settings.get(), stack.get(), parameters, nullptr, nullptr, &actions);
         controller->addBaseInterface(&source);
         exporter.process = &process;
         process.setExporter(fileExporter());
@@ -199,6 +200,7 @@ struct QuestionRunRig : MeetingFixture
     SessionsParameters *parameters = new SessionsParameters; // owned by the Controller
     VoteTimer timer{0, 20};
     StoredDemographics demographics;
+    DemographicsRun demographicsRun;
     std::unique_ptr<BallotixLite> toolbar;
     std::unique_ptr<Controller> controller;
     VoteSessionStackProcess process{stack.get()};

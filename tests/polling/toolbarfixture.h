@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/qt/basemanagementeventsqt.h"
+#include "sessions/demographicsrun.h"
 #include "engine/qt/voteeventsqt.h"
 #include "engine/votetestsupport.h"
 #include "polling/actionlist.h"
@@ -70,7 +71,8 @@ struct ToolbarRig
         timer.retrieveSettings();
         stack.events = &voteEvents;
         toolbar = std::make_unique<BallotixLite>(qApp, &stack, &parameters, folder.settings.get(),
-                                                 &demographics, &actions, &timer, &baseEvents, &style);
+                                                 &demographics, &demographicsRun, &actions, &timer, &baseEvents,
+                                                 &style);
     }
 
     PollingTestFolder folder;
@@ -82,5 +84,6 @@ struct ToolbarRig
     VoteEventsQt voteEvents;
     ToolbarTestStack stack;
     StoredDemographics demographics;
+    DemographicsRun demographicsRun;
     std::unique_ptr<BallotixLite> toolbar;
 };

@@ -233,7 +233,8 @@ void TestBallotixLite::queuedVotesShowTheTallysCount_data()
     QTest::newRow("seven remotes") << 7 << 1 << true << "   7";
     QTest::newRow("one remote three times") << 1 << 3 << true << "   1";
     QTest::newRow("twelve remotes twice") << 12 << 2 << true << "  12";
-    QTest::newRow("no current session") << 3 << 1 << false << "   0";
+    // The count comes with the vote: the stack is not asked again.
+    QTest::newRow("session gone before delivery") << 3 << 1 << false << "   3";
 }
 
 void TestBallotixLite::queuedVotesShowTheTallysCount()
@@ -512,8 +513,8 @@ void TestBallotixLite::runOfAllDemographicQuestions()
             rig.toolbar->nextDemographicsQuestion();
             continue;
         }
-        rig.toolbar->m_demographicsIndex = 0;
-        rig.toolbar->m_demographicsDone = true;
+        rig.toolbar->demographicsRun()->setIndex(0);
+        rig.toolbar->demographicsRun()->setDone(true);
         rig.toolbar->restoreTimer();
         break;
     }

@@ -3,9 +3,9 @@
 #include "polling/actionlist.h"
 #include "polling/controller/controller.h"
 #include "polling/controller/sessionsparameters.h"
-#include "polling/testvotesource.h"
 #include "sessions/meetingfixture.h"
 #include "support/testfiles.h"
+#include "support/testvotesource.h"
 
 #include <QAction>
 #include <QJsonDocument>

@@ -2,7 +2,7 @@
 #include "polling/controller/controller.h"
 #include "polling/controller/sessionsparameters.h"
 #include "polling/pollingfixture.h"
-#include "polling/testvotesource.h"
+#include "support/testvotesource.h"
 
 #include <QGuiApplication>
 #include <QtTest>
@@ -58,7 +58,7 @@ private slots:
         ActionList actions(folder.variables.get());
         TestVoteSource station(Controller::StationBase, nullptr);
         Controller controller(folder.settings.get(), nullptr, new SessionsParameters, nullptr, nullptr,
-                              &actions, nullptr);
+                              &actions);
         controller.addBaseInterface(&station);
 
         QList<WebServerCourse> courses{WebServerCourse()};
@@ -96,7 +96,7 @@ private slots:
         CourseListSource other(type == Controller::WebBase ? Controller::CloudBase : Controller::WebBase,
                                nullptr, {QStringLiteral("Chem")});
         Controller controller(folder.settings.get(), nullptr, new SessionsParameters, nullptr, nullptr,
-                              &actions, nullptr);
+                              &actions);
         controller.addBaseInterface(&source);
         controller.addBaseInterface(&other);
 

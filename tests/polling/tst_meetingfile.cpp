@@ -6,6 +6,7 @@
 #include "polling/questionrunrig.h"
 #include "sessions/domcompare.h"
 #include "sessions/sessionfiles.h"
+#include "sessions/sessionloans.h"
 #include "support/demographicsfixture.h"
 
 #include <QSignalSpy>
@@ -14,25 +15,6 @@
 namespace {
 
 using Votes = QList<QPair<QString, QString>>;
-
-// What start-up gives the exporter: the toolbar's demographic question and
-// the loans of the meeting.
-struct ToolbarPeers : ISessionExportPeers
-{
-    QString currentDemographicsQuestion(bool *runEnded) override
-    {
-        DemographicsQuestion question;
-        bool runAll = false;
-        int count = 0;
-        const int index = toolbar->getCurrentDemographicsQuestion(question, runAll, count);
-        *runEnded = toolbar->m_demographicsDone;
-        return index > 0 ? question.seedId : QString();
-    }
-    QString loanedTo(const QString &remoteId) override { return loans.value(remoteId); }
-
-    BallotixLite *toolbar = nullptr;
-    QMap<QString, QString> loans;
-};
 
 struct MeetingRig : QuestionRunRig
 {
@@ -45,8 +27,10 @@ struct MeetingRig : QuestionRunRig
         settings->setParticipationRequirement(4);
         settings->setSessionPoints(true);
         settings->setPerformanceMaxPoints(3);
-        peers.toolbar = toolbar.get();
-        sessionExporter->setPeers(&peers);
+        // As start-up hands them over: the file is written from the
+        // toolbar's demographic run and the meeting's loans.
+        sessionExporter->setDemographicsRun(&demographicsRun);
+        sessionExporter->setLoans(&loans);
         sessionExporter->setDemographics(&store);
         sessionExporter->setWriteFailureHandler([this](const QString &path) {
             failures << path;
@@ -86,7 +70,7 @@ struct MeetingRig : QuestionRunRig
     }
 
     DemographicsSettings store;
-    ToolbarPeers peers;
+    SessionLoans loans;
     QStringList failures;
 };
 
@@ -113,7 +97,8 @@ private slots:
             DemographicsFixture::questions({QStringLiteral("Year of study")});
         rig.store.setQuestions(demographics);
         rig.demographics.questions = demographics;
-        rig.peers.loans.insert(QStringLiteral("33333333"), QStringLiteral("O'Neil, \"Jo\" Zoë"));
+        rig.loans.lend(QStringLiteral("33333333"),
+                       {QString(), QString(), QString(), QStringLiteral("O'Neil, \"Jo\" Zoë")});
         QVERIFY(rig.start());
         QVERIFY(rig.openClassSession());
         rig.toolbar->loadDemographicsQuestions();

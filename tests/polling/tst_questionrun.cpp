@@ -370,10 +370,10 @@ void TestQuestionRun::screenshotsAfterADemographicQuestion()
         QVERIFY(backToIdle.wait(10000));
     };
     runQuestion();
-    rig.toolbar->m_demographicsIndex = 1;
+    rig.toolbar->demographicsRun()->setIndex(1);
     runQuestion();
     QVERIFY(rig.stack->getVoteSessionById(2)->isDemographics());
-    QCOMPARE(rig.toolbar->m_demographicsIndex, 0);
+    QCOMPARE(rig.toolbar->demographicsRun()->index(), 0);
     runQuestion();
     QCOMPARE(rig.stack->getVoteSessionById(3)->getQuestionNumber(), 2u);
     rig.screenshot->waitForWrites();

@@ -34,8 +34,7 @@ private slots:
         EngineRig rig;
         ActionList actions(rig.variables.get());
         VoteSessionStack stack(&rig.voteEvents, rig.settings.get());
-        Controller controller(rig.settings.get(), &stack, new SessionsParameters, nullptr, nullptr, &actions,
-                              nullptr);
+        Controller controller(rig.settings.get(), &stack, new SessionsParameters, nullptr, nullptr, &actions);
         RecordingKeys keys;
         SignalsTriggerActions wiring(&actions, &rig.bridge, &rig.voteEvents, nullptr, nullptr, nullptr,
                                      nullptr);

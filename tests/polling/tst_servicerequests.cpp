@@ -2,8 +2,8 @@
 #include "polling/controller/controller.h"
 #include "polling/controller/sessionsparameters.h"
 #include "polling/pollingfixture.h"
-#include "polling/testvotesource.h"
 #include "support/logcapture.h"
+#include "support/testvotesource.h"
 
 #include <QFile>
 #include <QGuiApplication>

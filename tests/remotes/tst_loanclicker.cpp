@@ -79,9 +79,9 @@ public:
         capture = std::make_unique<CaptureBaseCodeModel>(&voteEvents);
         stack = std::make_unique<VoteSessionStack>(&voteEvents, settings.get(), nullptr, capture.get());
         controller = std::make_unique<Controller>(settings.get(), stack.get(), new SessionsParameters,
-                                                  nullptr, nullptr, actions.get(), nullptr);
+                                                  nullptr, nullptr, actions.get());
         dialog = std::make_unique<LoanClicker>(settings.get(), controller.get(), capture.get(), &voteEvents,
-                                               &style, nullptr);
+                                               &style, &loans);
     }
     ~LoanRig()
     {
@@ -142,6 +142,7 @@ public:
     std::unique_ptr<VoteSessionStack> stack;
     std::unique_ptr<Controller> controller;
     StyleWhite style;
+    SessionLoans loans;
     std::unique_ptr<LoanClicker> dialog;
 };
 

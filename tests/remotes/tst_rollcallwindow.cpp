@@ -12,6 +12,7 @@
 #include "remotes/rollcall/rollcallmodel.h"
 #include "remotes/rollcall/rollcallsession.h"
 #include "remotes/rollcall/staterollcall.h"
+#include "sessions/demographicsrun.h"
 #include "sessions/votesessionstack.h"
 #include "support/messageboxanswerer.h"
 #include "support/screenshots.h"
@@ -61,10 +62,9 @@ struct RollCallRig
 
         stack.setRollCallSessionMaker(
             [](RollCallModel *m, IVoteEvents *e) { return new RollCallSession(m, e); });
-        toolbar = std::make_unique<BallotixLite>(qApp, &stack, parameters, settings, &demographics, &actions,
-                                                 &timer, &baseEvents, &style);
-        controller = std::make_unique<Controller>(settings, &stack, parameters, nullptr, nullptr, &actions,
-                                                  toolbar.get());
+        toolbar = std::make_unique<BallotixLite>(qApp, &stack, parameters, settings, &demographics,
+                                                 &demographicsRun, &actions, &timer, &baseEvents, &style);
+        controller = std::make_unique<Controller>(settings, &stack, parameters, nullptr, nullptr, &actions);
         // The end of a roll call follows its stop without the production
         // wait; the machine still leaves the state by the finished session.
         controller->setRollCallFinishDelay(0);
@@ -173,6 +173,7 @@ struct RollCallRig
     StoredDemographics demographics;
     RollCallModel model{&voteEvents};
     VoteSessionStack stack{&voteEvents, folder.settings.get(), &model};
+    DemographicsRun demographicsRun;
     std::unique_ptr<BallotixLite> toolbar;
     std::unique_ptr<Controller> controller;
     std::unique_ptr<RollCallGUI> window;

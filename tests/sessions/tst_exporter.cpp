@@ -4,7 +4,9 @@
 #include "sessions/clssession.h"
 #include "sessions/clsxml.h"
 #include "sessions/csvprocessingthread.h"
+#include "sessions/demographicsrun.h"
 #include "sessions/meetingfixture.h"
+#include "sessions/sessionloans.h"
 #include "sessions/votesessionstackexporter.h"
 #include "support/demographicsfixture.h"
 #include "support/filesizelimit.h"
@@ -17,25 +19,28 @@ using Votes = QList<QPair<QString, QString>>; // (remote, answer), oldest first
 
 namespace {
 
-// The toolbar's demographic question and the loaned-remote dialog's loans,
-// as the windows above the session model would answer.
-struct Peers : ISessionExportPeers
+// The meeting's loans and demographic run, as the loan dialog and the
+// toolbar leave them.
+struct Records
 {
-    QString currentDemographicsQuestion(bool *runEnded) override
+    void lend(const QString &remoteId, const QString &studentId)
     {
-        *runEnded = false;
-        return demographic;
+        loans.lend(remoteId, {QString(), QString(), QString(), studentId});
     }
-    QString loanedTo(const QString &remoteId) override { return loans.value(remoteId); }
-    QString demographic;
-    QMap<QString, QString> loans;
+    // The demographic question polled now; none when empty.
+    void pollDemographic(const QString &seedId)
+    {
+        run.setQuestions({seedId});
+        run.setIndex(seedId.isEmpty() ? 0 : 1);
+    }
+    SessionLoans loans;
+    DemographicsRun run;
 };
-
 struct Meeting : MeetingFixture
 {
     Meeting()
         : process(stack.get()), store(settings.get()),
-          exporter(stack.get(), &process, settings.get(), &store, &peers)
+          exporter(stack.get(), &process, settings.get(), &store, &records.loans, &records.run)
     {
         settings->setSessionName(QStringLiteral("L1309231102"));
         settings->setPerformanceCorrectChoice(2);
@@ -116,7 +121,7 @@ struct Meeting : MeetingFixture
 
     VoteSessionStackProcess process;
     DemographicsSettings store;
-    Peers peers;
+    Records records;
     VoteSessionStackExporter exporter;
     QStringList failures;
     std::function<bool()> onFailure;
@@ -163,7 +168,7 @@ private slots:
         m.settings->setSessionPoints(true);
         m.settings->setPerformanceMaxPoints(3);
         m.store.setQuestions(DemographicsFixture::questions({QStringLiteral("Year of study")}));
-        m.peers.loans.insert(QStringLiteral("33333333"), QStringLiteral("O'Neil, \"Jo\" Zoë"));
+        m.records.lend(QStringLiteral("33333333"), QStringLiteral("O'Neil, \"Jo\" Zoë"));
         const QString xmlName = QStringLiteral("L1309231102.xml");
         const QString xmlPath = m.dataPath(xmlName);
         const QString livePath = m.dataPath(QStringLiteral("L1309231102.xraw"));
@@ -178,7 +183,7 @@ private slots:
         const QByteArray beforeDemographic = readFile(xmlPath);
 
         // The demographic question goes to the store, not into the file.
-        m.peers.demographic = QStringLiteral("seed1");
+        m.records.pollDemographic(QStringLiteral("seed1"));
         m.poll(IVoteConstants::MC, {{"11111111", "A"}, {"44444444", "B"}}, QString(), false, 0, 1);
         QCOMPARE(readFile(xmlPath), beforeDemographic);
         const QList<DemographicsResponse> stored = m.store.getResponses(QStringLiteral("seed1"));
@@ -191,7 +196,7 @@ private slots:
         m.store.setResponses(QStringLiteral("seed1"), {});
         QCOMPARE(m.exporter.exportData(xml, false, QString()), QString());
         QVERIFY(m.store.getResponses(QStringLiteral("seed1")).isEmpty());
-        m.peers.demographic.clear();
+        m.records.pollDemographic(QString());
 
         m.poll(IVoteConstants::MC, {{"22222222", "C"}});
         const QByteArray text = readFile(xmlPath);
@@ -281,9 +286,9 @@ private slots:
         Meeting m;
         m.settings->setParticipationRequirement(0); // one question: minimum reply 0
         m.store.setQuestions(DemographicsFixture::questions({QStringLiteral("Age")}));
-        m.peers.demographic = QStringLiteral("seed1");
+        m.records.pollDemographic(QStringLiteral("seed1"));
         m.poll(IVoteConstants::MC, {{"00000003", "A"}}, QString(), false, 0, 1);
-        m.peers.demographic.clear();
+        m.records.pollDemographic(QString());
         m.poll(IVoteConstants::MC, {{"00000001", "B"}}, "B");
         const QString name = QStringLiteral("L1309231102.xml");
         QDomDocument doc;
@@ -312,7 +317,7 @@ private slots:
     {
         QFETCH(QString, answer);
         Meeting m;
-        m.peers.loans.insert(QStringLiteral("00000001"), answer);
+        m.records.lend(QStringLiteral("00000001"), answer);
         m.poll(IVoteConstants::AN, {{"00000001", answer}}, answer);
         QDomDocument doc;
         QVERIFY(doc.setContent(readFile(m.dataPath(QStringLiteral("L1309231102.xml")))));
@@ -406,7 +411,7 @@ private slots:
         QFETCH(int, rebuilt);
         Meeting m;
         m.settings->setParticipationRequirement(3);
-        m.peers.loans.insert(QStringLiteral("22222222"), QStringLiteral("O'Neil, \"Jo\" Zoë"));
+        m.records.lend(QStringLiteral("22222222"), QStringLiteral("O'Neil, \"Jo\" Zoë"));
         const unsigned first =
             m.poll(IVoteConstants::MC, {{"11111111", "B"}, {"22222222", "A"}, {"33333333", "B"}}, "B");
         const unsigned second =
@@ -431,7 +436,7 @@ private slots:
         } else if (change == QLatin1String("precision")) {
             m.process.updateStoredData(1, second);
         } else if (change == QLatin1String("loan")) {
-            m.peers.loans.insert(QStringLiteral("33333333"), QStringLiteral("<Ann & Bo>"));
+            m.records.lend(QStringLiteral("33333333"), QStringLiteral("<Ann & Bo>"));
         } else if (change == QLatin1String("points")) {
             m.settings->setPerformanceCorrectChoice(3.25f);
         } else if (change == QLatin1String("requirement")) {

@@ -6,6 +6,7 @@
 #include "sessions/clsxml.h"
 #include "sessions/meetingfixture.h"
 #include "sessions/resumesessionparser.h"
+#include "sessions/sessionloans.h"
 #include "sessions/votesessionstackexporter.h"
 
 #include <QDateTime>
@@ -18,17 +19,16 @@ using Votes = QList<QPair<QString, QString>>; // (remote, answer), oldest first
 
 namespace {
 
-struct Loans : ISessionExportPeers
+// The meeting's loans as the loan dialog leaves them; they outlive a run of
+// the program here only because the test keeps them.
+struct Loans
 {
-    QString currentDemographicsQuestion(bool *runEnded) override
+    void insert(const QString &remoteId, const QString &studentId)
     {
-        *runEnded = false;
-        return QString();
+        loans.lend(remoteId, {QString(), QString(), QString(), studentId});
     }
-    QString loanedTo(const QString &remoteId) override { return loans.value(remoteId); }
-    QMap<QString, QString> loans;
+    SessionLoans loans;
 };
-
 // One course over several runs of the program: each run has its own stack,
 // processor, exporter and resume parser, as start-up builds them.
 struct Course : MeetingFixture
@@ -52,7 +52,7 @@ struct Course : MeetingFixture
         stack.reset(new VoteSessionStack(&events, settings.get()));
         process.reset(new VoteSessionStackProcess(stack.get()));
         exporter.reset(
-            new VoteSessionStackExporter(stack.get(), process.get(), settings.get(), nullptr, &peers));
+            new VoteSessionStackExporter(stack.get(), process.get(), settings.get(), nullptr, &peers.loans));
         exporter->setWriteFailureHandler([](const QString &) { return false; });
         parser.reset(new ResumeSessionParser(settings.get(), process.get(), stack.get()));
     }
@@ -154,7 +154,7 @@ private slots:
         // The identity a cloud source gave the meeting when it opened.
         c.stack->setSourceSession(
             QStringLiteral("{\"id\":\"%1\"}").arg(meeting.toString(QUuid::WithoutBraces)), 0);
-        c.peers.loans.insert(QStringLiteral("22222222"), QStringLiteral("Lee, Ann"));
+        c.peers.insert(QStringLiteral("22222222"), QStringLiteral("Lee, Ann"));
         c.poll(IVoteConstants::MC, {{"11111111", "B"}, {"22222222", "A"}}, QStringLiteral("B"));
         c.poll(IVoteConstants::NU, {{"11111111", "3.19"}, {"22222222", "2.5"}}, QStringLiteral("3.14"), false,
                2);

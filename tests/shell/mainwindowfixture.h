@@ -12,8 +12,8 @@
 #include "sessions/resumesessionparser.h"
 #include "sessions/votesessionstack.h"
 #include "sessions/votesessionstackprocess.h"
-#include "shell/icourseservicemanager.h"
-#include "shell/mainwindow.h"
+#include "shell/startwindow/icourseservicemanager.h"
+#include "shell/startwindow/mainwindow.h"
 #include "support/workingfolder.h"
 
 #include <QAbstractButton>
@@ -154,7 +154,7 @@ public:
         process = std::make_unique<VoteSessionStackProcess>(stack.get());
         resumeParser = std::make_unique<ResumeSessionParser>(settings.get(), process.get(), stack.get());
         controller = std::make_unique<Controller>(settings.get(), stack.get(), new SessionsParameters,
-                                                  nullptr, nullptr, actions.get(), nullptr);
+                                                  nullptr, nullptr, actions.get());
     }
     ~MainWindowRig()
     {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "polling/toolbarfixture.h"
-#include "shell/icourserenamer.h"
-#include "shell/settingswidget.h"
+#include "shell/settings/settingswidget.h"
+#include "shell/startwindow/icourserenamer.h"
 #include "support/workingfolder.h"
 
 #include <QApplication>

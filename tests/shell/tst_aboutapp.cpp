@@ -1,6 +1,6 @@
 #include "core/ballotixvariables.h"
-#include "shell/aboutapp.h"
-#include "shell/splash.h"
+#include "shell/startwindow/aboutapp.h"
+#include "shell/startwindow/splash.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "mainwindowfixture.h"
-#include "polling/testvotesource.h"
-#include "shell/createcoursedialog.h"
+#include "shell/startwindow/createcoursedialog.h"
+#include "support/testvotesource.h"
 
 #include <QLineEdit>
 #include <QListWidget>

@@ -1,4 +1,4 @@
-#include "shell/createcoursedialog.h"
+#include "shell/startwindow/createcoursedialog.h"
 #include "support/readonlyfolder.h"
 #include "support/workingfolder.h"
 

@@ -1,7 +1,7 @@
 #include "settingsfixture.h"
-#include "shell/basedisplaypage.h"
-#include "shell/resultspage.h"
-#include "shell/rollcallregistrationpage.h"
+#include "shell/settings/basedisplaypage.h"
+#include "shell/settings/resultspage.h"
+#include "shell/settings/rollcallregistrationpage.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,5 +1,5 @@
-#include "shell/freezetablewidget.h"
-#include "shell/headerstyle.h"
+#include "shell/widgets/freezetablewidget.h"
+#include "shell/widgets/headerstyle.h"
 #include "support/screenshots.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "settingsfixture.h"
-#include "shell/generalpage.h"
-#include "shell/selectlanguage.h"
+#include "shell/settings/generalpage.h"
+#include "shell/startwindow/selectlanguage.h"
 
 #include <QCheckBox>
 #include <QComboBox>

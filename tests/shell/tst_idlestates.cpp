@@ -3,8 +3,8 @@
 // of a run over all demographic questions.
 
 #include "polling/machinerig.h"
-#include "shell/statemainwinshown.h"
-#include "shell/statesomefreq.h"
+#include "shell/startwindow/statemainwinshown.h"
+#include "shell/startwindow/statesomefreq.h"
 
 #include <QDialog>
 #include <QtTest>
@@ -157,7 +157,7 @@ private slots:
         QVERIFY(qobject_cast<StateSomeFreq *>(rig.machine->stateSomeFreq));
         QVERIFY(rig.connectBase());
         QVERIFY(rig.openClass());
-        rig.toolbar->m_demographicsIndex = 2;
+        rig.toolbar->demographicsRun()->setIndex(2);
         QSignalSpy polling(rig.machine->statePollingVotes, &QState::entered);
         QSignalSpy free(rig.machine->stateFrequenciesFree, &QState::entered);
         rig.actions.actions[18]->trigger(); // check the frequencies again

@@ -5,8 +5,8 @@
 #include "polling/actionlist.h"
 #include "polling/controller/controller.h"
 #include "polling/controller/sessionsparameters.h"
-#include "shell/icourseservicemanager.h"
-#include "shell/mainwindow.h"
+#include "shell/startwindow/icourseservicemanager.h"
+#include "shell/startwindow/mainwindow.h"
 #include "support/readonlyfolder.h"
 #include "support/workingfolder.h"
 
@@ -101,7 +101,7 @@ private slots:
         settings = std::make_unique<BallotixSettings>(variables.get());
         actions = std::make_unique<ActionList>(variables.get());
         controller = std::make_unique<Controller>(settings.get(), nullptr, new SessionsParameters, nullptr,
-                                                  nullptr, actions.get(), nullptr);
+                                                  nullptr, actions.get());
         zu.calls = nimb.calls = registrations.clears = 0;
         pauses.clear();
         converted.clear();

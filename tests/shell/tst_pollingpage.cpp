@@ -1,5 +1,5 @@
 #include "settingsfixture.h"
-#include "shell/pollingpage.h"
+#include "shell/settings/pollingpage.h"
 
 #include <QComboBox>
 #include <QLineEdit>

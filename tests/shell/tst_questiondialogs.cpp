@@ -4,8 +4,8 @@
 
 #include "charts/ontopmessage.h"
 #include "platform/window_nofocus.h"
-#include "shell/pollingquestionviewer.h"
-#include "shell/questionimage.h"
+#include "shell/widgets/pollingquestionviewer.h"
+#include "shell/widgets/questionimage.h"
 #include "support/privatexserver.h"
 #include "support/screenshots.h"
 

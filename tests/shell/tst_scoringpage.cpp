@@ -1,6 +1,6 @@
 #include "settingsfixture.h"
-#include "shell/resultspage.h"
-#include "shell/scoringpage.h"
+#include "shell/settings/resultspage.h"
+#include "shell/settings/scoringpage.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
-#include "shell/selectlanguage.h"
-#include "shell/splash.h"
+#include "shell/startwindow/selectlanguage.h"
+#include "shell/startwindow/splash.h"
 #include "support/workingfolder.h"
 
 #include <QComboBox>

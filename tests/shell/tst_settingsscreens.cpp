@@ -1,5 +1,5 @@
 #include "settingsfixture.h"
-#include "shell/selectlanguage.h"
+#include "shell/startwindow/selectlanguage.h"
 
 #include <QSettings>
 #include <QTabWidget>

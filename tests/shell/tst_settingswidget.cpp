@@ -1,8 +1,8 @@
 #include "settingsfixture.h"
-#include "shell/demographicspage.h"
-#include "shell/generalpage.h"
-#include "shell/lmsregistrationpage.h"
-#include "shell/rollcallregistrationpage.h"
+#include "shell/settings/demographicspage.h"
+#include "shell/settings/generalpage.h"
+#include "shell/settings/lmsregistrationpage.h"
+#include "shell/settings/rollcallregistrationpage.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -1,7 +1,7 @@
-#include "shell/appsettings.h"
-#include "shell/menunofocus.h"
-#include "shell/offsetfromutc.h"
-#include "shell/spinboxwithvalidator.h"
+#include "shell/startwindow/appsettings.h"
+#include "shell/widgets/menunofocus.h"
+#include "shell/widgets/offsetfromutc.h"
+#include "shell/widgets/spinboxwithvalidator.h"
 #include "support/logcapture.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "core/ballotixvariables.h"
-#include "shell/splash.h"
+#include "shell/startwindow/splash.h"
 
 #include <QGridLayout>
 #include <QLabel>

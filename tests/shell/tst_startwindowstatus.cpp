@@ -1,8 +1,8 @@
 #include "mainwindowfixture.h"
 #include "platform/process_launcher.h"
-#include "shell/aboutapp.h"
-#include "shell/createcoursedialog.h"
-#include "shell/iselfpaceddialogs.h"
+#include "shell/startwindow/aboutapp.h"
+#include "shell/startwindow/createcoursedialog.h"
+#include "shell/startwindow/iselfpaceddialogs.h"
 #include "support/logcapture.h"
 
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
 #include "core/clsglobalsettingsxml.h"
-#include "shell/unregisteredremotes.h"
+#include "shell/widgets/unregisteredremotes.h"
 #include "support/messageboxanswerer.h"
 #include "support/screenshots.h"
 #include "support/workingfolder.h"

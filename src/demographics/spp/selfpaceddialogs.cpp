@@ -2,6 +2,7 @@
 
 #include "core/logs.h"
 #include "demographics/spp/newanswerkey.h"
+#include "demographics/spp/sppsettings.h"
 
 SelfPacedDialogs::SelfPacedDialogs(BallotixSettings *settings, QWidget *parent)
     : settings(settings), parent(parent)
@@ -10,8 +11,16 @@ SelfPacedDialogs::SelfPacedDialogs(BallotixSettings *settings, QWidget *parent)
 
 ISelfPacedDialogs::SppChoice SelfPacedDialogs::runSppSettings()
 {
-    BXDEBUG << "SelfPacedDialogs::runSppSettings(): no self-paced settings dialog";
-    return {};
+    SppSettings dialog(settings, parent);
+    dialog.exec();
+    SppChoice choice;
+    choice.accepted = dialog.startConfirmed;
+    if (choice.accepted) {
+        choice.questionCount = dialog.numOfQuestions;
+        choice.answerKeyPath = dialog.answerKeyFile;
+        choice.durationSeconds = dialog.durationSeconds;
+    }
+    return choice;
 }
 
 void SelfPacedDialogs::runAnswerKeyEditor(const QString &fileName)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/iselfpaceddialogs.h"
+#include "shell/startwindow/iselfpaceddialogs.h"
 
 class BallotixSettings;
 class QWidget;
@@ -11,8 +11,6 @@ class SelfPacedDialogs : public ISelfPacedDialogs
 public:
     SelfPacedDialogs(BallotixSettings *settings, QWidget *parent);
 
-    // The self-paced settings dialog is not part of this library yet: no
-    // run is started.
     SppChoice runSppSettings() override;
     void runAnswerKeyEditor(const QString &fileName) override;
 

@@ -1,29 +1,128 @@
 #include "demographics/spp/sppprogresswindow.h"
 
+#include "core/ballotixsettings.h"
 #include "core/logs.h"
-#include "demographics/dbconnection.h"
 #include "demographics/spp/sppprogress.h"
+#include "engine/qt/voteeventsqt.h"
+#include "engine/vote/ivotesession.h"
+#include "engine/vote/totalanswers.h"
 #include "polling/controller/controller.h"
+#include "sessions/votesessionstack.h"
 
-#include <QCloseEvent>
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QTableView>
 #include <QVBoxLayout>
 
-SppProgressWindow::SppProgressWindow(SppProgress *progress, Controller *controller, QWidget *parent)
-    : QDialog(parent), model(progress), controller(controller)
+SppProgressWindow::SppProgressWindow(SppProgress *progress, Controller *controller, VoteSessionStack *stack,
+                                     VoteEventsQt *voteEvents, BallotixSettings *settings, QWidget *toolbar)
+    : QDialog(nullptr), model(progress), controller(controller), stack(stack), settings(settings)
 {
     setObjectName(QStringLiteral("SppProgress"));
-    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+    setWindowFlags((windowFlags() | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint) &
+                   ~Qt::WindowMaximizeButtonHint);
     auto *layout = new QVBoxLayout(this);
-    summary = new QLabel(this);
-    summary->setObjectName(QStringLiteral("summary"));
-    summary->setWordWrap(true);
-    layout->addWidget(summary);
-    resize(360, 120);
+    table = new QTableView(this);
+    table->setObjectName(QStringLiteral("table"));
+    layout->addWidget(table);
+    auto *averages = new QHBoxLayout;
+    classAverageName = new QLabel(this);
+    classAverageName->setObjectName(QStringLiteral("classAverageName"));
+    classAverageValue = new QLabel(this);
+    classAverageValue->setObjectName(QStringLiteral("classAverageValue"));
+    classAverageValue->setMinimumWidth(20);
+    averageCompleteName = new QLabel(this);
+    averageCompleteName->setObjectName(QStringLiteral("averageCompleteName"));
+    averageCompleteValue = new QLabel(this);
+    averageCompleteValue->setObjectName(QStringLiteral("averageCompleteValue"));
+    averageCompleteValue->setMinimumWidth(20);
+    averages->addWidget(classAverageName);
+    averages->addWidget(classAverageValue);
+    averages->addSpacerItem(new QSpacerItem(138, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    averages->addWidget(averageCompleteName);
+    averages->addWidget(averageCompleteValue);
+    layout->addLayout(averages);
+    auto *line = new QFrame(this);
+    line->setObjectName(QStringLiteral("line"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(line);
+    buttonBox = new QDialogButtonBox(QDialogButtonBox::Close, Qt::Horizontal, this);
+    buttonBox->setObjectName(QStringLiteral("buttonBox"));
+    layout->addWidget(buttonBox);
+    setFixedSize(550, 476);
+    initTable();
+
+    QWidget *boxParent = toolbar ? toolbar : this;
+    warningBox = new QMessageBox(boxParent);
+    warningBox->setIcon(QMessageBox::Warning);
+    warningBox->setStandardButtons(QMessageBox::Ok);
+    warningBox->setWindowModality(Qt::NonModal);
+    dontShowCheckBox = new QCheckBox;
+    warningBox->setCheckBox(dontShowCheckBox);
+    keyWarningBox = new QMessageBox(boxParent);
+    keyWarningBox->setIcon(QMessageBox::Warning);
+    keyWarningBox->setStandardButtons(QMessageBox::Ok);
+    keyWarningBox->setWindowModality(Qt::NonModal);
     retranslate();
-    // Escape and the title bar's close button both end in rejected().
-    connect(this, &QDialog::rejected, this, &SppProgressWindow::windowClosed);
+
+    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    if (voteEvents)
+        connect(voteEvents, &VoteEventsQtSignals::voteAnswerReceivedSignal, this,
+                &SppProgressWindow::updateGUI);
+    connect(warningBox, &QMessageBox::finished, this, &SppProgressWindow::msgBoxResponded);
+    // Escape, Close and the title bar's close button all end in rejected().
+    connect(this, &QDialog::accepted, this, &SppProgressWindow::closeButtonClicked);
+    connect(this, &QDialog::rejected, this, &SppProgressWindow::closeButtonClicked);
+}
+
+SppProgressWindow::~SppProgressWindow()
+{
+    delete warningBox.data();
+    delete keyWarningBox.data();
+}
+
+void SppProgressWindow::initTable()
+{
+    table->setModel(model ? model->table() : nullptr);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setShowGrid(true);
+    table->setAlternatingRowColors(true);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(20);
+    table->setSortingEnabled(false);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QHeaderView *header = table->horizontalHeader();
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(true);
+    const int widths[] = {160, 220, 60, 60};
+    for (int column = 0; column < 4; ++column)
+        table->setColumnWidth(column, widths[column]);
+}
+
+void SppProgressWindow::retranslate()
+{
+    setWindowTitle(tr("Self-Paced Polling Results"));
+    classAverageName->setText(tr("Class Average:"));
+    averageCompleteName->setText(tr("Average Complete:"));
+    if (model)
+        model->table()->setHorizontalHeaderLabels(
+            {tr("Student ID"), tr("Student Name"), tr("Score"), tr("Complete")});
+    warningBox->setWindowTitle(tr("Self-Paced Polling"));
+    warningBox->setText(tr("You are about to display student data. Make sure that your screen is not "
+                           "viewable by students before continuing."));
+    dontShowCheckBox->setText(tr("Don't show this message again."));
+    keyWarningBox->setWindowTitle(tr("Self-Paced Polling"));
 }
 
 ISppProgress *SppProgressWindow::progress()
@@ -33,53 +132,86 @@ ISppProgress *SppProgressWindow::progress()
 
 void SppProgressWindow::resetProgress()
 {
+    stopPromptOpen = false;
     if (!model)
         return;
-    model->resetAverageCompletion();
-    QMap<int, QStringList> key;
-    const QString path = controller ? controller->getAnswerKeyPath() : QString();
-    if (!path.isEmpty()) {
-        dbConnection::KeyMap rows;
-        bool opened = false;
-        dbConnection::loadAnswerKey(path, true, &rows, &opened);
-        if (!opened)
-            BXWARNING << "SppProgress: the answer key could not be read";
-        for (auto it = rows.constBegin(); it != rows.constEnd(); ++it)
-            key.insert(it.key(), it.value().first);
+    const QString key = controller ? controller->getAnswerKeyPath() : QString();
+    model->resetProgress(key, settings ? settings->getCurrentCoursePath() : QString(),
+                         settings ? settings->getCms() : 1);
+    classAverageValue->clear();
+    averageCompleteValue->setText(model->getAverageCompletion());
+    if (model->isKeyUnreadable()) {
+        // Without this the run would show every student at 0%.
+        keyWarningBox->setText(tr("The answer key \"%1\" could not be read. Scores are shown as NA.")
+                                   .arg(QFileInfo(key).fileName()));
+        keyWarningBox->show();
     }
-    model->setAnswerKey(key);
-    BXDEBUG << "SppProgress: answer key of" << key.size() << "questions";
-    retranslate();
+}
+
+void SppProgressWindow::updateGUI(const QString &clickerID, bool isSppPolling, int qIndex)
+{
+    Q_UNUSED(isSppPolling)
+    Q_UNUSED(qIndex)
+    if (!model || !stack || !stack->currentSession)
+        return;
+    SppRecord record;
+    stack->currentSession->getTotalAnswers()->getSppQuestionRecord(clickerID, record);
+    if (!model->updateRemote(clickerID, record))
+        return;
+    classAverageValue->setText(model->classAverageText());
+    averageCompleteValue->setText(model->getAverageCompletion());
+}
+
+bool SppProgressWindow::isWarningEnabled()
+{
+    return settings && settings->getSelfPacedProgressAlertShow();
+}
+
+void SppProgressWindow::closeWarningBox()
+{
+    if (warningBox && warningBox->isVisible())
+        warningBox->close();
 }
 
 void SppProgressWindow::displayProgressWindow()
 {
-    retranslate();
+    if (stopPromptOpen) {
+        if (controller && controller->getPolling())
+            emit windowClosed();
+        return;
+    }
+    if (!isWarningEnabled()) {
+        show();
+        raise();
+        return;
+    }
+    dontShowCheckBox->setChecked(false);
+    warningBox->show();
+}
+
+void SppProgressWindow::msgBoxResponded()
+{
+    if (dontShowCheckBox->isChecked() && settings) {
+        settings->setSelfPacedProgressAlertShow(false);
+        settings->saveToDisk();
+    }
+    emit on_closePriorToOpeningSppProgressWarning();
     show();
     raise();
 }
 
-void SppProgressWindow::closeEvent(QCloseEvent *event)
+void SppProgressWindow::closeButtonClicked()
 {
-    // rejected() follows and reports the closing.
-    event->ignore();
-    reject();
+    if (controller && controller->getPolling())
+        emit windowClosed();
 }
 
 void SppProgressWindow::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         retranslate();
+        classAverageValue->clear();
+        averageCompleteValue->clear();
+    }
     QDialog::changeEvent(event);
-}
-
-void SppProgressWindow::retranslate()
-{
-    setWindowTitle(tr("Self-Paced Polling"));
-    const int questions = controller ? controller->getSppQuestionCount() : 0;
-    QString text = tr("Questions: %1").arg(questions);
-    const QString average = model ? model->getAverageCompletion() : QString();
-    if (!average.isEmpty())
-        text += QLatin1Char('\n') + tr("Average completion: %1").arg(average);
-    summary->setText(text);
 }

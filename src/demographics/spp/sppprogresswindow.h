@@ -2,52 +2,79 @@
 
 #include "polling/states/stateservices.h"
 
+#include <QCheckBox>
 #include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
 
+class BallotixSettings;
 class Controller;
-class QCloseEvent;
+class QDialogButtonBox;
 class QLabel;
+class QTableView;
 class SppProgress;
+class VoteEventsQt;
+class VoteSessionStack;
 
-// The self-paced results window, as far as the polling states and the chart
-// state use it: shown while the results of a self-paced run are on show,
-// hidden otherwise; closing it toggles the chart off (windowClosed()). When
-// polling starts it loads the run's answer key from the controller's key
-// file into the results model the tally reads. No warning box precedes it.
-// GUI thread only.
+// "Self-Paced Polling Results": one row per remote that has answered in the
+// running self-paced run, with the class averages, updated after every vote.
+// Since it shows student data it can be preceded by a warning box. Closing
+// it during polling toggles the chart off (windowClosed()). GUI thread only.
 class SppProgressWindow : public QDialog, public ISppProgressWindow
 {
     Q_OBJECT
 public:
-    SppProgressWindow(SppProgress *progress, Controller *controller, QWidget *parent = nullptr);
+    // toolbar is the warning boxes' parent (null: the window).
+    SppProgressWindow(SppProgress *progress, Controller *controller, VoteSessionStack *stack,
+                      VoteEventsQt *voteEvents, BallotixSettings *settings, QWidget *toolbar = nullptr);
+    ~SppProgressWindow() override;
 
     // ISppProgressWindow
     ISppProgress *progress() override;
     void resetProgress() override;
     bool isWindowVisible() override { return isVisible(); }
     void hideWindow() override { hide(); }
-    void closeWarningBox() override {}
-    bool isWarningEnabled() override { return false; }
-    void displayProgressWindow() override;
-    void setMessageBoxOpen(bool open) override { messageBoxOpen = open; }
+    void closeWarningBox() override;
+    bool isWarningEnabled() override;
+    void setMessageBoxOpen(bool open) override { stopPromptOpen = open; }
     QObject *windowObject() override { return this; }
 
-    bool isMessageBoxOpen() const { return messageBoxOpen; }
+    // The polling state's stop prompt is open.
+    bool stopPromptOpen = false;
+
+    QMessageBox *studentDataWarning() const { return warningBox; }
+    QMessageBox *keyWarning() const { return keyWarningBox; }
+
+public slots:
+    void displayProgressWindow() override;
+    void closeButtonClicked();
+    void updateGUI(const QString &clickerID, bool isSppPolling, int qIndex);
+    void msgBoxResponded();
 
 signals:
-    void windowClosed();
-    // The warning box closed before the window opened (never, without one).
     void on_closePriorToOpeningSppProgressWarning();
+    void windowClosed();
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
+    void initTable();
     void retranslate();
 
     SppProgress *model;
     Controller *controller;
-    QLabel *summary = nullptr;
-    bool messageBoxOpen = false;
+    VoteSessionStack *stack;
+    BallotixSettings *settings;
+
+    QTableView *table = nullptr;
+    QLabel *classAverageName = nullptr;
+    QLabel *classAverageValue = nullptr;
+    QLabel *averageCompleteName = nullptr;
+    QLabel *averageCompleteValue = nullptr;
+    QDialogButtonBox *buttonBox = nullptr;
+    // Children of the toolbar, which may go first at exit.
+    QPointer<QMessageBox> warningBox;
+    QPointer<QCheckBox> dontShowCheckBox;
+    QPointer<QMessageBox> keyWarningBox;
 };

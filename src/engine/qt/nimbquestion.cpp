@@ -6,6 +6,7 @@ void NimbQuestion::copyFrom(const NimbQuestion &other)
 {
     m_questionNumber = other.m_questionNumber;
     m_questionType = other.m_questionType;
+    m_sessionId = other.m_sessionId;
     m_questionId = other.m_questionId;
     m_correctAnswerOther = other.m_correctAnswerOther;
     m_correctAnswers = other.m_correctAnswers;

@@ -7,7 +7,7 @@
 
 // A question as the cloud polling service knows it: its number and type,
 // its ID and its correct answers ("Other" kept apart as a flag). The results
-// window fills one before every correct-answer change it reports; the
+// window and the gradebook's session viewer fill one before every correct-answer change it reports; the
 // results-chart state keeps a copy for the resend after the question ends.
 class NimbQuestion : public QObject
 {
@@ -20,12 +20,14 @@ public:
 
     void setQuestionNumber(int number) { m_questionNumber = number; }
     void setQuestionType(int type) { m_questionType = type; }
+    void setSessionId(const QUuid &id) { m_sessionId = id; }
     void setQuestionId(const QUuid &id) { m_questionId = id; }
     void setCorrectAnswerOther(bool other) { m_correctAnswerOther = other; }
     void setCorrectAnswers(const QStringList &answers) { m_correctAnswers = answers; }
 
     int getQuestionNumber() const { return m_questionNumber; }
     int getQuestionType() const { return m_questionType; }
+    QUuid getSessionId() const { return m_sessionId; }
     QUuid getQuestionId() const { return m_questionId; }
     bool isCorrectAnswerOther() const { return m_correctAnswerOther; }
     QStringList getCorrectAnswers() const { return m_correctAnswers; }
@@ -36,6 +38,7 @@ public:
 private:
     int m_questionNumber = 0;
     int m_questionType = MultipleChoice;
+    QUuid m_sessionId;
     QUuid m_questionId;
     bool m_correctAnswerOther = false;
     QStringList m_correctAnswers;

@@ -98,7 +98,8 @@ void VoteEventsQt::emitPending(const Pending &pending)
 {
     switch (pending.kind) {
     case Kind::Answer:
-        emit voteAnswerReceivedSignal(pending.first, pending.isSppPolling, pending.qIndex);
+        emit voteAnswerReceivedSignal(pending.first, pending.isSppPolling, pending.qIndex,
+                                      pending.totalVotes);
         break;
     case Kind::Started:
         emit voteStartedSignal();
@@ -121,12 +122,12 @@ void VoteEventsQt::emitPending(const Pending &pending)
     }
 }
 
-void VoteEventsQt::voteAnswerReceived(QString clickerID, bool isSppPolling, int qIndex)
+void VoteEventsQt::voteAnswerReceived(QString clickerID, bool isSppPolling, int qIndex, int totalVotes)
 {
     if (onOwnThread())
-        emit voteAnswerReceivedSignal(clickerID, isSppPolling, qIndex);
+        emit voteAnswerReceivedSignal(clickerID, isSppPolling, qIndex, totalVotes);
     else
-        enqueue({Kind::Answer, isSppPolling, qIndex, std::move(clickerID), QString()});
+        enqueue({Kind::Answer, isSppPolling, qIndex, std::move(clickerID), QString(), totalVotes});
 }
 
 void VoteEventsQt::voteAnswersReceived(std::vector<ReceivedAnswer> &answers)
@@ -135,13 +136,14 @@ void VoteEventsQt::voteAnswersReceived(std::vector<ReceivedAnswer> &answers)
         return;
     if (onOwnThread()) {
         for (const ReceivedAnswer &answer : answers)
-            emit voteAnswerReceivedSignal(answer.clickerID, answer.isSppPolling, answer.qIndex);
+            emit voteAnswerReceivedSignal(answer.clickerID, answer.isSppPolling, answer.qIndex,
+                                          answer.totalVotes);
         return;
     }
     std::lock_guard<std::mutex> lock(queueMutex);
     for (ReceivedAnswer &answer : answers)
-        queued.push_back(
-            {Kind::Answer, answer.isSppPolling, answer.qIndex, std::move(answer.clickerID), QString()});
+        queued.push_back({Kind::Answer, answer.isSppPolling, answer.qIndex, std::move(answer.clickerID),
+                          QString(), answer.totalVotes});
     if (!drainPosted && !VoteRun::hold(this))
         postDrainLocked();
 }

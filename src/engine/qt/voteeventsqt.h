@@ -16,7 +16,7 @@ public:
     explicit VoteEventsQtSignals(QObject *parent = nullptr) : QObject(parent) {}
 
 signals:
-    void voteAnswerReceivedSignal(QString clickerID, bool isSppPolling, int qIndex);
+    void voteAnswerReceivedSignal(QString clickerID, bool isSppPolling, int qIndex, int totalVotes);
     void voteStartedSignal();
     void voteStoppingSignal();
     void voteStoppedSignal();
@@ -40,7 +40,7 @@ public:
     VoteEventsQt();
     ~VoteEventsQt() override;
 
-    void voteAnswerReceived(QString clickerID, bool isSppPolling, int qIndex) override;
+    void voteAnswerReceived(QString clickerID, bool isSppPolling, int qIndex, int totalVotes = 0) override;
     // One hold of the queue's lock for the run.
     void voteAnswersReceived(std::vector<ReceivedAnswer> &answers) override;
     void voteStarted() override;
@@ -63,6 +63,7 @@ private:
         int qIndex;
         QString first;
         QString second;
+        int totalVotes = 0;
     };
 
     bool onOwnThread() const;

@@ -153,10 +153,11 @@ void VoteSession::addVotes(IVoteElement *const *run, size_t count)
     std::vector<IVoteEvents::ReceivedAnswer> announced;
     announced.reserve(judged.size());
     const bool selfPaced = voteMode == IVoteConstants::AN_QUIZ;
+    const int total = totalAnswers ? totalAnswers->getTotalVotes() : 0;
     for (Judged &j : judged) {
         if (j.acceptable)
             announced.push_back(
-                {std::move(j.clickerID), selfPaced, selfPaced ? j.vote->getQuizQuestionNum() : 0});
+                {std::move(j.clickerID), selfPaced, selfPaced ? j.vote->getQuizQuestionNum() : 0, total});
     }
     events->voteAnswersReceived(announced);
 }
@@ -181,10 +182,11 @@ void VoteSession::addVote(IVoteElement *vote)
 
     if (!acceptable)
         return;
+    const int total = totalAnswers ? totalAnswers->getTotalVotes() : 0;
     if (voteMode == IVoteConstants::AN_QUIZ)
-        events->voteAnswerReceived(clickerID, true, question);
+        events->voteAnswerReceived(clickerID, true, question, total);
     else
-        events->voteAnswerReceived(clickerID, false, 0);
+        events->voteAnswerReceived(clickerID, false, 0, total);
 }
 
 void VoteSession::registerUsage()

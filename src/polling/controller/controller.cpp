@@ -12,7 +12,6 @@
 #include "polling/actionlist.h"
 #include "polling/controller/sessionsparameters.h"
 #include "polling/iservicemanager.h"
-#include "polling/toolbar/ballotixlite.h"
 #include "sessions/votesessionstack.h"
 
 #include <QAction>
@@ -28,9 +27,9 @@
 
 Controller::Controller(BallotixSettings *settings, VoteSessionStack *stack, SessionsParameters *parameters,
                        IServiceManager *zuManager, IServiceManager *nimbManager, ActionList *actions,
-                       BallotixLite *toolbar, QObject *parent)
+                       QObject *parent)
     : QObject(parent), settings(settings), stack(stack), parameters(parameters), zuManager(zuManager),
-      nimbManager(nimbManager), actions(actions), toolbar(toolbar), sleeper(new SleeperBoost),
+      nimbManager(nimbManager), actions(actions), sleeper(new SleeperBoost),
       keepAliveTimer(new QTimer(this))
 {
     if (zuManager)
@@ -133,16 +132,6 @@ void Controller::updateSessionNumber()
                          : QDir(course + QStringLiteral("/SessionData"))
                                .entryList({QStringLiteral("L*.xml"), QStringLiteral("xL*.xml")}, QDir::Files);
     sessionNumber = files.size() + 1;
-}
-
-void Controller::applyNoneSppToolbarStyle()
-{
-    if (!toolbar)
-        return;
-    if (!settings || settings->getCommandBarSize())
-        toolbar->switchNoneSppNormalStyle();
-    else
-        toolbar->switchNoneSppSmallStyle();
 }
 
 bool Controller::hasUnfinishedSession() const

@@ -14,7 +14,6 @@
 
 class ActionList;
 class BallotixInterface;
-class BallotixLite;
 class BallotixSettings;
 class BallotixZuSettings;
 class ErrResp;
@@ -53,7 +52,7 @@ public:
 
     Controller(BallotixSettings *settings, VoteSessionStack *stack, SessionsParameters *parameters,
                IServiceManager *zuManager, IServiceManager *nimbManager, ActionList *actions,
-               BallotixLite *toolbar, QObject *parent = nullptr);
+               QObject *parent = nullptr);
     ~Controller() override;
 
     // Gives the source the next source ID and files it by ID and base type.
@@ -184,7 +183,6 @@ public:
     // counted them.
     int getSessionNumber() const { return sessionNumber; }
     void updateSessionNumber();
-    void applyNoneSppToolbarStyle();
     bool getShowProgressAfterEnd() const { return showProgressAfterEnd; }
     void setShowProgressAfterEnd(bool value) { showProgressAfterEnd = value; }
 
@@ -275,7 +273,6 @@ private:
     IServiceManager *zuManager;
     IServiceManager *nimbManager;
     ActionList *actions;
-    BallotixLite *toolbar;
     ISppProgress *sppProgress = nullptr;
     QMap<int, BallotixInterface *> sources;
     QMap<int, BallotixInterface *> stationSources;

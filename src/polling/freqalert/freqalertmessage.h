@@ -1,5 +1,7 @@
 #pragma once
 
+#include "polling/states/stateservices.h"
+
 #include <QChar>
 #include <QString>
 #include <QTimer>
@@ -17,16 +19,18 @@ class QTextEdit;
 // it, a "Warn again on next question" box, a Close button and an optional
 // countdown. It never hides itself: closing (by the user or the countdown)
 // emits messageReceived() and the frequency-alert state hides it.
-class FreqAlertMessage : public QWidget
+class FreqAlertMessage : public QWidget, public IFrequencyAlert
 {
     Q_OBJECT
 public:
     FreqAlertMessage(BallotixSettings *settings, QWidget *parent = nullptr);
     ~FreqAlertMessage() override;
 
-    void startCountdown(unsigned int seconds);
-    bool getShowOnNext() const { return showOnNext; }
-    void clearShowOnNext();
+    QObject *alertObject() override { return this; }
+    void startCountdown(unsigned int seconds) override;
+    bool getShowOnNext() const override { return showOnNext; }
+    void clearShowOnNext() override;
+    bool isAlertVisible() override { return isVisible(); }
     // "Auto-closes in N."
     static QString countdownText(int seconds);
 
@@ -40,10 +44,10 @@ signals:
     void messageReceived();
 
 public slots:
-    void showWindow();
-    void hideWindow();
-    bool getShownBeforeTakingScreenshot() const { return shownBeforeTakingScreenshot; }
-    void clearShownBeforeTakingScreenshot();
+    void showWindow() override;
+    void hideWindow() override;
+    bool getShownBeforeTakingScreenshot() const override { return shownBeforeTakingScreenshot; }
+    void clearShownBeforeTakingScreenshot() override;
     void resetShowOnNext();
     void closeClicked();
     void checkedNext(bool check);

@@ -13,7 +13,6 @@
 #include "polling/toolbar/ballotixlite.h"
 #include "polling/toolbar/votecontrolwidget.h"
 #include "polling/votetimer/votetimer.h"
-#include "polling/warning/multipleclickerswarning.h"
 #include "polling/warning/statemultipleclickerswarningshown.h"
 #include "polling/wiring/isendkeys.h"
 

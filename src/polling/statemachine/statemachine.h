@@ -12,9 +12,9 @@ class BallotixSettings;
 class BallotixVariables;
 class BaseManagementEventsQt;
 class Controller;
-class FreqAlertMessage;
 class IChartState;
 class IDemographicsSettings;
+class IFrequencyAlert;
 class ILCDScreenMessage;
 class ILoanedRemotes;
 class IQuestionViewer;
@@ -25,7 +25,6 @@ class ISettingsDialog;
 class ISppProgressWindow;
 class IStartWindow;
 class IVoteSessionStackExporter;
-class MultipleClickersWarning;
 class QAbstractTransition;
 class QAction;
 class QApplication;
@@ -91,7 +90,7 @@ struct StateMachineParts
     BaseManagementEventsQt *baseEvents = nullptr;
     VoteEventsQtSignals *voteEvents = nullptr;
     VoteTimer *timer = nullptr;
-    FreqAlertMessage *freqAlert = nullptr;
+    IFrequencyAlert *freqAlert = nullptr;
     // The loaned-remote dialog: properties and slots through the object,
     // calls of the states through the interface.
     QObject *loanClicker = nullptr;
@@ -115,7 +114,8 @@ struct StateMachineParts
     // (null while updates are off), 2 Open gradebook, 3 Start Self-Paced.
     QList<QAction *> startWindowActions;
     QObject *instructorRegistration = nullptr;
-    MultipleClickersWarning *warning = nullptr;
+    // The duplicate-remote warning: properties, signals and the shown state.
+    QObject *warning = nullptr;
     QObject *gradebookWindow = nullptr;
     ISendKeys *sendKeys = nullptr;
     VoteSessionStack *stack = nullptr;

@@ -15,6 +15,7 @@
 #include "polling/states/stateservices.h"
 #include "polling/toolbar/ballotixlite.h"
 #include "polling/votetimer/votetimer.h"
+#include "sessions/demographicsrun.h"
 #include "sessions/votesessionstackprocess.h"
 
 #include <QAbstractButton>
@@ -302,7 +303,7 @@ void StatePollingStopped::onEntry(QEvent *event)
     emit stopVotes();
     if (timer)
         timer->stop();
-    if (toolbar && toolbar->m_demographicsIndex > 0 && questionViewer)
+    if (toolbar && toolbar->demographicsRun()->index() > 0 && questionViewer)
         questionViewer->hideViewer();
 }
 
@@ -319,7 +320,7 @@ void StatePollingStopped::onExit(QEvent *event)
     int count = 0;
     const int index = toolbar ? toolbar->getCurrentDemographicsQuestion(question, runAll, count) : 0;
     if (toolbar && index == 0)
-        toolbar->m_demographicsDone = false;
+        toolbar->demographicsRun()->setDone(false);
 
     // Left before the engine finished (the base went away meanwhile, the
     // toolbar closed): the question is ended and stored as it stands.
@@ -362,11 +363,11 @@ void StatePollingStopped::onExit(QEvent *event)
         return;
     }
     if (index > 0) {
-        toolbar->m_demographicsIndex = 0;
-        toolbar->m_demographicsDone = true;
+        toolbar->demographicsRun()->setIndex(0);
+        toolbar->demographicsRun()->setDone(true);
         toolbar->restoreTimer();
     } else {
-        toolbar->m_demographicsDone = false;
+        toolbar->demographicsRun()->setDone(false);
     }
     toolbar->setWidgetLayout(0);
 }

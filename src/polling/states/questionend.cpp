@@ -5,6 +5,7 @@
 #include "polling/controller/controller.h"
 #include "polling/toolbar/ballotixlite.h"
 #include "polling/votetimer/votetimer.h"
+#include "sessions/demographicsrun.h"
 #include "sessions/votesessionstack.h"
 #include "sessions/votesessionstackprocess.h"
 
@@ -54,7 +55,7 @@ void QuestionEnd::store()
     if (!isPending())
         return;
     stored = true;
-    const int index = toolbar ? toolbar->m_demographicsIndex : 0;
+    const int index = toolbar ? toolbar->demographicsRun()->index() : 0;
     const QString answerKey = controller ? controller->getAnswerKeyPath() : QString();
     BXDEBUG << "QuestionEnd::store(): session" << running->getVoteSessionID();
     if (process)

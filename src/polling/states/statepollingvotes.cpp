@@ -6,7 +6,6 @@
 #include "polling/actionlist.h"
 #include "polling/controller/controller.h"
 #include "polling/controller/sessionsparameters.h"
-#include "polling/freqalert/freqalertmessage.h"
 #include "polling/lcd/ilcdscreenmessage.h"
 #include "polling/screenshot/iscreenshot.h"
 #include "polling/states/pollingflags.h"
@@ -24,11 +23,12 @@
 StatePollingVotes::StatePollingVotes(Controller *controller, ILCDScreenMessage *lcd, BallotixLite *toolbar,
                                      IScreenshot *screenshot, IChartState *chartState, VoteTimer *timer,
                                      ActionList *actions, ISettingsAPI *engineSettings,
-                                     ISppProgressWindow *sppProgress, FreqAlertMessage *freqAlert,
+                                     ISppProgressWindow *sppProgress, IFrequencyAlert *freqAlert,
                                      IQuestionViewer *questionViewer, QState *parent)
     : QState(parent), controller(controller), lcd(lcd), toolbar(toolbar), screenshot(screenshot),
       chartState(chartState), timer(timer), actions(actions), engineSettings(engineSettings),
-      sppProgress(sppProgress), freqAlert(freqAlert), questionViewer(questionViewer),
+      sppProgress(sppProgress), freqAlert(freqAlert),
+      freqAlertObject(freqAlert ? freqAlert->alertObject() : nullptr), questionViewer(questionViewer),
       msgBox(new QMessageBox(toolbar)), checkBox(new QCheckBox)
 {
     msgBox->setWindowTitle(tr("Self-Paced Polling"));
@@ -85,7 +85,7 @@ void StatePollingVotes::onEntry(QEvent *event)
 
     bool screenshotTaken = false;
     if (!isSelfPaced()) {
-        const bool alertWasShown = freqAlert && freqAlert->getShownBeforeTakingScreenshot();
+        const bool alertWasShown = freqAlertObject && freqAlert->getShownBeforeTakingScreenshot();
         if (count > 0 && chartState) {
             chartState->demographicsApplyRequest(0);
             resetChart = chartState->getChartContainer();
@@ -102,7 +102,7 @@ void StatePollingVotes::onEntry(QEvent *event)
             screenshotTaken =
                 screenshot->takeScreenshotOnStart(toolbar, alertWasShown || demographic, screenshotIndex) &&
                 !demographic;
-        if (freqAlert)
+        if (freqAlertObject)
             freqAlert->clearShownBeforeTakingScreenshot();
     }
 

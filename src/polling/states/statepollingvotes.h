@@ -8,7 +8,7 @@
 class ActionList;
 class BallotixLite;
 class Controller;
-class FreqAlertMessage;
+class IFrequencyAlert;
 class IChartState;
 class ILCDScreenMessage;
 class IQuestionViewer;
@@ -29,7 +29,7 @@ public:
     StatePollingVotes(Controller *controller, ILCDScreenMessage *lcd, BallotixLite *toolbar,
                       IScreenshot *screenshot, IChartState *chartState, VoteTimer *timer, ActionList *actions,
                       ISettingsAPI *engineSettings, ISppProgressWindow *sppProgress,
-                      FreqAlertMessage *freqAlert, IQuestionViewer *questionViewer, QState *parent = nullptr);
+                      IFrequencyAlert *freqAlert, IQuestionViewer *questionViewer, QState *parent = nullptr);
     ~StatePollingVotes() override;
 
     // The question's end when polling is left by a road that skips the
@@ -73,7 +73,8 @@ private:
     ActionList *actions;
     ISettingsAPI *engineSettings;
     ISppProgressWindow *sppProgress;
-    QPointer<FreqAlertMessage> freqAlert;
+    IFrequencyAlert *freqAlert;
+    QPointer<QObject> freqAlertObject;
     IQuestionViewer *questionViewer;
     QWidget *resetChart = nullptr;
     int screenshotIndex = -1;

@@ -71,6 +71,24 @@ public:
     virtual void restoreTemporaryRemoteIDs(bool keep, const QMap<QString, QString> &loans) = 0;
 };
 
+// The frequency alert shown before a question is polled.
+class IFrequencyAlert
+{
+public:
+    virtual ~IFrequencyAlert();
+    // The object that emits messageReceived() when the alert is done with.
+    virtual QObject *alertObject() = 0;
+    virtual void startCountdown(unsigned int seconds) = 0;
+    virtual void showWindow() = 0;
+    virtual void hideWindow() = 0;
+    virtual bool isAlertVisible() = 0;
+    // "Show on the next question", as the user left it.
+    virtual bool getShowOnNext() const = 0;
+    virtual void clearShowOnNext() = 0;
+    virtual bool getShownBeforeTakingScreenshot() const = 0;
+    virtual void clearShownBeforeTakingScreenshot() = 0;
+};
+
 // Shows the text of a demographic question while it is polled.
 class IQuestionViewer
 {

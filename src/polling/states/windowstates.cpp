@@ -7,7 +7,6 @@
 #include "engine/vote/ivoteconstants.h"
 #include "polling/controller/controller.h"
 #include "polling/controller/sessionsparameters.h"
-#include "polling/freqalert/freqalertmessage.h"
 #include "polling/screenshot/iscreenshot.h"
 #include "polling/states/questionend.h"
 #include "polling/states/stateservices.h"
@@ -237,8 +236,8 @@ void StateToolBarShown::onEntry(QEvent *event)
         if (controller->isSppPending()) {
             controller->startSppPolling();
             controller->clearSppPending();
-        } else {
-            controller->applyNoneSppToolbarStyle();
+        } else if (toolbar) {
+            toolbar->switchNoneSppStyle();
         }
     }
     BXDEBUG << "StateToolBarShown::onEntry finished";
@@ -310,15 +309,17 @@ void StateToolBarShown::onExit(QEvent *event)
 // ---- Frequency alert ----
 
 StateFrequencyAlert::StateFrequencyAlert(Controller *controller, BallotixSettings *settings,
-                                         FreqAlertMessage *alert, BallotixLite *toolbar, QState *parent)
-    : QState(parent), controller(controller), settings(settings), alert(alert), toolbar(toolbar)
+                                         IFrequencyAlert *alert, BallotixLite *toolbar, QState *parent)
+    : QState(parent), controller(controller), settings(settings), alert(alert),
+      alertObject(alert ? alert->alertObject() : nullptr), toolbar(toolbar)
 {
-    if (alert)
-        connect(alert, &FreqAlertMessage::messageReceived, this, &StateFrequencyAlert::manualTransition);
+    if (alertObject)
+        connect(alertObject, SIGNAL(messageReceived()), this, SLOT(manualTransition()));
 }
 
 void StateFrequencyAlert::onEntry(QEvent *event)
 {
+    IFrequencyAlert *alert = liveAlert();
     BXDEBUG << "StateFrequencyAlert on entry";
     QState::onEntry(event);
     waitingAfterHide = false;
@@ -379,8 +380,9 @@ void StateFrequencyAlert::manualTransition()
 {
     if (!active() || waitingAfterHide)
         return;
-    if (alert && alert->isVisible()) {
-        alert->hide();
+    IFrequencyAlert *alert = liveAlert();
+    if (alert && alert->isAlertVisible()) {
+        alert->hideWindow();
         // The screen settles without the alert before the start-of-question
         // screenshot; a timer keeps the event loop running meanwhile.
         waitingAfterHide = true;
@@ -399,7 +401,8 @@ void StateFrequencyAlert::onExit(QEvent *event)
 {
     BXDEBUG << "StateFrequencyAlert on exit";
     waitingAfterHide = false;
-    if (alert && alert->isVisible())
-        alert->hide();
+    IFrequencyAlert *alert = liveAlert();
+    if (alert && alert->isAlertVisible())
+        alert->hideWindow();
     QState::onExit(event);
 }

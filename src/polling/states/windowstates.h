@@ -15,7 +15,7 @@ class BallotixLite;
 class BallotixSettings;
 class BaseManagementEventsQt;
 class Controller;
-class FreqAlertMessage;
+class IFrequencyAlert;
 class IChartState;
 class ILoanedRemotes;
 class IScreenshot;
@@ -169,7 +169,7 @@ class StateFrequencyAlert : public QState
 {
     Q_OBJECT
 public:
-    StateFrequencyAlert(Controller *controller, BallotixSettings *settings, FreqAlertMessage *alert,
+    StateFrequencyAlert(Controller *controller, BallotixSettings *settings, IFrequencyAlert *alert,
                         BallotixLite *toolbar, QState *parent = nullptr);
 
 signals:
@@ -183,7 +183,10 @@ public slots:
 private:
     Controller *controller;
     QPointer<BallotixSettings> settings;
-    QPointer<FreqAlertMessage> alert;
+    // The alert, while its object lives.
+    IFrequencyAlert *liveAlert() const { return alertObject ? alert : nullptr; }
+    IFrequencyAlert *alert;
+    QPointer<QObject> alertObject;
     BallotixLite *toolbar;
     QChar frequency1;
     QChar frequency2;

@@ -3,9 +3,7 @@
 #include "core/ballotixsettings.h"
 #include "core/logs.h"
 #include "engine/qt/voteeventsqt.h"
-#include "engine/vote/ivotesession.h"
 #include "engine/vote/ivotesessionstack.h"
-#include "engine/vote/totalanswers.h"
 #include "platform/window_nofocus.h"
 #include "polling/actionlist.h"
 #include "polling/controller/sessionsparameters.h"
@@ -17,6 +15,7 @@
 #include "polling/toolbar/statuswidget.h"
 #include "polling/toolbar/votecontrolwidget.h"
 #include "polling/votetimer/votetimer.h"
+#include "sessions/demographicsrun.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -45,13 +44,13 @@ QString rectText(const QRect &r)
 
 BallotixLite::BallotixLite(QApplication *application, IVoteSessionStack *voteSessionStack,
                            SessionsParameters *sessionsParameters, BallotixSettings *settings,
-                           IDemographicsSettings *demographicsSettings, ActionList *actionList,
-                           VoteTimer *voteTimer, BaseManagementEventsQt *baseEvents,
+                           IDemographicsSettings *demographicsSettings, DemographicsRun *demographicsRun,
+                           ActionList *actionList, VoteTimer *voteTimer, BaseManagementEventsQt *baseEvents,
                            IDesignStyle *designStyle, QWidget *parent)
     : QDialog(parent), m_actionList(actionList), m_voteSessionStack(voteSessionStack),
       m_sessionsParameters(sessionsParameters), m_voteTimer(voteTimer), m_baseEvents(baseEvents),
       m_designStyle(designStyle), m_application(application), m_settings(settings),
-      m_demographicsSettings(demographicsSettings)
+      m_demographicsSettings(demographicsSettings), m_demographicsRun(demographicsRun)
 {
     // Frameless, translucent, on top, and never the keyboard's target;
     // the window's flags and form before its children, since changing the
@@ -84,9 +83,6 @@ BallotixLite::BallotixLite(QApplication *application, IVoteSessionStack *voteSes
     m_pollingStoppedStateWidget = new PollingStoppedStateWidget(m_pollingStack);
     originalPosition = pos();
     m_topTimer = new QTimer(this);
-    m_demographicsIndex = 0;
-    m_demographicsDone = false;
-    m_runAllDemographics = false;
     m_autoAdvanceSeconds = 0;
     BXDEBUG << "pos()=" << pos() << "originalPosition=" << originalPosition << "defaultWidth=" << defaultWidth
             << "defaultHeight=" << defaultHeight;
@@ -562,6 +558,14 @@ void BallotixLite::switchNoneSppSmallStyle()
     applyStyleSheet(m_designStyle ? m_designStyle->getMiniToolbarStyleSheet() : QString(), false);
 }
 
+void BallotixLite::switchNoneSppStyle()
+{
+    if (!m_settings || m_settings->getCommandBarSize())
+        switchNoneSppNormalStyle();
+    else
+        switchNoneSppSmallStyle();
+}
+
 void BallotixLite::updateToolBarSize()
 {
     if (m_settings && m_settings->getCommandBarSize())
@@ -570,16 +574,9 @@ void BallotixLite::updateToolBarSize()
         switchSmallStyle();
 }
 
-void BallotixLite::newVoteReceived(QString)
+void BallotixLite::newVoteReceived(QString, bool, int, int totalVotes)
 {
-    int count = 0;
-    if (m_voteSessionStack && m_voteSessionStack->hasCurrentSession()) {
-        IVoteSession *session = m_voteSessionStack->getCurrentVoteSession();
-        TotalAnswers *tally = session ? session->getTotalAnswers() : nullptr;
-        if (tally)
-            count = tally->getTotalVotes();
-    }
-    m_pollingVoteStateWidget->setVoteCount(count);
+    m_pollingVoteStateWidget->setVoteCount(totalVotes);
 }
 
 void BallotixLite::loadDemographicsQuestions()
@@ -606,22 +603,27 @@ void BallotixLite::loadDemographicsQuestions()
             secondsOk = false;
         m_autoAdvanceSeconds = minutesOk && secondsOk && seconds > 0 ? seconds : 0;
     }
+    QStringList seeds;
+    for (const DemographicsQuestion &question : m_demographicsQuestions)
+        seeds << question.seedId;
+    m_demographicsRun->setQuestions(seeds);
     emit demographicsQuestionsLoaded(m_demographicsQuestions);
 }
 
 int BallotixLite::getCurrentDemographicsQuestion(DemographicsQuestion &question, bool &runAll,
                                                  int &count) const
 {
-    if (m_demographicsIndex >= 1 && m_demographicsIndex <= m_demographicsQuestions.size())
-        question = m_demographicsQuestions.at(m_demographicsIndex - 1);
-    runAll = m_runAllDemographics;
+    const int index = m_demographicsRun->index();
+    if (index >= 1 && index <= m_demographicsQuestions.size())
+        question = m_demographicsQuestions.at(index - 1);
+    runAll = m_demographicsRun->isRunAll();
     count = m_demographicsQuestions.size();
-    return m_demographicsIndex;
+    return index;
 }
 
 void BallotixLite::nextDemographicsQuestion()
 {
-    ++m_demographicsIndex;
+    m_demographicsRun->setIndex(m_demographicsRun->index() + 1);
 }
 
 void BallotixLite::restoreTimer()
@@ -654,20 +656,20 @@ void BallotixLite::triggerStartStop()
 
 void BallotixLite::startDemographicsPolling(QAction *demographicsQuestionAction)
 {
-    m_runAllDemographics = false;
+    m_demographicsRun->setRunAll(false);
     if (m_actionList && m_actionList->demographicsQuestionGroup) {
         const int position =
             m_actionList->demographicsQuestionGroup->actions().indexOf(demographicsQuestionAction);
         if (position >= 0)
-            m_demographicsIndex = position + 1;
+            m_demographicsRun->setIndex(position + 1);
     }
     triggerStartStop();
 }
 
 void BallotixLite::startAllDemographicsPolling()
 {
-    m_runAllDemographics = true;
-    m_demographicsIndex = 1;
+    m_demographicsRun->setRunAll(true);
+    m_demographicsRun->setIndex(1);
     if (m_voteTimer)
         m_voteTimer->retrieveDemographicsDuration(m_autoAdvanceSeconds);
     triggerStartStop();

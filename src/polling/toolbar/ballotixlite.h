@@ -10,6 +10,7 @@
 class ActionList;
 class BallotixSettings;
 class BaseManagementEventsQt;
+class DemographicsRun;
 class IDesignStyle;
 class IVoteSessionStack;
 class LeftBar;
@@ -40,8 +41,9 @@ class BallotixLite : public QDialog
 public:
     BallotixLite(QApplication *application, IVoteSessionStack *voteSessionStack,
                  SessionsParameters *sessionsParameters, BallotixSettings *settings,
-                 IDemographicsSettings *demographicsSettings, ActionList *actionList, VoteTimer *voteTimer,
-                 BaseManagementEventsQt *baseEvents, IDesignStyle *designStyle, QWidget *parent = nullptr);
+                 IDemographicsSettings *demographicsSettings, DemographicsRun *demographicsRun,
+                 ActionList *actionList, VoteTimer *voteTimer, BaseManagementEventsQt *baseEvents,
+                 IDesignStyle *designStyle, QWidget *parent = nullptr);
     ~BallotixLite() override;
 
     bool getDisplayWin() const { return displayWin; }
@@ -76,9 +78,9 @@ public:
     QWidget *controlPage() const { return m_controlPage; }
     int currentPage() const;
 
-    // Read and written by the polling-stopped state and the session exporter.
-    int m_demographicsIndex = 0;
-    bool m_demographicsDone = false;
+    // The meeting's demographic run, which the session exporter reads; the
+    // toolbar starts it, the polling states advance and end it.
+    DemographicsRun *demographicsRun() const { return m_demographicsRun; }
 
 signals:
     // The demographic questions just loaded, in menu order, for the action
@@ -86,7 +88,8 @@ signals:
     void demographicsQuestionsLoaded(QList<DemographicsQuestion> questions);
 
 public slots:
-    void newVoteReceived(QString clickerID);
+    // The running question's vote count, as the engine counted it.
+    void newVoteReceived(QString clickerID, bool isSppPolling, int qIndex, int totalVotes);
     void resetLocationSlot();
     void switchNormalStyle();
     void switchSmallStyle();
@@ -94,6 +97,8 @@ public slots:
     void switchSppSmallStyle();
     void switchNoneSppNormalStyle();
     void switchNoneSppSmallStyle();
+    // The normal or small plain (not self-paced) style, as the settings say.
+    void switchNoneSppStyle();
     void updateToolBarSize();
     void moveIfOffScreen();
     void desktopDisplayScreenCountChanged(int newScreenCount);
@@ -148,10 +153,10 @@ private:
     QApplication *m_application;
     BallotixSettings *m_settings;
     IDemographicsSettings *m_demographicsSettings;
+    DemographicsRun *m_demographicsRun;
     QList<DemographicsQuestion> m_demographicsQuestions;
     QPoint originalPosition;
     QTimer *m_topTimer;
-    bool m_runAllDemographics = false;
     int m_autoAdvanceSeconds = 0;
     int defaultWidth = 400;
     int defaultHeight = 250;

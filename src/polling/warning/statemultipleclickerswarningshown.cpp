@@ -1,9 +1,8 @@
 #include "polling/warning/statemultipleclickerswarningshown.h"
 
 #include "core/logs.h"
-#include "polling/warning/multipleclickerswarning.h"
 
-StateMultipleClickersWarningShown::StateMultipleClickersWarningShown(MultipleClickersWarning *warning,
+StateMultipleClickersWarningShown::StateMultipleClickersWarningShown(QObject *warning,
                                                                      QState *parent)
     : QState(parent), warning(warning)
 {

@@ -2,16 +2,15 @@
 
 #include <QState>
 
-class MultipleClickersWarning;
-
-// Runs the first duplicate-remote warning on entry; the machine moves on
-// when the dialog emits its initiator's signal.
+// Runs the first duplicate-remote warning on entry (its displayWin
+// property); the machine moves on when the warning emits its initiator's
+// signal.
 class StateMultipleClickersWarningShown : public QState
 {
     Q_OBJECT
 
 public:
-    StateMultipleClickersWarningShown(MultipleClickersWarning *warning, QState *parent = nullptr);
+    StateMultipleClickersWarningShown(QObject *warning, QState *parent = nullptr);
 
 signals:
     void closeChartRequest();
@@ -21,5 +20,5 @@ protected:
     void onExit(QEvent *event) override;
 
 private:
-    MultipleClickersWarning *warning;
+    QObject *warning;
 };

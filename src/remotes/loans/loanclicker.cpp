@@ -43,9 +43,9 @@ QFont smallFont(QFont font)
 
 LoanClicker::LoanClicker(BallotixSettings *settings, Controller *controller,
                          CaptureBaseCodeModel *captureModel, VoteEventsQtSignals *voteEvents,
-                         IDesignStyle *style, BallotixLite *toolbar, QWidget *parent)
+                         IDesignStyle *style, SessionLoans *loans, QWidget *parent)
     : QDialog(parent), settings(settings), controller(controller), captureModel(captureModel), style(style),
-      toolbar(toolbar), idChecker(new BallotixIdValidator(this, nullptr, nullptr))
+      loans(loans), idChecker(new BallotixIdValidator(this, nullptr, nullptr))
 {
     // The window flags before the children: changing them later re-parents
     // the window, which restyles every child.
@@ -192,44 +192,28 @@ QString LoanClicker::coursePath() const
 
 void LoanClicker::setSessionActive(bool active)
 {
-    m_sessionActive = active;
+    loans->setSessionActive(active);
 }
 
 void LoanClicker::resetTemporaryRemoteIDs()
 {
-    if (!m_keepTemporaryRemoteIDs) {
-        m_temporaryRemoteIDMap.clear();
-        m_resumedRemoteIDMap.clear();
-    }
-    m_keepTemporaryRemoteIDs = false;
+    loans->reset();
 }
 
-void LoanClicker::restoreTemporaryRemoteIDs(bool keep, const QMap<QString, QString> &loans)
+void LoanClicker::restoreTemporaryRemoteIDs(bool keep, const QMap<QString, QString> &resumed)
 {
-    m_keepTemporaryRemoteIDs = keep;
-    m_resumedRemoteIDMap = loans;
+    loans->restore(keep, resumed);
 }
 
 bool LoanClicker::getLoanedStudent(const QString &remoteID, QString &studentID) const
 {
-    studentID.clear();
-    const auto loan = m_temporaryRemoteIDMap.constFind(remoteID);
-    if (loan != m_temporaryRemoteIDMap.constEnd()) {
-        studentID = loan->studentID;
-        return true;
-    }
-    const auto resumed = m_resumedRemoteIDMap.constFind(remoteID);
-    if (resumed != m_resumedRemoteIDMap.constEnd()) {
-        studentID = resumed.value();
-        return true;
-    }
-    return false;
+    return loans->loanedStudent(remoteID, &studentID);
 }
 
 void LoanClicker::displayLoanClicker()
 {
     loadData();
-    if (m_sessionActive) {
+    if (loans->isSessionActive()) {
         transmitToolButton->setEnabled(true);
         transmitToolButton->setToolTip(transmitToolTip());
         if (!m_capturing && controller) {
@@ -431,8 +415,8 @@ int LoanClicker::checkAssignment()
 
 int LoanClicker::checkTemporaryAssignment()
 {
-    const auto loan = m_temporaryRemoteIDMap.constFind(m_remoteID);
-    if (loan == m_temporaryRemoteIDMap.constEnd())
+    const auto loan = loans->loans().constFind(m_remoteID);
+    if (loan == loans->loans().constEnd())
         return Assign;
     if (loan->studentID.compare(m_studentID, Qt::CaseInsensitive) == 0) {
         noChangeBox();
@@ -505,7 +489,7 @@ void LoanClicker::saveClicked()
 
 void LoanClicker::updateTemporaryRemoteID()
 {
-    m_temporaryRemoteIDMap.insert(m_remoteID, TemporaryLoan{m_student, m_firstName, m_lastName, m_studentID});
+    loans->lend(m_remoteID, TemporaryLoan{m_student, m_firstName, m_lastName, m_studentID});
 }
 
 void LoanClicker::reject()

@@ -2,13 +2,13 @@
 
 #include "polling/states/stateservices.h"
 #include "remotes/remoteidfilehandler.h"
+#include "sessions/sessionloans.h"
 
 #include <QDialog>
 #include <QMap>
 #include <QString>
 
 class BallotixIdValidator;
-class BallotixLite;
 class BallotixSettings;
 class CaptureBaseCodeModel;
 class Controller;
@@ -23,29 +23,23 @@ class QToolButton;
 class VoteEventsQtSignals;
 
 // "Loan Clicker": lends a spare remote to a roster student, for the term (a
-// line in the course's "RemoteID.csv") or for the running session (kept here
-// and asked for by the session-file writer). While it is open during a
-// session the base station captures remote IDs into its field. Built once at
-// start-up, shown by the loan action and hidden again. GUI thread only.
+// line in the course's "RemoteID.csv") or for the running session (kept in
+// the meeting's SessionLoans, which the session file is written from). While
+// it is open during a session the base station captures remote IDs into its
+// field. Shown by the loan action and hidden again. GUI thread only.
 class LoanClicker : public QDialog, public ILoanedRemotes
 {
     Q_OBJECT
 public:
     // One temporary loan: the student-list text and the borrower.
-    struct TemporaryLoan
-    {
-        QString student;
-        QString firstName;
-        QString lastName;
-        QString studentID;
-    };
+    using TemporaryLoan = SessionLoans::Loan;
 
     // Item data of each student-list entry: the roster's student ID, first
     // and last name, so the choice is known whatever the list shows.
     enum StudentRoles { StudentIDRole = Qt::UserRole, FirstNameRole, LastNameRole };
 
     LoanClicker(BallotixSettings *settings, Controller *controller, CaptureBaseCodeModel *captureModel,
-                VoteEventsQtSignals *voteEvents, IDesignStyle *style, BallotixLite *toolbar,
+                VoteEventsQtSignals *voteEvents, IDesignStyle *style, SessionLoans *loans,
                 QWidget *parent = nullptr);
     ~LoanClicker() override;
 
@@ -61,7 +55,7 @@ public:
     void updateStudentInfo(const QString &student);
     void updateTemporaryRemoteID();
 
-    const QMap<QString, TemporaryLoan> &temporaryLoans() const { return m_temporaryRemoteIDMap; }
+    const QMap<QString, TemporaryLoan> &temporaryLoans() const { return loans->loans(); }
     bool isCapturing() const { return m_capturing; }
 
     QLineEdit *remoteIDField() const { return remoteIDLineEdit; }
@@ -104,7 +98,7 @@ private:
     Controller *controller;
     CaptureBaseCodeModel *captureModel;
     IDesignStyle *style;
-    BallotixLite *toolbar;
+    SessionLoans *loans;
     BallotixIdValidator *idChecker;
     RemoteIDFileHandler registrations;
 
@@ -114,11 +108,7 @@ private:
     QString m_lastName;
     QString m_studentID;
     QString m_studentName;
-    bool m_sessionActive = false;
     bool m_capturing = false;
-    bool m_keepTemporaryRemoteIDs = false;
-    QMap<QString, TemporaryLoan> m_temporaryRemoteIDMap;
-    QMap<QString, QString> m_resumedRemoteIDMap;
 
     QLabel *label = nullptr;
     QLineEdit *remoteIDLineEdit = nullptr;

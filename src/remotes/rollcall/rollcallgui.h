@@ -1,6 +1,7 @@
 #pragma once
 
 #include "remotes/rollcall/rollcallboard.h"
+#include "remotes/rollcall/staterollcall.h"
 
 #include <QDialog>
 #include <QMessageBox>
@@ -21,7 +22,7 @@ class VoteEventsQt;
 // board calls back getPageInfo through the context property
 // "rollcallGUIcallback". The board's view comes from its module, loaded on
 // the first roll call.
-class RollCallGUI : public QDialog
+class RollCallGUI : public QDialog, public IRollCallWindow
 {
     Q_OBJECT
 public:
@@ -37,9 +38,11 @@ public:
 
     // Fills the model and the board for a new roll call; false when the
     // course's roster file is missing (nothing is shown then).
-    bool loadData();
+    bool loadData() override;
     // Writes the registrations and empties the model and the board.
-    void saveAndReset();
+    void saveAndReset() override;
+    void showWindow() override { show(); }
+    void acceptWindow() override { accept(); }
 
     Q_INVOKABLE void getPageInfo(int lastStudentIndex, int totalToVisualizeStudents, int totalStudents,
                                  int tableLenght);
@@ -53,7 +56,7 @@ public:
     QMessageBox *lastNotice() const { return notice; }
 
 public slots:
-    void closeClicked();
+    void closeClicked() override;
     void registerClickerCodeSlot(QString code, QString clickerID);
     void unRegisterClickerSlot(QString clickerID);
     void timetick();

@@ -3,12 +3,12 @@
 #include "core/logs.h"
 #include "polling/controller/controller.h"
 #include "polling/toolbar/ballotixlite.h"
-#include "remotes/rollcall/rollcallgui.h"
 #include "sessions/votesessionstack.h"
 
 IRollCallBeacon::~IRollCallBeacon() = default;
+IRollCallWindow::~IRollCallWindow() = default;
 
-StateRollCall::StateRollCall(RollCallGUI *window, Controller *controller, VoteSessionStack *stack,
+StateRollCall::StateRollCall(IRollCallWindow *window, Controller *controller, VoteSessionStack *stack,
                              BallotixLite *toolbar, QState *parent)
     : QState(parent), window(window), controller(controller), stack(stack), toolbar(toolbar)
 {
@@ -27,7 +27,7 @@ void StateRollCall::onEntry(QEvent *event)
     if (!window)
         return;
     if (window->loadData())
-        window->show();
+        window->showWindow();
     else
         window->closeClicked();
 }
@@ -37,7 +37,7 @@ void StateRollCall::onExit(QEvent *event)
     BXDEBUG << "Exit rollCall State";
     if (window) {
         window->saveAndReset();
-        window->accept();
+        window->acceptWindow();
     }
     if (stack)
         stack->closeRollCallSession();

@@ -4,7 +4,6 @@
 
 class BallotixLite;
 class Controller;
-class RollCallGUI;
 class VoteSessionStack;
 
 // Started when a roll call begins; the analytics beacons live above this
@@ -16,14 +15,28 @@ public:
     virtual void rollCallStarted() = 0;
 };
 
+// The roll-call window as its state drives it.
+class IRollCallWindow
+{
+public:
+    virtual ~IRollCallWindow();
+    // Fills the window for a new roll call; false when there is no roster.
+    virtual bool loadData() = 0;
+    virtual void showWindow() = 0;
+    virtual void closeClicked() = 0;
+    // Writes the registrations and empties the window.
+    virtual void saveAndReset() = 0;
+    virtual void acceptWindow() = 0;
+};
+
 // The state in which roll call runs: entry opens the roll-call session and
 // the window; exit saves the registrations and puts the toolbar back.
 class StateRollCall : public QState
 {
     Q_OBJECT
 public:
-    StateRollCall(RollCallGUI *window, Controller *controller, VoteSessionStack *stack, BallotixLite *toolbar,
-                  QState *parent = nullptr);
+    StateRollCall(IRollCallWindow *window, Controller *controller, VoteSessionStack *stack,
+                  BallotixLite *toolbar, QState *parent = nullptr);
 
     void setBeacon(IRollCallBeacon *value) { beacon = value; }
 
@@ -32,7 +45,7 @@ protected:
     void onExit(QEvent *event) override;
 
 private:
-    RollCallGUI *window;
+    IRollCallWindow *window;
     Controller *controller;
     VoteSessionStack *stack;
     BallotixLite *toolbar;

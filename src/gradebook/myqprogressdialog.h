@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QProgressDialog>
+
+// The gradebook's loading dialog.
+class MyQProgressDialog : public QProgressDialog
+{
+    Q_OBJECT
+public:
+    using QProgressDialog::QProgressDialog;
+};

@@ -1,6 +1,0 @@
-#include "shell/appsettings.h"
-
-AppSettings::AppSettings(const QString &organisation, const QString &application, QObject *parent)
-    : QSettings(organisation, application, parent)
-{
-}

@@ -1,3 +1,0 @@
-#include "shell/icourserenamer.h"
-
-ICourseRenamer::~ICourseRenamer() = default;

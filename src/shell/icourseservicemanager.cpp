@@ -1,5 +1,0 @@
-#include "shell/icourseservicemanager.h"
-
-ICourseServiceManager::~ICourseServiceManager() = default;
-
-IPreviousRegistrations::~IPreviousRegistrations() = default;

@@ -1,3 +1,0 @@
-#include "shell/iselfpaceddialogs.h"
-
-ISelfPacedDialogs::~ISelfPacedDialogs() = default;

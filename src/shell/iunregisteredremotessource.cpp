@@ -1,3 +1,0 @@
-#include "shell/iunregisteredremotessource.h"
-
-IUnregisteredRemotesSource::~IUnregisteredRemotesSource() = default;

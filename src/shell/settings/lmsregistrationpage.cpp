@@ -1,0 +1,97 @@
+#include "shell/settings/lmsregistrationpage.h"
+
+#include "core/ballotixsettings.h"
+#include "core/lmsmanagement.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+// Roster sources by their LMSType number, 1 to 6.
+constexpr int firstCms = 1;
+constexpr int lastCms = 6;
+} // namespace
+
+LMSRegistrationPage::LMSRegistrationPage(BallotixNimbManager *, QObject *, BallotixSettings *settings,
+                                         BallotixVariables *, IInstructorRegistration *, ICourseRenamer *,
+                                         QWidget *parent)
+    : QWidget(parent), m_settings(settings)
+{
+    m_label = new QLabel(this);
+    m_rosterSource = new QComboBox(this);
+    m_rosterSource->setObjectName(QStringLiteral("rosterSource"));
+    auto *row = new QHBoxLayout;
+    row->addWidget(m_label);
+    row->addWidget(m_rosterSource);
+    row->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addStretch();
+    retranslate();
+    // Made at start-up, when no other roster lives.
+    if (m_settings)
+        LMSManagement::factory(1, m_settings->getCurrentCoursePath());
+}
+
+LMSRegistrationPage::~LMSRegistrationPage()
+{
+    delete LMSManagement::getInstance();
+}
+
+void LMSRegistrationPage::retranslate()
+{
+    m_label->setText(tr("Roster source:"));
+    const int current = m_rosterSource->currentIndex();
+    m_rosterSource->clear();
+    m_rosterSource->addItem(tr("General"), 1);
+    m_rosterSource->addItem(QStringLiteral("Blackboard"), 2);
+    m_rosterSource->addItem(QStringLiteral("Brightspace by D2L"), 3);
+    m_rosterSource->addItem(QStringLiteral("Canvas"), 4);
+    m_rosterSource->addItem(QStringLiteral("Moodle"), 5);
+    m_rosterSource->addItem(QStringLiteral("Sakai"), 6);
+    m_rosterSource->setCurrentIndex(current < 0 ? 0 : current);
+}
+
+void LMSRegistrationPage::loadSettings()
+{
+    updateLMSModel();
+}
+
+bool LMSRegistrationPage::saveSettings(bool)
+{
+    if (!m_settings)
+        return true;
+    const unsigned chosen = m_rosterSource->currentData().toUInt();
+    if (chosen < firstCms || chosen > lastCms)
+        return true;
+    if (chosen != m_settings->getCms()) {
+        m_settings->setCms(chosen);
+        m_settings->cmsChanged = true;
+    }
+    return true;
+}
+
+void LMSRegistrationPage::updateLMSModel()
+{
+    if (!m_settings)
+        return;
+    // The live roster follows the course and its roster source.
+    delete LMSManagement::getInstance();
+    LMSManagement::factory(m_settings->getCms(), m_settings->getCurrentCoursePath());
+    const int index = m_rosterSource->findData(m_settings->getCms());
+    // A source this page does not offer (an older "ANGEL") stays as stored.
+    if (index >= 0)
+        m_rosterSource->setCurrentIndex(index);
+}
+
+void LMSRegistrationPage::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+        loadSettings();
+    }
+    QWidget::changeEvent(event);
+}

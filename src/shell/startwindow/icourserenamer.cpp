@@ -1,0 +1,3 @@
+#include "shell/startwindow/icourserenamer.h"
+
+ICourseRenamer::~ICourseRenamer() = default;

@@ -1,0 +1,5 @@
+#include "shell/startwindow/icourseservicemanager.h"
+
+ICourseServiceManager::~ICourseServiceManager() = default;
+
+IPreviousRegistrations::~IPreviousRegistrations() = default;

@@ -1,0 +1,3 @@
+#include "shell/startwindow/iselfpaceddialogs.h"
+
+ISelfPacedDialogs::~ISelfPacedDialogs() = default;

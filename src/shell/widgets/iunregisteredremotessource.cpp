@@ -1,0 +1,3 @@
+#include "shell/widgets/iunregisteredremotessource.h"
+
+IUnregisteredRemotesSource::~IUnregisteredRemotesSource() = default;
