@@ -162,7 +162,7 @@ int loadInChild(const QString &course)
     BallotixSettings settings(&variables);
     settings.setCurrentCoursePath(course);
     settings.setCms(1);
-    GradebookWindow window(nullptr, nullptr, nullptr, &settings, nullptr, {}, nullptr, nullptr, nullptr,
+    GradebookWindow window(nullptr, nullptr, nullptr, &settings, nullptr, {}, nullptr, nullptr,
                            nullptr, nullptr, &variables, nullptr);
     QCoreApplication::processEvents();
     const qint64 before = statusKb("VmRSS:");

@@ -29,7 +29,7 @@ const QByteArray head =
     "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">\n"
     "<xsl:param name=\"QN\" select=\"'Q0'\"/>\n";
 
-QByteArray definition()
+QByteArray reportDefinition()
 {
     QByteArray steps;
     const char *defaults[][2] = {{"content.xsl", "outrepaired/[Content_Types].xml"},
@@ -60,7 +60,7 @@ ZipEntries stylesheets()
 {
     const QByteArray xml = "<xsl:output method=\"xml\" encoding=\"UTF-8\" standalone=\"yes\"/>\n";
     ZipEntries sheets;
-    sheets.insert(QStringLiteral("Report.xsl"), definition());
+    sheets.insert(QStringLiteral("Report.xsl"), reportDefinition());
     sheets.insert(QStringLiteral("content.xsl"),
                   head + xml +
                       "<xsl:template match=\"/\"><Types><xsl:for-each select=\"//question\"><Override "
@@ -123,7 +123,7 @@ ZipEntries stylesheets()
     return sheets;
 }
 
-QByteArray data()
+QByteArray reportData()
 {
     QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ROOT><SESSION><QUESTIONS>";
     for (int q = 1; q <= questions; ++q)
@@ -305,7 +305,7 @@ int main(int argc, char **argv)
     {
         QFile file(dataPath);
         file.open(QIODevice::WriteOnly);
-        file.write(data());
+        file.write(reportData());
     }
     MyExcelReport report;
     MyReport::parameters[QStringLiteral("sessionSummary.xlsx")] =

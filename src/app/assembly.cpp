@@ -51,7 +51,7 @@
 #include "shell/startwindow/selectlanguage.h"
 #include "shell/startwindow/splash.h"
 #include "shell/widgets/pollingquestionviewer.h"
-#include "shell/startwindow/unregisteredremotes.h"
+#include "shell/widgets/unregisteredremotes.h"
 #include "updater/iupdater.h"
 #include "updater/updatergui.h"
 

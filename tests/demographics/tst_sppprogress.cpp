@@ -267,7 +267,7 @@ private slots:
         r.controller.setSppParameters(3, quizId, QString(), 0);
         r.window.resetProgress();
         QVERIFY(!r.stack.getCurrentVoteSession());
-        emit r.events.voteAnswerReceivedSignal(remotes.at(0), true, 1);
+        emit r.events.voteAnswerReceivedSignal(remotes.at(0), true, 1, 1);
         QCOMPARE(r.rows(), QStringList());
     }
 

@@ -290,7 +290,7 @@ private slots:
                 QStringLiteral("L24%1%2.xml").arg(i / 28 + 2, 2, 10, QLatin1Char('0')).arg(1000 + i),
                 meetingXml(QStringLiteral("S%1").arg(i), {{"22222222", "A"}}));
         GatedWindow window(nullptr, nullptr, nullptr, course->settings.get(), nullptr, {}, nullptr, nullptr,
-                           nullptr, nullptr, nullptr, &course->variables, nullptr);
+                           nullptr, nullptr, &course->variables, nullptr);
         QSignalSpy loads(&window, &GradebookWindow::tableLoaded);
         bool askedAgain = false;
         QTimer driver;
@@ -321,7 +321,7 @@ private slots:
     void cancelLeavesNothingLoaded()
     {
         GatedWindow window(nullptr, nullptr, nullptr, course->settings.get(), nullptr, {}, nullptr, nullptr,
-                           nullptr, nullptr, nullptr, &course->variables, nullptr);
+                           nullptr, nullptr, &course->variables, nullptr);
         for (int i = 0; i < 5; ++i)
             writeSessionFile(course->course, QStringLiteral("L2402%1.xml").arg(1000 + i),
                              meetingXml(QStringLiteral("S%1").arg(i), {{"22222222", "A"}}));
