@@ -20,9 +20,11 @@ public:
         connect(&timer, &QTimer::timeout, this, [this] {
             for (QWidget *widget : QApplication::topLevelWidgets()) {
                 auto *box = qobject_cast<QMessageBox *>(widget);
-                if (!box || !box->isVisible() || answered.contains(box))
+                // Marked on the box itself: a box made after another one
+                // closed may take its address.
+                if (!box || !box->isVisible() || box->property("messageBoxAnswered").toBool())
                     continue;
-                answered << box;
+                box->setProperty("messageBoxAnswered", true);
                 seen << box->windowTitle() + QLatin1Char('|') + box->text() + QLatin1Char('|') +
                             box->informativeText();
                 QAbstractButton *button = nullptr;
@@ -47,6 +49,5 @@ public:
 
 private:
     QStringList clicks;
-    QList<QMessageBox *> answered;
     QTimer timer;
 };
