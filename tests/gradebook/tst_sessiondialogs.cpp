@@ -126,6 +126,7 @@ private slots:
     void cancelWritesNothing();
     void languageChangeShowsStoredValues();
     void scoringRefused();
+    void scoringReachesTheGradebook();
 
     void chart_data();
     void chart();
@@ -602,6 +603,32 @@ void TestSessionDialogs::scoringRefused()
     QVERIFY(scoring.isVisible());
     QCOMPARE(scoring.form().partPoints->text(), QStringLiteral("5"));
     QCOMPARE(fileBytes(rig.sessionPath(localSession)), before);
+}
+
+void TestSessionDialogs::scoringReachesTheGradebook()
+{
+    ViewerRig rig;
+    rig.folder.settings->setCms(1);
+    writeBytes(rig.course + QStringLiteral("/roster.txt"),
+               "! Lastname, Firstname, StudentID\r\nZeta, Ann, ZA01\r\n");
+    GradebookWindow gradebook(nullptr, &rig.controller, nullptr, rig.folder.settings.get(), nullptr, {},
+                              nullptr, nullptr, &rig.actions, nullptr, rig.folder.variables.get(), nullptr);
+    SessionViewWindow *viewer = gradebook.sessionView();
+    viewer->showSession(QStringLiteral("Chem"), rig.lectures.get(), rig.indexOf(localSession));
+    viewer->setDisplayWin(true);
+    WhenShown<SessionViewScoring> driver([](SessionViewScoring *scoring) {
+        scoring->form().partPoints->setText(QStringLiteral("3"));
+        scoring->form().buttonBox->button(QDialogButtonBox::Ok)->click();
+    });
+    rig.actions.actions.value(35)->trigger();
+    QVERIFY(driver.done);
+    viewer->setDisplayWin(false);
+    QVERIFY(gradebook.isVisible());
+    // The local session is the second column, newest first: 1.50 for its
+    // question and 3 for taking part.
+    const QStandardItem *possible = gradebook.tableModel()->item(1, 6);
+    QVERIFY(possible);
+    QCOMPARE(possible->text(), QStringLiteral("4.50"));
 }
 
 // ---- chart -----------------------------------------------------------------------
