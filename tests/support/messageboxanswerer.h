@@ -8,9 +8,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
 #include <QTimer>
+
+#include <algorithm>
 
 class MessageBoxAnswerer : public QObject
 {
@@ -18,6 +21,12 @@ public:
     explicit MessageBoxAnswerer(QStringList buttonTexts = {}) : clicks(std::move(buttonTexts))
     {
         connect(&timer, &QTimer::timeout, this, [this] {
+            // A box counts as answered while it stays open: one shown again,
+            // or a new one that took a closed box's address, is answered anew.
+            answered.erase(
+                std::remove_if(answered.begin(), answered.end(),
+                               [](const QPointer<QMessageBox> &box) { return !box || !box->isVisible(); }),
+                answered.end());
             for (QWidget *widget : QApplication::topLevelWidgets()) {
                 auto *box = qobject_cast<QMessageBox *>(widget);
                 if (!box || !box->isVisible() || answered.contains(box))
@@ -47,6 +56,6 @@ public:
 
 private:
     QStringList clicks;
-    QList<QMessageBox *> answered;
+    QList<QPointer<QMessageBox>> answered;
     QTimer timer;
 };

@@ -84,6 +84,10 @@ public:
     // Copied into the caller's error record by sendDeleteQuestion when its
     // flag is set: a service not reached (status -1) or an HTTP error.
     ErrResp deleteOutcome;
+    // The session deletions asked for, and the error record sendDeleteSession
+    // copies into the caller's when its flag is set.
+    QList<QUuid> sessionDeletionsSent;
+    ErrResp deleteSessionOutcome;
 
     BaseManagementEventsQt *getBaseManagementEventsQt() override { return bridge; }
     void reInit() override { note("reInit"); }
@@ -235,7 +239,13 @@ public:
             err = deleteOutcome;
         return QString();
     }
-    QString sendDeleteSession(QUuid, ErrResp &) override { return QString(); }
+    QString sendDeleteSession(QUuid uuid, ErrResp &err) override
+    {
+        sessionDeletionsSent << uuid;
+        if (deleteSessionOutcome.error)
+            err = deleteSessionOutcome;
+        return QString();
+    }
     unsigned int getBaseFirmwareVersion() override { return firmware; }
     bool checkNetworkConnectionWithServer(const QString &, bool) override
     {

@@ -6,7 +6,10 @@
 #include "core/showdiskwritefailure.h"
 #include "engine/qt/errresp.h"
 #include "engine/qt/nimbquestion.h"
+#include "gradebook/chart/gradebookresultschart.h"
 #include "gradebook/gradebookwindow.h"
+#include "gradebook/sessionsummary.h"
+#include "gradebook/sessionviewscoring.h"
 #include "polling/actionlist.h"
 #include "polling/controller/controller.h"
 #include "sessions/clslectures.h"
@@ -364,7 +367,14 @@ SessionViewWindow::SessionViewWindow(GradebookWindow *gradebookWindow, CourseMod
     connect(ui->actionDownloads, &QAction::triggered, this, &SessionViewWindow::actionDownloadsRequest);
     connect(ui->actionBallotix_Help, &QAction::triggered, this,
             &SessionViewWindow::actionBallotix_HelpRequest);
+    if (actions) {
+        if (QAction *summary = actions->actions.value(34))
+            connect(summary, &QAction::triggered, this, &SessionViewWindow::openSessionSummary);
+        if (QAction *scoring = actions->actions.value(35))
+            connect(scoring, &QAction::triggered, this, &SessionViewWindow::openSessionScoring);
+    }
     connect(ui->deleteQuestion, &QPushButton::clicked, this, &SessionViewWindow::deleteButtonClicked);
+    connect(ui->viewChart, &QPushButton::clicked, this, &SessionViewWindow::viewChartButtonClicked);
     connect(ui->prevButton, &QPushButton::clicked, this, &SessionViewWindow::prevButtonClicked);
     connect(ui->nextButton, &QPushButton::clicked, this, &SessionViewWindow::nextButtonClicked);
     connect(ui->correctAnswer, &QLineEdit::textEdited, this, &SessionViewWindow::correctAnswerEdited);
@@ -663,6 +673,44 @@ bool SessionViewWindow::deleteQuestionFromSession(uint number)
     loadQuestionList();
     loadQuestionWindowData(currentSession);
     return true;
+}
+
+// ---- the session's dialogs ------------------------------------------------------
+
+void SessionViewWindow::openSessionSummary()
+{
+    if (!currentSession)
+        return;
+    SessionSummary summary(controller, courseTitle, settings, lectures, sessionIndex, false, this);
+    if (summary.exec() == QDialog::Accepted) {
+        if (summary.renameSession())
+            updateWindowTitle();
+    } else if (summary.isSessionDeleted()) {
+        // The lectures dropped the session's document; the gradebook
+        // reloads on the hide.
+        currentSession = nullptr;
+        sessionIndex = -1;
+        setVisible(false);
+    }
+}
+
+void SessionViewWindow::openSessionScoring()
+{
+    if (!currentSession)
+        return;
+    SessionViewScoring scoring(courseTitle, settings, lectures, sessionIndex, false, this);
+    if (scoring.exec() == QDialog::Accepted)
+        loadQuestionWindowData(lectures->sessions.at(sessionIndex));
+}
+
+void SessionViewWindow::viewChartButtonClicked()
+{
+    if (!currentSession || questionIndex >= questionCount())
+        return;
+    const uint n = questionNumber();
+    GradebookResultsChart chart(currentSession->getChartImage(n),
+                                currentSession->getQuestionType(n) == typeMC, settings, this);
+    chart.exec();
 }
 
 // ---- visibility and window events ----------------------------------------------

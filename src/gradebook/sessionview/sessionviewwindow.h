@@ -115,7 +115,10 @@ public slots:
     void actionCustomer_SupportRequest();
     void actionDownloadsRequest();
     void actionBallotix_HelpRequest();
+    void openSessionSummary();
+    void openSessionScoring();
     bool deleteButtonClicked();
+    void viewChartButtonClicked();
     void prevButtonClicked();
     void nextButtonClicked();
     void correctAnswerEdited(const QString &text);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+
+// One tab of the stored results chart: a single picture, nothing when it
+// cannot be read.
+class DemographicsResultsChartPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DemographicsResultsChartPage(const QString &imagePath, QWidget *parent = nullptr);
+
+    QLabel *image = nullptr;
+};
