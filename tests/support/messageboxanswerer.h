@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
 #include <QTimer>
@@ -47,6 +48,7 @@ public:
 
 private:
     QStringList clicks;
-    QList<QMessageBox *> answered;
+    // Guarded: a later box may be made at a closed one's address.
+    QList<QPointer<QMessageBox>> answered;
     QTimer timer;
 };
