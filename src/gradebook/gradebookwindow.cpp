@@ -12,6 +12,7 @@
 #include "gradebook/myqprogressdialog.h"
 #include "gradebook/mystyleditemdelegate.h"
 #include "gradebook/sessionview/sessionviewwindow.h"
+#include "gradebook/studentdetails.h"
 #include "polling/actionlist.h"
 #include "remotes/ballotixid/removedclickerid.h"
 #include "remotes/carddata.h"
@@ -446,7 +447,7 @@ void GradebookWindow::saveLmsProgressIdentifier(const QString &value)
     settings->saveToDisk();
 }
 
-QMap<QString, RosterStudent> GradebookWindow::getRegisteredStudents() const
+QMap<QString, RosterStudent> GradebookWindow::getRosterStudents() const
 {
     QMap<QString, RosterStudent> out;
     for (const LMSEntry &entry : rosterEntries)
@@ -508,25 +509,155 @@ bool GradebookWindow::runRosterImport()
 
 void GradebookWindow::itemClicked(const QModelIndex &index)
 {
-    if (!index.isValid() || index.column() != 0 || index.row() < headerRows || !lectures)
+    if (!index.isValid())
         return;
-    if (rowStudentMap.contains(index.row()))
-        return;
+    const int row = index.row();
+    const int column = index.column();
     const QString text = index.data().toString();
-    if (text == unknownUserText())
+    if (column >= fixedColumns) {
+        const int session = column - fixedColumns;
+        if (text == viewText && lectures && session < lectures->sessions.size()) {
+            sessionViewWindow->showSession(courseTitle, lectures, session);
+            sessionViewWindow->show();
+        }
         return;
-    if (studentIDs.isEmpty()) {
+    }
+    if (column != 0 || row < headerRows)
+        return;
+    const int unregisteredRows = unregisteredAppIDs.size() + unregisteredRemoteIDs.size();
+    const bool studentRow = settings->getUnregisteredShow() ? row >= headerRows + unregisteredRows
+                                                            : row < headerRows + int(rosterEntries.size());
+    if (studentRow) {
+        StudentDetails dialog(settings, lectures, rowStudentMap[row], remoteIdHandler, this);
+        dialog.exec();
+        // A failed save may have written part of the changes before Cancel.
+        if (dialog.registrationChanged || dialog.studentDeleted)
+            refreshAfterDialog();
+        return;
+    }
+    if (text.toUpper().trimmed() == unknownUserText().toUpper().trimmed())
+        return;
+    if (studentDisplayNames.isEmpty()) {
         statusBar()->showMessage(tr("Empty roster file."), 60000);
+        statusLabel->clear();
+        QCoreApplication::processEvents();
         return;
     }
     UnregisteredClicker dialog(text, studentDisplayNames, studentIDs, settings, lectures, remoteIdHandler,
                                this);
     dialog.exec();
-    if (dialog.m_saved || dialog.m_removed) {
-        if (isVisible())
-            settings->refreshGradebook = true;
-        loadTableData(false);
+    if ((dialog.result() == QDialog::Accepted && dialog.m_saved) || dialog.m_removed)
+        refreshAfterDialog();
+}
+
+void GradebookWindow::refreshAfterDialog()
+{
+    if (isVisible())
+        settings->refreshGradebook = true;
+    loadTableData(false);
+}
+
+// ---- queries
+
+QString GradebookWindow::getLmsProgressIdentifier() const
+{
+    return settings->getLmsProgressIdentifier();
+}
+
+bool GradebookWindow::getClearPreviousRegistrationsOnSync() const
+{
+    return settings->getClearPreviousRegistrationsOnSync();
+}
+
+const QMap<QString, QString> &GradebookWindow::getRemoteIDStudentMap() const
+{
+    return remoteIdHandler->getRegisteredStudents();
+}
+
+QString GradebookWindow::getLastCourseUsed() const
+{
+    return appSettings ? appSettings->value(QStringLiteral("lastCourseUsed")).toString() : QString();
+}
+
+QString GradebookWindow::getCurrentCoursePath() const
+{
+    return settings->getCurrentCoursePath();
+}
+
+const QMap<QString, CardData> &GradebookWindow::getRegisteredStudents() const
+{
+    return remoteIdHandler->getRosterCards();
+}
+
+const QStringList &GradebookWindow::getAllSessionRemoteIDs() const
+{
+    static const QStringList none;
+    return lectures ? lectures->sessionClickerIds : none;
+}
+
+bool GradebookWindow::getUploadAbsentAsZero() const
+{
+    return settings->getUploadAbsentAsZero();
+}
+
+bool GradebookWindow::getUploadZeroAsZero() const
+{
+    return settings->getUploadZeroAsZero();
+}
+
+AdminWizardConfig GradebookWindow::getCurrentAdminWizardConfig(int &index) const
+{
+    LMSConfig config(QStringLiteral("./"));
+    QList<AdminWizardConfig> setups;
+    config.getAdminWizardConfig(setups);
+    if (setups.isEmpty()) {
+        index = -1;
+        return AdminWizardConfig();
     }
+    const unsigned wanted = settings->getLmsAdminWizardIndex();
+    index = wanted < unsigned(setups.size()) ? int(wanted) : 0;
+    return setups.at(index);
+}
+
+const QStringList &GradebookWindow::getUniqueUnRegisteredList()
+{
+    uniqueUnregisteredList.clear();
+    for (const QStringList *group : {&unregisteredRemoteIDs, &unregisteredAppIDs}) {
+        for (const QString &id : *group) {
+            const QString bare = withoutHash(id);
+            if (uniqueUnregisteredList.contains(id) ||
+                uniqueUnregisteredList.contains(QLatin1Char('#') + bare))
+                continue;
+            uniqueUnregisteredList << bare;
+        }
+    }
+    return uniqueUnregisteredList;
+}
+
+QMap<QString, CardData> GradebookWindow::getUnregisteredStudentInfo() const
+{
+    QMap<QString, CardData> out;
+    const QMap<QString, CardData> &cards = remoteIdHandler->getRosterCards();
+    for (auto it = cards.cbegin(); it != cards.cend(); ++it)
+        if (!studentRemoteIDs.contains(it.key().trimmed()))
+            out.insert(it.key(), it.value());
+    BXDEBUG << "unregistered students:" << out.size();
+    return out;
+}
+
+bool GradebookWindow::appendNewRegistrations(const QMap<QString, QString> &registrations)
+{
+    QMap<QString, QString> fresh;
+    for (auto it = registrations.cbegin(); it != registrations.cend(); ++it) {
+        if (remoteIdHandler->isRemoteIDRegistered(it.key()) || fresh.contains(it.key()))
+            continue;
+        fresh.insert(it.key(), it.value().toLower());
+    }
+    if (fresh.isEmpty())
+        return true;
+    const bool written = remoteIdHandler->appendRemoteID(settings->getCurrentCoursePath(), fresh);
+    BXDEBUG << "new registrations:" << fresh.size() << (written ? "written" : "not written");
+    return written;
 }
 
 // ---- loading

@@ -4,6 +4,7 @@
 #include "core/lmsentry.h"
 #include "gradebook/rosterimport/rosterimport.h"
 #include "gradebook/studentrowinfo.h"
+#include "remotes/carddata.h"
 #include "sessions/isessionloadcontrol.h"
 #include "shell/startwindow/icourseservicemanager.h"
 #include "shell/widgets/iunregisteredremotessource.h"
@@ -147,6 +148,29 @@ public:
     int getAdminWizardIndex() const { return adminWizardIndex; }
     const AdminWizardConfig &getAdminWizardConfig() const { return adminWizardConfig; }
 
+    // What the reports, exports, LMS clients and the registration sync read
+    // of the last load.
+    const QStringList &getUnregisteredList() const { return uniqueUnregisteredList; }
+    QString getLmsProgressIdentifier() const;
+    bool getClearPreviousRegistrationsOnSync() const;
+    const QMap<QString, QString> &getRemoteIDStudentMap() const;
+    QString getLastCourseUsed() const;
+    QString getCurrentCoursePath() const;
+    const QMap<QString, CardData> &getRegisteredStudents() const;
+    const QStringList &getAllSessionRemoteIDs() const;
+    bool getUploadAbsentAsZero() const;
+    bool getUploadZeroAsZero() const;
+    // The LMS set-up in use; an empty record and index -1 when the set-up
+    // file holds none.
+    AdminWizardConfig getCurrentAdminWizardConfig(int &index) const;
+    // Each unregistered ID once, without "#": remote IDs, then app IDs.
+    const QStringList &getUniqueUnRegisteredList();
+    // Roster students without a registered remote, by lower-case ID.
+    QMap<QString, CardData> getUnregisteredStudentInfo() const;
+    // Appends the pairs whose remote is not registered yet, student IDs in
+    // lower case; false when the file refused them.
+    bool appendNewRegistrations(const QMap<QString, QString> &registrations);
+
     // The roster import's file dialog; the platform's by default.
     void setRosterImportChooser(RosterImport::FileChooser chooser)
     {
@@ -157,8 +181,8 @@ public:
     bool continueLoading() const override { return keepLoading.load(); }
     // IUnregisteredRemotesSource.
     QStringList getUnregisteredRemoteIDs() const override { return unregisteredRemoteIDs; }
-    QMap<QString, RosterStudent> getRegisteredStudents() const override;
-    QMap<QString, QStringList> getStudentRemoteIDs() const override { return studentRemoteIDs; }
+    QMap<QString, RosterStudent> getRosterStudents() const override;
+    const QMap<QString, QStringList> &getStudentRemoteIDs() const override { return studentRemoteIDs; }
     // IPreviousRegistrations: a new course archives its registrations again.
     void clearPreviousRegistrationsFlag() override { registrationsArchived = false; }
 
@@ -198,6 +222,7 @@ private:
     void writeRowTotals(int row, double performance, double participation, bool withAverage);
     bool appendUnregisteredRows(int firstRow, int columns, int base, float rowStep, int &value);
     void openHelpPage(const char *key, const char *address);
+    void refreshAfterDialog();
 
     QStandardItemModel *model;
     FreezeTableWidget *tableView;

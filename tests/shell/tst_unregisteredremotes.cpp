@@ -21,8 +21,8 @@ class Gradebook : public IUnregisteredRemotesSource
 {
 public:
     QStringList getUnregisteredRemoteIDs() const override { return remotes; }
-    QMap<QString, RosterStudent> getRegisteredStudents() const override { return roster; }
-    QMap<QString, QStringList> getStudentRemoteIDs() const override { return registered; }
+    QMap<QString, RosterStudent> getRosterStudents() const override { return roster; }
+    const QMap<QString, QStringList> &getStudentRemoteIDs() const override { return registered; }
 
     QStringList remotes;
     QMap<QString, RosterStudent> roster;

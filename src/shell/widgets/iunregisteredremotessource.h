@@ -17,7 +17,7 @@ public:
     // Remote IDs seen in the sessions and registered to nobody, in order.
     virtual QStringList getUnregisteredRemoteIDs() const = 0;
     // Roster students keyed by lower-cased student ID.
-    virtual QMap<QString, RosterStudent> getRegisteredStudents() const = 0;
+    virtual QMap<QString, RosterStudent> getRosterStudents() const = 0;
     // Student ID (lower case) to the remote IDs registered to that student.
-    virtual QMap<QString, QStringList> getStudentRemoteIDs() const = 0;
+    virtual const QMap<QString, QStringList> &getStudentRemoteIDs() const = 0;
 };

@@ -82,8 +82,8 @@ void UnregisteredRemotes::loadData()
     studentListWidget->clear();
     students.clear();
     clickerListWidget->addItems(source->getUnregisteredRemoteIDs());
-    const QMap<QString, RosterStudent> roster = source->getRegisteredStudents();
-    const QMap<QString, QStringList> remotes = source->getStudentRemoteIDs();
+    const QMap<QString, RosterStudent> roster = source->getRosterStudents();
+    const QMap<QString, QStringList> &remotes = source->getStudentRemoteIDs();
     for (auto it = roster.cbegin(); it != roster.cend(); ++it) {
         if (remotes.contains(it.key().trimmed()))
             continue;
