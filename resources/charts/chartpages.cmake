@@ -1,7 +1,8 @@
-# The chart pages under ":/html/": our own pages, scripts and style sheet from
-# resources/charts/html, and the web libraries they load, copied from their
-# Debian packages (no third-party code is kept in the tree). The qrc file is
-# generated into the build folder and added to the resources library.
+# The chart pages under ":/html/": our own pages (resources/charts/pages),
+# scripts and style sheet (resources/charts/html), and the web libraries
+# they load, copied from their Debian packages (no third-party code is kept
+# in the tree). The qrc file is generated into the build folder and added
+# to the resources library.
 
 set(chart_js_root /usr/share/javascript)
 set(chart_out ${CMAKE_CURRENT_BINARY_DIR}/charts/html)
@@ -50,18 +51,36 @@ foreach(i RANGE 0 ${last} 2)
   string(APPEND chart_qrc_entries "    <file alias=\"html/${name}\">${chart_out}/${name}</file>\n")
 endforeach()
 
-file(GLOB_RECURSE own_pages CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/charts/html
+# Scripts and the style sheet as they are.
+file(GLOB_RECURSE own_files CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/charts/html
      ${CMAKE_CURRENT_SOURCE_DIR}/charts/html/*)
-foreach(f ${own_pages})
+foreach(f ${own_files})
   string(APPEND chart_qrc_entries
          "    <file alias=\"html/${f}\">${CMAKE_CURRENT_SOURCE_DIR}/charts/html/${f}</file>\n")
+endforeach()
+
+# Each page is the shared head (pages/head.html: the libraries, the bridge,
+# the menu bar) followed by the page's own body from pages/. A page is
+# rewritten only when its text changes.
+set(chart_pages_dir ${CMAKE_CURRENT_SOURCE_DIR}/charts/pages)
+file(GLOB pages CONFIGURE_DEPENDS RELATIVE ${chart_pages_dir} ${chart_pages_dir}/*.html)
+list(REMOVE_ITEM pages head.html)
+file(READ ${chart_pages_dir}/head.html chart_head)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${chart_pages_dir}/head.html)
+foreach(f ${pages})
+  file(READ ${chart_pages_dir}/${f} body)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${chart_pages_dir}/${f})
+  file(WRITE ${chart_out}/${f}.new "${chart_head}${body}")
+  configure_file(${chart_out}/${f}.new ${chart_out}/${f} COPYONLY)
+  file(REMOVE ${chart_out}/${f}.new)
+  string(APPEND chart_qrc_entries "    <file alias=\"html/${f}\">${chart_out}/${f}</file>\n")
 endforeach()
 
 # Each self-paced question's chart loads a page URL of its own: the one
 # short-answer page under the names barchartAN1.html to barchartAN99.html.
 foreach(n RANGE 1 99)
   string(APPEND chart_qrc_entries
-         "    <file alias=\"html/barchartAN${n}.html\">${CMAKE_CURRENT_SOURCE_DIR}/charts/html/barchartAN.html</file>\n")
+         "    <file alias=\"html/barchartAN${n}.html\">${chart_out}/barchartAN.html</file>\n")
 endforeach()
 
 set(chart_qrc ${CMAKE_CURRENT_BINARY_DIR}/charts/charts.qrc)

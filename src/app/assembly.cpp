@@ -9,6 +9,7 @@
 #include "core/coursemodel.h"
 #include "core/keychaincredentialstore.h"
 #include "core/logs.h"
+#include "demographics/demographicspage.h"
 #include "demographics/demographicssettings.h"
 #include "demographics/spp/selfpaceddialogs.h"
 #include "demographics/spp/sppprogress.h"
@@ -156,8 +157,10 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
         new InstructorRegistration(nullptr, controller.get(), settings.get(), variables, mainWindow.get());
     // Every object the dialog is given lives as long as the dialog.
     settingsDialog = std::make_unique<SettingsDialogHost>([this]() {
-        return new SettingsWidget(settings.get(), demographics.get(), this->variables, mainWindow.get(),
-                                  nullptr, selectLanguage.get(), instructorRegistration, toolbar.get());
+        auto *dialog = new SettingsWidget(settings.get(), demographics.get(), this->variables, mainWindow.get(),
+                                          nullptr, selectLanguage.get(), instructorRegistration, toolbar.get());
+        dialog->setDemographicsPage(new DemographicsPage(settings.get(), demographics.get()));
+        return dialog;
     });
     registrations = std::make_unique<CourseRegistrations>();
     roster = std::make_unique<LMSRosterSource>();

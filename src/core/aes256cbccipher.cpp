@@ -30,20 +30,29 @@ QString Aes256CbcCipher::algorithm()
 bool Aes256CbcCipher::isAvailable()
 {
     initialiseQca();
-    return QCA::isSupported(algorithm().toLatin1().constData());
+    // Asked once: the look-up walks every provider's feature list, which
+    // cost more than the cipher itself for each short text.
+    static const bool supported = QCA::isSupported(algorithm().toLatin1().constData());
+    return supported;
 }
 
 bool Aes256CbcCipher::setup(Direction direction, const QString &keyText)
 {
-    cipher.reset();
     const QByteArray keyData = keyText.toUtf8();
-    if (keyData.size() < keyBytes || !isAvailable())
+    if (keyData.size() < keyBytes || !isAvailable()) {
+        cipher.reset();
         return false;
+    }
     const QCA::SymmetricKey key(keyData);
     const QCA::InitializationVector initVector(keyData);
-    cipher =
-        std::make_unique<QCA::Cipher>(QStringLiteral("aes256"), QCA::Cipher::CBC, QCA::Cipher::DefaultPadding,
-                                      direction == Encode ? QCA::Encode : QCA::Decode, key, initVector);
+    const QCA::Direction qcaDirection = direction == Encode ? QCA::Encode : QCA::Decode;
+    // A new provider context per text costs more than the text's cipher;
+    // the one there is set up afresh instead.
+    if (cipher)
+        cipher->setup(qcaDirection, key, initVector);
+    else
+        cipher = std::make_unique<QCA::Cipher>(QStringLiteral("aes256"), QCA::Cipher::CBC,
+                                               QCA::Cipher::DefaultPadding, qcaDirection, key, initVector);
     return true;
 }
 

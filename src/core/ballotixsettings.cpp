@@ -474,9 +474,39 @@ QString BallotixSettings::valueText(int id) const
 
 // ---- Typed accessors ----
 
-unsigned BallotixSettings::getTimer() const
+void BallotixSettings::setSetting(int id, bool value)
 {
-    return storeSettings2.value(Timer).toUInt();
+    store(id, value, boolText(value));
+}
+
+void BallotixSettings::setSetting(int id, int value)
+{
+    store(id, value, QString::number(value));
+}
+
+void BallotixSettings::setSetting(int id, unsigned value)
+{
+    store(id, value, QString::number(value));
+}
+
+static QString twoDecimals(float value)
+{
+    return QString::number(double(value), 'f', 2);
+}
+
+void BallotixSettings::setSetting(int id, float value)
+{
+    store(id, value, twoDecimals(value));
+}
+
+void BallotixSettings::setSetting(int id, const QString &value)
+{
+    store(id, value, value);
+}
+
+void BallotixSettings::setSetting(int id, bool value, const char *whenTrue, const char *whenFalse)
+{
+    store(id, value, QString::fromLatin1(value ? whenTrue : whenFalse));
 }
 
 void BallotixSettings::setTimer(unsigned seconds)
@@ -543,11 +573,6 @@ void BallotixSettings::setFrequencies(QChar first, QChar second)
     setFrequency2(second);
 }
 
-unsigned BallotixSettings::getFreqAlert() const
-{
-    return storeSettings2.value(FrequencyAlert).toUInt();
-}
-
 void BallotixSettings::setFreqAlert(unsigned value)
 {
     static const char *const texts[] = {"0", "3", "2", "1", "-1"};
@@ -557,81 +582,6 @@ void BallotixSettings::setFreqAlert(unsigned value)
         return;
     }
     store(FrequencyAlert, value, QString::fromLatin1(texts[value]));
-}
-
-bool BallotixSettings::getSessionPoints() const
-{
-    return storeSettings2.value(SessionPoints).toBool();
-}
-
-void BallotixSettings::setSessionPoints(bool max)
-{
-    store(SessionPoints, max, max ? QStringLiteral("Max") : QStringLiteral("Sum"));
-}
-
-static QString twoDecimals(float value)
-{
-    return QString::number(double(value), 'f', 2);
-}
-
-float BallotixSettings::getPerformanceMaxPoints() const
-{
-    return storeSettings2.value(PerformanceMaxPoints).toFloat();
-}
-
-void BallotixSettings::setPerformanceMaxPoints(float value)
-{
-    store(PerformanceMaxPoints, value, twoDecimals(value));
-}
-
-float BallotixSettings::getParticipationPoints() const
-{
-    return storeSettings2.value(ParticipationPoints).toFloat();
-}
-
-void BallotixSettings::setParticipationPoints(float value)
-{
-    store(ParticipationPoints, value, twoDecimals(value));
-}
-
-float BallotixSettings::getPerformanceAnyChoice() const
-{
-    return storeSettings2.value(PerformanceAnyChoice).toFloat();
-}
-
-void BallotixSettings::setPerformanceAnyChoice(float value)
-{
-    store(PerformanceAnyChoice, value, twoDecimals(value));
-}
-
-float BallotixSettings::getPerformanceCorrectChoice() const
-{
-    return storeSettings2.value(PerformanceCorrectChoice).toFloat();
-}
-
-void BallotixSettings::setPerformanceCorrectChoice(float value)
-{
-    store(PerformanceCorrectChoice, value, twoDecimals(value));
-}
-
-bool BallotixSettings::getResultsMC() const
-{
-    return storeSettings2.value(ResultsMC).toBool();
-}
-
-void BallotixSettings::setResultsMC(bool color)
-{
-    store(ResultsMC, color, color ? QStringLiteral("Color") : QStringLiteral("MonoChrome"));
-}
-
-unsigned BallotixSettings::getParticipationRequirement() const
-{
-    return storeSettings2.value(ParticipationRequirement).toUInt();
-}
-
-void BallotixSettings::setParticipationRequirement(unsigned value)
-{
-    store(ParticipationRequirement, value, QString::number(value));
 }
 
 unsigned BallotixSettings::getParticipationRequirementLevel() const
@@ -654,11 +604,6 @@ void BallotixSettings::setParticipationRequirementLevel(unsigned level)
     setParticipationRequirement(stored);
 }
 
-unsigned BallotixSettings::getBaseMcMode() const
-{
-    return storeSettings2.value(basemc).toUInt();
-}
-
 void BallotixSettings::setBaseMcMode(unsigned mode)
 {
     QString text = QStringLiteral("num");
@@ -667,11 +612,6 @@ void BallotixSettings::setBaseMcMode(unsigned mode)
     else if (mode == 2)
         text = QStringLiteral("numandperc");
     store(basemc, mode, text);
-}
-
-unsigned BallotixSettings::getBaseMultiple() const
-{
-    return storeSettings2.value(BaseMultiple).toUInt();
 }
 
 void BallotixSettings::setBaseMultiplePeriod(int seconds)
@@ -694,11 +634,6 @@ void BallotixSettings::setBaseNumMode(unsigned mode)
     setBaseDisplayMode(basenum, mode);
 }
 
-unsigned BallotixSettings::getBaseNum2() const
-{
-    return storeSettings2.value(BaseNum2).toUInt();
-}
-
 unsigned BallotixSettings::getBaseNum2Index() const
 {
     return settingTexts.value(BaseNum2).toUInt();
@@ -707,11 +642,6 @@ unsigned BallotixSettings::getBaseNum2Index() const
 void BallotixSettings::setBaseNum2Index(unsigned index)
 {
     setBaseDisplayPeriodIndex(BaseNum2, index);
-}
-
-unsigned BallotixSettings::getBaseNum1() const
-{
-    return storeSettings2.value(BaseNum1).toUInt();
 }
 
 unsigned BallotixSettings::getBaseNum1Index() const
@@ -734,11 +664,6 @@ void BallotixSettings::setBaseAlphaMode(unsigned mode)
     setBaseDisplayMode(basealpha, mode);
 }
 
-unsigned BallotixSettings::getBaseAlpha2() const
-{
-    return storeSettings2.value(BaseAlpha2).toUInt();
-}
-
 unsigned BallotixSettings::getBaseAlpha2Index() const
 {
     return settingTexts.value(BaseAlpha2).toUInt();
@@ -747,11 +672,6 @@ unsigned BallotixSettings::getBaseAlpha2Index() const
 void BallotixSettings::setBaseAlpha2Index(unsigned index)
 {
     setBaseDisplayPeriodIndex(BaseAlpha2, index);
-}
-
-unsigned BallotixSettings::getBaseAlpha1() const
-{
-    return storeSettings2.value(BaseAlpha1).toUInt();
 }
 
 unsigned BallotixSettings::getBaseAlpha1Index() const
@@ -819,80 +739,9 @@ void BallotixSettings::setBaseDisplayTop(const int &id, unsigned count)
     store(id, stored, QString::number(stored - 1));
 }
 
-int BallotixSettings::getCommandBarTop() const
-{
-    return storeSettings2.value(CommandBarTop).toInt();
-}
-
-void BallotixSettings::setCommandBarTop(int value)
-{
-    store(CommandBarTop, value, QString::number(value));
-}
-
-int BallotixSettings::getCommandBarLeft() const
-{
-    return storeSettings2.value(CommandBarLeft).toInt();
-}
-
-void BallotixSettings::setCommandBarLeft(int value)
-{
-    store(CommandBarLeft, value, QString::number(value));
-}
-
-void BallotixSettings::setGraphWidth(int value)
-{
-    store(GraphWidth, value, QString::number(value));
-}
-
-void BallotixSettings::setGraphHeight(int value)
-{
-    store(GraphHeight, value, QString::number(value));
-}
-
-void BallotixSettings::setGraphTop(int value)
-{
-    store(GraphTop, value, QString::number(value));
-}
-
-void BallotixSettings::setGraphLeft(int value)
-{
-    store(GraphLeft, value, QString::number(value));
-}
-
-QString BallotixSettings::getWelcomeMessage() const
-{
-    return valueText(WelcomeMessage);
-}
-
-void BallotixSettings::setWelcomeMessage(QString text)
-{
-    store(WelcomeMessage, text, text);
-}
-
-bool BallotixSettings::getResultsNum() const
-{
-    return storeSettings2.value(ResultsNum).toBool();
-}
-
-void BallotixSettings::setResultsNum(bool categorized)
-{
-    store(ResultsNum, categorized,
-          categorized ? QStringLiteral("categorized") : QStringLiteral("distributed"));
-}
-
-unsigned BallotixSettings::getNumSig() const
-{
-    return storeSettings2.value(NumSig).toUInt();
-}
-
 void BallotixSettings::setNumSig(unsigned value)
 {
     store(NumSig, value, QString::number(qint64(value) - 1));
-}
-
-unsigned BallotixSettings::getNumBins() const
-{
-    return storeSettings2.value(NumBins).toUInt();
 }
 
 void BallotixSettings::setNumBins(unsigned value)
@@ -900,69 +749,14 @@ void BallotixSettings::setNumBins(unsigned value)
     store(NumBins, value, QString::number(qint64(value) - 3));
 }
 
-bool BallotixSettings::getShowStandardDeviation() const
-{
-    return storeSettings2.value(ShowStandardDeviation).toBool();
-}
-
-void BallotixSettings::setShowStandardDeviation(bool value)
-{
-    store(ShowStandardDeviation, value, boolText(value));
-}
-
-unsigned BallotixSettings::getAlphaSig() const
-{
-    return storeSettings2.value(AlphaSig).toUInt();
-}
-
 void BallotixSettings::setAlphaSig(unsigned value)
 {
     store(AlphaSig, value, QString::number(qint64(value) - 1));
 }
 
-unsigned BallotixSettings::getCms() const
-{
-    return storeSettings2.value(CMS).toUInt();
-}
-
 void BallotixSettings::setCms(unsigned type)
 {
     store(CMS, type, cmsTextFromType(type));
-}
-
-QString BallotixSettings::getWebCode() const
-{
-    return valueText(WebCode);
-}
-
-void BallotixSettings::setWebCode(QString code)
-{
-    store(WebCode, code, code);
-}
-
-bool BallotixSettings::getOnlyRegistered() const
-{
-    return storeSettings2.value(OnlyRegistered).toBool();
-}
-
-void BallotixSettings::setOnlyRegistered(bool value)
-{
-    store(OnlyRegistered, value, boolText(value));
-}
-
-unsigned BallotixSettings::getLmsAdminWizardIndex() const
-{
-    return storeSettings2.value(LMSAdminWizardIndex).toUInt();
-}
-
-void BallotixSettings::setLmsAdminWizardIndex(unsigned value)
-{
-    store(LMSAdminWizardIndex, value, QString::number(value));
-}
-
-int BallotixSettings::getClassRegistrationDetails() const
-{
-    return storeSettings2.value(CLASSREGISTRATIONDetails).toInt();
 }
 
 void BallotixSettings::setClassRegistrationDetails(int value)
@@ -975,51 +769,6 @@ void BallotixSettings::setClassRegistrationDetails(int value)
     store(CLASSREGISTRATIONDetails, value, text);
 }
 
-int BallotixSettings::getClassRegistrationSeconds() const
-{
-    return storeSettings2.value(CLASSREGISTRATIONSeconds).toInt();
-}
-
-void BallotixSettings::setClassRegistrationSeconds(int value)
-{
-    store(CLASSREGISTRATIONSeconds, value, QString::number(value));
-}
-
-bool BallotixSettings::getClassRegistrationStudents() const
-{
-    return storeSettings2.value(CLASSREGISTRATIONStudents).toBool();
-}
-
-void BallotixSettings::setClassRegistrationStudents(bool drop)
-{
-    store(CLASSREGISTRATIONStudents, drop, drop ? QStringLiteral("Drop") : QStringLiteral("Hold"));
-}
-
-void BallotixSettings::setBallotixZu(bool value)
-{
-    store(BallotixZu, value, boolText(value));
-}
-
-void BallotixSettings::setBallotixZuFeedbackCorrect(bool value)
-{
-    store(BallotixZuFeedbackCorrect, value, boolText(value));
-}
-
-void BallotixSettings::setBallotixZuFeedbackChart(bool value)
-{
-    store(BallotixZuFeedbackChart, value, boolText(value));
-}
-
-bool BallotixSettings::getCommandBarSize() const
-{
-    return storeSettings2.value(CommandBarSize).toBool();
-}
-
-void BallotixSettings::setCommandBarSize(bool normal)
-{
-    store(CommandBarSize, normal, normal ? QStringLiteral("normal") : QStringLiteral("small"));
-}
-
 unsigned BallotixSettings::getBaseFirmwareVersion() const
 {
     return globalValues.value(BaseFirmwareVersion).toUInt();
@@ -1028,46 +777,6 @@ unsigned BallotixSettings::getBaseFirmwareVersion() const
 void BallotixSettings::setBaseFirmwareVersion(unsigned version)
 {
     storeGlobal(BaseFirmwareVersion, version, QString::number(version));
-}
-
-QString BallotixSettings::getLanguage() const
-{
-    return valueText(Language);
-}
-
-void BallotixSettings::setLanguage(QString language)
-{
-    store(Language, language, language);
-}
-
-bool BallotixSettings::getShowLanguageSelection() const
-{
-    return storeSettings2.value(ShowLanguageSelection).toBool();
-}
-
-void BallotixSettings::setShowLanguageSelection(bool value)
-{
-    store(ShowLanguageSelection, value, boolText(value));
-}
-
-bool BallotixSettings::getPreventAppNap() const
-{
-    return storeSettings2.value(PreventAppNap).toBool();
-}
-
-void BallotixSettings::setPreventAppNap(bool value)
-{
-    store(PreventAppNap, value, boolText(value));
-}
-
-bool BallotixSettings::getCheckNetworkInPolling() const
-{
-    return storeSettings2.value(CheckNetworkInPolling).toBool();
-}
-
-void BallotixSettings::setCheckNetworkInPolling(bool value)
-{
-    store(CheckNetworkInPolling, value, boolText(value));
 }
 
 bool BallotixSettings::getIgnoreRegSslError() const
@@ -1079,11 +788,6 @@ bool BallotixSettings::getIgnoreRegSslError() const
     return false;
 }
 
-void BallotixSettings::setIgnoreRegSslError(bool value)
-{
-    store(IgnoreRegSslError, value, boolText(value));
-}
-
 QString BallotixSettings::getSelectedCourseMapForLms() const
 {
     BXDEBUG << withoutUrlSecrets(storeSettings2);
@@ -1092,97 +796,12 @@ QString BallotixSettings::getSelectedCourseMapForLms() const
     return map;
 }
 
-void BallotixSettings::setSelectedCourseMapForLms(QString map)
-{
-    store(LmsSelectedCourse, map, map);
-}
-
 QString BallotixSettings::getSelectedSectionMapForLms() const
 {
     BXDEBUG << withoutUrlSecrets(storeSettings2);
     const QString map = valueText(LmsSelectedSection).trimmed();
     BXDEBUG << map;
     return map;
-}
-
-void BallotixSettings::setSelectedSectionMapForLms(QString map)
-{
-    store(LmsSelectedSection, map, map);
-}
-
-bool BallotixSettings::getLongAnswerPolling() const
-{
-    return storeSettings2.value(LongAnswerPolling).toBool();
-}
-
-void BallotixSettings::setLongAnswerPolling(bool value)
-{
-    store(LongAnswerPolling, value, boolText(value));
-}
-
-bool BallotixSettings::getMcOnly() const
-{
-    return storeSettings2.value(mcOnly).toBool();
-}
-
-void BallotixSettings::setMcOnly(bool value)
-{
-    store(mcOnly, value, boolText(value));
-}
-
-bool BallotixSettings::getSppOneMcQuestion() const
-{
-    return storeSettings2.value(sppOneMcQuestion).toBool();
-}
-
-void BallotixSettings::setSppOneMcQuestion(bool value)
-{
-    store(sppOneMcQuestion, value, boolText(value));
-}
-
-bool BallotixSettings::getMobileTab() const
-{
-    return storeSettings2.value(mobileTab).toBool();
-}
-
-void BallotixSettings::setMobileTab(bool value)
-{
-    store(mobileTab, value, boolText(value));
-}
-
-QString BallotixSettings::getCourseId() const
-{
-    return valueText(CourseId);
-}
-
-void BallotixSettings::setCourseId(QString id)
-{
-    store(CourseId, id, id);
-}
-
-bool BallotixSettings::getCheckFreqInUse() const
-{
-    return storeSettings2.value(checkFreqInUse).toBool();
-}
-
-void BallotixSettings::setCheckFreqInUse(bool value)
-{
-    store(checkFreqInUse, value, boolText(value));
-}
-
-bool BallotixSettings::getShowRegisteredRemoteOnly() const
-{
-    return storeSettings2.value(ShowRegisteredRemoteOnly).toBool();
-}
-
-void BallotixSettings::setShowRegisteredRemoteOnly(bool value)
-{
-    store(ShowRegisteredRemoteOnly, value, boolText(value));
-}
-
-unsigned BallotixSettings::getResultsNumSort() const
-{
-    return storeSettings2.value(ResultsNumSort).toUInt();
 }
 
 bool BallotixSettings::isResultsNumSortByPopular() const
@@ -1196,74 +815,9 @@ void BallotixSettings::setResultsNumSort(unsigned value)
           value == 1 ? QStringLiteral("SortInNumeric") : QStringLiteral("SortByPopular"));
 }
 
-bool BallotixSettings::getUploadZeroAsZero() const
-{
-    return storeSettings2.value(UploadZeroAsZero).toBool();
-}
-
-void BallotixSettings::setUploadZeroAsZero(bool value)
-{
-    store(UploadZeroAsZero, value, boolText(value));
-}
-
-bool BallotixSettings::getUploadAbsentAsZero() const
-{
-    return storeSettings2.value(UploadAbsentAsZero).toBool();
-}
-
-void BallotixSettings::setUploadAbsentAsZero(bool value)
-{
-    store(UploadAbsentAsZero, value, boolText(value));
-}
-
-bool BallotixSettings::getSelfPacedProgressAlertShow() const
-{
-    return storeSettings2.value(SelfPacedProgressAlertShow).toBool();
-}
-
-void BallotixSettings::setSelfPacedProgressAlertShow(bool value)
-{
-    store(SelfPacedProgressAlertShow, value, boolText(value));
-}
-
 bool BallotixSettings::getSkipNationalSync() const
 {
     return lmsWizardPresent && storeSettings2.value(SkipNationalSync).toBool();
-}
-
-void BallotixSettings::setSkipNationalSync(bool value)
-{
-    store(SkipNationalSync, value, boolText(value));
-}
-
-bool BallotixSettings::getUnregisteredShow() const
-{
-    return storeSettings2.value(UnregisteredShow).toBool();
-}
-
-void BallotixSettings::setUnregisteredShow(bool top)
-{
-    store(UnregisteredShow, top, top ? QStringLiteral("Top") : QStringLiteral("Bottom"));
-}
-
-QString BallotixSettings::getLmsProgressIdentifier() const
-{
-    return valueText(LmsProgressIdentifier);
-}
-
-void BallotixSettings::setLmsProgressIdentifier(QString id)
-{
-    store(LmsProgressIdentifier, id, id);
-}
-
-bool BallotixSettings::getClearPreviousRegistrationsOnSync() const
-{
-    return storeSettings2.value(ClearPreviousRegistrationsOnSync).toBool();
-}
-
-void BallotixSettings::setClearPreviousRegistrationsOnSync(bool value)
-{
-    store(ClearPreviousRegistrationsOnSync, value, boolText(value));
 }
 
 unsigned BallotixSettings::cmsTypeFromText(const QString &code)

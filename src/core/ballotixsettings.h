@@ -139,7 +139,7 @@ public:
 
     // ---- Typed accessors, by setting ID ----
     // 0, 1
-    unsigned getTimer() const;
+    unsigned getTimer() const { return setting<unsigned>(Timer); }
     void setTimer(unsigned seconds);
     // 2
     QString getInstructorRemote() const;
@@ -150,50 +150,50 @@ public:
     bool setFrequency2(QChar letter);
     void setFrequencies(QChar first, QChar second);
     // 5
-    unsigned getFreqAlert() const;
+    unsigned getFreqAlert() const { return setting<unsigned>(FrequencyAlert); }
     void setFreqAlert(unsigned value);
     // 6
-    bool getSessionPoints() const;
-    void setSessionPoints(bool max);
+    bool getSessionPoints() const { return setting<bool>(SessionPoints); }
+    void setSessionPoints(bool max) { setSetting(SessionPoints, max, "Max", "Sum"); }
     // 7 to 10
-    float getPerformanceMaxPoints() const;
-    void setPerformanceMaxPoints(float value);
-    float getParticipationPoints() const;
-    void setParticipationPoints(float value);
-    float getPerformanceAnyChoice() const;
-    void setPerformanceAnyChoice(float value);
-    float getPerformanceCorrectChoice() const;
-    void setPerformanceCorrectChoice(float value);
+    float getPerformanceMaxPoints() const { return setting<float>(PerformanceMaxPoints); }
+    void setPerformanceMaxPoints(float value) { setSetting(PerformanceMaxPoints, value); }
+    float getParticipationPoints() const { return setting<float>(ParticipationPoints); }
+    void setParticipationPoints(float value) { setSetting(ParticipationPoints, value); }
+    float getPerformanceAnyChoice() const { return setting<float>(PerformanceAnyChoice); }
+    void setPerformanceAnyChoice(float value) { setSetting(PerformanceAnyChoice, value); }
+    float getPerformanceCorrectChoice() const { return setting<float>(PerformanceCorrectChoice); }
+    void setPerformanceCorrectChoice(float value) { setSetting(PerformanceCorrectChoice, value); }
     // 11
-    bool getResultsMC() const;
-    void setResultsMC(bool color);
+    bool getResultsMC() const { return setting<bool>(ResultsMC); }
+    void setResultsMC(bool color) { setSetting(ResultsMC, color, "Color", "MonoChrome"); }
     // 12
-    unsigned getParticipationRequirement() const;
-    void setParticipationRequirement(unsigned value);
+    unsigned getParticipationRequirement() const { return setting<unsigned>(ParticipationRequirement); }
+    void setParticipationRequirement(unsigned value) { setSetting(ParticipationRequirement, value); }
     unsigned getParticipationRequirementLevel() const;
     void setParticipationRequirementLevel(unsigned level);
     // 13
-    unsigned getBaseMcMode() const;
+    unsigned getBaseMcMode() const { return setting<unsigned>(basemc); }
     void setBaseMcMode(unsigned mode);
     // 14
-    unsigned getBaseMultiple() const;
+    unsigned getBaseMultiple() const { return setting<unsigned>(BaseMultiple); }
     void setBaseMultiplePeriod(int seconds);
     void setBaseMultipleIndex(unsigned index);
     // 15 to 20, and the setters they share
     bool getBaseNumMode() const;
     void setBaseNumMode(unsigned mode);
-    unsigned getBaseNum2() const;
+    unsigned getBaseNum2() const { return setting<unsigned>(BaseNum2); }
     unsigned getBaseNum2Index() const;
     void setBaseNum2Index(unsigned index);
-    unsigned getBaseNum1() const;
+    unsigned getBaseNum1() const { return setting<unsigned>(BaseNum1); }
     unsigned getBaseNum1Index() const;
     void setBaseNum1Index(unsigned index);
     bool getBaseAlphaMode() const;
     void setBaseAlphaMode(unsigned mode);
-    unsigned getBaseAlpha2() const;
+    unsigned getBaseAlpha2() const { return setting<unsigned>(BaseAlpha2); }
     unsigned getBaseAlpha2Index() const;
     void setBaseAlpha2Index(unsigned index);
-    unsigned getBaseAlpha1() const;
+    unsigned getBaseAlpha1() const { return setting<unsigned>(BaseAlpha1); }
     unsigned getBaseAlpha1Index() const;
     void setBaseAlpha1Index(unsigned index);
     void setBaseDisplayMode(const int &id, unsigned mode);
@@ -203,105 +203,117 @@ public:
     void setBaseDisplayTopIndex(const int &id, unsigned index);
     void setBaseDisplayTop(const int &id, unsigned count);
     // 21 to 26
-    int getCommandBarTop() const;
-    void setCommandBarTop(int value);
-    int getCommandBarLeft() const;
-    void setCommandBarLeft(int value);
-    void setGraphWidth(int value);
-    void setGraphHeight(int value);
-    void setGraphTop(int value);
-    void setGraphLeft(int value);
+    int getCommandBarTop() const { return setting<int>(CommandBarTop); }
+    void setCommandBarTop(int value) { setSetting(CommandBarTop, value); }
+    int getCommandBarLeft() const { return setting<int>(CommandBarLeft); }
+    void setCommandBarLeft(int value) { setSetting(CommandBarLeft, value); }
+    void setGraphWidth(int value) { setSetting(GraphWidth, value); }
+    void setGraphHeight(int value) { setSetting(GraphHeight, value); }
+    void setGraphTop(int value) { setSetting(GraphTop, value); }
+    void setGraphLeft(int value) { setSetting(GraphLeft, value); }
     // 27
-    QString getWelcomeMessage() const;
-    void setWelcomeMessage(QString text);
+    QString getWelcomeMessage() const { return setting<QString>(WelcomeMessage); }
+    void setWelcomeMessage(QString text) { setSetting(WelcomeMessage, text); }
     // 28 to 32
-    bool getResultsNum() const;
-    void setResultsNum(bool categorized);
-    unsigned getNumSig() const;
+    bool getResultsNum() const { return setting<bool>(ResultsNum); }
+    void setResultsNum(bool categorized)
+    {
+        setSetting(ResultsNum, categorized, "categorized", "distributed");
+    }
+    unsigned getNumSig() const { return setting<unsigned>(NumSig); }
     void setNumSig(unsigned value);
-    unsigned getNumBins() const;
+    unsigned getNumBins() const { return setting<unsigned>(NumBins); }
     void setNumBins(unsigned value);
-    bool getShowStandardDeviation() const;
-    void setShowStandardDeviation(bool value);
-    unsigned getAlphaSig() const;
+    bool getShowStandardDeviation() const { return setting<bool>(ShowStandardDeviation); }
+    void setShowStandardDeviation(bool value) { setSetting(ShowStandardDeviation, value); }
+    unsigned getAlphaSig() const { return setting<unsigned>(AlphaSig); }
     void setAlphaSig(unsigned value);
     // 33, 34
-    unsigned getCms() const;
+    unsigned getCms() const { return setting<unsigned>(CMS); }
     void setCms(unsigned type);
-    QString getWebCode() const;
-    void setWebCode(QString code);
+    QString getWebCode() const { return setting<QString>(WebCode); }
+    void setWebCode(QString code) { setSetting(WebCode, code); }
     // 35, 36
-    bool getOnlyRegistered() const;
-    void setOnlyRegistered(bool value);
-    unsigned getLmsAdminWizardIndex() const;
-    void setLmsAdminWizardIndex(unsigned value);
+    bool getOnlyRegistered() const { return setting<bool>(OnlyRegistered); }
+    void setOnlyRegistered(bool value) { setSetting(OnlyRegistered, value); }
+    unsigned getLmsAdminWizardIndex() const { return setting<unsigned>(LMSAdminWizardIndex); }
+    void setLmsAdminWizardIndex(unsigned value) { setSetting(LMSAdminWizardIndex, value); }
     // 37 to 39
-    int getClassRegistrationDetails() const;
+    int getClassRegistrationDetails() const { return setting<int>(CLASSREGISTRATIONDetails); }
     void setClassRegistrationDetails(int value);
-    int getClassRegistrationSeconds() const;
-    void setClassRegistrationSeconds(int value);
-    bool getClassRegistrationStudents() const;
-    void setClassRegistrationStudents(bool drop);
+    int getClassRegistrationSeconds() const { return setting<int>(CLASSREGISTRATIONSeconds); }
+    void setClassRegistrationSeconds(int value) { setSetting(CLASSREGISTRATIONSeconds, value); }
+    bool getClassRegistrationStudents() const { return setting<bool>(CLASSREGISTRATIONStudents); }
+    void setClassRegistrationStudents(bool drop)
+    {
+        setSetting(CLASSREGISTRATIONStudents, drop, "Drop", "Hold");
+    }
     // 40 to 43
-    void setBallotixZu(bool value);
-    void setBallotixZuFeedbackCorrect(bool value);
-    void setBallotixZuFeedbackChart(bool value);
-    bool getCommandBarSize() const;
-    void setCommandBarSize(bool normal);
+    void setBallotixZu(bool value) { setSetting(BallotixZu, value); }
+    void setBallotixZuFeedbackCorrect(bool value) { setSetting(BallotixZuFeedbackCorrect, value); }
+    void setBallotixZuFeedbackChart(bool value) { setSetting(BallotixZuFeedbackChart, value); }
+    bool getCommandBarSize() const { return setting<bool>(CommandBarSize); }
+    void setCommandBarSize(bool normal) { setSetting(CommandBarSize, normal, "normal", "small"); }
     // 44 (global)
     unsigned getBaseFirmwareVersion() const;
     void setBaseFirmwareVersion(unsigned version);
     // 45 to 49
-    QString getLanguage() const;
-    void setLanguage(QString language);
-    bool getShowLanguageSelection() const;
-    void setShowLanguageSelection(bool value);
-    bool getPreventAppNap() const;
-    void setPreventAppNap(bool value);
-    bool getCheckNetworkInPolling() const;
-    void setCheckNetworkInPolling(bool value);
+    QString getLanguage() const { return setting<QString>(Language); }
+    void setLanguage(QString language) { setSetting(Language, language); }
+    bool getShowLanguageSelection() const { return setting<bool>(ShowLanguageSelection); }
+    void setShowLanguageSelection(bool value) { setSetting(ShowLanguageSelection, value); }
+    bool getPreventAppNap() const { return setting<bool>(PreventAppNap); }
+    void setPreventAppNap(bool value) { setSetting(PreventAppNap, value); }
+    bool getCheckNetworkInPolling() const { return setting<bool>(CheckNetworkInPolling); }
+    void setCheckNetworkInPolling(bool value) { setSetting(CheckNetworkInPolling, value); }
     // Always false: certificate checks are never switched off, whatever is stored.
     bool getIgnoreRegSslError() const;
-    void setIgnoreRegSslError(bool value);
+    void setIgnoreRegSslError(bool value) { setSetting(IgnoreRegSslError, value); }
     // 50, 51
     QString getSelectedCourseMapForLms() const;
-    void setSelectedCourseMapForLms(QString map);
+    void setSelectedCourseMapForLms(QString map) { setSetting(LmsSelectedCourse, map); }
     QString getSelectedSectionMapForLms() const;
-    void setSelectedSectionMapForLms(QString map);
+    void setSelectedSectionMapForLms(QString map) { setSetting(LmsSelectedSection, map); }
     // 52
-    bool getLongAnswerPolling() const;
-    void setLongAnswerPolling(bool value);
+    bool getLongAnswerPolling() const { return setting<bool>(LongAnswerPolling); }
+    void setLongAnswerPolling(bool value) { setSetting(LongAnswerPolling, value); }
     // 53 to 57
-    bool getMcOnly() const;
-    void setMcOnly(bool value);
-    bool getSppOneMcQuestion() const;
-    void setSppOneMcQuestion(bool value);
-    bool getMobileTab() const;
-    void setMobileTab(bool value);
-    QString getCourseId() const;
-    void setCourseId(QString id);
-    bool getCheckFreqInUse() const;
-    void setCheckFreqInUse(bool value);
+    bool getMcOnly() const { return setting<bool>(mcOnly); }
+    void setMcOnly(bool value) { setSetting(mcOnly, value); }
+    bool getSppOneMcQuestion() const { return setting<bool>(sppOneMcQuestion); }
+    void setSppOneMcQuestion(bool value) { setSetting(sppOneMcQuestion, value); }
+    bool getMobileTab() const { return setting<bool>(mobileTab); }
+    void setMobileTab(bool value) { setSetting(mobileTab, value); }
+    QString getCourseId() const { return setting<QString>(CourseId); }
+    void setCourseId(QString id) { setSetting(CourseId, id); }
+    bool getCheckFreqInUse() const { return setting<bool>(checkFreqInUse); }
+    void setCheckFreqInUse(bool value) { setSetting(checkFreqInUse, value); }
     // 58 to 66
-    bool getShowRegisteredRemoteOnly() const;
-    void setShowRegisteredRemoteOnly(bool value);
-    unsigned getResultsNumSort() const;
+    bool getShowRegisteredRemoteOnly() const { return setting<bool>(ShowRegisteredRemoteOnly); }
+    void setShowRegisteredRemoteOnly(bool value) { setSetting(ShowRegisteredRemoteOnly, value); }
+    unsigned getResultsNumSort() const { return setting<unsigned>(ResultsNumSort); }
     bool isResultsNumSortByPopular() const;
     void setResultsNumSort(unsigned value);
-    bool getUploadZeroAsZero() const;
-    void setUploadZeroAsZero(bool value);
-    bool getUploadAbsentAsZero() const;
-    void setUploadAbsentAsZero(bool value);
-    bool getSelfPacedProgressAlertShow() const;
-    void setSelfPacedProgressAlertShow(bool value);
+    bool getUploadZeroAsZero() const { return setting<bool>(UploadZeroAsZero); }
+    void setUploadZeroAsZero(bool value) { setSetting(UploadZeroAsZero, value); }
+    bool getUploadAbsentAsZero() const { return setting<bool>(UploadAbsentAsZero); }
+    void setUploadAbsentAsZero(bool value) { setSetting(UploadAbsentAsZero, value); }
+    bool getSelfPacedProgressAlertShow() const { return setting<bool>(SelfPacedProgressAlertShow); }
+    void setSelfPacedProgressAlertShow(bool value) { setSetting(SelfPacedProgressAlertShow, value); }
     bool getSkipNationalSync() const;
-    void setSkipNationalSync(bool value);
-    bool getUnregisteredShow() const;
-    void setUnregisteredShow(bool top);
-    QString getLmsProgressIdentifier() const;
-    void setLmsProgressIdentifier(QString id);
-    bool getClearPreviousRegistrationsOnSync() const;
-    void setClearPreviousRegistrationsOnSync(bool value);
+    void setSkipNationalSync(bool value) { setSetting(SkipNationalSync, value); }
+    bool getUnregisteredShow() const { return setting<bool>(UnregisteredShow); }
+    void setUnregisteredShow(bool top) { setSetting(UnregisteredShow, top, "Top", "Bottom"); }
+    QString getLmsProgressIdentifier() const { return setting<QString>(LmsProgressIdentifier); }
+    void setLmsProgressIdentifier(QString id) { setSetting(LmsProgressIdentifier, id); }
+    bool getClearPreviousRegistrationsOnSync() const
+    {
+        return setting<bool>(ClearPreviousRegistrationsOnSync);
+    }
+    void setClearPreviousRegistrationsOnSync(bool value)
+    {
+        setSetting(ClearPreviousRegistrationsOnSync, value);
+    }
 
     // LMS type of a short code as the course file holds it ("General", "BB",
     // "BB80", "BB73", "D2L", "CANVAS", "MOODLE", "SAKAI", "ANGEL"), and the
@@ -372,6 +384,17 @@ private:
     QPointer<QObject> instructorRegistrationObject;
     IInstructorRegistration *instructorRegistration = nullptr;
     void store(int id, const QVariant &value, const QString &text);
+    // The one typed accessor of the settings: a setting's value as the type
+    // its getter returns, and the setters that store a value with the text
+    // the settings files hold for it ("true"/"false", the number, floats
+    // with two decimals, the text itself, or one of two words).
+    template <typename T> T setting(int id) const { return storeSettings2.value(id).value<T>(); }
+    void setSetting(int id, bool value);
+    void setSetting(int id, int value);
+    void setSetting(int id, unsigned value);
+    void setSetting(int id, float value);
+    void setSetting(int id, const QString &value);
+    void setSetting(int id, bool value, const char *whenTrue, const char *whenFalse);
     void storeGlobal(int id, const QVariant &value, const QString &text);
     void resetForCourseSwitch();
     void applyCourseValue(int id, const QString &value);

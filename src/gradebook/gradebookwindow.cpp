@@ -628,6 +628,9 @@ bool GradebookWindow::rosterPass()
     studentLoanedRemoteIDs.clear();
     sisIdByStudentId.clear();
     studentIdBySisId.clear();
+    rosterNameMap.clear();
+    rosterFirstNames.clear();
+    rosterLastNames.clear();
     for (const LMSEntry &entry : qAsConst(rosterEntries)) {
         if (!keepLoading)
             return false;
@@ -635,6 +638,15 @@ bool GradebookWindow::rosterPass()
         remoteIdHandler->addRosterStudent(CardData(entry.firstName, entry.lastName, entry.studentId));
         sisIdByStudentId.insert(id, entry.sisId);
         studentIdBySisId.insert(entry.sisId, id);
+        const QString first = entry.firstName.trimmed().toLower();
+        const QString last = entry.lastName.trimmed().toLower();
+        // A student without a name is matched by ID only.
+        if (!first.isEmpty() || !last.isEmpty())
+            rosterNameMap[first + QLatin1Char(' ') + last].append(id);
+        if (!first.isEmpty())
+            rosterFirstNames.insert(first);
+        if (!last.isEmpty())
+            rosterLastNames.insert(last);
         QStringList ids;
         if (remoteIdHandler->getRemoteIDsOfStudent(id, ids) && !ids.isEmpty())
             studentRemoteIDs.insert(id, ids);

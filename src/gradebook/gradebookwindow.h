@@ -11,6 +11,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -81,6 +82,13 @@ public:
     static QMap<QString, QString> sisIdByStudentId;
     static QMap<QString, QString> studentIdBySisId;
     static bool registrationsArchived;
+
+    // Name lookups for the registration sync, refilled by every roster pass:
+    // lower-case "first last" to the lower-case IDs of the students of that
+    // name, and the roster's lower-case first and last names.
+    QMap<QString, QStringList> rosterNameMap;
+    QSet<QString> rosterFirstNames;
+    QSet<QString> rosterLastNames;
 
     bool getDisplayWin() const { return displayWin; }
     void setDisplayWin(bool show);

@@ -1258,6 +1258,109 @@ void clsSession::computeScores()
     refresh(true);
 }
 
+// Each remote's long form and answer table, looked up once, not at every one
+// of its votes. A vote with an ID records the remote as voting and its vote
+// attributes in the question's votes.
+struct clsSession::Remotes
+{
+    struct Remote
+    {
+        QString longId;
+        QMap<int, ClickerAnswer> *answers = nullptr;
+    };
+
+    explicit Remotes(clsSession *session) : session(session) {}
+
+    Remote &of(const QString &idText)
+    {
+        auto it = cache.find(idText);
+        if (it == cache.end()) {
+            Remote remote;
+            const QString id = idText.trimmed();
+            if (!id.isEmpty()) {
+                remote.longId = session->longFormOf(id);
+                session->votingClickers.insert(remote.longId, QString());
+            }
+            it = cache.insert(idText, remote);
+        }
+        return it.value();
+    }
+
+    void recordVote(QMap<QString, QStringList> &votes, const QString &idText, const Vote &v)
+    {
+        const Remote &remote = of(idText);
+        if (remote.longId.isEmpty())
+            return;
+        QStringList attributes;
+        attributes.reserve(VoteValues);
+        for (const QString &value : v.values)
+            attributes << value.trimmed();
+        votes.insert(remote.longId, attributes);
+    }
+
+    clsSession *session;
+    QHash<QString, Remote> cache;
+};
+
+// The points an answer earns on one question, as the file's response values
+// give them; the correct answers are not consulted, the points already hold
+// them.
+struct clsSession::AnswerPoints
+{
+    // figures: the question's significant figures, which numeric answers
+    // are matched in.
+    AnswerPoints(const Question &p, uint figures)
+        : typed(isTypedType(p.upperType())), numeric(p.upperType() == QLatin1String("NU")),
+          hasAnyPoints(p.has(tagAnypt)), questionAnyPoints(toNumber(p.attribute(tagAnypt))), figures(figures)
+    {
+        if (typed) {
+            // By matching key: the first response with a key gives its points.
+            for (const Response &item : p.responses) {
+                const QString key = numeric ? numericKey(item.ls, figures) : item.ls;
+                if (!typedPoints.contains(key))
+                    typedPoints.insert(key, responsePoints(item.cp));
+            }
+            if (!p.responses.isEmpty())
+                firstTypedPoints = responsePoints(p.responses.first().cp);
+            return;
+        }
+        // By the answer the attribute names.
+        for (const auto &attribute : p.respAttributes) {
+            if (attribute.first.startsWith(QLatin1String("resp_")))
+                choicePoints.insert(attribute.first.mid(5), responsePoints(attribute.second));
+        }
+        anonymousChoice = firstChosenOf([&p](const QString &name) { return p.has(name); },
+                                        [&p](const QString &name) { return p.attribute(name); })
+                              .mid(5);
+    }
+
+    double of(const QString &answer, bool anonymous) const
+    {
+        // Anonymous answers are tied to no choice: they earn the points for
+        // answering at all, where the file gives them.
+        if (anonymous && hasAnyPoints)
+            return questionAnyPoints;
+        if (!typed)
+            return choicePoints.value(anonymous ? anonymousChoice : answer.toLower().trimmed(), 0);
+        if (anonymous)
+            return firstTypedPoints;
+        const QString key = numeric ? numericKey(answer, figures) : answer.toLower().trimmed();
+        if (key.isEmpty())
+            return 0;
+        return typedPoints.value(key, 0);
+    }
+
+    const bool typed;
+    const bool numeric;
+    const bool hasAnyPoints;
+    const double questionAnyPoints;
+    const uint figures;
+    QHash<QString, double> typedPoints;
+    double firstTypedPoints = 0;
+    QHash<QString, double> choicePoints;
+    QString anonymousChoice;
+};
+
 void clsSession::scoreContent(const Content &content)
 {
     reset();
@@ -1267,211 +1370,167 @@ void clsSession::scoreContent(const Content &content)
     participationPoints = toNumber(content.root.value(tagPart));
     performanceMaxPoints = toNumber(content.root.value(tagPerf));
     minReply = content.root.value(tagMinrep).trimmed().toInt();
-    const bool sessionCap = performanceMaxPoints > 0;
-    auto capped = [this, sessionCap](double x) { return sessionCap ? std::min(x, performanceMaxPoints) : x; };
 
-    // Each remote's long form and answer table are looked up once, not at
-    // every one of its votes.
-    struct Remote
-    {
-        QString longId;
-        QMap<int, ClickerAnswer> *answers = nullptr;
-    };
-    QHash<QString, Remote> remoteCache;
-    auto remoteOf = [this, &remoteCache](const QString &idText) -> Remote & {
-        auto it = remoteCache.find(idText);
-        if (it == remoteCache.end()) {
-            Remote remote;
-            const QString id = idText.trimmed();
-            if (!id.isEmpty()) {
-                remote.longId = longFormOf(id);
-                votingClickers.insert(remote.longId, QString());
-            }
-            it = remoteCache.insert(idText, remote);
-        }
-        return it.value();
-    };
-    auto recordVote = [&remoteOf](QMap<QString, QStringList> &votes, const QString &idText, const Vote &v) {
-        const Remote &remote = remoteOf(idText);
-        if (remote.longId.isEmpty())
-            return;
-        QStringList attributes;
-        attributes.reserve(VoteValues);
-        for (const QString &value : v.values)
-            attributes << value.trimmed();
-        votes.insert(remote.longId, attributes);
-    };
-
+    Remotes remotes(this);
     for (const Question &p : content.questions) {
         const int idx = p.attribute(tagIdx).trimmed().toInt();
-        if (p.attribute(tagIsDel, QStringLiteral("N")).toUpper().trimmed() == flagYes) {
-            deletedQuestions.insert(idx, true);
-            QMap<QString, QStringList> &votes = questionVotes[idx];
-            for (const Vote &v : p.votes)
-                recordVote(votes, v.values[VoteId], v);
-            if (votes.isEmpty())
-                questionVotes.remove(idx);
-            continue;
-        }
-
-        deletedQuestions.insert(idx, false);
-        correctAnswerPoints = toNumber(p.attribute(tagAnspt, QStringLiteral("0.00")));
-        const QString upperType = p.upperType();
-        const bool typed = isTypedType(upperType);
-        const bool numeric = upperType == QLatin1String("NU");
-        const uint figures = uint(sigFigures(p.attribute(tagSig)));
-        const QString cans = p.attribute(tagCans).trimmed();
-        const bool hasAnyPoints = p.has(tagAnypt);
-        const double questionAnyPoints = toNumber(p.attribute(tagAnypt));
-
-        // Typed responses once per question, by matching key: the first
-        // response with a key gives its points.
-        QHash<QString, double> typedPoints;
-        double firstTypedPoints = 0;
-        if (typed) {
-            for (const Response &item : p.responses) {
-                const QString key = numeric ? numericKey(item.ls, figures) : item.ls;
-                if (!typedPoints.contains(key))
-                    typedPoints.insert(key, responsePoints(item.cp));
-            }
-            if (!p.responses.isEmpty())
-                firstTypedPoints = responsePoints(p.responses.first().cp);
-        }
-        // Choice points once per question, by the answer the attribute names.
-        QHash<QString, double> choicePoints;
-        QString anonymousChoice;
-        if (!typed) {
-            for (const auto &attribute : p.respAttributes) {
-                if (attribute.first.startsWith(QLatin1String("resp_")))
-                    choicePoints.insert(attribute.first.mid(5), responsePoints(attribute.second));
-            }
-            anonymousChoice = firstChosenOf([&p](const QString &name) { return p.has(name); },
-                                            [&p](const QString &name) { return p.attribute(name); })
-                                  .mid(5);
-        }
-        auto pointsOf = [&](const QString &answer, bool anonymous) -> double {
-            // Anonymous answers are tied to no choice: they earn the points for
-            // answering at all, where the file gives them.
-            if (anonymous && hasAnyPoints)
-                return questionAnyPoints;
-            if (!typed)
-                return choicePoints.value(anonymous ? anonymousChoice : answer.toLower().trimmed(), 0);
-            if (anonymous)
-                return firstTypedPoints;
-            const QString key = numeric ? numericKey(answer, figures) : answer.toLower().trimmed();
-            if (key.isEmpty())
-                return 0;
-            return typedPoints.value(key, 0);
-        };
-
-        double highest = 0;
-        int answered = 0;
-        int votesSeen = 0;
-        double earnedSum = 0;
-        QMap<QString, QStringList> &votes = questionVotes[idx];
-        for (const Vote &v : p.votes) {
-            const QString &idText = v.values[VoteId];
-            recordVote(votes, idText, v);
-            Remote &remote = remoteOf(idText);
-            const QString &answer = v.values[VoteAns];
-            const QString trimmedAnswer = answer.trimmed();
-            const bool isAnswered = !trimmedAnswer.isEmpty();
-            const bool anonymous = trimmedAnswer.compare(anonymousAnswer, Qt::CaseInsensitive) == 0;
-            double earned = 0;
-            if (isAnswered) {
-                ++answered;
-                const QString lentTo = v.values[VoteLto].trimmed();
-                if (!lentTo.isEmpty())
-                    loanedClickers.insert(
-                        remote.longId.isEmpty() ? formatClickerId(QString()) : remote.longId, lentTo);
-                const double points = pointsOf(answer, anonymous);
-                highest = std::max(highest, points);
-                earned = capped(points);
-                auto entry = studentScores.find(idText);
-                if (entry == studentScores.end()) {
-                    QHash<QString, double> scores;
-                    scores.insert(QStringLiteral("totalScore"), earned);
-                    scores.insert(QStringLiteral("PartPoints"), 0);
-                    scores.insert(QStringLiteral("responseCount"), 1);
-                    scores.insert(QStringLiteral("PerfPoints"), earned);
-                    studentScores.insert(idText, scores);
-                } else {
-                    const double total = capped(entry->value(QStringLiteral("totalScore")) + earned);
-                    entry->insert(QStringLiteral("totalScore"), total);
-                    entry->insert(QStringLiteral("PartPoints"), 0);
-                    entry->insert(QStringLiteral("responseCount"),
-                                  entry->value(QStringLiteral("responseCount")) + 1);
-                    entry->insert(QStringLiteral("PerfPoints"), total);
-                }
-            }
-            ClickerAnswer record;
-            if (!isAnswered)
-                record.answer = QStringLiteral("(NR)");
-            else if (anonymous)
-                record.answer = QStringLiteral("-NA-");
-            else
-                record.answer = trimmedAnswer;
-            record.points = earned;
-            record.correctAnswer = cans;
-            if (numeric && isAnswered)
-                record.formattedAnswer = numericKey(trimmedAnswer, figures);
-            if (!remote.answers)
-                remote.answers = &clickerAnswers[idText];
-            remote.answers->insert(idx, record);
-            ++votesSeen;
-            earnedSum += earned;
-        }
-        if (votes.isEmpty())
-            questionVotes.remove(idx);
-        if (votesSeen > 0) {
-            answeredCounts.insert(idx, answered);
-            questionPerfPoints[idx] += earnedSum;
-        }
-
-        // Points for answering at all, kept across questions.
-        if (hasAnyPoints) {
-            anyPoints = std::max(anyPoints, questionAnyPoints);
-        } else {
-            QStringList values;
-            if (typed) {
-                for (const Response &item : p.responses)
-                    values << item.cp;
-            } else {
-                // By name, the writer's order.
-                QMap<QString, QString> byName;
-                for (const auto &attribute : p.respAttributes) {
-                    if (attribute.first.startsWith(QLatin1String("resp_")))
-                        byName.insert(attribute.first, attribute.second);
-                }
-                values = byName.values();
-            }
-            for (const QString &value : qAsConst(values)) {
-                const QStringList parts = splitResponseValue(value);
-                if (parts.size() < 2)
-                    continue;
-                const double q = toNumber(parts.at(1));
-                if (q > anyPoints)
-                    anyPoints =
-                        correctAnswerPoints > 0 && q - correctAnswerPoints > 0 ? q - correctAnswerPoints : q;
-            }
-        }
-
-        // What the question can give: an anonymous one only what answering
-        // at all earns.
-        const bool anonymousQuestion = p.attribute(tagIsap).trimmed().toUpper() == flagYes;
-        if (anonymousQuestion && hasAnyPoints)
-            totalPointsPossible += std::max(highest, questionAnyPoints);
-        else if (cans.isEmpty() || anyPoints + correctAnswerPoints <= highest)
-            totalPointsPossible += highest;
+        if (p.attribute(tagIsDel, QStringLiteral("N")).toUpper().trimmed() == flagYes)
+            recordDeletedQuestion(p, idx, remotes);
         else
-            totalPointsPossible += anyPoints + correctAnswerPoints;
+            scoreCountedQuestion(p, idx, remotes);
     }
 
-    if (sessionCap && performanceMaxPoints < totalPointsPossible)
+    if (performanceMaxPoints > 0 && performanceMaxPoints < totalPointsPossible)
         totalPointsPossible = performanceMaxPoints;
     totalPointsPossible += participationPoints;
+    addParticipation();
+    performancePointsPossible = totalPointsPossible - participationPoints;
+    buildQuestionInfo(content);
+}
 
-    // Participation after the cap: the cap limits performance points only.
+double clsSession::capped(double points) const
+{
+    return performanceMaxPoints > 0 ? std::min(points, performanceMaxPoints) : points;
+}
+
+// A deleted question earns nothing and adds nothing to the possible points;
+// its votes are kept.
+void clsSession::recordDeletedQuestion(const Question &p, int idx, Remotes &remotes)
+{
+    deletedQuestions.insert(idx, true);
+    QMap<QString, QStringList> &votes = questionVotes[idx];
+    for (const Vote &v : p.votes)
+        remotes.recordVote(votes, v.values[VoteId], v);
+    if (votes.isEmpty())
+        questionVotes.remove(idx);
+}
+
+void clsSession::scoreCountedQuestion(const Question &p, int idx, Remotes &remotes)
+{
+    deletedQuestions.insert(idx, false);
+    correctAnswerPoints = toNumber(p.attribute(tagAnspt, QStringLiteral("0.00")));
+    const AnswerPoints points(p, uint(sigFigures(p.attribute(tagSig))));
+    const QString cans = p.attribute(tagCans).trimmed();
+
+    double highest = 0;
+    int answered = 0;
+    int votesSeen = 0;
+    double earnedSum = 0;
+    QMap<QString, QStringList> &votes = questionVotes[idx];
+    for (const Vote &v : p.votes) {
+        const QString &idText = v.values[VoteId];
+        remotes.recordVote(votes, idText, v);
+        Remotes::Remote &remote = remotes.of(idText);
+        const QString &answer = v.values[VoteAns];
+        const QString trimmedAnswer = answer.trimmed();
+        const bool isAnswered = !trimmedAnswer.isEmpty();
+        const bool anonymous = trimmedAnswer.compare(anonymousAnswer, Qt::CaseInsensitive) == 0;
+        double earned = 0;
+        if (isAnswered) {
+            ++answered;
+            const QString lentTo = v.values[VoteLto].trimmed();
+            if (!lentTo.isEmpty())
+                loanedClickers.insert(remote.longId.isEmpty() ? formatClickerId(QString()) : remote.longId,
+                                      lentTo);
+            const double given = points.of(answer, anonymous);
+            highest = std::max(highest, given);
+            earned = capped(given);
+            addAnsweredVote(idText, earned);
+        }
+        ClickerAnswer record;
+        if (!isAnswered)
+            record.answer = QStringLiteral("(NR)");
+        else if (anonymous)
+            record.answer = QStringLiteral("-NA-");
+        else
+            record.answer = trimmedAnswer;
+        record.points = earned;
+        record.correctAnswer = cans;
+        if (points.numeric && isAnswered)
+            record.formattedAnswer = numericKey(trimmedAnswer, points.figures);
+        if (!remote.answers)
+            remote.answers = &clickerAnswers[idText];
+        remote.answers->insert(idx, record);
+        ++votesSeen;
+        earnedSum += earned;
+    }
+    if (votes.isEmpty())
+        questionVotes.remove(idx);
+    if (votesSeen > 0) {
+        answeredCounts.insert(idx, answered);
+        questionPerfPoints[idx] += earnedSum;
+    }
+
+    takeAnyPoints(p, points);
+
+    // What the question can give: an anonymous one only what answering at
+    // all earns.
+    const bool anonymousQuestion = p.attribute(tagIsap).trimmed().toUpper() == flagYes;
+    if (anonymousQuestion && points.hasAnyPoints)
+        totalPointsPossible += std::max(highest, points.questionAnyPoints);
+    else if (cans.isEmpty() || anyPoints + correctAnswerPoints <= highest)
+        totalPointsPossible += highest;
+    else
+        totalPointsPossible += anyPoints + correctAnswerPoints;
+}
+
+// An answered vote's points go to its remote's entry, as the file writes the
+// ID; participation comes after the last question.
+void clsSession::addAnsweredVote(const QString &idText, double earned)
+{
+    auto entry = studentScores.find(idText);
+    if (entry == studentScores.end()) {
+        QHash<QString, double> scores;
+        scores.insert(QStringLiteral("totalScore"), earned);
+        scores.insert(QStringLiteral("PartPoints"), 0);
+        scores.insert(QStringLiteral("responseCount"), 1);
+        scores.insert(QStringLiteral("PerfPoints"), earned);
+        studentScores.insert(idText, scores);
+        return;
+    }
+    const double total = capped(entry->value(QStringLiteral("totalScore")) + earned);
+    entry->insert(QStringLiteral("totalScore"), total);
+    entry->insert(QStringLiteral("PartPoints"), 0);
+    entry->insert(QStringLiteral("responseCount"), entry->value(QStringLiteral("responseCount")) + 1);
+    entry->insert(QStringLiteral("PerfPoints"), total);
+}
+
+// The points for answering at all, kept across questions: the question's
+// anypt, or else what its response values give beyond the correct answer's
+// points.
+void clsSession::takeAnyPoints(const Question &p, const AnswerPoints &points)
+{
+    if (points.hasAnyPoints) {
+        anyPoints = std::max(anyPoints, points.questionAnyPoints);
+        return;
+    }
+    QStringList values;
+    if (points.typed) {
+        for (const Response &item : p.responses)
+            values << item.cp;
+    } else {
+        // By name, the writer's order.
+        QMap<QString, QString> byName;
+        for (const auto &attribute : p.respAttributes) {
+            if (attribute.first.startsWith(QLatin1String("resp_")))
+                byName.insert(attribute.first, attribute.second);
+        }
+        values = byName.values();
+    }
+    for (const QString &value : qAsConst(values)) {
+        const QStringList parts = splitResponseValue(value);
+        if (parts.size() < 2)
+            continue;
+        const double q = toNumber(parts.at(1));
+        if (q > anyPoints)
+            anyPoints = correctAnswerPoints > 0 && q - correctAnswerPoints > 0 ? q - correctAnswerPoints : q;
+    }
+}
+
+// Participation after the cap: the cap limits performance points only. A
+// remote below the minimum reply keeps its entry as it is.
+void clsSession::addParticipation()
+{
     for (auto it = studentScores.begin(); it != studentScores.end(); ++it) {
         QHash<QString, double> &entry = it.value();
         if (entry.value(QStringLiteral("responseCount")) < double(minReply)) {
@@ -1494,8 +1553,6 @@ void clsSession::scoreContent(const Content &content)
         averagePerformance = sumPerformance / remotes;
         averageParticipation = sumParticipation / remotes;
     }
-    performancePointsPossible = totalPointsPossible - participationPoints;
-    buildQuestionInfo(content);
 }
 
 // ---- helpers ---------------------------------------------------------------

@@ -220,7 +220,17 @@ private:
     // does not parse or is not a session document.
     bool readContent(const QByteArray &bytes, Content *content, QString *error);
     void adoptContent(const Content &content, bool score);
+    // Scoring: every counted question's votes, then participation.
+    struct Remotes;
+    struct AnswerPoints;
     void scoreContent(const Content &content);
+    void recordDeletedQuestion(const Question &p, int idx, Remotes &remotes);
+    void scoreCountedQuestion(const Question &p, int idx, Remotes &remotes);
+    void addAnsweredVote(const QString &idText, double earned);
+    void takeAnyPoints(const Question &p, const AnswerPoints &points);
+    void addParticipation();
+    // Points limited to the session cap, where the file sets one.
+    double capped(double points) const;
     void buildQuestionInfo(const Content &content);
     // A question's sig read as a number within what the program writes
     // (1 to 16; unreadable text is 0, one figure); a value outside is read as

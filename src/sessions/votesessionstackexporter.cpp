@@ -81,6 +81,181 @@ bool isCorrect(const QString &type, unsigned figures, const QString &correctAnsw
     return false;
 }
 
+// ---- Scoring one question for the file ----
+
+// How a question gives points: a correct answer earns `right` (the points
+// for any answer and for the correct one), any other answer `any`, and an
+// anonymous question has no correct answer.
+struct QuestionRules
+{
+    QuestionRules(const QuestionRecord &q, double any, double right)
+        : type(q.type.trimmed().toUpper()), figures(fileFigures(q.precision)),
+          typed(type != QLatin1String("MC")), numeric(type == QLatin1String("NU")), anonymous(q.anonymous),
+          correctAnswers(q.correctAnswers), any(any), right(right)
+    {
+    }
+    double pointsFor(const QString &answer, const QString &counted) const
+    {
+        const bool correct = !anonymous && isCorrect(type, figures, correctAnswers, answer, counted);
+        return correct ? right : any;
+    }
+    // The key a typed answer is found by: its value in the question's
+    // figures for a number, else its lower-case text.
+    QString typedKey(const QString &answer) const
+    {
+        return numeric ? numericKey(answer, figures) : answer.toLower();
+    }
+
+    const QString type;
+    const unsigned figures;
+    const bool typed;
+    const bool numeric;
+    const bool anonymous;
+    const QString correctAnswers;
+    const double any;
+    const double right;
+};
+
+// The question's name cell: "Question n" ("Demographics Question n"), type
+// and precision, and "AP" for an anonymous one.
+QString questionCell(const QuestionRecord &q, unsigned number)
+{
+    QString cell = (q.demographics ? QStringLiteral("Demographics Question ") : QStringLiteral("Question ")) +
+                   QString::number(number) + QLatin1Char('|') + q.type + QLatin1Char('|') +
+                   QString::number(q.precision);
+    if (q.anonymous)
+        cell += QStringLiteral("|AP");
+    return cell;
+}
+
+// The distinct final answers of a question: how many remotes gave each and
+// the points it earns, scored as the first remote (in remote order) that
+// gave it counts.
+class GivenAnswers
+{
+public:
+    struct Given
+    {
+        QString answer; // trimmed
+        int count = 0;
+        bool scored = false;
+        double points = 0;
+        bool earnedKnown = false;
+        double earned = 0; // as a reader of the file finds it
+    };
+
+    GivenAnswers(const RemoteAnswerRecords &records, const QuestionRules &rules)
+    {
+        ofRecords.reserve(size_t(records.size()));
+        for (auto it = records.cbegin(); it != records.cend(); ++it) {
+            const int g = indexOf(it->finalAnswer);
+            ofRecords.push_back(g);
+            Given &answer = given[size_t(g)];
+            if (answer.answer.isEmpty())
+                continue;
+            ++answer.count;
+            if (!answer.scored) {
+                answer.points = rules.pointsFor(answer.answer, it->countedAnswer.trimmed());
+                answer.scored = true;
+            }
+        }
+    }
+    // The answer of the n-th record, in remote order.
+    Given &ofRecord(size_t n) { return given[size_t(ofRecords[n])]; }
+    const std::vector<Given> &all() const { return given; }
+
+private:
+    // Most remotes share a few answer texts, the very same text shared
+    // between their records: each is trimmed and looked up once, found
+    // again by its memory; others by their text.
+    int indexOf(const QString &raw)
+    {
+        for (const Shared &known : shared) {
+            if (known.data == raw.constData() && known.size == raw.size())
+                return known.given;
+        }
+        const QString answer = raw.trimmed();
+        auto found = byText.constFind(answer);
+        if (found == byText.cend()) {
+            found = byText.insert(answer, int(given.size()));
+            given.push_back(Given{answer});
+        }
+        if (shared.size() < 16)
+            shared.push_back({raw.constData(), raw.size(), *found});
+        return *found;
+    }
+
+    struct Shared
+    {
+        const QChar *data;
+        int size;
+        int given;
+    };
+    std::vector<Given> given;
+    std::vector<Shared> shared;
+    QHash<QString, int> byText;
+    std::vector<int> ofRecords;
+};
+
+// The question's response values as the file gets them (choices A to E, or
+// each typed answer with its count and points), and the points an answer
+// finds in them as a reader of the file looks them up.
+class WrittenResponses
+{
+public:
+    WrittenResponses(const QuestionRules &rules, const GivenAnswers &given,
+                     QList<QPair<QString, QPair<QString, QString>>> *responses)
+        : rules(rules)
+    {
+        QMap<QString, int> counts;
+        QMap<QString, double> points;
+        for (const GivenAnswers::Given &answer : given.all()) {
+            if (answer.count == 0)
+                continue;
+            counts.insert(answer.answer, answer.count);
+            points.insert(answer.answer, answer.points);
+        }
+        if (!rules.typed) {
+            static const QStringList letters{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                                             QStringLiteral("D"), QStringLiteral("E")};
+            for (const QString &letter : letters) {
+                const double p = rules.pointsFor(letter, letter);
+                choicePoints.insert(letter.toLower(), p);
+                responses->append({letter, {QString::number(counts.value(letter)), twoDecimals(p)}});
+            }
+            return;
+        }
+        QMap<QString, double> merged;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            const double p = points.value(it.key());
+            responses->append({it.key(), {QString::number(it.value()), twoDecimals(p)}});
+            const QString lower = it.key().toLower();
+            merged[lower] = std::max(merged.value(lower, 0.0), p);
+        }
+        for (auto it = merged.cbegin(); it != merged.cend(); ++it)
+            typedPoints.append({rules.numeric ? numericKey(it.key(), rules.figures) : it.key(), it.value()});
+    }
+
+    double earnedFor(const QString &answer) const
+    {
+        if (rules.anonymous)
+            return rules.any;
+        if (!rules.typed)
+            return choicePoints.value(answer.toLower(), 0);
+        const QString key = rules.typedKey(answer);
+        for (const auto &entry : typedPoints) {
+            if (!key.isEmpty() && entry.first == key)
+                return entry.second;
+        }
+        return 0;
+    }
+
+private:
+    const QuestionRules &rules;
+    QMap<QString, double> choicePoints;        // lower-case letter
+    QList<QPair<QString, double>> typedPoints; // lower-case key order
+};
+
 const char *requirementTexts[] = {"all but one question", "at least 75% of the questions",
                                   "at least 50% of the questions", "100% of questions",
                                   "at least one question"};
@@ -221,141 +396,21 @@ SessionFileWriter::ScoredQuestion
 VoteSessionStackExporter::scoreQuestion(const QuestionRecord &q, const RemoteAnswerRecords &records,
                                         int position, const SessionFileWriter::EachAnswer &each) const
 {
-    static const QStringList letters{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
-                                     QStringLiteral("D"), QStringLiteral("E")};
+    const QuestionRules rules(q, anyChoicePoints, double(anyChoicePoints) + double(correctAnswerPoints));
     SessionFileWriter::ScoredQuestion scored;
-    const QString type = q.type.trimmed().toUpper();
-    const unsigned figures = fileFigures(q.precision);
-    const bool typed = type != QLatin1String("MC");
-    const bool numeric = type == QLatin1String("NU");
-    const unsigned number = process->selfPaced ? unsigned(position) : q.questionNumber;
-    scored.cell = (q.demographics ? QStringLiteral("Demographics Question ") : QStringLiteral("Question ")) +
-                  QString::number(number) + QLatin1Char('|') + q.type + QLatin1Char('|') +
-                  QString::number(q.precision);
-    if (q.anonymous)
-        scored.cell += QStringLiteral("|AP");
+    scored.cell = questionCell(q, process->selfPaced ? unsigned(position) : q.questionNumber);
     scored.counted = !q.demographics;
-
-    // Responses of this question: counts of final answers and the points
-    // each earns, so the file scores as this meeting does.
-    const double any = anyChoicePoints;
-    const double right = double(anyChoicePoints) + double(correctAnswerPoints);
-    // Most remotes share a few answer texts, the very same text shared
-    // between their records: each is trimmed and looked up once, found
-    // again by its memory; others by their text.
-    struct Given
-    {
-        QString answer; // trimmed
-        int count = 0;
-        bool scored = false;
-        double points = 0;
-        bool earnedKnown = false;
-        double earned = 0;
-    };
-    struct Shared
-    {
-        const QChar *data;
-        int size;
-        int given;
-    };
-    std::vector<Given> given;
-    std::vector<Shared> shared;
-    QHash<QString, int> givenByText;
-    auto givenOf = [&](const QString &raw) {
-        for (const Shared &known : shared) {
-            if (known.data == raw.constData() && known.size == raw.size())
-                return known.given;
-        }
-        const QString answer = raw.trimmed();
-        auto found = givenByText.constFind(answer);
-        if (found == givenByText.cend()) {
-            found = givenByText.insert(answer, int(given.size()));
-            given.push_back(Given{answer});
-        }
-        if (shared.size() < 16)
-            shared.push_back({raw.constData(), raw.size(), *found});
-        return *found;
-    };
-    std::vector<int> givenOfRecord;
-    givenOfRecord.reserve(size_t(records.size()));
-    for (auto it = records.cbegin(); it != records.cend(); ++it) {
-        const int g = givenOf(it->finalAnswer);
-        givenOfRecord.push_back(g);
-        Given &answer = given[size_t(g)];
-        if (answer.answer.isEmpty())
-            continue;
-        ++answer.count;
-        // Scored as the first remote (in remote order) that gave it counts.
-        if (!answer.scored) {
-            const bool correct = !q.anonymous && isCorrect(type, figures, q.correctAnswers, answer.answer,
-                                                           it->countedAnswer.trimmed());
-            answer.points = correct ? right : any;
-            answer.scored = true;
-        }
-    }
-    QMap<QString, int> counts;
-    QMap<QString, double> points;
-    for (const Given &answer : given) {
-        if (answer.count == 0)
-            continue;
-        counts.insert(answer.answer, answer.count);
-        points.insert(answer.answer, answer.points);
-    }
-    // The points an answer finds in the written question, as a reader
-    // looks them up.
-    QMap<QString, double> choicePoints;        // lower-case letter
-    QList<QPair<QString, double>> typedPoints; // lower-case key order
-    if (!typed) {
-        for (const QString &letter : letters) {
-            const bool correct = !q.anonymous && isCorrect(type, figures, q.correctAnswers, letter, letter);
-            const double p = correct ? right : any;
-            choicePoints.insert(letter.toLower(), p);
-            scored.responses.append({letter, {QString::number(counts.value(letter)), twoDecimals(p)}});
-        }
-    } else {
-        QMap<QString, double> merged;
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-            const double p = points.value(it.key());
-            scored.responses.append({it.key(), {QString::number(it.value()), twoDecimals(p)}});
-            const QString lower = it.key().toLower();
-            merged[lower] = std::max(merged.value(lower, 0.0), p);
-        }
-        for (auto it = merged.cbegin(); it != merged.cend(); ++it)
-            typedPoints.append({numeric ? numericKey(it.key(), figures) : it.key(), it.value()});
-    }
-
-    // Many remotes give the same answer: each distinct one is looked up once.
-    QHash<QString, double> earnedBy;
-    auto earnedFor = [&](const QString &answer) {
-        const auto known = earnedBy.constFind(answer);
-        if (known != earnedBy.cend())
-            return *known;
-        double earned = 0;
-        if (q.anonymous) {
-            earned = any;
-        } else if (!typed) {
-            earned = choicePoints.value(answer.toLower(), 0);
-        } else {
-            const QString key = numeric ? numericKey(answer, figures) : answer.toLower();
-            for (const auto &entry : qAsConst(typedPoints)) {
-                if (!key.isEmpty() && entry.first == key) {
-                    earned = entry.second;
-                    break;
-                }
-            }
-        }
-        earnedBy.insert(answer, earned);
-        return earned;
-    };
+    GivenAnswers given(records, rules);
+    const WrittenResponses written(rules, given, &scored.responses);
     if (!each)
         scored.answers.reserve(records.size());
     size_t r = 0;
     for (auto found = records.cbegin(); found != records.cend(); ++found) {
-        Given &answer = given[size_t(givenOfRecord[r++])];
+        GivenAnswers::Given &answer = given.ofRecord(r++);
         if (answer.answer.isEmpty())
             continue;
         if (!answer.earnedKnown) {
-            answer.earned = earnedFor(answer.answer);
+            answer.earned = written.earnedFor(answer.answer);
             answer.earnedKnown = true;
         }
         const QString &finalAnswer = q.anonymous ? anonymousAnswer : found->finalAnswer;

@@ -3,6 +3,7 @@
 // the students' and the instructor remote's keys come from the station.
 
 #include "app/adapters.h"
+#include "demographics/demographicspage.h"
 #include "charts/chartwebkit.h"
 #include "engine/qt/nimbquestion.h"
 #include "engine/vote/ivoteelement.h"
@@ -32,6 +33,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -332,6 +334,11 @@ private slots:
         for (QLineEdit *edit : dialog->generalPage()->findChildren<QLineEdit *>())
             names << edit->text();
         QVERIFY2(names.contains(QStringLiteral("Biology")), qPrintable(names.join(QLatin1Char('|'))));
+        // The full demographics page, last, on the bank start-up copied.
+        auto *demographics = qobject_cast<DemographicsPage *>(dialog->demographicsPage());
+        QVERIFY(demographics);
+        QCOMPARE(dialog->tabWidget()->indexOf(demographics), dialog->tabWidget()->count() - 1);
+        QCOMPARE(demographics->form().availableList->count(), 82);
         // A base found and idle: no scan message on the General page.
         for (QLabel *label : dialog->generalPage()->findChildren<QLabel *>())
             QVERIFY2(!label->text().contains(QLatin1String("Plug the base in")) || label->isHidden(),

@@ -108,7 +108,7 @@ private slots:
         auto in = [machine](QAbstractState *state) { return inState(machine, state); };
         const QList<DemographicsQuestion> demographics =
             DemographicsFixture::questions({QStringLiteral("Year of study")});
-        assembly->demographics->setQuestions(demographics);
+        QVERIFY(DemographicsFixture::select(*assembly->demographics, demographics));
         QTRY_VERIFY_WITH_TIMEOUT(in(machine->stateIdle), waitMs);
         QTRY_VERIFY_WITH_TIMEOUT(device->state().opened, waitMs);
 
@@ -199,7 +199,12 @@ private slots:
             report.choice(student(4), 'B', ++seq);
             QVERIFY(finish(report, 2, QString()));
         }
+        // Its answers go to the course's demographics store, not the file.
         QVERIFY(matchesGolden(readFile(path), QStringLiteral("demographic")));
+        QMap<QString, QString> stored;
+        for (const DemographicsResponse &r : assembly->demographics->getResponses(demographics.at(0).seedId))
+            stored.insert(r.remoteId, r.vote);
+        QCOMPARE(stored, (QMap<QString, QString>{{"0A0B0100", "A"}, {"0A0B0405", "B"}}));
         // One more ordinary question after the demographic run.
         QVERIFY(startQuestion(IVoteConstants::MC));
         {

@@ -350,8 +350,9 @@ private slots:
     }
 
     // What the start does not need stays unloaded: roll call's Qt Quick, the
-    // key strokes' XTest and the charts' web engine come with their first
-    // use (libX11 itself comes with Qt's GUI library, through libGL).
+    // key strokes' XTest, the charts' web engine and the SQLite driver come
+    // with their first use (libX11 itself comes with Qt's GUI library,
+    // through libGL).
     void startWindowWithoutLaterLibraries()
     {
         const QString work = newWorkDir();
@@ -364,7 +365,7 @@ private slots:
         QCOMPARE(mappedAmong({QStringLiteral("libQt5Quick"), QStringLiteral("libQt5Qml"),
                               QStringLiteral("libQt5WebEngine"), QStringLiteral("libXtst."),
                               QStringLiteral("libballotix_chartview."),
-                              QStringLiteral("libballotix_rollcallview.")},
+                              QStringLiteral("libballotix_rollcallview."), QStringLiteral("libqsqlite.")},
                              pid),
                  QStringList());
         QVERIFY(stop(app));

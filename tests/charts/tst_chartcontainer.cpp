@@ -155,7 +155,7 @@ private slots:
     {
         QVERIFY(openCourse(QStringLiteral("Physics")));
         useResultsDefaults(4);
-        demographics->setQuestions(
+        DemographicsFixture::select(*demographics, 
             {DemographicsFixture::question("seed-1", "Year of study", {"First", "Second", "", "", ""})});
         events = std::make_unique<VoteEventsQt>();
         stack = std::make_unique<VoteSessionStack>(events.get(), settings.get());

@@ -148,7 +148,7 @@ private slots:
     // functions, in order, and the console reports no missing function.
     void callsBeforeTheLoadWaitForIt()
     {
-        demographics->setQuestions(DemographicsFixture::questions({"Year", "Major"}));
+        DemographicsFixture::select(*demographics, DemographicsFixture::questions({"Year", "Major"}));
         static QStringList console;
         console.clear();
         const QtMessageHandler previous =
@@ -193,7 +193,7 @@ private slots:
     void generatedMenu()
     {
         QFETCH(QStringList, titles);
-        demographics->setQuestions(DemographicsFixture::questions(titles));
+        DemographicsFixture::select(*demographics, DemographicsFixture::questions(titles));
         auto chart = makeChart();
         QVERIFY(showMultipleChoice(chart.get()));
         QWebEnginePage *p = page(chart.get());
@@ -255,7 +255,7 @@ private slots:
     void generationFallback()
     {
         QFETCH(bool, noCourse);
-        demographics->setQuestions(DemographicsFixture::questions({"Year"}));
+        DemographicsFixture::select(*demographics, DemographicsFixture::questions({"Year"}));
         if (noCourse) {
             settings = std::make_unique<BallotixSettings>(variables.get());
             QVERIFY(settings->getCurrentCoursePath().isEmpty());
@@ -639,7 +639,7 @@ private slots:
         QFETCH(QString, gesture);
         QFETCH(QByteArray, signal);
         QFETCH(QVariant, argument);
-        demographics->setQuestions(DemographicsFixture::questions({"Year", "Major", "Campus"}));
+        DemographicsFixture::select(*demographics, DemographicsFixture::questions({"Year", "Major", "Campus"}));
         auto chart = makeChart();
         QVERIFY(showMultipleChoice(chart.get()));
         update(chart.get(), sample(), 20);
@@ -695,7 +695,7 @@ private slots:
     {
         const DemographicsQuestion year =
             DemographicsFixture::question("seed-year", "Year", {"First", "Second", "Third", " ", ""});
-        demographics->setQuestions({year});
+        DemographicsFixture::select(*demographics, {year});
         // Demographic answers: B0000001 and B0000002 are group B, A... group A,
         // C... group C; D0000001 answered D, which has no caption.
         DemographicsFixture::answer(*demographics, year,
@@ -805,7 +805,7 @@ private slots:
         QFETCH(QString, hostile);
         const DemographicsQuestion q =
             DemographicsFixture::question("seed-h", "Group", {hostile, "Other", "", "", ""});
-        demographics->setQuestions({q});
+        DemographicsFixture::select(*demographics, {q});
         DemographicsFixture::answer(*demographics, q, {{"A0000001", "A"}});
         RichQClickerAnswer record("A0000001", "A", "A", 0);
         auto chart = makeChart();

@@ -125,6 +125,11 @@ private slots:
         QCOMPARE(window->getUnregisteredRemoteIDs(),
                  QStringList({"#33333333", "#77777777", QLatin1Char('#') + ids::remote34}));
         QCOMPARE(window->getStudentLoanedRemoteIDs().value(QStringLiteral("Ab02")), QStringList{"77777777"});
+        // The sync's name lookups, in lower case.
+        QCOMPARE(window->rosterNameMap.value(QStringLiteral("bob alpha")), QStringList{"ab02"});
+        QCOMPARE(window->rosterNameMap.size(), 4);
+        QCOMPARE(window->rosterFirstNames, QSet<QString>({"ann", "bob", "cy", "di"}));
+        QCOMPARE(window->rosterLastNames, QSet<QString>({"zeta", "alpha", "mid", "beta"}));
         // Ann has no remote: every session "Ab" in red, zero totals.
         for (int c = 5; c < 8; ++c) {
             QCOMPARE(GradebookFixture::cell(*window, 12, c), QStringLiteral("Ab"));

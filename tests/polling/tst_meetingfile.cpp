@@ -95,7 +95,7 @@ private slots:
         MeetingRig rig;
         const QList<DemographicsQuestion> demographics =
             DemographicsFixture::questions({QStringLiteral("Year of study")});
-        rig.store.setQuestions(demographics);
+        QVERIFY(DemographicsFixture::select(rig.store, demographics));
         rig.demographics.questions = demographics;
         rig.loans.lend(QStringLiteral("33333333"),
                        {QString(), QString(), QString(), QStringLiteral("O'Neil, \"Jo\" Zoë")});
@@ -128,11 +128,10 @@ private slots:
         QVERIFY(rig.finish({{"11111111", "A"}, {"44444444", "B"}}, QString()));
         QCOMPARE(readFile(xmlPath), beforeDemographic);
         const QList<DemographicsResponse> stored = rig.store.getResponses(demographics.at(0).seedId);
-        QCOMPARE(stored.size(), 2);
-        QCOMPARE(stored.at(0).remoteId, QStringLiteral("#11111111"));
-        QCOMPARE(stored.at(0).vote, QStringLiteral("A"));
-        QCOMPARE(stored.at(1).remoteId, QStringLiteral("#44444444"));
-        QCOMPARE(stored.at(1).vote, QStringLiteral("B"));
+        QMap<QString, QString> votes;
+        for (const DemographicsResponse &r : stored)
+            votes.insert(r.remoteId, r.vote);
+        QCOMPARE(votes, (QMap<QString, QString>{{"11111111", "A"}, {"44444444", "B"}}));
 
         rig.parameters->setDemographics(false);
         QVERIFY(rig.poll(IVoteConstants::MC, {{"22222222", "C"}}));

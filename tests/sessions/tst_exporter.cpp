@@ -167,7 +167,7 @@ private slots:
         Meeting m;
         m.settings->setSessionPoints(true);
         m.settings->setPerformanceMaxPoints(3);
-        m.store.setQuestions(DemographicsFixture::questions({QStringLiteral("Year of study")}));
+        QVERIFY(DemographicsFixture::select(m.store, DemographicsFixture::questions({QStringLiteral("Year of study")})));
         m.records.lend(QStringLiteral("33333333"), QStringLiteral("O'Neil, \"Jo\" Zoë"));
         const QString xmlName = QStringLiteral("L1309231102.xml");
         const QString xmlPath = m.dataPath(xmlName);
@@ -187,15 +187,18 @@ private slots:
         m.poll(IVoteConstants::MC, {{"11111111", "A"}, {"44444444", "B"}}, QString(), false, 0, 1);
         QCOMPARE(readFile(xmlPath), beforeDemographic);
         const QList<DemographicsResponse> stored = m.store.getResponses(QStringLiteral("seed1"));
-        QCOMPARE(stored.size(), 2);
-        QCOMPARE(stored.at(0).remoteId, QStringLiteral("#11111111"));
-        QCOMPARE(stored.at(0).vote, QStringLiteral("A"));
-        QCOMPARE(stored.at(1).remoteId, QStringLiteral("#44444444"));
+        QMap<QString, QString> votes;
+        for (const DemographicsResponse &r : stored)
+            votes.insert(r.remoteId, r.vote);
+        QCOMPARE(votes, (QMap<QString, QString>{{"11111111", "A"}, {"44444444", "B"}}));
         QCOMPARE(stored.at(1).title, QStringLiteral("Year of study"));
-        // Once per question: a second export while it is current adds nothing.
-        m.store.setResponses(QStringLiteral("seed1"), {});
+        // Once per question: a second export while it is current stores
+        // nothing (a second save would take the renamed title).
+        QVERIFY(DemographicsFixture::select(m.store, DemographicsFixture::questions({QStringLiteral("Renamed")})));
         QCOMPARE(m.exporter.exportData(xml, false, QString()), QString());
-        QVERIFY(m.store.getResponses(QStringLiteral("seed1")).isEmpty());
+        const QList<DemographicsResponse> again = m.store.getResponses(QStringLiteral("seed1"));
+        QCOMPARE(again.size(), 2);
+        QCOMPARE(again.at(1).title, QStringLiteral("Year of study"));
         m.records.pollDemographic(QString());
 
         m.poll(IVoteConstants::MC, {{"22222222", "C"}});
@@ -285,7 +288,7 @@ private slots:
     {
         Meeting m;
         m.settings->setParticipationRequirement(0); // one question: minimum reply 0
-        m.store.setQuestions(DemographicsFixture::questions({QStringLiteral("Age")}));
+        QVERIFY(DemographicsFixture::select(m.store, DemographicsFixture::questions({QStringLiteral("Age")})));
         m.records.pollDemographic(QStringLiteral("seed1"));
         m.poll(IVoteConstants::MC, {{"00000003", "A"}}, QString(), false, 0, 1);
         m.records.pollDemographic(QString());

@@ -1,5 +1,5 @@
 #include "settingsfixture.h"
-#include "shell/settings/demographicspage.h"
+#include "shell/settings/demographicspagebase.h"
 #include "shell/settings/generalpage.h"
 #include "shell/settings/lmsregistrationpage.h"
 #include "shell/settings/rollcallregistrationpage.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-// A course's demographics store filled with given questions and answers, for
-// tests of what reads it.
+// Questions and answers written into the current course's demographics
+// database through the store, for tests of what reads it.
 
 #include "demographics/demographicssettings.h"
 
@@ -35,24 +35,22 @@ inline QList<DemographicsQuestion> questions(const QStringList &titles)
     return list;
 }
 
-// (remote ID, answer letter) pairs as the stored responses to the question.
-inline void answer(DemographicsSettings &store, const DemographicsQuestion &q,
+// Saves the questions as the current course's list in its database.
+inline bool select(DemographicsSettings &store, const QList<DemographicsQuestion> &list)
+{
+    return store.saveSelectedQuestions(list, {});
+}
+
+// (remote ID, answer letter) pairs stored as the answers to the question, as
+// the session exporter hands them over: one vote line per remote.
+inline bool answer(DemographicsSettings &store, const DemographicsQuestion &q,
                    const QList<QPair<QString, QString>> &votes)
 {
-    QList<DemographicsResponse> responses;
-    for (const auto &vote : votes) {
-        DemographicsResponse r;
-        r.questionId = q.seedId;
-        r.remoteId = vote.first;
-        r.vote = vote.second;
-        r.firstVote = vote.second;
-        r.attempts = 1;
-        r.title = q.title;
-        r.description = q.description;
-        r.captions = q.captions;
-        responses.append(r);
-    }
-    store.setResponses(q.seedId, responses);
+    QStringList lines;
+    for (const auto &vote : votes)
+        lines << QStringLiteral("#%1,,0,%2,0,00:05,1,%2,00:05,").arg(vote.first, vote.second);
+    DemographicsQuestion question = q;
+    return store.saveVotes(question, lines);
 }
 
 } // namespace DemographicsFixture

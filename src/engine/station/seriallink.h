@@ -1,16 +1,13 @@
-// The serial link to a 2.4 GHz station: the port, its reader thread with the
-// frame assembler, and the one request that may be pending on it. Requests
+// The serial link to a 2.4 GHz station: the port and its reader with the
+// frame assembler, over the link core (linkcore.h). Requests
 // and replies are frame contents; the link adds and strips the start and
 // end bytes.
 #pragma once
 
 #include "engine/station/g24/g24parse.h"
-#include "engine/station/hidlink.h"
+#include "engine/station/linkcore.h"
 #include "engine/station/serialbackend.h"
 
-#include <pthread.h>
-
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -22,22 +19,10 @@ enum : uint32_t {
 
 struct ballotix_serial_link
 {
+    link_core core;                        // its bad input: the assembler's refusals
     const ballotix_serial_backend *serial; // the table in force when opened
-    bool open;
-    link_report_handler on_report; // frames no request was waiting for
-    void *report_arg;
-    link_disconnect_handler on_disconnect;
-    void *disconnect_arg;
-    link_bad_input_handler on_bad_input; // the assembler's refusals
-    void *bad_input_arg;
-    bool lost;
     bx_serial_port *port;
-    bx_serial_settings saved; // found at opening, restored at closing
-    std::atomic<bool> stop;
-    pthread_t reader;
-    bool reader_started;
-    request_slot slot;
-    pthread_mutex_t mutex;            // recursive: guards the slot and the lost flag
+    bx_serial_settings saved;         // found at opening, restored at closing
     serial_frame_assembler assembler; // the reader's alone
 };
 

@@ -25,7 +25,7 @@ HistogramData::HistogramData(QMap<QString, RichQClickerAnswer *> *answers, Ballo
     : answers(answers), settings(settings), binNumber(binNumber > 0 ? binNumber : 1)
 {
     BXDEBUG << "HistogramData constructor";
-    QWriteLocker guard(&lock);
+    std::unique_lock<std::shared_mutex> guard(lock);
     recomputeHistogramFromSratchUnlocked();
 }
 
@@ -41,7 +41,7 @@ void HistogramData::setDirty()
 
 void HistogramData::setBinNumber(int n)
 {
-    QWriteLocker guard(&lock);
+    std::unique_lock<std::shared_mutex> guard(lock);
     // At least one bin: the bin width divides by it.
     binNumber = n > 0 ? n : 1;
     recomputeHistogramFromSratchUnlocked(true);
@@ -49,7 +49,7 @@ void HistogramData::setBinNumber(int n)
 
 int HistogramData::getBinNumber()
 {
-    QReadLocker guard(&lock);
+    std::shared_lock<std::shared_mutex> guard(lock);
     return binNumber;
 }
 
@@ -871,7 +871,7 @@ void HistogramData::putLimit(TextWriter &json, double value, int edge) const
 
 QString HistogramData::getHistogramDataJSON(unsigned int totalVotes, bool writeBack)
 {
-    QWriteLocker guard(&lock);
+    std::unique_lock<std::shared_mutex> guard(lock);
     recomputeHistogramFromSratchUnlocked(writeBack);
     const bool showStat = settings && settings->getShowStandardDeviation();
     // The fixed parts and five numbers fit in 300 characters; a bin takes its
@@ -932,21 +932,21 @@ QString HistogramData::getHistogramDataJSON(unsigned int totalVotes, bool writeB
 
 int HistogramData::getShownCount()
 {
-    QWriteLocker guard(&lock);
+    std::unique_lock<std::shared_mutex> guard(lock);
     recomputeIfDirtyUnlocked();
     return shownAnswers;
 }
 
 int HistogramData::getAnswerCount()
 {
-    QWriteLocker guard(&lock);
+    std::unique_lock<std::shared_mutex> guard(lock);
     recomputeIfDirtyUnlocked();
     return answerCount;
 }
 
 int HistogramData::getTotalVotesRegistered()
 {
-    QWriteLocker guard(&lock);
+    std::unique_lock<std::shared_mutex> guard(lock);
     if (!dirty.load())
         return countedAnswers;
     // The vote counter asks after every vote: the count alone, and the
@@ -980,7 +980,7 @@ int HistogramData::countUnlocked(bool registeredOnly) const
 
 QMap<QString, int> HistogramData::getVisualizedDataSource()
 {
-    QWriteLocker guard(&lock);
+    std::unique_lock<std::shared_mutex> guard(lock);
     recomputeIfDirtyUnlocked();
     if (labelKeysStale) {
         labelCounts.clear();
@@ -1001,7 +1001,7 @@ QMap<QString, int> HistogramData::getVisualizedDataSource()
 
 void HistogramData::getIntervals(QStringList &intervals, QStringList &keys) const
 {
-    QReadLocker guard(&lock);
+    std::shared_lock<std::shared_mutex> guard(lock);
     if (labels.isEmpty())
         return;
     keys = labels.mid(0, labels.size() - 1);

@@ -2,10 +2,11 @@
 
 #include <QList>
 #include <QMap>
-#include <QReadWriteLock>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <shared_mutex>
 
 #include <atomic>
 #include <vector>
@@ -87,7 +88,8 @@ private:
     QMap<QString, RichQClickerAnswer *> *answers;
     BallotixSettings *settings;
     int binNumber;
-    mutable QReadWriteLock lock;
+    // A standard lock, which the thread sanitizer sees (Qt's it does not).
+    mutable std::shared_mutex lock;
     double min = 0;
     double max = 0;
     double mean = 0;

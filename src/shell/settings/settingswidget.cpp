@@ -6,7 +6,7 @@
 #include "polling/idemographicssettings.h"
 #include "polling/toolbar/ipollingtoolbar.h"
 #include "shell/settings/basedisplaypage.h"
-#include "shell/settings/demographicspage.h"
+#include "shell/settings/demographicspagebase.h"
 #include "shell/settings/generalpage.h"
 #include "shell/settings/lmsregistrationpage.h"
 #include "shell/settings/nimbpollingpage.h"
@@ -59,7 +59,7 @@ SettingsWidget::SettingsWidget(BallotixSettings *settings, IDemographicsSettings
     m_scoringPage = new ScoringPage(m_settings, this);
     m_resultsPage = new ResultsPage(m_settings, this);
     m_baseDisplayPage = new BaseDisplayPage(m_settings, this);
-    m_demographicsPage = new DemographicsPage(m_settings, m_demographics, this);
+    m_demographicsPage = new DemographicsPageBase(this);
 
     m_saveButton = new QPushButton(tr("Save"), this);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
@@ -122,6 +122,22 @@ void SettingsWidget::setGradebookPage(LMSRegistrationPage *page)
     m_gradebookPage = page;
     page->setParent(this);
     m_tabWidget->insertTab(at, page, tr("Gradebook"));
+    if (wasCurrent)
+        m_tabWidget->setCurrentIndex(at);
+}
+
+void SettingsWidget::setDemographicsPage(DemographicsPageBase *page)
+{
+    if (!page || page == m_demographicsPage)
+        return;
+    const int at = m_tabWidget->indexOf(m_demographicsPage);
+    const bool wasCurrent = m_tabWidget->currentIndex() == at;
+    m_tabWidget->removeTab(at);
+    delete m_demographicsPage;
+    m_demographicsPage = page;
+    page->setParent(this);
+    m_tabWidget->insertTab(at, page, tr("Demographics"));
+    m_demographicsTab = at;
     if (wasCurrent)
         m_tabWidget->setCurrentIndex(at);
 }
@@ -250,7 +266,16 @@ void SettingsWidget::saveClicked()
     m_scoringPage->save();
     m_resultsPage->save();
     m_baseDisplayPage->save();
-    m_demographicsPage->saveSettings();
+    if (!m_demographicsPage->saveSettings()) {
+        // The page keeps its changes; Save can be tried again.
+        BXWARNING << "the demographic questions could not be stored";
+        QMessageBox box(QMessageBox::Critical, diskErrorTitle,
+                        tr("The demographic questions could not be saved."), QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("demographicsErrorBox"));
+        box.exec();
+        m_tabWidget->setCurrentIndex(m_demographicsTab);
+        return;
+    }
 
     const QString coursePath = m_settings->getCurrentCoursePath();
     if (coursePath.isEmpty()) {

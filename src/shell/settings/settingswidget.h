@@ -10,7 +10,7 @@ class BallotixNimbManager;
 class BallotixSettings;
 class BallotixVariables;
 class BaseDisplayPage;
-class DemographicsPage;
+class DemographicsPageBase;
 class GeneralPage;
 class ICourseRenamer;
 class IDemographicsSettings;
@@ -80,6 +80,8 @@ public:
     // Puts the full Gradebook page in place of the built-in one (start-up,
     // once the LMS sync dialogs exist); the dialog takes ownership.
     void setGradebookPage(LMSRegistrationPage *page);
+    // The same for the Demographics page, still the last tab.
+    void setDemographicsPage(DemographicsPageBase *page);
 
     int position(Tab tab) const;
     QTabWidget *tabWidget() const { return m_tabWidget; }
@@ -95,7 +97,7 @@ public:
     ScoringPage *scoringPage() const { return m_scoringPage; }
     ResultsPage *resultsPage() const { return m_resultsPage; }
     BaseDisplayPage *baseDisplayPage() const { return m_baseDisplayPage; }
-    DemographicsPage *demographicsPage() const { return m_demographicsPage; }
+    DemographicsPageBase *demographicsPage() const { return m_demographicsPage; }
 
     static inline const QString diskErrorTitle = QStringLiteral("Error writing to disk");
 
@@ -142,7 +144,7 @@ private:
     ScoringPage *m_scoringPage = nullptr;
     ResultsPage *m_resultsPage = nullptr;
     BaseDisplayPage *m_baseDisplayPage = nullptr;
-    DemographicsPage *m_demographicsPage = nullptr;
+    DemographicsPageBase *m_demographicsPage = nullptr;
 
     QChar m_frequency1 = QLatin1Char('A');
     QChar m_frequency2 = QLatin1Char('A');

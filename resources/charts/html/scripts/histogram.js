@@ -2,50 +2,17 @@
 // bin edges as ticks under the plot, percentage and count over each bar and
 // optionally the mean and standard deviation. The object drawn comes from the
 // application's histogram statistics; an object without bins draws an empty
-// plot.
+// plot. The shared parts are in bins.js.
 
-var height = 300, width = 400;
-var paddingBottom = 20, margin = 20, binSpace = 0;
+var margin = 20, binSpace = 0;
 var binTextMargin = 5;
 var numBins = 3;
-var chartColor = true;
-var answers = new set();
 var histoDetails = {};
-var chartData = [];
-var totalVotes = 0;
-var vAxisData = ["0%", "20%", "40%", "60%", "80%", "100%"];
-var transitionDuration = 300;
 
 var svg = null, plot = null, layers = null, stats = null;
 
-function key(d) {
-    return d.key;
-}
-
-function share(value, of) {
-    return value / (of > 0 ? of : 1);
-}
-
 function plotHeight() {
     return height - margin - paddingBottom;
-}
-
-function binColor(d) {
-    if (answers.isEmpty())
-        return chartColor ? "RoyalBlue" : "darkgrey";
-    if (answers.has(d.key))
-        return chartColor ? "limegreen" : "grey";
-    return chartColor ? "darkred" : "lightgrey";
-}
-
-function tickColor(binKey) {
-    if (answers.has(binKey))
-        return chartColor ? "limegreen" : "black";
-    return chartColor ? "black" : "grey";
-}
-
-function moving(selection) {
-    return selection.transition().duration(transitionDuration).ease("linear");
 }
 
 // The bin a tick stands for: tick i for bin i, the upper edge for the last.
@@ -129,7 +96,7 @@ function redraw() {
         .style("cursor", "pointer").text(function (t) { return t.label; })
         .style("fill", function (t) {
             var bin = binOfTick(t.index);
-            return tickColor(bin ? bin.key : null);
+            return binKeyColor(bin ? bin.key : null);
         });
 
     var bars = layers.bars.selectAll("rect.bin").data(chartData, key);
@@ -167,7 +134,7 @@ function recolour() {
     layers.ticks.selectAll("text.tickLabel").transition("colour").duration(transitionDuration)
         .style("fill", function (t) {
             var bin = binOfTick(t.index);
-            return tickColor(bin ? bin.key : null);
+            return binKeyColor(bin ? bin.key : null);
         });
 }
 
@@ -186,36 +153,11 @@ function init() {
                  histoValues: placeholder.map(function () { return 0; }), chartData: placeholder });
 }
 
-function updateTotalVotes(n) {
-    totalVotes = n;
-}
-
 function updateData(object) {
     histoDetails = object || {};
     chartData = histoDetails.chartData || [];
     totalVotes = histoDetails.totalVotes || 0;
     redraw();
-}
-
-function setColor(color) {
-    chartColor = !!color;
-}
-
-function setBin(key) {
-    answers.add(key, true);
-    recolour();
-}
-
-function unsetBin(key) {
-    answers.remove(key);
-    recolour();
-}
-
-function loadAnswer(key) {
-    answers.add(key, true);
-}
-
-function loadDemographicsQuestion(id) {
 }
 
 // No list on this page: these calls of the bridge have no effect.
@@ -229,20 +171,6 @@ function loadPrecision(num) {
 }
 
 // ---- Gestures ----
-
-function correctAnswerClicked() {
-    callback.callbackEmptyCorrectAnswer();
-}
-
-function compareClicked() {
-    callback.callbackCompare();
-}
-
-function precisionClicked(n) {
-    answers.clear();
-    recolour();
-    callback.callbackPrecision(n);
-}
 
 function horizontalClicked() {
     callback.callbackHorizontal();

@@ -4,14 +4,12 @@
 // more answers. The application chooses the five answers; the page draws
 // them and reports zoom and drag gestures. Answer texts are set with
 // .text(), never parsed as markup. leftPaddingPerChar comes from the page's
-// model script.
+// model script; the shared parts are in bins.js.
 
-var height = 300, width = 400;
-var paddingBottom = 20, paddingTop = 0, paddingLeft = 35, paddingRight = 15;
+var paddingTop = 0, paddingLeft = 35, paddingRight = 15;
 var leftPaddingMinimum = 5;
 var binSpace = 15;
 var outgoingPos = 150;
-var transitionDuration = 300;
 var maxNumberOfBinsShown = 5;
 var maxScrollBarWidth = 8;
 var shiftLabelX = 5;
@@ -22,21 +20,8 @@ var scrollDirection = "F";
 var yDragNotDefined = -999999;
 var yDrag = yDragNotDefined;
 var currentIndex = 0, scrollEnd = 0, binSize = 0, scrollBarWidth = 0;
-var chartColor = true;
-var answers = new set();
-var chartData = [];
-var vAxisData = ["0%", "20%", "40%", "60%", "80%", "100%"];
-var totalVotes = 0;
 
 var svg = null, plot = null, layers = null;
-
-function key(d) {
-    return d.key;
-}
-
-function share(value, of) {
-    return value / (of > 0 ? of : 1);
-}
 
 function plotWidth() {
     return width - paddingLeft - paddingRight;
@@ -54,22 +39,8 @@ function countText(d) {
     return "(" + d.value + ")";
 }
 
-function binColor(d) {
-    if (answers.isEmpty())
-        return chartColor ? "RoyalBlue" : "darkgrey";
-    if (answers.has(d.key))
-        return chartColor ? "limegreen" : "grey";
-    return chartColor ? "darkred" : "lightgrey";
-}
-
 function labelColor(d) {
-    if (answers.has(d.key))
-        return chartColor ? "limegreen" : "black";
-    return chartColor ? "black" : "grey";
-}
-
-function moving(selection) {
-    return selection.transition().duration(transitionDuration).ease("linear");
+    return binKeyColor(d.key);
 }
 
 function handleScale() {
@@ -239,10 +210,6 @@ function clear() {
     answers.clear();
 }
 
-function updateTotalVotes(n) {
-    totalVotes = n;
-}
-
 function updateCurrentIndex(index, totalBinSize) {
     currentIndex = parseInt(index, 10) || 0;
     binSize = parseInt(totalBinSize, 10) || 0;
@@ -262,26 +229,8 @@ function updateData(data, maxlength) {
     update();
 }
 
-function setColor(color) {
-    chartColor = !!color;
-}
-
 function setScrollDirection(d) {
     scrollDirection = d === "F" ? "F" : "B";
-}
-
-function setBin(key) {
-    answers.add(key, true);
-    recolour();
-}
-
-function unsetBin(key) {
-    answers.remove(key);
-    recolour();
-}
-
-function loadAnswer(key) {
-    answers.add(key, true);
 }
 
 function loadPrecision(num) {
@@ -289,24 +238,7 @@ function loadPrecision(num) {
     checkMenuItem(menuItem("Characters", num));
 }
 
-function loadDemographicsQuestion(id) {
-}
-
 // ---- Gestures ----
-
-function correctAnswerClicked() {
-    callback.callbackEmptyCorrectAnswer();
-}
-
-function compareClicked() {
-    callback.callbackCompare();
-}
-
-function precisionClicked(n) {
-    answers.clear();
-    recolour();
-    callback.callbackPrecision(n);
-}
 
 function histogramClicked() {
     callback.callbackHistogram();

@@ -127,7 +127,7 @@ uint32_t fg_open(fg_transport *t, const char *path, fg_event_sink relay, void *r
 
 void fg_close(fg_transport *t)
 {
-    if (!t->link.open)
+    if (!t->link.core.open)
         return;
     fg_stop_vote(t);
     link_close(&t->link);

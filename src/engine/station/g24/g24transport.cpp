@@ -136,7 +136,7 @@ uint32_t readLetters(g24_transport *t, uint8_t code, char letters[2])
 
 bool linkOpen(const g24_transport *t)
 {
-    return t->kind == G24_LINK_HID ? t->hid.open : t->serial.open;
+    return t->kind == G24_LINK_HID ? t->hid.core.open : t->serial.core.open;
 }
 
 void closeLink(g24_transport *t)

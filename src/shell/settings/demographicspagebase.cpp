@@ -1,0 +1,3 @@
+#include "shell/settings/demographicspagebase.h"
+
+DemographicsPageBase::DemographicsPageBase(QWidget *parent) : QWidget(parent) {}
