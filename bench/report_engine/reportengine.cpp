@@ -1,11 +1,14 @@
 // A workbook report of 300 students and 40 questions (5 default steps and
 // 4 per-question steps, so 166 transforms) made by createReport, against the
 // xsltproc program running the same transforms: stylesheets, data and
-// parameters, one process each, in the same run.
+// parameters, one process each, in the same run. Then the same with the
+// built-in session summary template: one session of 300 students and 40
+// questions, and a course of 60 sessions of 300 students and 30 questions.
 
 #include "reports/myexcelreport.h"
 #include "reports/progress.h"
 #include "reports/reportfixture.h"
+#include "reports/sessiondata.h"
 #include "support/besttime.h"
 
 #include <QApplication>
@@ -169,6 +172,106 @@ QList<QStringList> xsltprocSteps(const QString &sheets, const QString &dataPath,
     return steps;
 }
 
+SessionData sessionOf(int studentCount, int questionCount)
+{
+    SessionData data;
+    for (int q = 0; q < questionCount; ++q) {
+        SessionData::Question question;
+        question.name = QStringLiteral("Question %1").arg(q + 1);
+        question.possiblePoints = QStringLiteral("2.00");
+        data.questions << question;
+    }
+    for (int s = 0; s < studentCount; ++s) {
+        SessionData::Student student{QStringLiteral("Student %1").arg(s), QStringLiteral("id%1").arg(s),
+                                     QStringLiteral("#%1").arg(0x100000 + s, 0, 16), QStringLiteral("1.00"), {}};
+        for (int q = 0; q < questionCount; ++q) {
+            const bool right = (s + q) % 3 != 0;
+            student.answers << SessionData::Answer{q, right ? QStringLiteral("2.00") : QStringLiteral("0.00"),
+                                                   QString(QChar('A' + (s + q) % 5)),
+                                                   right ? QStringLiteral("1") : QStringLiteral("0")};
+        }
+        data.students << student;
+    }
+    return data;
+}
+
+// The transforms a definition file names, as xsltproc arguments: stylesheets
+// from the template folder, outputs under out.
+QList<QStringList> stepsOfDefinition(const QString &definition, const QString &sheets, const QString &dataPath,
+                                     const QString &out)
+{
+    QList<QStringList> steps;
+    steps.append({QStringLiteral("-o"), out + QStringLiteral("/report__.def.txt"),
+                  sheets + QStringLiteral("/Report.xsl"), dataPath});
+    MyExcelReport reader;
+    for (const QString &line : reader.readReportDef(definition)) {
+        const QStringList fields = MyReport::splitFields(line);
+        const QString output = QString(fields.value(2)).remove(QStringLiteral("outrepaired/"));
+        if (MyReport::classifyLine(line) == MyReport::DefaultLine) {
+            steps.append({QStringLiteral("-o"), out + QLatin1Char('/') + output,
+                          sheets + QLatin1Char('/') + fields.at(0), dataPath});
+        } else if (MyReport::classifyLine(line) == MyReport::PerQuestionLine) {
+            const int first = fields.at(4).section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0).toInt();
+            const QStringList ids = fields.at(6).section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0)
+                                        .split(QLatin1Char('.'), Qt::SkipEmptyParts);
+            const bool byPosition = fields.at(0).contains(QLatin1String("root_xl_worksheets__rels_sheetN"));
+            for (int i = 0; i < ids.size(); ++i) {
+                const QString qn = byPosition ? QString::number(i + 1) : ids.at(i).mid(1);
+                steps.append({QStringLiteral("-o"), out + QLatin1Char('/') + QString(output).replace("%1", QString::number(first + i)),
+                              QStringLiteral("--param"), QStringLiteral("QN"), QLatin1Char('"') + qn + QLatin1Char('"'),
+                              sheets + QLatin1Char('/') + fields.at(0), dataPath});
+            }
+        }
+    }
+    return steps;
+}
+
+// sessions reports of the built-in session template by createReport, then by
+// xsltproc over the same definition; false when either fails.
+bool measureTemplate(const char *name, int sessions, int studentCount, int questionCount, int rounds,
+                     const QString &xsltproc, const QTemporaryDir &dir)
+{
+    const QString dataPath = dir.filePath(QStringLiteral("Session_Report_%1.xml").arg(QLatin1String(name)));
+    if (!sessionOf(studentCount, questionCount).write(dataPath))
+        return false;
+    MyReport::parameters[QStringLiteral("sessionSummary.xlsx")] =
+        QStringLiteral(":/Reports/Excel/rpt_SessionSummary_xslt.zip");
+    MyExcelReport report;
+    int status = 0;
+    const double engine = bestMillisOf(rounds, [&] {
+        for (int s = 0; s < sessions; ++s)
+            status |= report.createReport(QStringLiteral("sessionSummary.xlsx"), dir.filePath(QStringLiteral("out")),
+                                          dataPath, QStringLiteral("Session%1.xlsx").arg(s),
+                                          QStringLiteral("Session%1").arg(s), nullptr);
+    });
+    if (status != 0) {
+        int code = 0;
+        std::fprintf(stderr, "createReport failed: %s\n", qPrintable(report.getLastError(code)));
+        return false;
+    }
+    const QString sheetsFolder = dir.filePath(QStringLiteral("Resources/Excel"));
+    const QString out = dir.filePath(QStringLiteral("xsltproc_%1").arg(QLatin1String(name)));
+    for (const char *sub : {"docProps", "xl/_rels", "xl/worksheets/_rels", "xl/drawings/_rels"})
+        QDir().mkpath(out + QLatin1Char('/') + QLatin1String(sub));
+    const QList<QStringList> steps = stepsOfDefinition(sheetsFolder + QStringLiteral("/report__.def.txt"),
+                                                       sheetsFolder, dataPath, out);
+    const double baseline = bestMillisOf(rounds, [&] {
+        for (int s = 0; s < sessions; ++s)
+            for (const QStringList &arguments : steps)
+                status |= QProcess::execute(xsltproc, arguments);
+    });
+    if (status != 0) {
+        std::fprintf(stderr, "xsltproc failed\n");
+        return false;
+    }
+    std::printf("%s_transforms: %d\n", name, int(steps.size()) * sessions);
+    std::printf("%s_createReport_ms: %.1f\n", name, engine);
+    std::printf("%s_xsltproc_ms: %.1f\n", name, baseline);
+    std::printf("ratio: %.3f (%s: session template createReport time over xsltproc time)\n", engine / baseline,
+                name);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -243,5 +346,9 @@ int main(int argc, char **argv)
     std::printf("createReport_ms: %.1f\n", engine);
     std::printf("xsltproc_ms: %.1f\n", baseline);
     std::printf("ratio: %.3f (createReport time over xsltproc time)\n", engine / baseline);
+
+    if (!measureTemplate("session", 1, 300, 40, runs, xsltproc, dir) ||
+        !measureTemplate("course", 60, 300, 30, 1, xsltproc, dir))
+        return 1;
     return 0;
 }

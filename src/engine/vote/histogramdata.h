@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <mutex>
 #include <shared_mutex>
 
 #include <atomic>
