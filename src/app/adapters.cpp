@@ -2,10 +2,12 @@
 
 #include "cloudui/sendeventbeaconthread.h"
 #include "core/lmsmanagement.h"
-#include "sessions/sessionloans.h"
 #include "polling/actionlist.h"
 #include "polling/idemographicssettings.h"
+#include "polling/toolbar/votecontrolwidget.h"
 #include "remotes/carddata.h"
+#include "sessions/demographicsrun.h"
+#include "sessions/sessionloans.h"
 #include "shell/settings/settingswidget.h"
 #include "shell/startwindow/mainwindow.h"
 
@@ -48,6 +50,72 @@ void SettingsDialogHost::updateLMSModel()
 {
     // The gradebook page also renews the course's live roster.
     dialog()->updateLMSModel();
+}
+
+void PollingToolbarHost::whenBuilt(BallotixLite *toolbar)
+{
+    // As the machine left it: the layout last chosen over the properties.
+    toolbar->setMinimized(minimized);
+    toolbar->setPolling(polling);
+    if (layoutMode >= 0)
+        toolbar->setWidgetLayout(layoutMode);
+    toolbar->setDisplayWin(displayWin);
+    if (!toolTipVoteTrigger.isNull())
+        toolbar->voteControl()->setToolTipVoteTrigger(toolTipVoteTrigger);
+    if (!toolTipShowHideCharts.isNull())
+        toolbar->voteControl()->setToolTipShowHideCharts(toolTipShowHideCharts);
+}
+
+void PollingToolbarHost::setDisplayWin(bool value)
+{
+    displayWin = value;
+    if (isBuilt())
+        ifBuilt()->setDisplayWin(value);
+}
+
+void PollingToolbarHost::setPolling(bool value)
+{
+    polling = value;
+    if (isBuilt())
+        ifBuilt()->setPolling(value);
+}
+
+void PollingToolbarHost::setMinimized(bool value)
+{
+    minimized = value;
+    if (isBuilt())
+        ifBuilt()->setMinimized(value);
+}
+
+void PollingToolbarHost::setToolTipVoteTrigger(const QString &text)
+{
+    toolTipVoteTrigger = text;
+    if (isBuilt())
+        ifBuilt()->voteControl()->setToolTipVoteTrigger(text);
+}
+
+void PollingToolbarHost::setToolTipShowHideCharts(const QString &text)
+{
+    toolTipShowHideCharts = text;
+    if (isBuilt())
+        ifBuilt()->voteControl()->setToolTipShowHideCharts(text);
+}
+
+void PollingToolbarHost::setWidgetLayout(const int &mode)
+{
+    layoutMode = mode;
+    if (isBuilt())
+        ifBuilt()->setWidgetLayout(mode);
+}
+
+int PollingToolbarHost::getCurrentDemographicsQuestion(DemographicsQuestion &question, bool &runAll,
+                                                       int &count) const
+{
+    if (isBuilt())
+        return ifBuilt()->getCurrentDemographicsQuestion(question, runAll, count);
+    runAll = run->isRunAll();
+    count = 0;
+    return run->index();
 }
 
 void FreqAlertHost::whenBuilt(FreqAlertMessage *alert)

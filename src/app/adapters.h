@@ -2,14 +2,16 @@
 
 #include "polling/freqalert/freqalertmessage.h"
 #include "polling/states/stateservices.h"
+#include "polling/toolbar/ballotixlite.h"
+#include "polling/toolbar/ipollingtoolbar.h"
 #include "polling/warning/iregisteredstudents.h"
 #include "polling/warning/multipleclickerswarning.h"
 #include "remotes/loans/loanclicker.h"
 #include "remotes/remoteidfilehandler.h"
 #include "remotes/rollcall/rollcallgui.h"
 #include "remotes/rollcall/staterollcall.h"
-#include "shell/widgets/pollingquestionviewer.h"
 #include "shell/settings/settingswidget.h"
+#include "shell/widgets/pollingquestionviewer.h"
 
 #include <QObject>
 
@@ -192,6 +194,73 @@ public:
     void showQuestion(const DemographicsQuestion &question) override { window()->showQuestion(question); }
     void hideViewer() override;
     bool isViewerVisible() override { return isBuilt() && ifBuilt()->isViewerVisible(); }
+};
+
+// The polling toolbar: built on a class session's first need (its first
+// show, a position, a style, the demographic questions) or when the
+// settings dialog, placed beside it, is built (so its location reset finds
+// it built). The layout mode and the properties
+// the machine sets are kept here until then. No demographic questions are
+// loaded before it is built, so the current question comes from the
+// meeting's run alone.
+class PollingToolbarHost : public QObject, public IPollingToolbar, public BuiltOnFirstNeed<BallotixLite>
+{
+    Q_OBJECT
+    Q_PROPERTY(bool displayWin READ getDisplayWin WRITE setDisplayWin)
+    Q_PROPERTY(bool polling READ isPolling WRITE setPolling)
+    Q_PROPERTY(bool minimized READ isMinimized WRITE setMinimized)
+    Q_PROPERTY(QString toolTipVoteTrigger READ getToolTipVoteTrigger WRITE setToolTipVoteTrigger)
+    Q_PROPERTY(QString toolTipShowHideCharts READ getToolTipShowHideCharts WRITE setToolTipShowHideCharts)
+public:
+    PollingToolbarHost(Maker maker, DemographicsRun *run) : BuiltOnFirstNeed(std::move(maker)), run(run) {}
+    Q_DISABLE_COPY(PollingToolbarHost)
+
+    bool getDisplayWin() const { return isBuilt() ? ifBuilt()->getDisplayWin() : displayWin; }
+    void setDisplayWin(bool value);
+    bool isPolling() const { return isBuilt() ? ifBuilt()->isPolling() : polling; }
+    void setPolling(bool value);
+    bool isMinimized() const { return isBuilt() ? ifBuilt()->isMinimized() : minimized; }
+    void setMinimized(bool value);
+    QString getToolTipVoteTrigger() const { return toolTipVoteTrigger; }
+    void setToolTipVoteTrigger(const QString &text);
+    QString getToolTipShowHideCharts() const { return toolTipShowHideCharts; }
+    void setToolTipShowHideCharts(const QString &text);
+
+    QObject *toolbarObject() override { return this; }
+    QObject *voteControlObject() override { return this; }
+    QWidget *toolbarWindow() override { return window(); }
+    bool isToolbarVisible() const override { return isBuilt() && ifBuilt()->isVisible(); }
+    void showToolbar() override { window()->setVisible(true); }
+    void setWidgetLayout(const int &mode) override;
+    void restorePosition() override { window()->restorePosition(); }
+    void savePosition() override { window()->savePosition(); }
+    void switchNormalStyle() override { window()->switchNormalStyle(); }
+    void switchSmallStyle() override { window()->switchSmallStyle(); }
+    void switchNoneSppStyle() override { window()->switchNoneSppStyle(); }
+    void setLongAnswerPolling(bool on) override { window()->setLongAnswerPolling(on); }
+    void resetQuestionType() override { window()->resetQuestionType(); }
+    void loadDemographicsQuestions() override { window()->loadDemographicsQuestions(); }
+    int getCurrentDemographicsQuestion(DemographicsQuestion &question, bool &runAll,
+                                       int &count) const override;
+    void nextDemographicsQuestion() override { window()->nextDemographicsQuestion(); }
+    void restoreTimer() override { window()->restoreTimer(); }
+    void setDemographicsParameters(bool isDemographics, int index) override
+    {
+        window()->setDemographicsParameters(isDemographics, index);
+    }
+    DemographicsRun *demographicsRun() const override { return run; }
+
+protected:
+    void whenBuilt(BallotixLite *toolbar) override;
+
+private:
+    DemographicsRun *run;
+    bool displayWin = false;
+    bool polling = false;
+    bool minimized = false;
+    int layoutMode = -1;
+    QString toolTipVoteTrigger;
+    QString toolTipShowHideCharts;
 };
 
 // The course's remote registrations, read from its "RemoteID.csv", for the

@@ -103,9 +103,13 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     demographicsRun = std::make_unique<DemographicsRun>();
     loans = std::make_unique<SessionLoans>();
     style = std::make_unique<StyleWhite>();
-    toolbar = std::make_unique<BallotixLite>(application, stack.get(), parameters, settings.get(),
-                                             demographics.get(), demographicsRun.get(), actions, timer.get(),
-                                             baseEvents.get(), style.get());
+    toolbar = std::make_unique<PollingToolbarHost>(
+        [this] {
+            return new BallotixLite(this->application, stack.get(), parameters, settings.get(),
+                                    demographics.get(), demographicsRun.get(), this->actions, timer.get(),
+                                    baseEvents.get(), style.get());
+        },
+        demographicsRun.get());
     // The question viewer, shown by the polling state over the presentation.
     questionViewer = std::make_unique<QuestionViewerHost>([] { return new PollingQuestionViewer; });
 
@@ -184,8 +188,7 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
 
     lcd = std::make_unique<LCDScreenMessage>(settings.get(), controller.get(), stack.get(), timer.get());
     wiring = std::make_unique<SignalsTriggerActions>(actions, baseEvents.get(), voteEvents.get(), timer.get(),
-                                                     loanClicker.get(), settingsDialog.get(),
-                                                     toolbar->getLeftBar());
+                                                     loanClicker.get(), settingsDialog.get());
     // Paging reaches the presentation only while a class session is open.
     paging = std::make_unique<PresentationPaging>(actions, sendKeys.get(), controller.get());
 

@@ -30,6 +30,7 @@ class LMSRosterSource;
 class LoanClickerHost;
 class MainWindow;
 class MultipleClickersWarningHost;
+class PollingToolbarHost;
 class QuestionViewerHost;
 class PresentationPaging;
 class QApplication;
@@ -51,7 +52,6 @@ class RollCallWindowHost;
 class RollCallModel;
 class StateMachine;
 class StyleWhite;
-class BallotixLite;
 class UnregisteredRemotes;
 class UpdaterGUI;
 class VoteEventsQt;
@@ -102,7 +102,8 @@ public:
     std::unique_ptr<DemographicsRun> demographicsRun;
     std::unique_ptr<SessionLoans> loans;
     std::unique_ptr<StyleWhite> style;
-    std::unique_ptr<BallotixLite> toolbar;
+    // Built on a class session's first need, as the windows below.
+    std::unique_ptr<PollingToolbarHost> toolbar;
     std::unique_ptr<Controller> controller;
     // The windows below are built on their first need; their hosts stand
     // for them until then.

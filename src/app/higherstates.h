@@ -4,7 +4,7 @@
 
 class ActionList;
 class GradebookWindow;
-class BallotixLite;
+class IPollingToolbar;
 class BallotixSettings;
 class Controller;
 class IDemographicsSettings;
@@ -31,7 +31,7 @@ public:
         IScreenshot *screenshot = nullptr;
         ActionList *actions = nullptr;
         Controller *controller = nullptr;
-        BallotixLite *toolbar = nullptr;
+        IPollingToolbar *toolbar = nullptr;
         ISppProgressWindow *sppProgress = nullptr;
         QWidget *mainWindow = nullptr;
         VoteSessionStack *sessionStack = nullptr;

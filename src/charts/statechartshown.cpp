@@ -9,7 +9,7 @@
 #include "polling/actionlist.h"
 #include "polling/controller/controller.h"
 #include "polling/controller/sessionsparameters.h"
-#include "polling/toolbar/ballotixlite.h"
+#include "polling/toolbar/ipollingtoolbar.h"
 #include "sessions/votesessionstack.h"
 
 #include <QAction>
@@ -29,7 +29,7 @@ const int compareOffset = 50;
 StateChartShown::StateChartShown(IVoteSessionStack *stack, IVoteEvents *voteEvents,
                                  BallotixSettings *settings, IDemographicsSettings *demographics,
                                  IScreenshot *screenshot, ActionList *actions, Controller *controller,
-                                 BallotixLite *toolbar, ISppProgressWindow *sppProgress, QState *parent)
+                                 IPollingToolbar *toolbar, ISppProgressWindow *sppProgress, QState *parent)
     : QState(parent), stack(stack), voteEvents(voteEvents), settings(settings), demographics(demographics),
       screenshot(screenshot), actions(actions), controller(controller), toolbar(toolbar),
       sppProgress(sppProgress), lastCorrectQuestion(new NimbQuestion)
@@ -159,7 +159,7 @@ QPoint StateChartShown::centredOn(const QRect &screenGeometry, const QSize &wind
 
 void StateChartShown::centreOnToolbarScreen(QWidget *window)
 {
-    QScreen *target = toolbar ? toolbar->screen() : nullptr;
+    QScreen *target = toolbar ? toolbar->toolbarWindow()->screen() : nullptr;
     if (!target || screenOf(window) == target)
         return;
     window->move(centredOn(target->geometry(), window->size()));

@@ -9,7 +9,7 @@
 #include <QString>
 
 class ActionList;
-class BallotixLite;
+class IPollingToolbar;
 class BallotixSettings;
 class ChartContainer;
 class Controller;
@@ -40,7 +40,7 @@ class StateChartShown : public QState, public IChartState, public IChartWindows
 public:
     StateChartShown(IVoteSessionStack *stack, IVoteEvents *voteEvents, BallotixSettings *settings,
                     IDemographicsSettings *demographics, IScreenshot *screenshot, ActionList *actions,
-                    Controller *controller, BallotixLite *toolbar, ISppProgressWindow *sppProgress,
+                    Controller *controller, IPollingToolbar *toolbar, ISppProgressWindow *sppProgress,
                     QState *parent = nullptr);
     ~StateChartShown() override;
 
@@ -107,7 +107,7 @@ private:
     IScreenshot *screenshot;
     ActionList *actions;
     Controller *controller;
-    QWidget *toolbar;
+    IPollingToolbar *toolbar;
     ISppProgressWindow *sppProgress;
     ChartContainer *chartContainer = nullptr;
     ChartContainer *compareContainer = nullptr;

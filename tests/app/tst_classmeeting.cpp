@@ -13,6 +13,7 @@
 #include "polling/statemachine/statemachine.h"
 #include "polling/states/statepollingvotes.h"
 #include "polling/states/windowstates.h"
+#include "polling/toolbar/votecontrolwidget.h"
 #include "polling/votetimer/votetimer.h"
 #include "polling/warning/statemultipleclickerswarningshown.h"
 #include "programfixture.h"
@@ -114,12 +115,21 @@ private slots:
         QVERIFY(!assembly->rollCallWindow->isBuilt());
         QVERIFY(!assembly->questionViewer->isBuilt());
         QVERIFY(!assembly->settingsDialog->isBuilt());
+        QVERIFY(!assembly->toolbar->isBuilt());
 
         // Start Session: the frequency check finds them free, the toolbar shows.
         QSignalSpy toolbarShown(machine->stateToolBarShown, &QState::entered);
         assembly->mainWindow->getAction(0)->trigger();
         QVERIFY(toolbarShown.count() > 0 || toolbarShown.wait(waitMs));
         QVERIFY(in(machine->stateFrequenciesFree));
+        // Built on the session's first need, with the controls of an idle base.
+        QVERIFY(assembly->toolbar->isBuilt());
+        BallotixLite *toolbar = assembly->toolbar->window();
+        QVERIFY(toolbar->isVisible());
+        QVERIFY(toolbar->getDisplayWin());
+        QCOMPARE(toolbar->layoutMode(), 0);
+        QCOMPARE(toolbar->currentPage(), 1);
+        QCOMPARE(toolbar->voteControl()->getToolTipVoteTrigger(), program.actions.startToolTip);
 
         QAction *startStop = program.actions.actions[0];
         uint8_t seq = 0;

@@ -97,7 +97,7 @@ struct QuestionRunRig : MeetingFixture
         alert = std::make_unique<FreqAlertMessage>(settings.get());
         end = std::make_unique<QuestionEnd>(controller.get(), stack.get(), &process, &timer, toolbar.get());
         wiring = std::make_unique<SignalsTriggerActions>(&actions, source.bridge, &events, &timer, nullptr,
-                                                         nullptr, toolbar->getLeftBar());
+                                                         nullptr);
         paging = std::make_unique<PresentationPaging>(&actions, &keys, controller.get());
         QObject::connect(actions.actions[7], &QAction::triggered, &timer, qOverload<>(&VoteTimer::add));
         buildMachine();

@@ -36,8 +36,7 @@ private slots:
         VoteSessionStack stack(&rig.voteEvents, rig.settings.get());
         Controller controller(rig.settings.get(), &stack, new SessionsParameters, nullptr, nullptr, &actions);
         RecordingKeys keys;
-        SignalsTriggerActions wiring(&actions, &rig.bridge, &rig.voteEvents, nullptr, nullptr, nullptr,
-                                     nullptr);
+        SignalsTriggerActions wiring(&actions, &rig.bridge, &rig.voteEvents, nullptr, nullptr, nullptr);
         PresentationPaging paging(&actions, &keys, &controller);
         ErrResp err;
         controller.openSession(err);

@@ -292,7 +292,7 @@ private slots:
         rig.settings->setTimer(60);
         rig.timer.retrieveSettings();
         SignalsTriggerActions wiring(&rig.actions, rig.source.bridge, &rig.events, &rig.timer, nullptr,
-                                     nullptr, nullptr);
+                                     nullptr);
         QVERIFY(rig.start());
         QVERIFY(rig.connectBase());
         QVERIFY(rig.openClass());

@@ -7,6 +7,7 @@
 #include "engine/vote/ivotesession.h"
 #include "engine/vote/totalanswers.h"
 #include "polling/controller/controller.h"
+#include "polling/toolbar/ipollingtoolbar.h"
 #include "sessions/votesessionstack.h"
 
 #include <QCheckBox>
@@ -24,8 +25,10 @@
 #include <QVBoxLayout>
 
 SppProgressWindow::SppProgressWindow(SppProgress *progress, Controller *controller, VoteSessionStack *stack,
-                                     VoteEventsQt *voteEvents, BallotixSettings *settings, QWidget *toolbar)
-    : QDialog(nullptr), model(progress), controller(controller), stack(stack), settings(settings)
+                                     VoteEventsQt *voteEvents, BallotixSettings *settings,
+                                     IPollingToolbar *toolbar)
+    : QDialog(nullptr), model(progress), controller(controller), stack(stack), settings(settings),
+      toolbar(toolbar)
 {
     setObjectName(QStringLiteral("SppProgress"));
     setWindowFlags((windowFlags() | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint) &
@@ -62,7 +65,8 @@ SppProgressWindow::SppProgressWindow(SppProgress *progress, Controller *controll
     setFixedSize(550, 476);
     initTable();
 
-    QWidget *boxParent = toolbar ? toolbar : this;
+    // Over the toolbar, once shown (see showBox); the window's own otherwise.
+    QWidget *boxParent = toolbar ? nullptr : this;
     warningBox = new QMessageBox(boxParent);
     warningBox->setIcon(QMessageBox::Warning);
     warningBox->setStandardButtons(QMessageBox::Ok);
@@ -144,7 +148,7 @@ void SppProgressWindow::resetProgress()
         // Without this the run would show every student at 0%.
         keyWarningBox->setText(tr("The answer key \"%1\" could not be read. Scores are shown as NA.")
                                    .arg(QFileInfo(key).fileName()));
-        keyWarningBox->show();
+        showBox(keyWarningBox);
     }
 }
 
@@ -186,7 +190,15 @@ void SppProgressWindow::displayProgressWindow()
         return;
     }
     dontShowCheckBox->setChecked(false);
-    warningBox->show();
+    showBox(warningBox);
+}
+
+void SppProgressWindow::showBox(QMessageBox *box)
+{
+    // The toolbar is built on a session's first need, after this window.
+    if (toolbar && !box->parentWidget())
+        box->setParent(toolbar->toolbarWindow(), box->windowFlags());
+    box->show();
 }
 
 void SppProgressWindow::msgBoxResponded()

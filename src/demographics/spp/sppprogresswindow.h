@@ -8,6 +8,7 @@
 #include <QPointer>
 
 class BallotixSettings;
+class IPollingToolbar;
 class Controller;
 class QDialogButtonBox;
 class QLabel;
@@ -26,7 +27,8 @@ class SppProgressWindow : public QDialog, public ISppProgressWindow
 public:
     // toolbar is the warning boxes' parent (null: the window).
     SppProgressWindow(SppProgress *progress, Controller *controller, VoteSessionStack *stack,
-                      VoteEventsQt *voteEvents, BallotixSettings *settings, QWidget *toolbar = nullptr);
+                      VoteEventsQt *voteEvents, BallotixSettings *settings,
+                      IPollingToolbar *toolbar = nullptr);
     ~SppProgressWindow() override;
 
     // ISppProgressWindow
@@ -61,11 +63,13 @@ protected:
 private:
     void initTable();
     void retranslate();
+    void showBox(QMessageBox *box);
 
     SppProgress *model;
     Controller *controller;
     VoteSessionStack *stack;
     BallotixSettings *settings;
+    IPollingToolbar *toolbar;
 
     QTableView *table = nullptr;
     QLabel *classAverageName = nullptr;
@@ -73,7 +77,7 @@ private:
     QLabel *averageCompleteName = nullptr;
     QLabel *averageCompleteValue = nullptr;
     QDialogButtonBox *buttonBox = nullptr;
-    // Children of the toolbar, which may go first at exit.
+    // Children of the toolbar from their first show; it may go first at exit.
     QPointer<QMessageBox> warningBox;
     QPointer<QCheckBox> dontShowCheckBox;
     QPointer<QMessageBox> keyWarningBox;

@@ -10,7 +10,7 @@
 #include "polling/states/statepollingvotes.h"
 #include "polling/states/stateservices.h"
 #include "polling/states/windowstates.h"
-#include "polling/toolbar/ballotixlite.h"
+#include "polling/toolbar/ipollingtoolbar.h"
 #include "polling/toolbar/votecontrolwidget.h"
 #include "polling/votetimer/votetimer.h"
 #include "polling/warning/statemultipleclickerswarningshown.h"
@@ -162,7 +162,8 @@ void StateMachine::buildStates()
 
 void StateMachine::assignProperties()
 {
-    QObject *voteControl = parts.toolbar->voteControl();
+    QObject *toolbar = parts.toolbar->toolbarObject();
+    QObject *voteControl = parts.toolbar->voteControlObject();
     QObject *settingsWidget = parts.settingsWidget;
     QObject *mainWindow = parts.mainWindow;
     QObject *controller = parts.controller;
@@ -202,7 +203,7 @@ void StateMachine::assignProperties()
 
     assign(stateIdle, settingsWidget, "scanStatus", 1u);
     assign(stateIdle, mainWindow, "scanStatus", 3u);
-    assign(stateIdle, parts.toolbar, "polling", false);
+    assign(stateIdle, toolbar, "polling", false);
     assign(stateIdle, controller, "polling", false);
 
     assign(stateListenBase, settingsWidget, "scanStatus", 2u);
@@ -240,7 +241,7 @@ void StateMachine::assignProperties()
 
     assign(stateLanguageShown, parts.selectLanguage, "visible", true);
 
-    assign(stateMainWinShown, parts.toolbar, "displayWin", false);
+    assign(stateMainWinShown, toolbar, "displayWin", false);
     assign(stateMainWinShown, mainWindow, "visible", true);
     assign(stateMainWinShown, settingsWidget, "mode", 0u);
     assign(stateMainWinShown, stateListenBase, "mode", 0u);
@@ -262,7 +263,7 @@ void StateMachine::assignProperties()
     assign(stateToolBarShown, warning, "showInitiator", 0u);
     assign(stateToolBarShown, warning, "startPolling", false);
 
-    assign(stateMultipleClickersWarningShown, parts.toolbar, "displayWin", false);
+    assign(stateMultipleClickersWarningShown, toolbar, "displayWin", false);
     assign(stateMultipleClickersWarningShown, mainWindow, "visible", false);
     assign(stateMultipleClickersWarningShown, updater, "visible", false);
 
@@ -270,8 +271,8 @@ void StateMachine::assignProperties()
     assign(stateGradebookWinShown, updater, "visible", false);
     assign(stateGradebookWinShown, warning, "showInitiator", 2u);
 
-    assign(stateToolbarNormal, parts.toolbar, "minimized", false);
-    assign(stateToolbarMinimized, parts.toolbar, "minimized", true);
+    assign(stateToolbarNormal, toolbar, "minimized", false);
+    assign(stateToolbarMinimized, toolbar, "minimized", true);
 }
 
 void StateMachine::buildTransitions()

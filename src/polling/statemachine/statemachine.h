@@ -7,7 +7,7 @@
 #include <memory>
 
 class ActionList;
-class BallotixLite;
+class IPollingToolbar;
 class BallotixSettings;
 class BallotixVariables;
 class BaseManagementEventsQt;
@@ -83,7 +83,7 @@ struct StateMachineParts
 {
     QApplication *application = nullptr;
     ActionList *actions = nullptr;
-    BallotixLite *toolbar = nullptr;
+    IPollingToolbar *toolbar = nullptr;
     QObject *rollCallWindow = nullptr;
     Controller *controller = nullptr;
     ILCDScreenMessage *lcd = nullptr;

@@ -13,7 +13,7 @@
 #include "polling/screenshot/iscreenshot.h"
 #include "polling/states/questionend.h"
 #include "polling/states/stateservices.h"
-#include "polling/toolbar/ballotixlite.h"
+#include "polling/toolbar/ipollingtoolbar.h"
 #include "polling/votetimer/votetimer.h"
 #include "sessions/demographicsrun.h"
 #include "sessions/votesessionstackprocess.h"
@@ -24,7 +24,7 @@
 
 // ---- Searching and connecting ----
 
-StateSearchingBase::StateSearchingBase(BallotixLite *toolbar, QState *parent)
+StateSearchingBase::StateSearchingBase(IPollingToolbar *toolbar, QState *parent)
     : QState(parent), toolbar(toolbar)
 {
 }
@@ -37,7 +37,7 @@ void StateSearchingBase::onEntry(QEvent *event)
         toolbar->setWidgetLayout(2);
 }
 
-StateConnectingBase::StateConnectingBase(BallotixLite *toolbar, QState *parent)
+StateConnectingBase::StateConnectingBase(IPollingToolbar *toolbar, QState *parent)
     : QState(parent), toolbar(toolbar)
 {
 }
@@ -51,7 +51,7 @@ void StateConnectingBase::onEntry(QEvent *event)
 
 // ---- Frequencies ----
 
-StateListenBase::StateListenBase(Controller *controller, BallotixLite *toolbar,
+StateListenBase::StateListenBase(Controller *controller, IPollingToolbar *toolbar,
                                  ISettingsDialog *settingsDialog, BallotixSettings *settings,
                                  ILoanedRemotes *loanDialog, IStartWindow *startWindow, QState *parent)
     : QState(parent), controller(controller), toolbar(toolbar), settingsDialog(settingsDialog),
@@ -100,7 +100,7 @@ void StateListenBase::onExit(QEvent *event)
 
 // ---- Firmware and services ----
 
-StateCheckingBase::StateCheckingBase(Controller *controller, BallotixLite *toolbar,
+StateCheckingBase::StateCheckingBase(Controller *controller, IPollingToolbar *toolbar,
                                      ISettingsDialog *settingsDialog, BallotixSettings *settings,
                                      ILoanedRemotes *loanDialog, IStartWindow *startWindow, QState *parent)
     : QState(parent), controller(controller), toolbar(toolbar), settingsDialog(settingsDialog),
@@ -281,7 +281,7 @@ void StateCheckingBase::onExit(QEvent *event)
 // ---- End of a question ----
 
 StatePollingStopped::StatePollingStopped(Controller *controller, ILCDScreenMessage *lcd,
-                                         BallotixLite *toolbar, BallotixSettings *settings,
+                                         IPollingToolbar *toolbar, BallotixSettings *settings,
                                          IScreenshot *screenshot, IChartState *chartState,
                                          VoteSessionStackProcess *process, VoteTimer *timer,
                                          IQuestionViewer *questionViewer, QState *parent)
@@ -340,7 +340,7 @@ void StatePollingStopped::onExit(QEvent *event)
     if (controller && controller->isZuEnabled() &&
         (!controller->checkNetworkConnectionWithZuServer(false) || controller->isWebPingFailed()) &&
         settings && settings->getCheckNetworkInPolling()) {
-        QMessageBox box(toolbar);
+        QMessageBox box(toolbar ? toolbar->toolbarWindow() : nullptr);
         box.setIcon(QMessageBox::Warning);
         box.setWindowFlags(Qt::Sheet);
         box.setTextFormat(Qt::PlainText);

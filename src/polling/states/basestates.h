@@ -5,7 +5,7 @@
 
 #include <functional>
 
-class BallotixLite;
+class IPollingToolbar;
 class BallotixSettings;
 class Controller;
 class IChartState;
@@ -24,13 +24,13 @@ class StateSearchingBase : public QState
 {
     Q_OBJECT
 public:
-    explicit StateSearchingBase(BallotixLite *toolbar, QState *parent = nullptr);
+    explicit StateSearchingBase(IPollingToolbar *toolbar, QState *parent = nullptr);
 
 public slots:
     void onEntry(QEvent *event) override;
 
 private:
-    BallotixLite *toolbar;
+    IPollingToolbar *toolbar;
 };
 
 // The toolbar while a found base is being connected.
@@ -38,13 +38,13 @@ class StateConnectingBase : public QState
 {
     Q_OBJECT
 public:
-    explicit StateConnectingBase(BallotixLite *toolbar, QState *parent = nullptr);
+    explicit StateConnectingBase(IPollingToolbar *toolbar, QState *parent = nullptr);
 
 public slots:
     void onEntry(QEvent *event) override;
 
 private:
-    BallotixLite *toolbar;
+    IPollingToolbar *toolbar;
 };
 
 // Checks that the two radio frequencies are free; on leaving hands the
@@ -54,7 +54,7 @@ class StateListenBase : public QState
     Q_OBJECT
     Q_PROPERTY(uint mode READ getMode WRITE setMode)
 public:
-    StateListenBase(Controller *controller, BallotixLite *toolbar, ISettingsDialog *settingsDialog,
+    StateListenBase(Controller *controller, IPollingToolbar *toolbar, ISettingsDialog *settingsDialog,
                     BallotixSettings *settings, ILoanedRemotes *loanDialog, IStartWindow *startWindow,
                     QState *parent = nullptr);
 
@@ -67,7 +67,7 @@ public slots:
 
 private:
     Controller *controller;
-    BallotixLite *toolbar;
+    IPollingToolbar *toolbar;
     ISettingsDialog *settingsDialog;
     BallotixSettings *settings;
     ILoanedRemotes *loanDialog;
@@ -85,7 +85,7 @@ public:
     // The lowest firmware version a meeting runs with.
     static constexpr unsigned int minimumFirmware = 1284;
 
-    StateCheckingBase(Controller *controller, BallotixLite *toolbar, ISettingsDialog *settingsDialog,
+    StateCheckingBase(Controller *controller, IPollingToolbar *toolbar, ISettingsDialog *settingsDialog,
                       BallotixSettings *settings, ILoanedRemotes *loanDialog, IStartWindow *startWindow,
                       QState *parent = nullptr);
 
@@ -115,7 +115,7 @@ private:
     QAbstractButton *runBox(QMessageBox &box);
 
     Controller *controller;
-    BallotixLite *toolbar;
+    IPollingToolbar *toolbar;
     ISettingsDialog *settingsDialog;
     BallotixSettings *settings;
     ILoanedRemotes *loanDialog;
@@ -131,7 +131,7 @@ class StatePollingStopped : public QState
 {
     Q_OBJECT
 public:
-    StatePollingStopped(Controller *controller, ILCDScreenMessage *lcd, BallotixLite *toolbar,
+    StatePollingStopped(Controller *controller, ILCDScreenMessage *lcd, IPollingToolbar *toolbar,
                         BallotixSettings *settings, IScreenshot *screenshot, IChartState *chartState,
                         VoteSessionStackProcess *process, VoteTimer *timer, IQuestionViewer *questionViewer,
                         QState *parent = nullptr);
@@ -150,7 +150,7 @@ public slots:
 private:
     Controller *controller;
     ILCDScreenMessage *lcd;
-    BallotixLite *toolbar;
+    IPollingToolbar *toolbar;
     BallotixSettings *settings;
     IScreenshot *screenshot;
     IChartState *chartState;

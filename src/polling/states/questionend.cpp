@@ -3,14 +3,14 @@
 #include "core/logs.h"
 #include "engine/vote/ivotesession.h"
 #include "polling/controller/controller.h"
-#include "polling/toolbar/ballotixlite.h"
+#include "polling/toolbar/ipollingtoolbar.h"
 #include "polling/votetimer/votetimer.h"
 #include "sessions/demographicsrun.h"
 #include "sessions/votesessionstack.h"
 #include "sessions/votesessionstackprocess.h"
 
 QuestionEnd::QuestionEnd(Controller *controller, VoteSessionStack *stack, VoteSessionStackProcess *process,
-                         VoteTimer *timer, BallotixLite *toolbar)
+                         VoteTimer *timer, IPollingToolbar *toolbar)
     : controller(controller), stack(stack), process(process), timer(timer), toolbar(toolbar)
 {
 }

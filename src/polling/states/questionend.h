@@ -1,6 +1,6 @@
 #pragma once
 
-class BallotixLite;
+class IPollingToolbar;
 class Controller;
 class IVoteSession;
 class VoteSessionStack;
@@ -16,7 +16,7 @@ class QuestionEnd
 {
 public:
     QuestionEnd(Controller *controller, VoteSessionStack *stack, VoteSessionStackProcess *process,
-                VoteTimer *timer, BallotixLite *toolbar);
+                VoteTimer *timer, IPollingToolbar *toolbar);
 
     // The question that has just been started on the sources.
     void begin();
@@ -39,7 +39,7 @@ private:
     VoteSessionStack *stack;
     VoteSessionStackProcess *process;
     VoteTimer *timer;
-    BallotixLite *toolbar;
+    IPollingToolbar *toolbar;
     IVoteSession *running = nullptr;
     bool stored = true;
 };

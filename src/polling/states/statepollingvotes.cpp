@@ -11,7 +11,7 @@
 #include "polling/states/pollingflags.h"
 #include "polling/states/questionend.h"
 #include "polling/states/stateservices.h"
-#include "polling/toolbar/ballotixlite.h"
+#include "polling/toolbar/ipollingtoolbar.h"
 #include "polling/toolbar/votecontrolwidget.h"
 #include "polling/votetimer/votetimer.h"
 
@@ -20,7 +20,7 @@
 #include <QApplication>
 #include <QTimer>
 
-StatePollingVotes::StatePollingVotes(Controller *controller, ILCDScreenMessage *lcd, BallotixLite *toolbar,
+StatePollingVotes::StatePollingVotes(Controller *controller, ILCDScreenMessage *lcd, IPollingToolbar *toolbar,
                                      IScreenshot *screenshot, IChartState *chartState, VoteTimer *timer,
                                      ActionList *actions, ISettingsAPI *engineSettings,
                                      ISppProgressWindow *sppProgress, IFrequencyAlert *freqAlert,
@@ -29,7 +29,7 @@ StatePollingVotes::StatePollingVotes(Controller *controller, ILCDScreenMessage *
       chartState(chartState), timer(timer), actions(actions), engineSettings(engineSettings),
       sppProgress(sppProgress), freqAlert(freqAlert),
       freqAlertObject(freqAlert ? freqAlert->alertObject() : nullptr), questionViewer(questionViewer),
-      msgBox(new QMessageBox(toolbar)), checkBox(new QCheckBox)
+      msgBox(new QMessageBox), checkBox(new QCheckBox)
 {
     msgBox->setWindowTitle(tr("Self-Paced Polling"));
     msgBox->setText(endSessionText());
@@ -100,7 +100,8 @@ void StatePollingVotes::onEntry(QEvent *event)
         // number in the session file.
         if (screenshot)
             screenshotTaken =
-                screenshot->takeScreenshotOnStart(toolbar, alertWasShown || demographic, screenshotIndex) &&
+                screenshot->takeScreenshotOnStart(toolbar ? toolbar->toolbarWindow() : nullptr,
+                                                  alertWasShown || demographic, screenshotIndex) &&
                 !demographic;
         if (freqAlertObject)
             freqAlert->clearShownBeforeTakingScreenshot();
@@ -214,7 +215,7 @@ void StatePollingVotes::callbackFreqAlertUI()
 {
     if (isSelfPaced() || !screenshot)
         return;
-    screenshot->takeScreenshotOnStartFromStoredData(toolbar);
+    screenshot->takeScreenshotOnStartFromStoredData(toolbar ? toolbar->toolbarWindow() : nullptr);
     if (controller)
         controller->sendScreenshot(screenshot);
 }
@@ -254,6 +255,10 @@ void StatePollingVotes::handleToggleStartStopTriggered()
     }
     if (!msgBox || msgBox->isVisible())
         return;
+    // The box goes over the toolbar, which the machine's start does not
+    // build; a session's end finds it built.
+    if (toolbar && !msgBox->parentWidget())
+        msgBox->setParent(toolbar->toolbarWindow(), msgBox->windowFlags());
     checkBox->setChecked(sppProgress && sppProgress->isWindowVisible());
     msgBox->setDefaultButton(QMessageBox::No);
     msgBox->show();

@@ -6,7 +6,7 @@
 #include <QState>
 
 class ActionList;
-class BallotixLite;
+class IPollingToolbar;
 class Controller;
 class IFrequencyAlert;
 class IChartState;
@@ -26,7 +26,7 @@ class StatePollingVotes : public QState
 {
     Q_OBJECT
 public:
-    StatePollingVotes(Controller *controller, ILCDScreenMessage *lcd, BallotixLite *toolbar,
+    StatePollingVotes(Controller *controller, ILCDScreenMessage *lcd, IPollingToolbar *toolbar,
                       IScreenshot *screenshot, IChartState *chartState, VoteTimer *timer, ActionList *actions,
                       ISettingsAPI *engineSettings, ISppProgressWindow *sppProgress,
                       IFrequencyAlert *freqAlert, IQuestionViewer *questionViewer, QState *parent = nullptr);
@@ -66,7 +66,7 @@ private:
 
     Controller *controller;
     ILCDScreenMessage *lcd;
-    BallotixLite *toolbar;
+    IPollingToolbar *toolbar;
     IScreenshot *screenshot;
     IChartState *chartState;
     VoteTimer *timer;
@@ -78,7 +78,7 @@ private:
     IQuestionViewer *questionViewer;
     QWidget *resetChart = nullptr;
     int screenshotIndex = -1;
-    // A child of the toolbar, which may go first.
+    // A child of the toolbar from its first show; the toolbar may go first.
     QPointer<QMessageBox> msgBox;
     QCheckBox *checkBox;
     bool stopRequested = false;

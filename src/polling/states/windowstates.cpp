@@ -10,8 +10,7 @@
 #include "polling/screenshot/iscreenshot.h"
 #include "polling/states/questionend.h"
 #include "polling/states/stateservices.h"
-#include "polling/toolbar/ballotixlite.h"
-#include "polling/toolbar/votecontrolwidget.h"
+#include "polling/toolbar/ipollingtoolbar.h"
 #include "sessions/ivotesessionstackexporter.h"
 #include "sessions/votesessionstack.h"
 #include "sessions/votesessionstackexporter.h"
@@ -105,7 +104,8 @@ void StateEKeySelectAnswer::onExit(QEvent *event)
 
 // ---- Quit ----
 
-StateFinal::StateFinal(Controller *controller, BallotixLite *toolbar, QObject *rollCallWindow, QState *parent)
+StateFinal::StateFinal(Controller *controller, IPollingToolbar *toolbar, QObject *rollCallWindow,
+                       QState *parent)
     : QFinalState(parent), controller(controller), toolbar(toolbar), rollCallWindow(rollCallWindow)
 {
 }
@@ -127,7 +127,7 @@ void StateFinal::onEntry(QEvent *event)
 
 // ---- Standby ----
 
-StateStandby::StateStandby(BallotixLite *toolbar, QState *parent) : QState(parent), toolbar(toolbar) {}
+StateStandby::StateStandby(IPollingToolbar *toolbar, QState *parent) : QState(parent), toolbar(toolbar) {}
 
 void StateStandby::onEntry(QEvent *event)
 {
@@ -146,7 +146,7 @@ StateToolBarShown::StateToolBarShown(BallotixSettings *settings, Controller *con
                                      VoteSessionStack *stack, VoteSessionStackProcess *process,
                                      IVoteSessionStackExporter *exporter, IScreenshot *screenshot,
                                      IChartState *chartState, ILoanedRemotes *loanDialog,
-                                     IStartWindow *startWindow, BallotixLite *toolbar,
+                                     IStartWindow *startWindow, IPollingToolbar *toolbar,
                                      ISettingsDialog *settingsDialog, QState *parent)
     : QState(parent), settings(settings), controller(controller), stack(stack), process(process),
       exporter(exporter), screenshot(screenshot), chartState(chartState), loanDialog(loanDialog),
@@ -171,8 +171,7 @@ void StateToolBarShown::onEntry(QEvent *event)
     BXDEBUG << "StateToolBarShown::onEntry starting";
     QState::onEntry(event);
     if (toolbar && controller && settings)
-        toolbar->voteControl()->setLongAnswerPolling(controller->isZuEnabled() &&
-                                                     settings->getLongAnswerPolling());
+        toolbar->setLongAnswerPolling(controller->isZuEnabled() && settings->getLongAnswerPolling());
     if (toolbar)
         toolbar->loadDemographicsQuestions();
     if (settings)
@@ -222,14 +221,14 @@ void StateToolBarShown::onEntry(QEvent *event)
         settingsDialog->updateLMSModel();
     if (toolbar) {
         toolbar->restorePosition();
-        toolbar->setProperty("displayWin", true);
+        toolbar->toolbarObject()->setProperty("displayWin", true);
     }
     if (startWindow && startWindow->window()) {
         startWindow->window()->setProperty("visible", false);
         startWindow->window()->setVisible(false);
     }
     if (toolbar)
-        toolbar->setVisible(true);
+        toolbar->showToolbar();
     if (loanDialog)
         loanDialog->setSessionActive(true);
     if (controller) {
@@ -309,7 +308,7 @@ void StateToolBarShown::onExit(QEvent *event)
 // ---- Frequency alert ----
 
 StateFrequencyAlert::StateFrequencyAlert(Controller *controller, BallotixSettings *settings,
-                                         IFrequencyAlert *alert, BallotixLite *toolbar, QState *parent)
+                                         IFrequencyAlert *alert, IPollingToolbar *toolbar, QState *parent)
     : QState(parent), controller(controller), settings(settings), alert(alert),
       alertObject(alert ? alert->alertObject() : nullptr), toolbar(toolbar)
 {

@@ -11,7 +11,7 @@
 
 class QAbstractTransition;
 class QAction;
-class BallotixLite;
+class IPollingToolbar;
 class BallotixSettings;
 class BaseManagementEventsQt;
 class Controller;
@@ -81,7 +81,7 @@ class StateFinal : public QFinalState
     Q_OBJECT
 public:
     // rollCallWindow is owned from entry on and deleted there.
-    StateFinal(Controller *controller, BallotixLite *toolbar, QObject *rollCallWindow,
+    StateFinal(Controller *controller, IPollingToolbar *toolbar, QObject *rollCallWindow,
                QState *parent = nullptr);
 
     void setQuestionEnd(QuestionEnd *end) { questionEnd = end; }
@@ -91,7 +91,7 @@ public slots:
 
 private:
     Controller *controller;
-    BallotixLite *toolbar;
+    IPollingToolbar *toolbar;
     QObject *rollCallWindow;
     QuestionEnd *questionEnd = nullptr;
 };
@@ -103,7 +103,7 @@ class StateStandby : public QState
     Q_OBJECT
     Q_PROPERTY(uint mode READ getMode WRITE setMode)
 public:
-    explicit StateStandby(BallotixLite *toolbar, QState *parent = nullptr);
+    explicit StateStandby(IPollingToolbar *toolbar, QState *parent = nullptr);
 
     uint getMode() const { return mode; }
     void setMode(uint value) { mode = value; }
@@ -116,7 +116,7 @@ public slots:
     void onEntry(QEvent *event) override;
 
 private:
-    BallotixLite *toolbar;
+    IPollingToolbar *toolbar;
     uint mode = 0;
 };
 
@@ -130,7 +130,7 @@ public:
     StateToolBarShown(BallotixSettings *settings, Controller *controller, VoteSessionStack *stack,
                       VoteSessionStackProcess *process, IVoteSessionStackExporter *exporter,
                       IScreenshot *screenshot, IChartState *chartState, ILoanedRemotes *loanDialog,
-                      IStartWindow *startWindow, BallotixLite *toolbar, ISettingsDialog *settingsDialog,
+                      IStartWindow *startWindow, IPollingToolbar *toolbar, ISettingsDialog *settingsDialog,
                       QState *parent = nullptr);
 
     void setQuestionEnd(QuestionEnd *end) { questionEnd = end; }
@@ -156,7 +156,7 @@ private:
     IChartState *chartState;
     ILoanedRemotes *loanDialog;
     IStartWindow *startWindow;
-    BallotixLite *toolbar;
+    IPollingToolbar *toolbar;
     ISettingsDialog *settingsDialog;
     QWidget *pendingChart = nullptr;
     QuestionEnd *questionEnd = nullptr;
@@ -170,7 +170,7 @@ class StateFrequencyAlert : public QState
     Q_OBJECT
 public:
     StateFrequencyAlert(Controller *controller, BallotixSettings *settings, IFrequencyAlert *alert,
-                        BallotixLite *toolbar, QState *parent = nullptr);
+                        IPollingToolbar *toolbar, QState *parent = nullptr);
 
 signals:
     void transition();
@@ -187,7 +187,7 @@ private:
     IFrequencyAlert *liveAlert() const { return alertObject ? alert : nullptr; }
     IFrequencyAlert *alert;
     QPointer<QObject> alertObject;
-    BallotixLite *toolbar;
+    IPollingToolbar *toolbar;
     QChar frequency1;
     QChar frequency2;
     bool waitingAfterHide = false;

@@ -157,6 +157,16 @@ void BallotixLite::setAccessibleTexts()
     setAccessibleDescription(tr("BallotixLite main Toolbar"));
 }
 
+QObject *BallotixLite::voteControlObject()
+{
+    return m_voteControlWidget;
+}
+
+void BallotixLite::setLongAnswerPolling(bool on)
+{
+    m_voteControlWidget->setLongAnswerPolling(on);
+}
+
 int BallotixLite::currentPage() const
 {
     return m_pageLayout->currentIndex();

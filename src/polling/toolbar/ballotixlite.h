@@ -1,6 +1,7 @@
 #pragma once
 
 #include "polling/idemographicssettings.h"
+#include "polling/toolbar/ipollingtoolbar.h"
 
 #include <QDialog>
 #include <QList>
@@ -32,7 +33,7 @@ class VoteTimer;
 // application's states choose its layout mode and properties; it keeps
 // itself on top and on a screen, remembers where it was dragged, counts the
 // running question's votes and queues the demographic questions.
-class BallotixLite : public QDialog
+class BallotixLite : public QDialog, public IPollingToolbar
 {
     Q_OBJECT
     Q_PROPERTY(bool displayWin READ getDisplayWin WRITE setDisplayWin)
@@ -53,18 +54,26 @@ public:
     bool isMinimized() const { return minimized; }
     void setMinimized(const bool on);
 
-    void setWidgetLayout(const int &mode);
+    QObject *toolbarObject() override { return this; }
+    QObject *voteControlObject() override;
+    QWidget *toolbarWindow() override { return this; }
+    bool isToolbarVisible() const override { return isVisible(); }
+    void showToolbar() override { setVisible(true); }
+    void setLongAnswerPolling(bool on) override;
+
+    void setWidgetLayout(const int &mode) override;
     int layoutMode() const { return m_layoutMode; }
     LeftBar *getLeftBar() const { return m_leftBar; }
-    void restorePosition();
-    void savePosition();
-    void loadDemographicsQuestions();
+    void restorePosition() override;
+    void savePosition() override;
+    void loadDemographicsQuestions() override;
     QList<DemographicsQuestion> getDemographicsQuestions() const { return m_demographicsQuestions; }
-    int getCurrentDemographicsQuestion(DemographicsQuestion &question, bool &runAll, int &count) const;
-    void nextDemographicsQuestion();
-    void restoreTimer();
-    void setDemographicsParameters(bool isDemographics, int index);
-    void resetQuestionType();
+    int getCurrentDemographicsQuestion(DemographicsQuestion &question, bool &runAll,
+                                       int &count) const override;
+    void nextDemographicsQuestion() override;
+    void restoreTimer() override;
+    void setDemographicsParameters(bool isDemographics, int index) override;
+    void resetQuestionType() override;
     int autoAdvanceSeconds() const { return m_autoAdvanceSeconds; }
     QPoint rememberedPosition() const { return originalPosition; }
     QString styleSheetText() const { return m_styleSheet; }
@@ -80,7 +89,7 @@ public:
 
     // The meeting's demographic run, which the session exporter reads; the
     // toolbar starts it, the polling states advance and end it.
-    DemographicsRun *demographicsRun() const { return m_demographicsRun; }
+    DemographicsRun *demographicsRun() const override { return m_demographicsRun; }
 
 signals:
     // The demographic questions just loaded, in menu order, for the action
@@ -91,14 +100,14 @@ public slots:
     // The running question's vote count, as the engine counted it.
     void newVoteReceived(QString clickerID, bool isSppPolling, int qIndex, int totalVotes);
     void resetLocationSlot();
-    void switchNormalStyle();
-    void switchSmallStyle();
+    void switchNormalStyle() override;
+    void switchSmallStyle() override;
     void switchSppNormalStyle();
     void switchSppSmallStyle();
     void switchNoneSppNormalStyle();
     void switchNoneSppSmallStyle();
     // The normal or small plain (not self-paced) style, as the settings say.
-    void switchNoneSppStyle();
+    void switchNoneSppStyle() override;
     void updateToolBarSize();
     void moveIfOffScreen();
     void desktopDisplayScreenCountChanged(int newScreenCount);

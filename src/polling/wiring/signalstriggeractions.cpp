@@ -9,9 +9,9 @@
 
 SignalsTriggerActions::SignalsTriggerActions(ActionList *actions, BaseManagementEventsQt *baseEvents,
                                              VoteEventsQt *voteEvents, VoteTimer *timer, QObject *loanDialog,
-                                             QObject *settingsDialog, LeftBar *leftBar)
+                                             QObject *settingsDialog)
     : actions(actions), baseEvents(baseEvents), voteEvents(voteEvents), timer(timer), loanDialog(loanDialog),
-      settingsDialog(settingsDialog), leftBar(leftBar)
+      settingsDialog(settingsDialog)
 {
     QAction *scan = actions->actions.value(18);
     QAction *startStop = actions->actions.value(0);

@@ -4,7 +4,6 @@
 
 class ActionList;
 class BaseManagementEventsQt;
-class LeftBar;
 class VoteEventsQt;
 class VoteTimer;
 
@@ -20,7 +19,7 @@ public:
     // settings dialog (the latter emits scanNeededSignal()); either may be
     // null.
     SignalsTriggerActions(ActionList *actions, BaseManagementEventsQt *baseEvents, VoteEventsQt *voteEvents,
-                          VoteTimer *timer, QObject *loanDialog, QObject *settingsDialog, LeftBar *leftBar);
+                          VoteTimer *timer, QObject *loanDialog, QObject *settingsDialog);
 
 public slots:
     void triggerActionStartIfEnabled();
@@ -35,5 +34,4 @@ private:
     VoteTimer *timer;
     QObject *loanDialog;
     QObject *settingsDialog;
-    LeftBar *leftBar;
 };

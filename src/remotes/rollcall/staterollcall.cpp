@@ -2,14 +2,14 @@
 
 #include "core/logs.h"
 #include "polling/controller/controller.h"
-#include "polling/toolbar/ballotixlite.h"
+#include "polling/toolbar/ipollingtoolbar.h"
 #include "sessions/votesessionstack.h"
 
 IRollCallBeacon::~IRollCallBeacon() = default;
 IRollCallWindow::~IRollCallWindow() = default;
 
 StateRollCall::StateRollCall(IRollCallWindow *window, Controller *controller, VoteSessionStack *stack,
-                             BallotixLite *toolbar, QState *parent)
+                             IPollingToolbar *toolbar, QState *parent)
     : QState(parent), window(window), controller(controller), stack(stack), toolbar(toolbar)
 {
 }
@@ -45,7 +45,7 @@ void StateRollCall::onExit(QEvent *event)
         controller->reInitBases();
     if (toolbar) {
         toolbar->setWidgetLayout(0);
-        toolbar->setProperty("polling", false);
+        toolbar->toolbarObject()->setProperty("polling", false);
     }
     QState::onExit(event);
 }

@@ -2,7 +2,7 @@
 
 #include <QState>
 
-class BallotixLite;
+class IPollingToolbar;
 class Controller;
 class VoteSessionStack;
 
@@ -36,7 +36,7 @@ class StateRollCall : public QState
     Q_OBJECT
 public:
     StateRollCall(IRollCallWindow *window, Controller *controller, VoteSessionStack *stack,
-                  BallotixLite *toolbar, QState *parent = nullptr);
+                  IPollingToolbar *toolbar, QState *parent = nullptr);
 
     void setBeacon(IRollCallBeacon *value) { beacon = value; }
 
@@ -48,6 +48,6 @@ private:
     IRollCallWindow *window;
     Controller *controller;
     VoteSessionStack *stack;
-    BallotixLite *toolbar;
+    IPollingToolbar *toolbar;
     IRollCallBeacon *beacon = nullptr;
 };

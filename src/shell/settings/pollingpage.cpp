@@ -1,7 +1,7 @@
 #include "shell/settings/pollingpage.h"
 
 #include "core/ballotixsettings.h"
-#include "polling/toolbar/ballotixlite.h"
+#include "polling/toolbar/ipollingtoolbar.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -15,7 +15,7 @@
 #include <QRegExpValidator>
 #include <QVBoxLayout>
 
-PollingPage::PollingPage(BallotixSettings *settings, BallotixLite *toolbar, QWidget *parent)
+PollingPage::PollingPage(BallotixSettings *settings, IPollingToolbar *toolbar, QWidget *parent)
     : QWidget(parent), m_settings(settings), m_toolbar(toolbar)
 {
     m_groupBox = new QGroupBox(this);

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class BallotixLite;
+class IPollingToolbar;
 class BallotixSettings;
 class QComboBox;
 class QGroupBox;
@@ -17,7 +17,7 @@ class PollingPage : public QWidget
 {
     Q_OBJECT
 public:
-    PollingPage(BallotixSettings *settings, BallotixLite *toolbar, QWidget *parent = nullptr);
+    PollingPage(BallotixSettings *settings, IPollingToolbar *toolbar, QWidget *parent = nullptr);
 
     void retrieveSettings();
     void save();
@@ -40,7 +40,7 @@ private:
     void retranslate();
 
     BallotixSettings *m_settings;
-    BallotixLite *m_toolbar;
+    IPollingToolbar *m_toolbar;
     QGroupBox *m_groupBox;
     QLabel *m_toolbarSizeLabel;
     QComboBox *m_toolbarSize;

@@ -4,7 +4,7 @@
 #include "core/iinstructorregistration.h"
 #include "core/logs.h"
 #include "polling/idemographicssettings.h"
-#include "polling/toolbar/ballotixlite.h"
+#include "polling/toolbar/ipollingtoolbar.h"
 #include "shell/settings/basedisplaypage.h"
 #include "shell/settings/demographicspagebase.h"
 #include "shell/settings/generalpage.h"
@@ -38,8 +38,8 @@ int SettingsWidget::tabPosition(Tab tab, bool mobileTab, bool registrationTab)
 SettingsWidget::SettingsWidget(BallotixSettings *settings, IDemographicsSettings *demographics,
                                BallotixVariables *variables, ICourseRenamer *mainWindow,
                                BallotixNimbManager *nimbManager, SelectLanguage *selectLanguage,
-                               IInstructorRegistration *instructorRegistration, BallotixLite *neighbourWindow,
-                               QWidget *parent)
+                               IInstructorRegistration *instructorRegistration,
+                               IPollingToolbar *neighbourWindow, QWidget *parent)
     : QDialog(parent), m_settings(settings), m_demographics(demographics), m_variables(variables),
       m_mainWindow(mainWindow), m_nimbManager(nimbManager), m_selectLanguage(selectLanguage),
       m_instructorRegistration(instructorRegistration), m_neighbourWindow(neighbourWindow)
@@ -376,7 +376,7 @@ void SettingsWidget::changeEvent(QEvent *event)
 void SettingsWidget::setDefaultSizeAndPosition()
 {
     if (m_neighbourWindow) {
-        const QRect frame = m_neighbourWindow->frameGeometry();
+        const QRect frame = m_neighbourWindow->toolbarWindow()->frameGeometry();
         move(frame.bottomLeft() + QPoint(0, 100));
         BXDEBUG << "just move it : " << frame.top() << frame.left() << frame.bottom() << frame.right();
     } else {

@@ -5,7 +5,7 @@
 #include <QChar>
 #include <QDialog>
 
-class BallotixLite;
+class IPollingToolbar;
 class BallotixNimbManager;
 class BallotixSettings;
 class BallotixVariables;
@@ -60,7 +60,7 @@ public:
     SettingsWidget(BallotixSettings *settings, IDemographicsSettings *demographics,
                    BallotixVariables *variables, ICourseRenamer *mainWindow, BallotixNimbManager *nimbManager,
                    SelectLanguage *selectLanguage, IInstructorRegistration *instructorRegistration,
-                   BallotixLite *neighbourWindow, QWidget *parent = nullptr);
+                   IPollingToolbar *neighbourWindow, QWidget *parent = nullptr);
     ~SettingsWidget() override;
 
     unsigned int getMode() const { return m_mode; }
@@ -128,7 +128,7 @@ private:
     BallotixNimbManager *m_nimbManager;
     SelectLanguage *m_selectLanguage;
     IInstructorRegistration *m_instructorRegistration;
-    BallotixLite *m_neighbourWindow;
+    IPollingToolbar *m_neighbourWindow;
 
     QTabWidget *m_tabWidget;
     QDialogButtonBox *m_buttonBox;

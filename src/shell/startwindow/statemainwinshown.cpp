@@ -3,11 +3,11 @@
 #include "core/logs.h"
 #include "polling/controller/controller.h"
 #include "polling/states/stateservices.h"
-#include "polling/toolbar/ballotixlite.h"
+#include "polling/toolbar/ipollingtoolbar.h"
 
 #include <QWidget>
 
-StateMainWinShown::StateMainWinShown(QWidget *mainWindow, Controller *controller, BallotixLite *toolbar,
+StateMainWinShown::StateMainWinShown(QWidget *mainWindow, Controller *controller, IPollingToolbar *toolbar,
                                      ISppProgressWindow *progressWindow, QState *parent)
     : QState(parent), mainWindow(mainWindow), controller(controller), toolbar(toolbar),
       progressWindow(progressWindow)
@@ -37,7 +37,7 @@ void StateMainWinShown::onEntry(QEvent *event)
 
 void StateMainWinShown::showMainWindow()
 {
-    if (toolbar && toolbar->isVisible())
+    if (toolbar && toolbar->isToolbarVisible())
         return;
     if (mainWindow)
         mainWindow->setVisible(true);

@@ -2,7 +2,7 @@
 
 #include <QState>
 
-class BallotixLite;
+class IPollingToolbar;
 class Controller;
 class ISppProgressWindow;
 class QWidget;
@@ -14,7 +14,7 @@ class StateMainWinShown : public QState
 {
     Q_OBJECT
 public:
-    StateMainWinShown(QWidget *mainWindow, Controller *controller, BallotixLite *toolbar,
+    StateMainWinShown(QWidget *mainWindow, Controller *controller, IPollingToolbar *toolbar,
                       ISppProgressWindow *progressWindow, QState *parent = nullptr);
 
 public slots:
@@ -26,6 +26,6 @@ protected:
 private:
     QWidget *mainWindow;
     Controller *controller;
-    BallotixLite *toolbar;
+    IPollingToolbar *toolbar;
     ISppProgressWindow *progressWindow;
 };

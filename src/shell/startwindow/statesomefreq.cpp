@@ -3,11 +3,11 @@
 #include "core/logs.h"
 #include "polling/actionlist.h"
 #include "polling/idemographicssettings.h"
-#include "polling/toolbar/ballotixlite.h"
+#include "polling/toolbar/ipollingtoolbar.h"
 
 #include <QAction>
 
-StateSomeFreq::StateSomeFreq(Controller *controller, BallotixSettings *settings, BallotixLite *toolbar,
+StateSomeFreq::StateSomeFreq(Controller *controller, BallotixSettings *settings, IPollingToolbar *toolbar,
                              ActionList *actions, QState *parent)
     : QState(parent), controller(controller), settings(settings), toolbar(toolbar), actions(actions)
 {

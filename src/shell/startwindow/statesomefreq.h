@@ -3,7 +3,7 @@
 #include <QState>
 
 class ActionList;
-class BallotixLite;
+class IPollingToolbar;
 class BallotixSettings;
 class Controller;
 
@@ -13,7 +13,7 @@ class StateSomeFreq : public QState
 {
     Q_OBJECT
 public:
-    StateSomeFreq(Controller *controller, BallotixSettings *settings, BallotixLite *toolbar,
+    StateSomeFreq(Controller *controller, BallotixSettings *settings, IPollingToolbar *toolbar,
                   ActionList *actions, QState *parent = nullptr);
 
 protected:
@@ -22,6 +22,6 @@ protected:
 private:
     Controller *controller;
     BallotixSettings *settings;
-    BallotixLite *toolbar;
+    IPollingToolbar *toolbar;
     ActionList *actions;
 };
