@@ -233,7 +233,12 @@ public:
     void showToolbar() override { window()->setVisible(true); }
     void setWidgetLayout(const int &mode) override;
     void restorePosition() override { window()->restorePosition(); }
-    void savePosition() override { window()->savePosition(); }
+    // An unbuilt toolbar never moved: the stored place stays as it is.
+    void savePosition() override
+    {
+        if (isBuilt())
+            ifBuilt()->savePosition();
+    }
     void switchNormalStyle() override { window()->switchNormalStyle(); }
     void switchSmallStyle() override { window()->switchSmallStyle(); }
     void switchNoneSppStyle() override { window()->switchNoneSppStyle(); }
