@@ -9,6 +9,7 @@
 #include "sessions/clslectures.h"
 #include "sessions/clssession.h"
 #include "support/besttime.h"
+#include "support/coursefiles.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -106,51 +107,17 @@ qint64 writeCourse(const QString &course, int sessions, int questions, int remot
     return bytes;
 }
 
-// The baseline: each file read and passed over once, elements counted and
-// their attributes read.
-long long streamingPass(const QString &course)
-{
-    const QDir folder(course + QStringLiteral("/SessionData"));
-    long long count = 0;
-    for (const QString &name : folder.entryList({QStringLiteral("L*.xml")}, QDir::Files)) {
-        QFile file(folder.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        QXmlStreamReader reader(file.readAll());
-        while (!reader.atEnd()) {
-            if (reader.readNext() != QXmlStreamReader::StartElement)
-                continue;
-            ++count;
-            for (const QXmlStreamAttribute &attribute : reader.attributes())
-                count += attribute.value().size();
-        }
-    }
-    return count;
-}
-
-qint64 statusKb(const char *key)
-{
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
 // Child: one load of the course, its time and the peak resident growth.
 int loadInChild(const QString &course)
 {
-    const qint64 before = statusKb("VmRSS:");
+    const qint64 before = residentKiB("VmRSS:");
     QElapsedTimer timer;
     timer.start();
     clsLectures lectures(course);
     if (!lectures.loadSessions(nullptr))
         return 1;
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    const qint64 peak = statusKb("VmHWM:");
+    const qint64 peak = residentKiB("VmHWM:");
     std::printf("%.3f %lld %d %.2f\n", ms, (peak - before) * 1024LL, int(lectures.sessions.size()),
                 lectures.getTotalScores(QString()));
     return 0;

@@ -12,6 +12,7 @@
 #include "gradebook/gradebookwindow.h"
 #include "sessions/clslectures.h"
 #include "support/besttime.h"
+#include "support/coursefiles.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -123,38 +124,6 @@ qint64 writeCourse(const QString &course, int sessions, int questions, int remot
     return bytes;
 }
 
-long long streamingPass(const QString &course)
-{
-    const QDir folder(course + QStringLiteral("/SessionData"));
-    long long count = 0;
-    for (const QString &name : folder.entryList({QStringLiteral("L*.xml")}, QDir::Files)) {
-        QFile file(folder.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        QXmlStreamReader reader(file.readAll());
-        while (!reader.atEnd()) {
-            if (reader.readNext() != QXmlStreamReader::StartElement)
-                continue;
-            ++count;
-            for (const QXmlStreamAttribute &attribute : reader.attributes())
-                count += attribute.value().size();
-        }
-    }
-    return count;
-}
-
-qint64 statusKb(const char *key)
-{
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
 // Child: one table load, its time, the longest probe gap and the growth.
 int loadInChild(const QString &course)
 {
@@ -165,7 +134,7 @@ int loadInChild(const QString &course)
     GradebookWindow window(nullptr, nullptr, nullptr, &settings, nullptr, {}, nullptr, nullptr,
                            nullptr, nullptr, &variables, nullptr);
     QCoreApplication::processEvents();
-    const qint64 before = statusKb("VmRSS:");
+    const qint64 before = residentKiB("VmRSS:");
     QElapsedTimer probe;
     qint64 longestGap = 0;
     QTimer timer;
@@ -178,7 +147,7 @@ int loadInChild(const QString &course)
     const bool whole = window.loadTableDataWork();
     longestGap = std::max(longestGap, probe.elapsed());
     const double ms = double(clock.nsecsElapsed()) / 1e6;
-    const qint64 peak = statusKb("VmHWM:");
+    const qint64 peak = residentKiB("VmHWM:");
     if (!whole)
         return 1;
     std::printf("%.3f %lld %lld %d\n", ms, (peak - before) * 1024LL, longestGap,

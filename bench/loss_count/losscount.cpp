@@ -3,6 +3,7 @@
 // log, against reading the same lines and decoding them with fromHex only.
 #include "charts/diagnostics/parsesessionstatistics.h"
 #include "charts/voterecords.h"
+#include "support/coursefiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -76,19 +77,6 @@ Made makeFile(const QString &path)
     file.write(out);
     made.bytes = out.size();
     return made;
-}
-
-// Peak resident memory since the last reset, in KiB, from the kernel's
-// high-water mark.
-qint64 residentKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
-    return -1;
 }
 
 bool resetPeak()
