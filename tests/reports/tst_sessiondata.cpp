@@ -211,7 +211,8 @@ private slots:
                                          questionXml(4, QStringLiteral("session - summary"), {}) +
                                          questionXml(5, QStringLiteral("'[What]'"), {}) +
                                          questionXml(6, QString(40, QLatin1Char('w')), {}) +
-                                         questionXml(7, QString(40, QLatin1Char('w')), {})));
+                                         questionXml(7, QString(40, QLatin1Char('w')), {}) +
+                                         questionXml(8, QString(30, QLatin1Char('v')) + "'x", {})));
         writeFile(other.course + QStringLiteral("/roster.txt"), "! Lastname, Firstname, StudentID\r\n");
         QVERIFY(other.load());
         const QString folder = QDir::current().absoluteFilePath(QStringLiteral("long"));
@@ -229,10 +230,10 @@ private slots:
         QVERIFY(list.at(0).startsWith(QStringLiteral("Session_Report_nnn")));
         const XmlFile xml(folder + '/' + base + ".xml");
         QStringList sheets;
-        for (int q = 1; q <= 7; ++q)
+        for (int q = 1; q <= 8; ++q)
             sheets << xml.value(question(QStringLiteral("q%1").arg(q), QStringLiteral("sheet")));
         QCOMPARE(sheets, (QStringList{"What", "What (2)", "Question 3", "session - summary (2)", "What (3)",
-                                      QString(31, 'w'), QString(27, 'w') + " (2)"}));
+                                      QString(31, 'w'), QString(27, 'w') + " (2)", QString(30, 'v')}));
     }
 
     // The bar moves once per session, once at the 11th, 22nd and 33rd row,

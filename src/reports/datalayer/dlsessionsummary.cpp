@@ -113,17 +113,20 @@ QString DLSessionSummary::baseName(const QString &sessionName, const QDate &date
 QString DLSessionSummary::sheetName(const QString &questionName, int questionIndex, QStringList &taken)
 {
     static const QRegularExpression refused(QStringLiteral("[:\\\\/?*\\[\\]]"));
-    QString name = questionName;
-    name.remove(refused);
-    // A sheet name may neither begin nor end with an apostrophe.
-    name = name.trimmed();
-    while (name.startsWith(QLatin1Char('\'')))
-        name = name.mid(1).trimmed();
-    while (name.endsWith(QLatin1Char('\'')))
-        name = name.chopped(1).trimmed();
+    // A sheet name may neither begin nor end with an apostrophe, also once
+    // it is cut.
+    auto tidy = [](QString text) {
+        text = text.trimmed();
+        while (text.startsWith(QLatin1Char('\'')))
+            text = text.mid(1).trimmed();
+        while (text.endsWith(QLatin1Char('\'')))
+            text = text.chopped(1).trimmed();
+        return text;
+    };
+    QString name = tidy(QString(questionName).remove(refused));
     if (name.isEmpty())
         name = QStringLiteral("Question %1").arg(questionIndex);
-    name = cut(name, sheetNameLength).trimmed();
+    name = tidy(cut(name, sheetNameLength));
     auto isTaken = [&taken](const QString &candidate) {
         return candidate.compare(summarySheet, Qt::CaseInsensitive) == 0 ||
                taken.contains(candidate, Qt::CaseInsensitive);
@@ -131,7 +134,7 @@ QString DLSessionSummary::sheetName(const QString &questionName, int questionInd
     QString candidate = name;
     for (int n = 2; isTaken(candidate); ++n) {
         const QString suffix = QStringLiteral(" (%1)").arg(n);
-        candidate = cut(name, sheetNameLength - suffix.size()).trimmed() + suffix;
+        candidate = tidy(cut(name, sheetNameLength - suffix.size())) + suffix;
     }
     taken << candidate;
     return candidate;
