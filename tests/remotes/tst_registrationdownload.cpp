@@ -351,7 +351,7 @@ private slots:
         QCOMPARE(done.at(0).at(0).toInt(), 0);
     }
 
-    void logsHoldNoBodiesNorNames()
+    void logsHoldNoBodiesNamesNorIds()
     {
         LogCapture capture;
         auto d = makeDownloader();
@@ -369,7 +369,9 @@ private slots:
         QCOMPARE(lookUp(*d, QStringLiteral("12345678")), 0);
         const QByteArray all = capture.lines().join(QLatin1Char('\n')).toUtf8() + errorLog();
         QVERIFY(all.contains("registration reply"));
-        for (const char *secret : {"Quintessa", "Vorhees", "sid-4471", "quintessa@", "short\tline", "user=x"})
+        // Nor IDs: neither the one asked for nor those of other remotes.
+        for (const char *secret : {"Quintessa", "Vorhees", "sid-4471", "quintessa@", "short\tline", "user=x",
+                                   "12345678", "87654321", "77777777"})
             QVERIFY2(!all.contains(secret), secret);
     }
 
