@@ -16,15 +16,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-
-QString withoutHash(QString id)
-{
-    return id.remove(QLatin1Char('#'));
-}
-
-} // namespace
-
 void Ui_Synchronize::setupUi(QDialog *dialog)
 {
     dialog->setObjectName(QStringLiteral("Synchronize"));
@@ -134,8 +125,7 @@ void Synchronize::displaySynchronizeWindow()
         exec();
         return;
     }
-    currentRemoteId = withoutHash(remoteIds.first());
-    nextRemoteId = 1;
+    takeRemoteId(0);
     ui->label->show();
     ui->progressBar->show();
     finished = false;
@@ -193,7 +183,7 @@ void Synchronize::lookUpNext()
         finished = true;
         return;
     }
-    currentRemoteId = withoutHash(remoteIds.at(nextRemoteId++));
+    takeRemoteId(nextRemoteId);
     finished = false;
     if (currentRemoteId.size() == 36) {
         deferTimer->start(cloudIdDelay);
@@ -209,6 +199,13 @@ void Synchronize::lookUpNext()
                 lookUpCurrent();
         },
         Qt::QueuedConnection);
+}
+
+void Synchronize::takeRemoteId(int index)
+{
+    currentRemoteId = remoteIds.at(index);
+    currentRemoteId.remove(QLatin1Char('#'));
+    nextRemoteId = index + 1;
 }
 
 void Synchronize::timerTimeOut()

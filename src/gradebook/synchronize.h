@@ -70,6 +70,8 @@ private:
     void finishSynchronization();
     void showProgress();
     void lookUpNext();
+    // The ID at index, without "#", becomes the current one.
+    void takeRemoteId(int index);
     void lookUpCurrent();
     void matchRegistrations();
     bool matchByStudentId(const QStringList &remoteIds, const QStringList &studentIds);
