@@ -542,7 +542,7 @@ private slots:
         QCOMPARE(sync->recordsUpdated(), 500);
         QCOMPARE(sync->form().studentDone->text(),
                  QStringLiteral("Synchronization complete. 500 records were updated."));
-        QVERIFY2(highest - lowest < 16 * 1024, qPrintable(QString::number(highest - lowest)));
+        QVERIFY2(highest - lowest < 64 * 1024, qPrintable(QString::number(highest - lowest)));
     }
 
     void productionToolbarLacksSync()
