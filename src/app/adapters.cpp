@@ -2,7 +2,9 @@
 
 #include "cloudui/sendeventbeaconthread.h"
 #include "core/lmsmanagement.h"
+#include "engine/qt/errresp.h"
 #include "polling/actionlist.h"
+#include "polling/controller/controller.h"
 #include "polling/idemographicssettings.h"
 #include "polling/toolbar/votecontrolwidget.h"
 #include "remotes/carddata.h"
@@ -226,6 +228,17 @@ void CourseRegistrations::addRosterStudent(const QString &firstName, const QStri
 bool CourseRegistrations::getRemoteIDsOfStudent(const QString &studentId, QStringList *remoteIds)
 {
     return remoteIds && handler.getRemoteIDsOfStudent(studentId, *remoteIds);
+}
+
+QObject *ControllerCloudRoster::getNimbProtocolObject()
+{
+    return controller->getNimbProtocolObject();
+}
+
+QString ControllerCloudRoster::askOneNimbCourseRoster(QStringList &details, bool askInstructorDetails,
+                                                      ErrResp &error)
+{
+    return controller->askOneNimbCourseRoster(details, askInstructorDetails, error);
 }
 
 QList<RosterStudent> LMSRosterSource::rosterStudents(const QString &courseFolder, unsigned lmsType)

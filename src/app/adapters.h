@@ -10,6 +10,7 @@
 #include "remotes/remoteidfilehandler.h"
 #include "remotes/rollcall/rollcallgui.h"
 #include "remotes/rollcall/staterollcall.h"
+#include "remotes/sync/iregistrationservices.h"
 #include "shell/settings/settingswidget.h"
 #include "shell/widgets/pollingquestionviewer.h"
 
@@ -289,6 +290,19 @@ class LMSRosterSource : public IRosterSource
 {
 public:
     QList<RosterStudent> rosterStudents(const QString &courseFolder, unsigned lmsType) override;
+};
+
+// The Controller's side of the registration download's cloud IDs: the
+// cloud client's request object and its course roster request.
+class ControllerCloudRoster : public ICloudRosterSource
+{
+public:
+    explicit ControllerCloudRoster(Controller *controller) : controller(controller) {}
+    QObject *getNimbProtocolObject() override;
+    QString askOneNimbCourseRoster(QStringList &details, bool askInstructorDetails, ErrResp &error) override;
+
+private:
+    Controller *controller;
 };
 
 // The roll-call beacon, on a thread of its own. The Controller keeps no

@@ -21,6 +21,7 @@
 #include "engine/reports/ballotixapi.h"
 #include "engine/vote/capturebasecodemodel.h"
 #include "gradebook/gradebookwindow.h"
+#include "gradebook/synchronize.h"
 #include "polling/actionlist.h"
 #include "polling/controller/controller.h"
 #include "polling/controller/sessionsparameters.h"
@@ -174,6 +175,10 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     mainWindow->setPreviousRegistrations(gradebookWindow.get());
     unregisteredRemotes = std::make_unique<UnregisteredRemotes>(settings.get(), variables,
                                                                 gradebookWindow.get(), gradebookWindow.get());
+    // The registration sync; the web-voting manager is not part of this build.
+    cloudRoster = std::make_unique<ControllerCloudRoster>(controller.get());
+    synchronize =
+        new Synchronize(nullptr, cloudRoster.get(), settings.get(), variables, gradebookWindow.get());
     if (QAction *students = actions->actions.value(28))
         QObject::connect(students, &QAction::triggered, unregisteredRemotes.get(),
                          &UnregisteredRemotes::displayStudentsWindow);
@@ -245,6 +250,7 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     parts.questionViewer = questionViewer.get();
     parts.sppProgress = sppProgressWindow.get();
     parts.gradebookWindow = gradebookWindow.get();
+    parts.synchronize = synchronize;
     stateMachine = std::make_unique<StateMachine>(parts);
     QObject::connect(&stateMachine->machine, &QStateMachine::started, controller.get(),
                      &Controller::openConnections, Qt::QueuedConnection);

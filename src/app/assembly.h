@@ -15,6 +15,7 @@ class CaptureBaseCodeModel;
 class BaseManagementEventsQt;
 class Controller;
 class ICredentialStore;
+class ControllerCloudRoster;
 class CourseModel;
 class CourseRegistrations;
 class DemographicsRun;
@@ -52,6 +53,7 @@ class RollCallWindowHost;
 class RollCallModel;
 class StateMachine;
 class StyleWhite;
+class Synchronize;
 class UnregisteredRemotes;
 class UpdaterGUI;
 class VoteEventsQt;
@@ -127,6 +129,9 @@ public:
     std::unique_ptr<MultipleClickersWarningHost> warning;
     std::unique_ptr<GradebookWindow> gradebookWindow;
     std::unique_ptr<UnregisteredRemotes> unregisteredRemotes;
+    // Outlives the registration sync, whose downloader asks it.
+    std::unique_ptr<ControllerCloudRoster> cloudRoster;
+    Synchronize *synchronize = nullptr; // child of the gradebook window
     // Deleted by the machine's final state on quit, else here.
     QPointer<RollCallWindowHost> rollCallWindow;
     std::unique_ptr<RollCallBeacon> rollCallBeacon;

@@ -3,9 +3,9 @@
 #include "core/clsglobalsettingsxml.h"
 #include "engine/qt/errresp.h"
 #include "remotes/sync/clsregistrationdownload.h"
-#include "remotes/sync/iregistrationservices.h"
 #include "support/logcapture.h"
 #include "support/loopbackhttpserver.h"
+#include "support/registrationdoubles.h"
 #include "support/workingfolder.h"
 
 #include <QSignalSpy>
@@ -27,64 +27,7 @@ QStringList entriesOf(const ClsRegistrationDownload &d)
     return out;
 }
 
-QByteArray globalConfig(const QString &host, bool secure, bool nimbEnabled = false, bool showBlocked = true)
-{
-    return "<NIMB>\n<enabled>" + QByteArray(nimbEnabled ? "true" : "false") +
-           "</enabled>\n<registrationSecure>" + (secure ? "true" : "false") +
-           "</registrationSecure>\n<registrationHost>" + host.toUtf8() +
-           "</registrationHost>\n<showBlockedStudent>" + (showBlocked ? "true" : "false") +
-           "</showBlockedStudent>\n</NIMB>\n";
-}
-
-// The web-voting manager's side, answering from a table.
-class WebClickers : public IWebClickerRegistrations
-{
-public:
-    bool getRegisteredForWebClickerId(const QString &id, QString &studentId, QString &lastName,
-                                      QString &firstName, QString &middleName) override
-    {
-        ++calls;
-        if (calls <= failures || !known.contains(id))
-            return false;
-        studentId = known[id].value(0);
-        lastName = known[id].value(1);
-        firstName = known[id].value(2);
-        middleName = QStringLiteral("unused");
-        return true;
-    }
-    QMap<QString, QStringList> known;
-    int failures = 0;
-    int calls = 0;
-};
-
 } // namespace
-
-// The cloud client's request object, as its roster reply signal goes out.
-class CloudRequest : public QObject, public ICloudRosterSource
-{
-    Q_OBJECT
-public:
-    QObject *getNimbProtocolObject() override { return present ? this : nullptr; }
-    QString askOneNimbCourseRoster(QStringList &, bool, ErrResp &) override
-    {
-        ++asks;
-        // The reply comes later, from the event loop, like the real one.
-        QTimer::singleShot(0, this, [this] {
-            ErrResp e;
-            e.error = replyError;
-            emit on_courseRosterReceived(replyJson, e);
-        });
-        return QString();
-    }
-
-    bool present = true;
-    int asks = 0;
-    QString replyJson = QStringLiteral("[]");
-    bool replyError = false;
-
-signals:
-    void on_courseRosterReceived(QString json, ErrResp error);
-};
 
 class TestRegistrationDownload : public QObject
 {
@@ -132,7 +75,7 @@ private slots:
         clsGlobalSettingsXml::resetFirstRead();
         server = std::make_unique<LoopbackHttpServer>();
         QVERIFY(server->startTls(ca.serverCertificate, ca.serverKey));
-        WorkingFolder::writeGlobalConfig(globalConfig(server->hostAndPort(), true));
+        WorkingFolder::writeGlobalConfig(registrationGlobalConfig(server->hostAndPort(), true));
         variables = std::make_unique<BallotixVariables>();
         settings = std::make_unique<BallotixSettings>(variables.get());
         settings->setWebCode(QString());
@@ -347,7 +290,7 @@ private slots:
         // A certificate the client's authorities did not sign.
         LoopbackHttpServer selfSigned;
         QVERIFY(selfSigned.startTls(ca.selfSignedCertificate, ca.selfSignedKey));
-        WorkingFolder::writeGlobalConfig(globalConfig(selfSigned.hostAndPort(), true));
+        WorkingFolder::writeGlobalConfig(registrationGlobalConfig(selfSigned.hostAndPort(), true));
         auto d = makeDownloader();
         QCOMPARE(lookUp(*d, QStringLiteral("12345678")), -1);
         QCOMPARE(selfSigned.requests().size(), 0);
@@ -357,7 +300,7 @@ private slots:
         LoopbackHttpServer plain;
         QVERIFY(plain.start());
         plain.setHandler([](const LoopbackRequest &) { return LoopbackAnswer::ok("[]"); });
-        WorkingFolder::writeGlobalConfig(globalConfig(plain.hostAndPort(), false));
+        WorkingFolder::writeGlobalConfig(registrationGlobalConfig(plain.hostAndPort(), false));
         QCOMPARE(lookUp(*d, QStringLiteral("12345678")), 0);
         QCOMPARE(plain.requests().size(), 1);
 
@@ -408,7 +351,7 @@ private slots:
         QCOMPARE(done.at(0).at(0).toInt(), 0);
     }
 
-    void logsHoldNoBodiesNorNames()
+    void logsHoldNoBodiesNamesNorIds()
     {
         LogCapture capture;
         auto d = makeDownloader();
@@ -426,7 +369,9 @@ private slots:
         QCOMPARE(lookUp(*d, QStringLiteral("12345678")), 0);
         const QByteArray all = capture.lines().join(QLatin1Char('\n')).toUtf8() + errorLog();
         QVERIFY(all.contains("registration reply"));
-        for (const char *secret : {"Quintessa", "Vorhees", "sid-4471", "quintessa@", "short\tline", "user=x"})
+        // Nor IDs: neither the one asked for nor those of other remotes.
+        for (const char *secret : {"Quintessa", "Vorhees", "sid-4471", "quintessa@", "short\tline", "user=x",
+                                   "12345678", "87654321", "77777777"})
             QVERIFY2(!all.contains(secret), secret);
     }
 
@@ -444,7 +389,7 @@ private slots:
         QCOMPARE(web.calls, 4);
 
         // With the cloud service in use nothing is asked.
-        WorkingFolder::writeGlobalConfig(globalConfig(server->hostAndPort(), true, true));
+        WorkingFolder::writeGlobalConfig(registrationGlobalConfig(server->hostAndPort(), true, true));
         web.calls = 0;
         QCOMPARE(lookUp(*d, QStringLiteral("ABCDEF123456")), 0);
         QCOMPARE(web.calls, 0);
@@ -483,7 +428,8 @@ private slots:
         QFETCH(QString, roster);
         QFETCH(QString, id);
         QFETCH(QStringList, entries);
-        WorkingFolder::writeGlobalConfig(globalConfig(server->hostAndPort(), true, false, showBlocked));
+        WorkingFolder::writeGlobalConfig(
+            registrationGlobalConfig(server->hostAndPort(), true, false, showBlocked));
         cloud.replyJson = roster;
         auto d = makeDownloader();
         QCOMPARE(lookUp(*d, QLatin1Char('#') + id), 0);

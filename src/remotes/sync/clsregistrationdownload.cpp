@@ -37,6 +37,12 @@ QString padSeven(QString id)
     return id.size() == 7 ? QLatin1Char('0') + id : id;
 }
 
+// IDs stay out of the logs: only their length, which tells the kind.
+QString idForLog(const QString &id)
+{
+    return QStringLiteral("<%1 characters>").arg(id.size());
+}
+
 bool sameId(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -145,7 +151,7 @@ void ClsRegistrationDownload::finish(int result)
 void ClsRegistrationDownload::downloadRegistration(QString id)
 {
     buildUrlPrefix();
-    BXDEBUG << "registration lookup of" << id;
+    BXDEBUG << "registration lookup of" << idForLog(id);
     clearLists();
     QString queryID = id.remove(QLatin1Char('#'));
     m_redirectCount = 0;
@@ -207,7 +213,7 @@ void ClsRegistrationDownload::lookUpWebClickerId(const QString &queryId)
         writeErrorLog(QtWarningMsg,
                       withStamp(QStringLiteral("ClsRegistrationDownload::downloadRegistration(): error=%1, "
                                                "queryID=%2 at %D %T")
-                                    .arg(QStringLiteral("Zu ID registration error"), queryId)));
+                                    .arg(QStringLiteral("Zu ID registration error"), idForLog(queryId))));
     }
     finish(-1);
 }
@@ -327,9 +333,10 @@ void ClsRegistrationDownload::processJsonResponse(const QString &body)
         m_redirectCount = 0;
         if (!sameId(id, m_queryID)) {
             // A registration of another remote is no answer to this lookup.
-            BXDEBUG << withStamp(QStringLiteral("ClsRegistrationDownload::downloadRegistration(): error=%1, "
-                                                "m_queryID=%2, clickerID=%3 at %D %T")
-                                     .arg(QStringLiteral("Clicker ID registration error"), m_queryID, id));
+            BXDEBUG << withStamp(
+                QStringLiteral("ClsRegistrationDownload::downloadRegistration(): error=%1, "
+                               "m_queryID=%2, clickerID=%3 at %D %T")
+                    .arg(QStringLiteral("Clicker ID registration error"), idForLog(m_queryID), idForLog(id)));
             continue;
         }
         addEntry(id, object.value(QLatin1String("studentId")).toString(),
@@ -410,7 +417,8 @@ void ClsRegistrationDownload::processLines(const QStringList &lines, bool before
                 QtWarningMsg,
                 withStamp(QStringLiteral("ClsRegistrationDownload::downloadRegistration(): error=%1, "
                                          "m_queryID=%2, clickerID=%3 at %D %T")
-                              .arg(QStringLiteral("Clicker ID registration error"), m_queryID, id)));
+                              .arg(QStringLiteral("Clicker ID registration error"), idForLog(m_queryID),
+                                   idForLog(id))));
             continue;
         }
         addEntry(id, fields.size() > 4 ? fields.at(4) : QString(), fields.at(3), fields.at(2));
@@ -512,7 +520,7 @@ void ClsRegistrationDownload::checkForNimbStudent(QString id)
 {
     clearLists();
     id = id.toUpper();
-    BXDEBUG << "cloud roster search" << id;
+    BXDEBUG << "cloud roster search" << idForLog(id);
     auto it = m_nimbRoster.constFind(id);
     if (it == m_nimbRoster.constEnd())
         it = m_nimbRoster.constFind(id.toLower());
