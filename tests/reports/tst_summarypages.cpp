@@ -81,6 +81,14 @@ class TestSummaryPages : public QObject
 
     QVariant js(const QString &script) { return evaluate(view->page(), script); }
 
+    // The texts of the elements that list (a script) gives.
+    QStringList texts(const QString &list)
+    {
+        return js(QStringLiteral("Array.prototype.map.call(%1, function (e) { return e.textContent; })")
+                      .arg(list))
+            .toStringList();
+    }
+
     // Left edge of the cell whose text is text, in the row holding rowText.
     double leftOf(const QString &rowText, const QString &text)
     {
@@ -177,16 +185,10 @@ private slots:
             deliver(QStringLiteral("studentSummary.htm"), data, QStringLiteral("Student_Summary_Report"));
         QVERIFY(show(QUrl::fromLocalFile(page)));
 
-        const QStringList row =
-            js(QStringLiteral("Array.prototype.map.call(document.querySelectorAll('tr')[14].cells,"
-                              " function (c) { return c.textContent; })"))
-                .toStringList();
+        const QStringList row = texts(QStringLiteral("document.querySelectorAll('tr')[14].cells"));
         QCOMPARE(row,
                  identifiers + QStringList({"75%", "1,014.50", "5.00", "1.00", "1,012.50", "Ab", "2.00"}));
-        const QStringList heading =
-            js(QStringLiteral("Array.prototype.map.call(document.querySelectorAll('tr')[13].cells,"
-                              " function (c) { return c.textContent; })"))
-                .toStringList();
+        const QStringList heading = texts(QStringLiteral("document.querySelectorAll('tr')[13].cells"));
         const QStringList columns = {
             "Student %",        "Total",           "Perform.", "Partic.", "Quiz 1 - 3/14/24",
             "Quiz 2 - 3/15/24", "Quiz 3 - 3/16/24"};
@@ -238,10 +240,7 @@ private slots:
                                      QStringLiteral("Overall_Summary_Report"));
         QVERIFY(show(QUrl::fromLocalFile(page)));
 
-        const QStringList names =
-            js(QStringLiteral("Array.prototype.map.call(document.querySelectorAll('td.xl92 a'),"
-                              " function (a) { return a.textContent; })"))
-                .toStringList();
+        const QStringList names = texts(QStringLiteral("document.querySelectorAll('td.xl92 a')"));
         QCOMPARE(names,
                  (QStringList{data.sessions.at(0).name, data.sessions.at(1).name, data.sessions.at(2).name}));
         QCOMPARE(js(QStringLiteral("document.querySelectorAll('script, img, b').length")).toInt(), 0);
