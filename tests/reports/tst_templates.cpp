@@ -813,15 +813,16 @@ private slots:
         const QString out = folder->filePath(QStringLiteral("csv"));
         QProcess office;
         office.setProcessChannelMode(QProcess::MergedChannels);
-        office.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + folder->filePath("profile"),
-                               QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                               QStringLiteral("--convert-to"),
-                               // UTF-8, raw values rather than as shown, every sheet to a file of its own.
-                               QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,false,false,false,-1"),
-                               QStringLiteral("--outdir"), out, destination + QStringLiteral("/Three.xlsx"),
-                               destination + QStringLiteral("/NoStudent.xlsx"),
-                               destination + QStringLiteral("/Students.xlsx"),
-                               destination + QStringLiteral("/Overall.xlsx")});
+        office.start(
+            soffice,
+            {QStringLiteral("-env:UserInstallation=file://") + folder->filePath("profile"),
+             QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+             // UTF-8, raw values rather than as shown, every sheet to a file of its own.
+             QStringLiteral(
+                 "csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,false,false,false,-1"),
+             QStringLiteral("--outdir"), out, destination + QStringLiteral("/Three.xlsx"),
+             destination + QStringLiteral("/NoStudent.xlsx"), destination + QStringLiteral("/Students.xlsx"),
+             destination + QStringLiteral("/Overall.xlsx")});
         QVERIFY(office.waitForFinished(25000));
         const QByteArray log = office.readAll();
         QVERIFY2(office.exitCode() == 0, log.constData());
@@ -880,19 +881,36 @@ private slots:
         // Numbers without their grouping comma, absences as text.
         const auto students = read(QStringLiteral("Students-Student List.csv"));
         QVERIFY2(!students.isEmpty(), qPrintable(QDir(out).entryList().join(' ')));
-        const QList<QPair<QString, QString>> studentValues = {
-            {"A1", "Student Summary"}, {"B5", "2"}, {"B9", "1012.5"}, {"B10", "6.00 (75%)"}, {"B14", "Student %"},
-            {"A15", "Doe, Jane"}, {"C15", "1013.5"}, {"F15", "1012.5"}, {"G15", "Ab"}, {"G16", "3.5"},
-            {"C17", "1012.5"}, {"F17", "4"}, {"G17", "Ab"}, {"F18", "3"}, {"F19", "75%"}};
+        const QList<QPair<QString, QString>> studentValues = {{"A1", "Student Summary"},
+                                                              {"B5", "2"},
+                                                              {"B9", "1012.5"},
+                                                              {"B10", "6.00 (75%)"},
+                                                              {"B14", "Student %"},
+                                                              {"A15", "Doe, Jane"},
+                                                              {"C15", "1013.5"},
+                                                              {"F15", "1012.5"},
+                                                              {"G15", "Ab"},
+                                                              {"G16", "3.5"},
+                                                              {"C17", "1012.5"},
+                                                              {"F17", "4"},
+                                                              {"G17", "Ab"},
+                                                              {"F18", "3"},
+                                                              {"F19", "75%"}};
         for (const auto &v : studentValues)
             QCOMPARE(QString(at(students, v.first) + " at " + v.first), QString(v.second + " at " + v.first));
         // A formula that does not parse reads as an error (Err:508), not the name.
         const auto overall = read(QStringLiteral("Overall-Sessions.csv"));
         const OverallSummaryData sessions = OverallSummaryData::hostile(QStringLiteral(".xlsx"));
-        const QList<QPair<QString, QString>> overallValues = {
-            {"A2", sessions.course}, {"A12", sessions.sessions.at(0).name}, {"A13", sessions.sessions.at(1).name},
-            {"A14", sessions.sessions.at(2).name}, {"F12", "75%"}, {"E13", "1010"}, {"B15", "Course Total"}, {"D15", "8"},
-            {"E16", "4"}, {"F16", "75%"}};
+        const QList<QPair<QString, QString>> overallValues = {{"A2", sessions.course},
+                                                              {"A12", sessions.sessions.at(0).name},
+                                                              {"A13", sessions.sessions.at(1).name},
+                                                              {"A14", sessions.sessions.at(2).name},
+                                                              {"F12", "75%"},
+                                                              {"E13", "1010"},
+                                                              {"B15", "Course Total"},
+                                                              {"D15", "8"},
+                                                              {"E16", "4"},
+                                                              {"F16", "75%"}};
         for (const auto &v : overallValues)
             QCOMPARE(QString(at(overall, v.first) + " at " + v.first), QString(v.second + " at " + v.first));
     }
