@@ -2,13 +2,16 @@
 // 4 per-question steps, so 166 transforms) made by createReport, against the
 // xsltproc program running the same transforms: stylesheets, data and
 // parameters, one process each, in the same run. Then the same with the
-// built-in session summary template: one session of 300 students and 40
-// questions, and a course of 60 sessions of 300 students and 30 questions.
+// built-in templates: the session summary of one session of 300 students and
+// 40 questions and of a course of 60 sessions of 300 students and 30
+// questions, the student summary of 500 students and 60 sessions, and the
+// overall summary of 200 sessions.
 
 #include "reports/myexcelreport.h"
 #include "reports/progress.h"
 #include "reports/reportfixture.h"
 #include "reports/sessiondata.h"
+#include "reports/summarydata.h"
 #include "support/besttime.h"
 
 #include <QApplication>
@@ -226,23 +229,54 @@ QList<QStringList> stepsOfDefinition(const QString &definition, const QString &s
     return steps;
 }
 
-// sessions reports of the built-in session template by createReport, then by
-// xsltproc over the same definition; false when either fails.
-bool measureTemplate(const char *name, int sessions, int studentCount, int questionCount, int rounds,
-                     const QString &xsltproc, const QTemporaryDir &dir)
+StudentSummaryData studentSummaryOf(int studentCount, int sessionCount)
 {
-    const QString dataPath = dir.filePath(QStringLiteral("Session_Report_%1.xml").arg(QLatin1String(name)));
-    if (!sessionOf(studentCount, questionCount).write(dataPath))
-        return false;
-    MyReport::parameters[QStringLiteral("sessionSummary.xlsx")] =
-        QStringLiteral(":/Reports/Excel/rpt_SessionSummary_xslt.zip");
+    StudentSummaryData data;
+    data.fields =
+        QStringList{QStringLiteral("@name"), QStringLiteral("@StudentId"), QStringLiteral("@RemoteId")};
+    for (int k = 0; k < sessionCount; ++k)
+        data.sessions << StudentSummaryData::Session{QStringLiteral("Session %1 - 3/14/24").arg(k + 1)};
+    for (int s = 0; s < studentCount; ++s) {
+        StudentSummaryData::Student student{QStringLiteral("Student %1").arg(s),
+                                            QStringLiteral("id%1").arg(s),
+                                            QStringLiteral("#%1").arg(0x100000 + s, 0, 16),
+                                            {}};
+        for (int k = 0; k < sessionCount; ++k)
+            student.scores << ((s + k) % 7 ? QStringLiteral("1,%1.50").arg(100 + (s + k) % 900)
+                                           : QStringLiteral("Ab"));
+        data.students << student;
+    }
+    return data;
+}
+
+OverallSummaryData overallSummaryOf(int sessionCount)
+{
+    OverallSummaryData data;
+    for (int k = 0; k < sessionCount; ++k) {
+        OverallSummaryData::Session session;
+        session.name = QStringLiteral("Session \"%1\"").arg(k + 1);
+        if (k % 2)
+            session.report = QStringLiteral("Session_Report_Session_%1.xlsx").arg(k + 1);
+        data.sessions << session;
+    }
+    return data;
+}
+
+// reports runs of a built-in workbook template (reportType, the name that
+// createReport is given) over dataPath, then xsltproc over the same
+// definition; false when either fails.
+bool measureTemplate(const char *name, const QString &reportType, const QString &resource,
+                     const QString &dataPath, int reports, int rounds, const QString &xsltproc,
+                     const QTemporaryDir &dir)
+{
+    MyReport::parameters[reportType] = resource;
     MyExcelReport report;
     int status = 0;
     const double engine = bestMillisOf(rounds, [&] {
-        for (int s = 0; s < sessions; ++s)
-            status |= report.createReport(QStringLiteral("sessionSummary.xlsx"), dir.filePath(QStringLiteral("out")),
-                                          dataPath, QStringLiteral("Session%1.xlsx").arg(s),
-                                          QStringLiteral("Session%1").arg(s), nullptr);
+        for (int s = 0; s < reports; ++s)
+            status |= report.createReport(reportType, dir.filePath(QStringLiteral("out")), dataPath,
+                                          QStringLiteral("%1%2.xlsx").arg(QLatin1String(name)).arg(s),
+                                          QStringLiteral("%1%2").arg(QLatin1String(name)).arg(s), nullptr);
     });
     if (status != 0) {
         int code = 0;
@@ -256,7 +290,7 @@ bool measureTemplate(const char *name, int sessions, int studentCount, int quest
     const QList<QStringList> steps = stepsOfDefinition(sheetsFolder + QStringLiteral("/report__.def.txt"),
                                                        sheetsFolder, dataPath, out);
     const double baseline = bestMillisOf(rounds, [&] {
-        for (int s = 0; s < sessions; ++s)
+        for (int s = 0; s < reports; ++s)
             for (const QStringList &arguments : steps)
                 status |= QProcess::execute(xsltproc, arguments);
     });
@@ -264,12 +298,22 @@ bool measureTemplate(const char *name, int sessions, int studentCount, int quest
         std::fprintf(stderr, "xsltproc failed\n");
         return false;
     }
-    std::printf("%s_transforms: %d\n", name, int(steps.size()) * sessions);
+    std::printf("%s_transforms: %d\n", name, int(steps.size()) * reports);
     std::printf("%s_createReport_ms: %.1f\n", name, engine);
     std::printf("%s_xsltproc_ms: %.1f\n", name, baseline);
-    std::printf("ratio: %.3f (%s: session template createReport time over xsltproc time)\n", engine / baseline,
-                name);
+    std::printf("ratio: %.3f (%s: %s template createReport time over xsltproc time)\n", engine / baseline,
+                name, qPrintable(reportType));
     return true;
+}
+
+bool measureSession(const char *name, int sessions, int studentCount, int questionCount, int rounds,
+                    const QString &xsltproc, const QTemporaryDir &dir)
+{
+    const QString dataPath = dir.filePath(QStringLiteral("Session_Report_%1.xml").arg(QLatin1String(name)));
+    return sessionOf(studentCount, questionCount).write(dataPath) &&
+           measureTemplate(name, QStringLiteral("sessionSummary.xlsx"),
+                           QStringLiteral(":/Reports/Excel/rpt_SessionSummary_xslt.zip"), dataPath, sessions,
+                           rounds, xsltproc, dir);
 }
 
 } // namespace
@@ -347,8 +391,18 @@ int main(int argc, char **argv)
     std::printf("xsltproc_ms: %.1f\n", baseline);
     std::printf("ratio: %.3f (createReport time over xsltproc time)\n", engine / baseline);
 
-    if (!measureTemplate("session", 1, 300, 40, runs, xsltproc, dir) ||
-        !measureTemplate("course", 60, 300, 30, 1, xsltproc, dir))
+    if (!measureSession("session", 1, 300, 40, runs, xsltproc, dir) ||
+        !measureSession("course", 60, 300, 30, 1, xsltproc, dir))
+        return 1;
+    const QString students = dir.filePath(QStringLiteral("Student_Summary_Report.xml"));
+    const QString overall = dir.filePath(QStringLiteral("Overall_Summary_Report.xml"));
+    if (!studentSummaryOf(500, 60).write(students) || !overallSummaryOf(200).write(overall) ||
+        !measureTemplate("student_summary", QStringLiteral("studentSummary.xlsx"),
+                         QStringLiteral(":/Reports/Excel/rpt_StudentSummary_xslt.zip"), students, 1, runs,
+                         xsltproc, dir) ||
+        !measureTemplate("overall_summary", QStringLiteral("overallSummary.xlsx"),
+                         QStringLiteral(":/Reports/Excel/rpt_OverallSummary_xslt.zip"), overall, 1, runs,
+                         xsltproc, dir))
         return 1;
     return 0;
 }
