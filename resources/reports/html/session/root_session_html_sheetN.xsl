@@ -27,7 +27,7 @@
           <col class="xl66" width="53" span="2" style="width:53pt"/>
 
           <tr height="20" style="height:20.0pt">
-            <td class="xl65" width="203" style="width:203pt"><a name="RANGE!A1"></a><xsl:value-of select="concat($title/@NAME, ' - ', $question/@name)"/></td>
+            <td class="xl65" width="203" style="width:203pt"><a name="RANGE!A1"><xsl:value-of select="concat($title/@NAME, ' - ', $question/@name)"/></a></td>
             <td class="xl66" width="153" style="width:153pt"></td>
             <td class="xl66" width="82" style="width:82pt"></td>
             <xsl:call-template name="cells"><xsl:with-param name="count" select="5"/><xsl:with-param name="class" select="'xl66'"/><xsl:with-param name="style" select="'width:88pt'"/></xsl:call-template>
