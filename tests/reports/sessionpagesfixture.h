@@ -93,6 +93,16 @@ inline QString baseName()
     return QStringLiteral("Session_Report_Quiz_1_12.17.26");
 }
 
+// The fill of the screenshot and of the chart of question n.
+inline QColor shotColour(int n)
+{
+    return QColor::fromHsv((n * 70) % 360, 120, 230);
+}
+inline QColor chartColour(int n)
+{
+    return QColor::fromHsv((n * 70 + 180) % 360, 160, 200);
+}
+
 // A question of the data with a screenshot and a chart on disk (in folder,
 // names with a blank and a percent sign, as a course's may have).
 inline SessionData::Question questionWithImages(const QString &name, const QString &folder, int n)
@@ -105,9 +115,9 @@ inline SessionData::Question questionWithImages(const QString &name, const QStri
     q.cFile = QStringLiteral("chart #%1.png").arg(n);
     q.chartImage = folder + QLatin1Char('/') + q.cFile;
     QImage shot(526, 301, QImage::Format_RGB32);
-    shot.fill(QColor::fromHsv((n * 70) % 360, 120, 230));
+    shot.fill(shotColour(n));
     QImage chart(369, 291, QImage::Format_RGB32);
-    chart.fill(QColor::fromHsv((n * 70 + 180) % 360, 160, 200));
+    chart.fill(chartColour(n));
     if (!shot.save(q.desktopImage, "JPG") || !chart.save(q.chartImage, "PNG"))
         q.file = q.cFile = QStringLiteral("<image not written>");
     return q;
