@@ -133,6 +133,16 @@ class TestSessionPagesView : public QObject
     }
 
     QString text(const QString &script) { return evaluate(page, script).toString(); }
+    // The title cell of the page in the upper frame.
+    QString title()
+    {
+        return text(frame("frSheet") + QStringLiteral(".querySelector('td.xl65').textContent"));
+    }
+    // Waits until the summary's yellow figures are drawn.
+    bool summaryDrawn()
+    {
+        return shows(QStringLiteral(".querySelector('td.xl109')"), QColor(0xFB, 0xF5, 0xCF));
+    }
 
 private slots:
     void initTestCase()
@@ -162,16 +172,14 @@ private slots:
     void framesTabsAndPictures()
     {
         QVERIFY(show(threeQuestions(), QStringLiteral("pictures")));
-        QCOMPARE(text(frame("frSheet") + ".querySelector('td.xl65').textContent"),
-                 QStringLiteral("Quiz 1- Summary"));
+        QCOMPARE(title(), QStringLiteral("Quiz 1- Summary"));
         QCOMPARE(evaluate(page, frame("frTabs") + ".querySelectorAll('a').length").toInt(), 4);
-        QVERIFY(shows(QStringLiteral(".querySelector('td.xl109')"), QColor(0xFB, 0xF5, 0xCF)));
+        QVERIFY(summaryDrawn());
         saveScreenshot(view.get(), QStringLiteral("session-summary"));
 
         QVERIFY(clickTab(2));
         QVERIFY(framesShow(QStringLiteral("sheet3.htm")));
-        QCOMPARE(text(frame("frSheet") + ".querySelector('td.xl65').textContent"),
-                 QStringLiteral("Quiz 1 - Question 2"));
+        QCOMPARE(title(), QStringLiteral("Quiz 1 - Question 2"));
         // Both pictures decoded, at the sizes the page gives them.
         QVERIFY(waitUntil(page, QStringLiteral("(function (images) { return images.length == 2 &&"
                                                " Array.prototype.every.call(images, function (i) {"
@@ -197,16 +205,14 @@ private slots:
         data.name = hostile;
         data.students[0].answers[0].response = QStringLiteral("a & <b>");
         QVERIFY(show(data, QStringLiteral("hostile")));
-        QCOMPARE(text(frame("frSheet") + ".querySelector('td.xl65').textContent"),
-                 hostile + QStringLiteral("- Summary"));
+        QCOMPARE(title(), hostile + QStringLiteral("- Summary"));
         QCOMPARE(evaluate(page, frame("frSheet") + ".images.length").toInt(), 0);
-        QVERIFY(shows(QStringLiteral(".querySelector('td.xl109')"), QColor(0xFB, 0xF5, 0xCF)));
+        QVERIFY(summaryDrawn());
         saveScreenshot(view.get(), QStringLiteral("hostile-summary"));
 
         QVERIFY(clickTab(1));
         QVERIFY(framesShow(QStringLiteral("sheet2.htm")));
-        QCOMPARE(text(frame("frSheet") + ".querySelector('td.xl65').textContent"),
-                 hostile + QStringLiteral(" - Question 1"));
+        QCOMPARE(title(), hostile + QStringLiteral(" - Question 1"));
         QCOMPARE(text(frame("frSheet") + ".querySelector('td.xl95').nextElementSibling.textContent"),
                  QStringLiteral("a & <b>"));
         // The page's own two pictures, nothing in bold.
