@@ -16,7 +16,7 @@ class GradebookWindow;
 // The base of the LMS clients: the request object, the set-up it was made
 // for, the credential texts the sync dialogs fill in and the signals the
 // dialogs follow, with what every client shares: the remote-ID merge after a
-// roster download, and the roster file writer.
+// roster download, the roster file writer and the grade upload document.
 // Asynchronous replies of `communication` reach the two reply slots, which
 // each client overrides. Credentials are never logged.
 //
@@ -44,6 +44,9 @@ public:
     virtual const QMap<QString, QString> downloadCourseList() = 0;
     virtual const QString verifyCredentials() = 0;
     virtual const QString processResponse(QString reply) = 0;
+    // The error rows of one XML upload reply: number, message, empty,
+    // session name, student, value.
+    virtual QList<QStringList> parseUploadResponse(QString reply);
     virtual const QMap<QString, QString> processCourseList(QString reply) = 0;
     virtual const QString downloadCourseRoster(QString coursePath, QString courseId, bool synchronous) = 0;
     virtual const QString downloadSectionRoster(QString coursePath, QString courseId,
@@ -55,6 +58,13 @@ public:
     virtual QMap<QString, QString> getRemoteIDMap() = 0;
     virtual const QString uploadGrades(QMap<int, QStringList> scores, QMap<int, QStringList> sessions,
                                        QString courseId, int &row, int maxUsers, bool synchronous) = 0;
+    // The grade document of the next batch of at most maxUsers students from
+    // row on, advancing row; empty when the batch has nothing to send.
+    virtual const QString formatGradesForUpload(QMap<int, QStringList> scores,
+                                                QMap<int, QStringList> sessions, QString courseId, int &row,
+                                                int maxUsers, const QMap<QString, QString> &lmsIds);
+    virtual const QString fetchSessionName(QString columnKey, QMap<int, QStringList> sessions);
+    virtual const QString fetchSessionPointsPossible(QString columnKey, QMap<int, QStringList> sessions);
     virtual bool setFlag(bool value);
     virtual bool getFlag();
 
@@ -81,6 +91,8 @@ public:
     static const QString notEnrolledText;
     static const QString existingAssignmentText;
     static const QString defaultPointsPossible;
+    // The one row of an upload reply that is neither empty nor XML.
+    static const QString serverErrorPrefix;
 
     HttpCommunication communication;
     QString coursePath;
