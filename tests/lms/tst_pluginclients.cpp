@@ -9,6 +9,7 @@
 #include "support/logcapture.h"
 #include "support/messageboxanswerer.h"
 #include "support/pluginpeer.h"
+#include "support/screenshots.h"
 #include "support/testfiles.h"
 
 #include <QCryptographicHash>
@@ -66,7 +67,8 @@ QStringList usersOf(const QString &document)
 class BoxWatcher : public QObject
 {
 public:
-    BoxWatcher()
+    // Saves a screenshot of the first box under that name, when given one.
+    explicit BoxWatcher(QString name = QString()) : screenshot(std::move(name))
     {
         connect(&timer, &QTimer::timeout, this, [this] {
             for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -77,6 +79,9 @@ public:
                 for (QLabel *label : box->findChildren<QLabel *>())
                     if (!label->text().isEmpty() && label->textFormat() != Qt::PlainText)
                         markup = true;
+                if (!screenshot.isEmpty())
+                    saveScreenshot(*box, screenshot);
+                screenshot.clear();
                 box->done(QMessageBox::Ok);
             }
         });
@@ -86,6 +91,7 @@ public:
     bool markup = false;
 
 private:
+    QString screenshot;
     QTimer timer;
 };
 
@@ -139,6 +145,9 @@ private slots:
     {
         QString error;
         QVERIFY2(ca.create(&error), qPrintable(error));
+        // The tests run in folders of their own; pictures stay beside the test.
+        if (qEnvironmentVariableIsEmpty("BALLOTIX_SCREENSHOT_DIR"))
+            qputenv("BALLOTIX_SCREENSHOT_DIR", QFile::encodeName(screenshotFolder()));
         qRegisterMetaType<QList<QStringList>>();
         qRegisterMetaType<QNetworkReply::NetworkError>();
     }
@@ -509,7 +518,7 @@ private slots:
         peer->script("students", answerOf(202, "Accepted", "<img src=\"x.png\"><b>queued</b>"));
         auto client = makeClient(Site::Moodle);
         QSignalSpy completed(client.get(), &LMSIntegrator::on_processRosterCompleted);
-        BoxWatcher boxes;
+        BoxWatcher boxes(QStringLiteral("roster-error-plain-text"));
         QVERIFY(downloadRoster(*client, completed));
         QTRY_COMPARE_WITH_TIMEOUT(
             boxes.seen, QStringList{"Roster Download Error|<img src=\"x.png\"><b>queued</b>"}, 10000);
