@@ -74,6 +74,13 @@ void HttpCommunication::setSslConfiguration(const QSslConfiguration &configurati
     ownSslConfiguration = true;
 }
 
+void HttpCommunication::copySettingsFrom(const HttpCommunication &other)
+{
+    waitLimitMs = other.waitLimitMs;
+    sslConfiguration = other.sslConfiguration;
+    ownSslConfiguration = other.ownSslConfiguration;
+}
+
 QString HttpCommunication::hostFromUrl(QString url)
 {
     url.remove(QStringLiteral("https://"));

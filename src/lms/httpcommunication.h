@@ -53,6 +53,8 @@ public:
     int waitLimit() const { return waitLimitMs; }
     void setWaitLimit(int ms) { waitLimitMs = ms; }
     void setSslConfiguration(const QSslConfiguration &configuration);
+    // The wait limit and TLS set-up of other, for a request object of its own.
+    void copySettingsFrom(const HttpCommunication &other);
 
     static const QString networkErrorMessage;
     static const QString formContentType;

@@ -1,0 +1,21 @@
+#include "lms/sakaiintegrator.h"
+
+SakaiIntegrator::SakaiIntegrator(GradebookWindow *gradebook, AdminWizardConfig config, int lmsIndex,
+                                 QObject *parent)
+    : MoodleIntegrator(gradebook, std::move(config), lmsIndex, parent,
+                       {QStringLiteral("ballotix/rest/authenticate"), QStringLiteral("ballotix/rest/courses"),
+                        QStringLiteral("ballotix/rest/students/"), QStringLiteral("ballotix/rest/gradebook/"),
+                        QStringLiteral("sakaigradebook.csv"),
+                        QStringLiteral("Student ID,Student Name,Internal ID"),
+                        QStringLiteral(":studentid:,\":last:,:first:\""), QStringLiteral(",\"%1\""), true,
+                        QStringLiteral("Unauthorized"), QStringLiteral(" : encoded shared key")})
+{
+}
+
+const QString SakaiIntegrator::processResponse(QString reply)
+{
+    if (reply.trimmed().startsWith(QLatin1String("401")))
+        return notRecognizedText;
+    const QString message = pluginError(reply, true);
+    return message.isEmpty() ? reply : message;
+}

@@ -1,0 +1,152 @@
+#include "support/pluginpeer.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+QString formDecoded(QByteArray text)
+{
+    text.replace('+', ' ');
+    return QUrl::fromPercentEncoding(text);
+}
+
+LoopbackAnswer answerOf(int status, const QByteArray &reason, const QByteArray &body,
+                        const QByteArray &type = "text/xml; charset=utf-8")
+{
+    LoopbackAnswer a = LoopbackAnswer::ok(body, type);
+    a.status = status;
+    a.reason = reason;
+    return a;
+}
+
+} // namespace
+
+QString PluginRequest::field(const QString &name) const
+{
+    for (const auto &pair : fields)
+        if (pair.first == name)
+            return pair.second;
+    return QString();
+}
+
+QStringList PluginRequest::fieldNames() const
+{
+    QStringList names;
+    for (const auto &pair : fields)
+        names << pair.first;
+    return names;
+}
+
+PluginPeer::PluginPeer(Site site, QObject *parent) : QObject(parent), site(site)
+{
+    server_.setHandler([this](const LoopbackRequest &request) { return handle(request); });
+}
+
+bool PluginPeer::start(const TestCertificateAuthority &ca)
+{
+    return server_.startTls(ca.serverCertificate, ca.serverKey);
+}
+
+QString PluginPeer::lmsUrl() const
+{
+    return server_.baseUrl().toString() + basePath();
+}
+
+void PluginPeer::script(const QString &operation, const LoopbackAnswer &answer)
+{
+    scripted[operation] << answer;
+}
+
+LoopbackAnswer PluginPeer::refusedAnswer() const
+{
+    return site == Site::Moodle ? answerOf(403, "Forbidden", "ballotix_service.php:820", "text/plain")
+                                : answerOf(401, "Unauthorized", "", "text/plain");
+}
+
+QString PluginPeer::checkCredentials(const PluginRequest &request) const
+{
+    if (request.field(QStringLiteral("_login")) != login)
+        return QStringLiteral("login");
+    const QString wantedMethod = request.operation == QLatin1String("authenticate") ? QString()
+                                 : request.operation == QLatin1String("gradebook")  ? QStringLiteral("post")
+                                                                                    : QStringLiteral("get");
+    if (request.fieldNames().contains(QStringLiteral("_method")) != !wantedMethod.isEmpty() ||
+        request.field(QStringLiteral("_method")) != wantedMethod)
+        return QStringLiteral("method");
+    const bool keyed = !sharedKey.trimmed().isEmpty();
+    if (request.fieldNames().contains(QStringLiteral("_key")) != keyed)
+        return QStringLiteral("key presence");
+    if (!keyed)
+        return request.field(QStringLiteral("_password")) == password ? QString()
+                                                                      : QStringLiteral("password");
+    if (request.field(QStringLiteral("_password")) != instructorKey)
+        return QStringLiteral("instructor key");
+    const QStringList key = request.field(QStringLiteral("_key")).split(QLatin1Char('|'));
+    bool ok = false;
+    const qint64 t = key.value(1).toLongLong(&ok);
+    if (key.size() != 2 || !ok || qAbs(QDateTime::currentSecsSinceEpoch() - t) > clockSlack)
+        return QStringLiteral("time stamp");
+    const QByteArray expected =
+        QCryptographicHash::hash((sharedKey.trimmed() + QLatin1Char(':') + key.value(1)).toUtf8(),
+                                 QCryptographicHash::Sha1)
+            .toHex();
+    return key.value(0).toLatin1() == expected ? QString() : QStringLiteral("digest");
+}
+
+LoopbackAnswer PluginPeer::handle(const LoopbackRequest &request)
+{
+    PluginRequest seen;
+    seen.body = request.body;
+    for (const QByteArray &pair : request.body.split('&')) {
+        const int at = pair.indexOf('=');
+        if (at > 0)
+            seen.fields << qMakePair(formDecoded(pair.left(at)), formDecoded(pair.mid(at + 1)));
+    }
+    const QString prefix = basePath() + (site == Site::Moodle ? QStringLiteral("/blocks/ballotix/rest.php/")
+                                                              : QStringLiteral("/ballotix/rest/"));
+    const QString target = QString::fromUtf8(request.target);
+    if (request.method == "POST" && target.startsWith(prefix)) {
+        const QStringList page = target.mid(prefix.size()).split(QLatin1Char('/'));
+        const QString operation = page.value(0);
+        const bool withCourse =
+            operation == QLatin1String("students") || operation == QLatin1String("gradebook");
+        if ((operation == QLatin1String("authenticate") || operation == QLatin1String("courses")) &&
+            page.size() == 1)
+            seen.operation = operation;
+        else if (withCourse && page.size() == 2 && !page.value(1).isEmpty()) {
+            seen.operation = operation;
+            seen.courseId = QUrl::fromPercentEncoding(page.value(1).toUtf8());
+        }
+    }
+
+    LoopbackAnswer answer;
+    if (seen.operation.isEmpty()) {
+        seen.refusal = QStringLiteral("page");
+        answer = answerOf(404, "Not Found", "<html><title>404 - File or directory not found.</title></html>",
+                          "text/html");
+    } else {
+        seen.refusal = checkCredentials(seen);
+        if (!scripted.value(seen.operation).isEmpty())
+            answer = scripted[seen.operation].takeFirst();
+        else if (!seen.refusal.isEmpty())
+            answer = refusedAnswer();
+        else if (seen.operation == QLatin1String("authenticate"))
+            answer = answerOf(200, "OK", "OK", "text/plain");
+        else if (seen.operation == QLatin1String("courses"))
+            answer = answerOf(200, "OK", coursesXml);
+        else if (seen.operation == QLatin1String("students"))
+            answer = answerOf(200, "OK", rosterXml);
+        else
+            answer = answerOf(200, "OK", uploadReply);
+    }
+    requests_ << seen;
+    emit requestRecorded();
+    if (latencyMs > 0 && !answer.stall && !answer.held) {
+        answer.held = true;
+        QTimer::singleShot(latencyMs, this, [this] { server_.releaseHeld(1); });
+    }
+    return answer;
+}

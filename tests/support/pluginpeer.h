@@ -1,0 +1,83 @@
+// The LMS side of the Ballotix plug-in for Moodle and Sakai sites, on a
+// loopback TLS server: form POSTs to the plug-in's pages, each checked for
+// its log-in, method and password or its time-stamped key digest, recorded,
+// and answered from a script or with the site's data. Written from the
+// protocol, sharing nothing with the clients.
+#pragma once
+
+#include "support/loopbackhttpserver.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+struct PluginRequest
+{
+    // "authenticate", "courses", "students", "gradebook"; empty for an
+    // unknown page.
+    QString operation;
+    QString courseId;
+    // The form's fields, decoded, in the order sent.
+    QList<QPair<QString, QString>> fields;
+    QByteArray body;
+    // Why the credentials were refused; empty when accepted.
+    QString refusal;
+
+    QString field(const QString &name) const;
+    QStringList fieldNames() const;
+};
+
+class PluginPeer : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Site { Moodle, Sakai };
+
+    explicit PluginPeer(Site site, QObject *parent = nullptr);
+
+    bool start(const TestCertificateAuthority &ca);
+    // The LMS address: the server's, then basePath (no "/" at the end).
+    QString lmsUrl() const;
+    static QString basePath() { return QStringLiteral("/lms"); }
+
+    // The next request of this operation gets answer, whatever its
+    // credentials; answers of one operation are played in turn.
+    void script(const QString &operation, const LoopbackAnswer &answer);
+    // Every answer waits this long before it goes out.
+    void setLatency(int ms) { latencyMs = ms; }
+
+    const QList<PluginRequest> &requests() const { return requests_; }
+    void clearRequests() { requests_.clear(); }
+    LoopbackHttpServer &server() { return server_; }
+
+    // The account the site knows; the shared key is blank when the site
+    // takes passwords.
+    QString login = QStringLiteral("teacher");
+    QString password = QStringLiteral("pass word+&=");
+    QString sharedKey;
+    QString instructorKey;
+    // What the site answers once the credentials pass.
+    QByteArray coursesXml = "<courses/>";
+    QByteArray rosterXml = "<students/>";
+    QByteArray uploadReply;
+    // Seconds the digest's time stamp may differ from the peer's clock.
+    int clockSlack = 120;
+
+signals:
+    void requestRecorded();
+
+private:
+    LoopbackAnswer handle(const LoopbackRequest &request);
+    QString checkCredentials(const PluginRequest &request) const;
+    LoopbackAnswer refusedAnswer() const;
+
+    Site site;
+    LoopbackHttpServer server_;
+    QList<PluginRequest> requests_;
+    QMap<QString, QList<LoopbackAnswer>> scripted;
+    int latencyMs = 0;
+};
