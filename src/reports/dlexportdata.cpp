@@ -248,24 +248,34 @@ void DLExportData::feedHeader(Table &table)
 void DLExportData::feedRows(Table &table)
 {
     const QString empty = getEmptyScoreCell(settings->getCms(), settings->getUploadAbsentAsZero());
-    for (const QString &id : sortedUnregistered()) {
-        QString used;
-        const QString cell = guarded(id);
-        appendRow(table,
-                  QStringList{cell, cell, cell, cell} + scoreCells(QString(), QString(), id, empty, used));
-    }
-    for (const LMSEntry &student : sortedRoster()) {
-        const QString idKey = student.studentId.toLower();
-        QString used;
-        const QStringList scores = scoreCells(student.lastName + QStringLiteral(", ") + student.firstName,
-                                              idKey, QString(), empty, used);
-        QString remote = registeredRemoteCell(idKey);
-        if (remote.isEmpty())
-            remote = used;
-        appendRow(table, QStringList{guarded(student.lastName), guarded(student.firstName),
-                                     guarded(student.studentId), guarded(remote)} +
-                             scores);
-    }
+    for (const QString &id : sortedUnregistered())
+        appendRow(table, unregisteredRow(id, empty, true));
+    for (const LMSEntry &student : sortedRoster())
+        appendRow(table, studentRow(student, student.studentId, empty, true));
+}
+
+QStringList DLExportData::unregisteredRow(const QString &id, const QString &empty, bool guard)
+{
+    QString used;
+    const QString cell = guard ? guarded(id) : id;
+    return QStringList{cell, cell, cell, cell} + scoreCells(QString(), QString(), id, empty, used);
+}
+
+QStringList DLExportData::studentRow(const LMSEntry &student, const QString &idCell, const QString &empty,
+                                     bool guard)
+{
+    const QString idKey = student.studentId.toLower();
+    QString used;
+    const QStringList scores = scoreCells(student.lastName + QStringLiteral(", ") + student.firstName, idKey,
+                                          QString(), empty, used);
+    QString remote = registeredRemoteCell(idKey);
+    if (remote.isEmpty())
+        remote = used;
+    QStringList row{student.lastName, student.firstName, idCell, remote};
+    if (guard)
+        for (QString &cell : row)
+            cell = guarded(cell);
+    return row + scores;
 }
 
 // ---- LMS tables ----
@@ -445,23 +455,15 @@ void DLExportData::feedUploadHeader(Table &table, Table &sessionInfoTable)
 
 void DLExportData::feedUploadScoresRows(Table &table)
 {
+    // The LMS clients match by these cells: no formula guard here.
     const QString empty = QStringLiteral("NV");
-    for (const QString &id : sortedUnregistered()) {
-        QString used;
-        appendRow(table, QStringList{id, id, id, id} + scoreCells(QString(), QString(), id, empty, used));
-    }
+    for (const QString &id : sortedUnregistered())
+        appendRow(table, unregisteredRow(id, empty, false));
     const unsigned cms = settings->getCms();
     const bool byLmsUserId = (cms == D2L || cms == Canvas) && !clsGlobalSettingsXml::getFillSISID();
     for (const LMSEntry &student : sortedRoster()) {
-        const QString idKey = student.studentId.toLower();
-        QString used;
-        const QStringList scores = scoreCells(student.lastName + QStringLiteral(", ") + student.firstName,
-                                              idKey, QString(), empty, used);
-        QString remote = registeredRemoteCell(idKey);
-        if (remote.isEmpty())
-            remote = used;
         const QString idCell =
             byLmsUserId && !student.lmsUserId.trimmed().isEmpty() ? student.lmsUserId : student.studentId;
-        appendRow(table, QStringList{student.lastName, student.firstName, idCell, remote} + scores);
+        appendRow(table, studentRow(student, idCell, empty, false));
     }
 }

@@ -78,6 +78,11 @@ private:
     // is the remote that first gave a roster student a score.
     QStringList scoreCells(const QString &name, const QString &studentId, const QString &remoteId,
                            const QString &empty, QString &usedRemoteId);
+    // An unregistered ID in its four leading cells, then its scores.
+    QStringList unregisteredRow(const QString &id, const QString &empty, bool guard);
+    // Last name, first name, idCell, the remote (registered, else the one
+    // that scored), then the scores.
+    QStringList studentRow(const LMSEntry &student, const QString &idCell, const QString &empty, bool guard);
     static void appendRow(Table &table, const QStringList &row);
 
     BallotixSettings *settings;

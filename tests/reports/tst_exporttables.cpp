@@ -253,6 +253,28 @@ private slots:
         QCOMPARE(info.value(0).at(4), QLocale().toString(QDate(2024, 2, 5), QLocale::ShortFormat));
         QCOMPARE(DLExportData::formatPoints(1234.5), QStringLiteral("1234.50"));
     }
+    // With the fillSISID setting Canvas gets the SIS ID and the LMS user ID,
+    // and the upload table keeps the roster's student IDs.
+    void canvasWithSisIds()
+    {
+        ExportCourse course;
+        WorkingFolder::writeGlobalConfig("<CanvasID>\n<fillSISID>true</fillSISID>\n</CanvasID>\n");
+        clsGlobalSettingsXml::resetFirstRead();
+        auto window = course.loadedWindow();
+        QVERIFY(window);
+        course.settings->setCms(4);
+        DLExportData data(course.settings.get(), &course.variables, window.get());
+        data.loadCourseData();
+        Table table;
+        Table info;
+        QVERIFY(data.buildLmsExportTable(table, info, {{0, {"x"}}}, true, true, true, true, 0, 0));
+        QCOMPARE(table.value(4), (QStringList{"Zed, Ann", "SIS01", "9001", "ZA01", "My Course", "10.00"}));
+        QCOMPARE(table.value(2), (QStringList{"Cole, Cy", "", "", "CC03", "My Course", "\"\""}));
+        table.clear();
+        QVERIFY(data.buildUploadScoresTable(table, info, {{0, {"x"}}}, true, true, true, true, 0, 0));
+        QCOMPARE(table.value(4).mid(0, 3), (QStringList{"Zed", "Ann", "ZA01"}));
+    }
+
     void hostileCellsKeepTheirColumns_data()
     {
         QTest::addColumn<unsigned>("cms");
