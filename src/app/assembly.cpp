@@ -40,6 +40,7 @@
 #include "remotes/rollcall/rollcallgui.h"
 #include "remotes/rollcall/rollcallmodel.h"
 #include "remotes/rollcall/rollcallsession.h"
+#include "reports/exportsessiondata.h"
 #include "sessions/demographicsrun.h"
 #include "sessions/resumesessionparser.h"
 #include "sessions/sessionloans.h"
@@ -172,6 +173,12 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
         [this](int page) { settingsDialog->dialog()->displaySettingsWindow(true, page); },
         appSettings.get(), resumeParser.get(), actions, style.get(), variables, splash);
     mainWindow->setPreviousRegistrations(gradebookWindow.get());
+    // The gradebook's own duplicate-remote warning, which the export waits
+    // for; the export dialog the gradebook's export action shows.
+    gradebookWarning =
+        new MultipleClickersWarning(settings.get(), registrations.get(), roster.get(), gradebookWindow.get());
+    exportSessionData =
+        new ExportSessionData(actions, settings.get(), variables, gradebookWarning, gradebookWindow.get());
     unregisteredRemotes = std::make_unique<UnregisteredRemotes>(settings.get(), variables,
                                                                 gradebookWindow.get(), gradebookWindow.get());
     if (QAction *students = actions->actions.value(28))
@@ -245,6 +252,7 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     parts.questionViewer = questionViewer.get();
     parts.sppProgress = sppProgressWindow.get();
     parts.gradebookWindow = gradebookWindow.get();
+    parts.exportSessionData = exportSessionData;
     stateMachine = std::make_unique<StateMachine>(parts);
     QObject::connect(&stateMachine->machine, &QStateMachine::started, controller.get(),
                      &Controller::openConnections, Qt::QueuedConnection);

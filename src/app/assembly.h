@@ -19,6 +19,7 @@ class CourseModel;
 class CourseRegistrations;
 class DemographicsRun;
 class DemographicsSettings;
+class ExportSessionData;
 class FreqAlertHost;
 class GradebookWindow;
 class HigherStates;
@@ -29,6 +30,7 @@ class LCDScreenMessage;
 class LMSRosterSource;
 class LoanClickerHost;
 class MainWindow;
+class MultipleClickersWarning;
 class MultipleClickersWarningHost;
 class PollingToolbarHost;
 class QuestionViewerHost;
@@ -126,6 +128,9 @@ public:
     std::unique_ptr<LMSRosterSource> roster;
     std::unique_ptr<MultipleClickersWarningHost> warning;
     std::unique_ptr<GradebookWindow> gradebookWindow;
+    // Children of the gradebook window.
+    MultipleClickersWarning *gradebookWarning = nullptr;
+    ExportSessionData *exportSessionData = nullptr;
     std::unique_ptr<UnregisteredRemotes> unregisteredRemotes;
     // Deleted by the machine's final state on quit, else here.
     QPointer<RollCallWindowHost> rollCallWindow;
