@@ -41,6 +41,7 @@
 #include "remotes/rollcall/rollcallgui.h"
 #include "remotes/rollcall/rollcallmodel.h"
 #include "remotes/rollcall/rollcallsession.h"
+#include "reports/exportsessiondata.h"
 #include "sessions/demographicsrun.h"
 #include "sessions/resumesessionparser.h"
 #include "sessions/sessionloans.h"
@@ -173,6 +174,12 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
         [this](int page) { settingsDialog->dialog()->displaySettingsWindow(true, page); },
         appSettings.get(), resumeParser.get(), actions, style.get(), variables, splash);
     mainWindow->setPreviousRegistrations(gradebookWindow.get());
+    // The gradebook's own duplicate-remote warning, which the export waits
+    // for; the export dialog the gradebook's export action shows.
+    gradebookWarning =
+        new MultipleClickersWarning(settings.get(), registrations.get(), roster.get(), gradebookWindow.get());
+    exportSessionData =
+        new ExportSessionData(actions, settings.get(), variables, gradebookWarning, gradebookWindow.get());
     unregisteredRemotes = std::make_unique<UnregisteredRemotes>(settings.get(), variables,
                                                                 gradebookWindow.get(), gradebookWindow.get());
     // The registration sync; the web-voting manager is not part of this build.
@@ -251,6 +258,7 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     parts.sppProgress = sppProgressWindow.get();
     parts.gradebookWindow = gradebookWindow.get();
     parts.synchronize = synchronize;
+    parts.exportSessionData = exportSessionData;
     stateMachine = std::make_unique<StateMachine>(parts);
     QObject::connect(&stateMachine->machine, &QStateMachine::started, controller.get(),
                      &Controller::openConnections, Qt::QueuedConnection);

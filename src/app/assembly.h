@@ -20,6 +20,7 @@ class CourseModel;
 class CourseRegistrations;
 class DemographicsRun;
 class DemographicsSettings;
+class ExportSessionData;
 class FreqAlertHost;
 class GradebookWindow;
 class HigherStates;
@@ -30,6 +31,7 @@ class LCDScreenMessage;
 class LMSRosterSource;
 class LoanClickerHost;
 class MainWindow;
+class MultipleClickersWarning;
 class MultipleClickersWarningHost;
 class PollingToolbarHost;
 class QuestionViewerHost;
@@ -128,6 +130,9 @@ public:
     std::unique_ptr<LMSRosterSource> roster;
     std::unique_ptr<MultipleClickersWarningHost> warning;
     std::unique_ptr<GradebookWindow> gradebookWindow;
+    // Children of the gradebook window.
+    MultipleClickersWarning *gradebookWarning = nullptr;
+    ExportSessionData *exportSessionData = nullptr;
     std::unique_ptr<UnregisteredRemotes> unregisteredRemotes;
     // Outlives the registration sync, whose downloader asks it.
     std::unique_ptr<ControllerCloudRoster> cloudRoster;

@@ -1,0 +1,178 @@
+#include "reports/exportsessiondata.h"
+
+#include "core/ballotixsettings.h"
+#include "core/lmsmanagement.h"
+#include "demographics/csvfilehandler.h"
+#include "gradebook/gradebookwindow.h"
+#include "polling/warning/multipleclickerswarning.h"
+#include "reports/dlexportdata.h"
+#include "reports/exportcustomization.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+enum : unsigned { General = 1, BB = 2, D2L = 3, Canvas = 4, Moodle = 5, Sakai = 6, Angel = 7 };
+// Who runs the duplicate-remote check: the warning reports to no window.
+const uint exportInitiator = 3;
+
+} // namespace
+
+ExportSessionData::ExportSessionData(ActionList *actions, BallotixSettings *settings,
+                                     BallotixVariables *variables, MultipleClickersWarning *warning,
+                                     GradebookWindow *parent)
+    : SessionChooser(settings, variables, parent), actions(actions), warning(warning),
+      chooseFile([](QWidget *parent, const QString &caption, const QString &proposed, const QString &filter) {
+          return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
+      })
+{
+    setObjectName(QStringLiteral("ExportSessionData"));
+    retranslate();
+}
+
+void ExportSessionData::retranslate()
+{
+    SessionChooser::retranslate();
+    setWindowTitle(tr("Export Session Data"));
+    label->setText(tr("Select session(s) to export."));
+}
+
+unsigned ExportSessionData::cmsSetting() const
+{
+    const unsigned cms = settings->getCms();
+    return cms == 0 ? General : cms;
+}
+
+void ExportSessionData::checkMultipleClickers()
+{
+    if (!warning)
+        return;
+    warning->setShowInitiator(exportInitiator);
+    if (warning->isMultipleClickersInSession()) {
+        warning->fillTable();
+        warning->open();
+        warning->execLocalLoop();
+    } else {
+        warning->clearSessionData();
+    }
+}
+
+void ExportSessionData::warnOfMissingRoster()
+{
+    const unsigned cms = cmsSetting();
+    if (LMSManagement::isWizardFilePresent() || cms == General ||
+        !LMSManagement::isRosterFileMissing(cms, settings->getCurrentCoursePath()))
+        return;
+    QMessageBox box(
+        QMessageBox::Information, tr("Roster not found."),
+        tr("There is no roster file present for the LMS selected in settings. Please check your "
+           "settings to ensure you have selected the correct LMS. To manually import your roster, "
+           "select Import Roster. Click OK to close this window."),
+        QMessageBox::NoButton, gradebook);
+    box.setWindowFlags(Qt::Sheet);
+    box.addButton(tr("OK"), QMessageBox::AcceptRole);
+    QPushButton *import = box.addButton(tr("Import Roster"), QMessageBox::ActionRole);
+    box.setDefaultButton(import);
+    box.exec();
+    if (box.clickedButton() == import && gradebook)
+        gradebook->handleRosterImport_Action();
+}
+
+void ExportSessionData::displayExportSessionDataWindow()
+{
+    if (!skipMultipleClickersCheck)
+        checkMultipleClickers();
+    skipMultipleClickersCheck = false;
+    warnOfMissingRoster();
+    showFormat();
+    if (!fillSessionTable(false)) {
+        information(gradebook, tr("Export Session Data"), tr("No session data to export"));
+        return;
+    }
+    if (exec() != QDialog::Accepted)
+        return;
+    exportCustomization = new ExportCustomization(this, actions, sessionMode, pointsMode, gradebook);
+    if (exportCustomization->exec() == QDialog::Accepted)
+        exportButtonClicked();
+    exportCustomization->deleteLater();
+}
+
+void ExportSessionData::nextButtonClicked()
+{
+    lmsType = cmsSetting();
+    if (lmsType != General && LMSManagement::isRosterFileMissing(lmsType, settings->getCurrentCoursePath())) {
+        information(this, QString(), QString(),
+                    tr("File %1 not found").arg(LMSManagement::getFileName(lmsType)));
+        return;
+    }
+    collectSelectedSessions();
+    if (!selectedSessions.isEmpty()) {
+        accept();
+        return;
+    }
+    information(this, tr("Export Session Data"), tr("No session selected to export"));
+}
+
+void ExportSessionData::feedOutputDataForExport()
+{
+    exportRows.clear();
+    exportData->buildExportTable(exportRows, selectedSessions, exportFlags[0], exportFlags[1], exportFlags[2],
+                                 exportFlags[3], sessionMode, pointsMode);
+}
+
+void ExportSessionData::feedOutputDataForLMSExport()
+{
+    exportRows.clear();
+    lmsExtraRows.clear();
+    exportData->buildLmsExportTable(exportRows, lmsExtraRows, selectedSessions, exportFlags[0],
+                                    exportFlags[1], exportFlags[2], exportFlags[3], sessionMode, pointsMode);
+}
+
+void ExportSessionData::exportButtonClicked()
+{
+    const QString file = chooseFile(this, tr("Save Export File"),
+                                    settings->getCurrentCoursePath() + QStringLiteral("/UploadFile.csv"),
+                                    tr("Csv Files (*.csv)"));
+    if (exportCustomization)
+        exportCustomization->getSelection(exportFlags[0], exportFlags[1], exportFlags[2], exportFlags[3],
+                                          sessionMode, pointsMode);
+    std::function<bool()> write;
+    switch (settings->getCms()) {
+    case 0:
+    case General:
+        feedOutputDataForExport();
+        write = [&] { return CsvFileHandler::writeOutData(file, exportRows); };
+        break;
+    case Moodle:
+        feedOutputDataForExport();
+        write = [&] {
+            return CsvFileHandler::writeOutDataWithoutDoubleQuote(file, exportRows, QStringLiteral("\t"));
+        };
+        break;
+    case BB:
+        feedOutputDataForLMSExport();
+        write = [&] { return CsvFileHandler::writeOutData(file, exportRows); };
+        break;
+    case D2L:
+    case Canvas:
+    case Sakai:
+    case Angel:
+        feedOutputDataForLMSExport();
+        write = [&] {
+            return CsvFileHandler::writeOutDataWithoutDoubleQuote(file, exportRows, QStringLiteral(","));
+        };
+        break;
+    default:
+        return;
+    }
+    // A cancelled save dialog writes nothing and says nothing.
+    if (file.isEmpty() || write())
+        return;
+    QMessageBox box(QMessageBox::Warning, tr("Export Session Data"), tr("Error writing to disk"),
+                    QMessageBox::Ok, this);
+    box.setWindowFlags(Qt::Sheet);
+    box.exec();
+}
