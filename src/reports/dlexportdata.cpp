@@ -1,0 +1,467 @@
+#include "reports/dlexportdata.h"
+
+#include "core/ballotixsettings.h"
+#include "core/clsglobalsettingsxml.h"
+#include "core/logs.h"
+#include "gradebook/gradebookwindow.h"
+#include "remotes/remoteidfilehandler.h"
+#include "reports/dlpointsdata.h"
+#include "sessions/clslectures.h"
+#include "sessions/clssession.h"
+
+#include <algorithm>
+
+namespace {
+
+enum LmsType : unsigned { General = 1, BB = 2, D2L = 3, Canvas = 4, Moodle = 5, Sakai = 6, Angel = 7 };
+
+// One score column: its caption word, its upload key word, and which text of
+// the session information holds its points possible.
+struct Column
+{
+    QString word;
+    QString uploadWord;
+    int info;
+    int kind; // 0 total, 1 performance, 2 participation
+};
+
+QList<Column> columnsOf(int pointsMode)
+{
+    const Column total{QStringLiteral("Total"), QStringLiteral("Total"), 0, 0};
+    const Column performance{QStringLiteral("Performance"), QStringLiteral("Performance"), 2, 1};
+    const Column participation{QStringLiteral("Participation"), QStringLiteral("Participation"), 3, 2};
+    switch (pointsMode) {
+    case 0:
+        return {total};
+    case 1:
+        return {performance};
+    case 2:
+        return {participation};
+    case 3:
+        return {{performance.word, QStringLiteral("Perf"), 2, 1},
+                {participation.word, QStringLiteral("Part"), 3, 2}};
+    default:
+        return {};
+    }
+}
+
+// A spreadsheet takes a text cell starting with one of these for a formula.
+QString guarded(const QString &text)
+{
+    static const QString leads = QStringLiteral("=+-@\t\r");
+    return !text.isEmpty() && leads.contains(text.at(0)) ? QLatin1Char('\'') + text : text;
+}
+
+QString nameCell(const QString &lastName, const QString &firstName)
+{
+    return guarded(lastName + QStringLiteral(", ") + firstName);
+}
+
+} // namespace
+
+DLExportData::DLExportData(BallotixSettings *settings, BallotixVariables *variables,
+                           GradebookWindow *gradebook)
+    : QObject(gradebook), settings(settings), variables(variables), gradebook(gradebook),
+      pointsData(new DLPointsData(settings, variables, gradebook))
+{
+}
+
+DLExportData::~DLExportData()
+{
+    delete pointsData;
+}
+
+void DLExportData::loadCourseData()
+{
+    lectures = gradebook ? gradebook->loadedLectures() : nullptr;
+    if (!lectures) {
+        ownLectures = std::make_unique<clsLectures>(settings->getCurrentCoursePath());
+        ownLectures->loadSessions(nullptr);
+        lectures = ownLectures.get();
+    }
+    unregisteredRemoteIds.clear();
+    roster.clear();
+    registrations = nullptr;
+    if (gradebook) {
+        unregisteredRemoteIds = gradebook->getUnregisteredRemoteIDs() + gradebook->getUnregisteredAppIDs();
+        roster = gradebook->getRosterEntries();
+        registrations = gradebook->registrations();
+    }
+    pointsData->setCourseData(lectures, registrations);
+}
+
+int DLExportData::getSessionCount() const
+{
+    return lectures ? int(lectures->sessions.size()) : 0;
+}
+
+clsSession *DLExportData::getSession(int index) const
+{
+    return lectures ? lectures->sessions.value(index) : nullptr;
+}
+
+QString DLExportData::formatPoints(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+void DLExportData::storeOptions(const QMap<int, QStringList> &selected, bool lastName, bool firstName,
+                                bool studentId, bool remoteId, int sessionMode, int pointsMode)
+{
+    selectedSessions = selected;
+    columnFlags[0] = lastName;
+    columnFlags[1] = firstName;
+    columnFlags[2] = studentId;
+    columnFlags[3] = remoteId;
+    this->sessionMode = sessionMode;
+    this->pointsMode = pointsMode;
+}
+
+void DLExportData::appendRow(Table &table, const QStringList &row)
+{
+    table.insert(table.size(), row);
+}
+
+QStringList DLExportData::leadingCaptions() const
+{
+    static const char *const captions[] = {"Last Name", "First Name", "Student ID", "Remote ID"};
+    QStringList header;
+    for (int i = 0; i < 4; ++i)
+        if (columnFlags[i])
+            header << QLatin1String(captions[i]);
+    return header;
+}
+
+QList<LMSEntry> DLExportData::sortedRoster() const
+{
+    QList<LMSEntry> sorted = roster;
+    std::sort(sorted.begin(), sorted.end(), LMSEntry::lessThanCaseInsensitive);
+    return sorted;
+}
+
+QStringList DLExportData::sortedUnregistered() const
+{
+    QStringList sorted = unregisteredRemoteIds;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+QString DLExportData::registeredRemoteCell(const QString &studentId) const
+{
+    QStringList ids;
+    if (!registrations || !registrations->getRemoteIDsOfStudent(studentId, ids) || ids.isEmpty())
+        return QString();
+    return QString(ids.first()).remove(QLatin1Char('#'));
+}
+
+QStringList DLExportData::scoreCells(const QString &name, const QString &studentId, const QString &remoteId,
+                                     const QString &empty, QString &usedRemoteId)
+{
+    const QList<Column> columns = columnsOf(pointsMode);
+    auto orEmpty = [&empty](const QString &text) { return text == DLPointsData::absentText ? empty : text; };
+    QStringList cells;
+    double performanceSum = 0;
+    double participationSum = 0;
+    bool present = false;
+    for (auto it = selectedSessions.cbegin(); it != selectedSessions.cend(); ++it) {
+        QString performance;
+        QString participation;
+        const QString total = pointsData->getStudentSessionPoints(name, studentId, remoteId, QString(),
+                                                                  it.key(), performanceSum, participationSum,
+                                                                  performance, participation, usedRemoteId);
+        if (total != DLPointsData::absentText)
+            present = true;
+        if (sessionMode == 0) {
+            const QString texts[] = {total, performance, participation};
+            for (const Column &column : columns)
+                cells << orEmpty(texts[column.kind]);
+        }
+    }
+    if (sessionMode == 1) {
+        const double sums[] = {performanceSum + participationSum, performanceSum, participationSum};
+        for (const Column &column : columns)
+            cells << (present ? formatPoints(sums[column.kind]) : empty);
+    }
+    return cells;
+}
+
+QString DLExportData::getEmptyScoreCell(unsigned lmsType, bool zero)
+{
+    if (zero)
+        return formatPoints(0);
+    switch (lmsType) {
+    case BB:
+    case D2L:
+    case Moodle:
+    case Sakai:
+        return QString();
+    case Canvas:
+        // A quoted empty field, which Canvas wants in place of a blank.
+        return QStringLiteral("\"\"");
+    case Angel:
+        return QStringLiteral("0");
+    default:
+        return QStringLiteral("NV");
+    }
+}
+
+void DLExportData::getSessionPointsPossible(clsSession *session, QStringList &info)
+{
+    info.clear();
+    info << formatPoints(session->getTotalPointsPossible()) << session->getSessionName()
+         << formatPoints(session->getPerformancePointsPossible())
+         << formatPoints(session->getParticipationPoints()) << session->getSessionDateShort();
+}
+
+// ---- General table ----
+
+bool DLExportData::buildExportTable(Table &table, const QMap<int, QStringList> &selected, bool lastName,
+                                    bool firstName, bool studentId, bool remoteId, int sessionMode,
+                                    int pointsMode)
+{
+    storeOptions(selected, lastName, firstName, studentId, remoteId, sessionMode, pointsMode);
+    feedHeader(table);
+    feedRows(table);
+    BXDEBUG << "DLExportData: general table of" << table.size() << "rows";
+    return true;
+}
+
+void DLExportData::feedHeader(Table &table)
+{
+    QStringList header = leadingCaptions();
+    const QList<Column> columns = columnsOf(pointsMode);
+    if (sessionMode == 0) {
+        for (auto it = selectedSessions.cbegin(); it != selectedSessions.cend(); ++it) {
+            clsSession *session = getSession(it.key());
+            for (const Column &column : columns)
+                header << guarded(session->getSessionName() + QLatin1Char(' ') + column.word +
+                                  QLatin1Char(' ') + session->getSessionDateShort());
+        }
+    } else {
+        for (const Column &column : columns)
+            header << QStringLiteral("Aggregate ") + column.word;
+    }
+    if (!header.isEmpty())
+        appendRow(table, header);
+}
+
+void DLExportData::feedRows(Table &table)
+{
+    const QString empty = getEmptyScoreCell(settings->getCms(), settings->getUploadAbsentAsZero());
+    for (const QString &id : sortedUnregistered()) {
+        QString used;
+        const QString cell = guarded(id);
+        appendRow(table,
+                  QStringList{cell, cell, cell, cell} + scoreCells(QString(), QString(), id, empty, used));
+    }
+    for (const LMSEntry &student : sortedRoster()) {
+        const QString idKey = student.studentId.toLower();
+        QString used;
+        const QStringList scores = scoreCells(student.lastName + QStringLiteral(", ") + student.firstName,
+                                              idKey, QString(), empty, used);
+        QString remote = registeredRemoteCell(idKey);
+        if (remote.isEmpty())
+            remote = used;
+        appendRow(table, QStringList{guarded(student.lastName), guarded(student.firstName),
+                                     guarded(student.studentId), guarded(remote)} +
+                             scores);
+    }
+}
+
+// ---- LMS tables ----
+
+QStringList DLExportData::getLmsSpecificHeader(unsigned lmsType)
+{
+    switch (lmsType) {
+    case BB:
+    case Moodle:
+        return {QStringLiteral("Last Name"), QStringLiteral("First Name"), QStringLiteral("Username")};
+    case D2L:
+        return {QStringLiteral("Username")};
+    case Canvas:
+        return {QStringLiteral("Student"), QStringLiteral("ID"), QStringLiteral("SIS User ID"),
+                QStringLiteral("SIS Login ID"), QStringLiteral("Section")};
+    case Sakai:
+        return {QStringLiteral("Student ID"), QStringLiteral("Student Name")};
+    case Angel:
+        return {QStringLiteral("Name"), QStringLiteral("User ID")};
+    default:
+        return {};
+    }
+}
+
+QString DLExportData::getLmsSpecificHeaderPostFix(unsigned lmsType, const QString &points)
+{
+    if (lmsType == D2L)
+        return QStringLiteral(" Points Grade");
+    if (lmsType == Sakai)
+        return QStringLiteral(" [%1]").arg(points);
+    return QString();
+}
+
+QString DLExportData::getLmsSessionDate(unsigned lmsType, const QString &date)
+{
+    if (lmsType != D2L)
+        return date;
+    QString text = date;
+    return text.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char(':'), QLatin1Char('_'));
+}
+
+QStringList DLExportData::getLmsStudentCells(unsigned lmsType, const QString &firstName,
+                                             const QString &lastName, const QString &studentId,
+                                             const QString &lmsUserId, const QString &sisId) const
+{
+    switch (lmsType) {
+    case BB:
+    case Moodle:
+        return {guarded(lastName), guarded(firstName), studentId};
+    case D2L:
+        return {QString(studentId).remove(QLatin1Char('#'))};
+    case Canvas:
+        if (clsGlobalSettingsXml::getFillSISID())
+            return {nameCell(lastName, firstName), sisId.trimmed(), lmsUserId.trimmed(), studentId,
+                    QStringLiteral("My Course")};
+        return {nameCell(lastName, firstName), lmsUserId.trimmed(), QString(), studentId,
+                QStringLiteral("My Course")};
+    case Sakai:
+        return {studentId, nameCell(lastName, firstName)};
+    case Angel:
+        return {nameCell(lastName, firstName), studentId};
+    default:
+        return {guarded(lastName), guarded(firstName), studentId};
+    }
+}
+
+bool DLExportData::buildLmsExportTable(Table &table, Table &sessionInfoTable,
+                                       const QMap<int, QStringList> &selected, bool lastName, bool firstName,
+                                       bool studentId, bool remoteId, int sessionMode, int pointsMode)
+{
+    storeOptions(selected, lastName, firstName, studentId, remoteId, sessionMode, pointsMode);
+    const unsigned lmsType = settings->getCms();
+    feedHeaderForLMSExport(lmsType, table, sessionInfoTable);
+    feedRowsForLMSExport(lmsType, table, sessionInfoTable);
+    BXDEBUG << "DLExportData: LMS table of type" << lmsType << "with" << table.size() << "rows";
+    return true;
+}
+
+void DLExportData::feedHeaderForLMSExport(unsigned lmsType, Table &table, Table &sessionInfoTable)
+{
+    QStringList header = getLmsSpecificHeader(lmsType);
+    // Canvas's second row: a tab-led caption, then a quoted empty field under
+    // each of the other leading columns.
+    QStringList pointsPossible{QStringLiteral("\tPoints Possible")};
+    for (int i = 0; i < 4; ++i)
+        pointsPossible << QStringLiteral("\"\"");
+    const QList<Column> columns = columnsOf(pointsMode);
+    if (sessionMode == 0) {
+        for (auto it = selectedSessions.cbegin(); it != selectedSessions.cend(); ++it) {
+            clsSession *session = getSession(it.key());
+            QStringList info;
+            getSessionPointsPossible(session, info);
+            sessionInfoTable.insert(it.key(), info);
+            for (const Column &column : columns) {
+                const QString points = info.at(column.info);
+                header << session->getSessionName() + QLatin1Char(' ') + column.word + QLatin1Char(' ') +
+                              getLmsSessionDate(lmsType, info.at(4)) +
+                              getLmsSpecificHeaderPostFix(lmsType, points);
+                pointsPossible << points;
+            }
+        }
+    } else {
+        double sums[4] = {0, 0, 0, 0};
+        for (auto it = selectedSessions.cbegin(); it != selectedSessions.cend(); ++it) {
+            QStringList info;
+            getSessionPointsPossible(getSession(it.key()), info);
+            sessionInfoTable.insert(it.key(), info);
+            for (int i : {0, 2, 3})
+                sums[i] += info.at(i).toDouble();
+        }
+        for (const Column &column : columns) {
+            const QString points = formatPoints(sums[column.info]);
+            header << QStringLiteral("Aggregate ") + column.word +
+                          getLmsSpecificHeaderPostFix(lmsType, points);
+            pointsPossible << points;
+        }
+    }
+    if (!header.isEmpty()) {
+        if (lmsType == D2L)
+            header << QStringLiteral("End-of-Line Indicator");
+        else if (lmsType == Canvas)
+            header << QStringLiteral("Current Score") << QStringLiteral("Final Score");
+        appendRow(table, header);
+        if (lmsType == Canvas)
+            appendRow(table,
+                      pointsPossible << QStringLiteral("(read only)") << QStringLiteral("(read only)"));
+    }
+}
+
+void DLExportData::feedRowsForLMSExport(unsigned lmsType, Table &table, Table &)
+{
+    const QString empty = getEmptyScoreCell(lmsType, settings->getUploadAbsentAsZero());
+    for (const LMSEntry &student : sortedRoster()) {
+        QString used;
+        QStringList row = getLmsStudentCells(lmsType, student.firstName, student.lastName, student.studentId,
+                                             student.lmsUserId, student.sisId) +
+                          scoreCells(student.lastName + QStringLiteral(", ") + student.firstName,
+                                     student.studentId.toLower(), QString(), empty, used);
+        if (lmsType == D2L)
+            row << QStringLiteral("#");
+        appendRow(table, row);
+    }
+}
+
+// ---- Upload table ----
+
+bool DLExportData::buildUploadScoresTable(Table &table, Table &sessionInfoTable,
+                                          const QMap<int, QStringList> &selected, bool lastName,
+                                          bool firstName, bool studentId, bool remoteId, int sessionMode,
+                                          int pointsMode)
+{
+    storeOptions(selected, lastName, firstName, studentId, remoteId, sessionMode, pointsMode);
+    feedUploadHeader(table, sessionInfoTable);
+    feedUploadScoresRows(table);
+    BXDEBUG << "DLExportData: upload table of" << table.size() << "rows";
+    return true;
+}
+
+void DLExportData::feedUploadHeader(Table &table, Table &sessionInfoTable)
+{
+    QStringList header = leadingCaptions();
+    const QList<Column> columns = columnsOf(pointsMode);
+    for (auto it = selectedSessions.cbegin(); it != selectedSessions.cend(); ++it) {
+        QStringList info;
+        getSessionPointsPossible(getSession(it.key()), info);
+        sessionInfoTable.insert(it.key(), info);
+        if (sessionMode == 0)
+            for (const Column &column : columns)
+                header << QString::number(it.key()) + QLatin1Char('_') + column.uploadWord;
+    }
+    if (sessionMode != 0)
+        for (const Column &column : columns)
+            header << QStringLiteral("Aggregate_") + column.uploadWord;
+    if (!header.isEmpty())
+        appendRow(table, header);
+}
+
+void DLExportData::feedUploadScoresRows(Table &table)
+{
+    const QString empty = QStringLiteral("NV");
+    for (const QString &id : sortedUnregistered()) {
+        QString used;
+        appendRow(table, QStringList{id, id, id, id} + scoreCells(QString(), QString(), id, empty, used));
+    }
+    const unsigned cms = settings->getCms();
+    const bool byLmsUserId = (cms == D2L || cms == Canvas) && !clsGlobalSettingsXml::getFillSISID();
+    for (const LMSEntry &student : sortedRoster()) {
+        const QString idKey = student.studentId.toLower();
+        QString used;
+        const QStringList scores = scoreCells(student.lastName + QStringLiteral(", ") + student.firstName,
+                                              idKey, QString(), empty, used);
+        QString remote = registeredRemoteCell(idKey);
+        if (remote.isEmpty())
+            remote = used;
+        const QString idCell =
+            byLmsUserId && !student.lmsUserId.trimmed().isEmpty() ? student.lmsUserId : student.studentId;
+        appendRow(table, QStringList{student.lastName, student.firstName, idCell, remote} + scores);
+    }
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDialog>
+#include <QMap>
+#include <QStringList>
+
+class BallotixSettings;
+class BallotixVariables;
+class DLExportData;
+class GradebookWindow;
+class QComboBox;
+class QDialogButtonBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+class QTableWidgetItem;
+
+// The form the export and the report session choices share: the course's
+// sessions, one tickable row each. A tick is keyed by the session's index in
+// the loaded list, never by its row, so sorting keeps what was ticked.
+class SessionChooser : public QDialog
+{
+    Q_OBJECT
+public:
+    SessionChooser(BallotixSettings *settings, BallotixVariables *variables, GradebookWindow *gradebook);
+    ~SessionChooser() override;
+
+    DLExportData *exportData;
+    QMap<int, QTableWidgetItem *> sessionItems;
+    // Session index to a one-text list: the title its row shows.
+    QMap<int, QStringList> selectedSessions;
+    int sessionCount = 0;
+
+    QLabel *label;
+    QLabel *label_2;
+    QLabel *lblExportFormat;
+    QComboBox *fileFormat;
+    QTableWidget *table;
+    QPushButton *selectAll;
+    QPushButton *deSelectAll;
+    QFrame *line;
+    QDialogButtonBox *buttonBox;
+
+public slots:
+    void selectAllButtonClicked();
+    void deSelectAllButtonClicked();
+    virtual void nextButtonClicked() = 0;
+
+protected:
+    // Loads the course and lists its sessions; false when it has none.
+    // reportDate: the report's long date text, else the export's.
+    bool fillSessionTable(bool reportDate);
+    // Rebuilds selectedSessions from the ticks, in index order.
+    void collectSelectedSessions();
+    void showFormat();
+    static void information(QWidget *parent, const QString &title, const QString &text,
+                            const QString &informative = QString());
+    virtual void retranslate();
+    void changeEvent(QEvent *event) override;
+
+    BallotixSettings *settings;
+    BallotixVariables *variables;
+    GradebookWindow *gradebook;
+};
