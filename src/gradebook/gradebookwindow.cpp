@@ -799,6 +799,7 @@ bool GradebookWindow::loadRosterAndRegistration()
         return false;
     }
     rowStudentMap.clear();
+    usedRemoteIDs.clear();
     studentDisplayNames.clear();
     studentLastNames.clear();
     studentFirstNames.clear();
@@ -1014,6 +1015,7 @@ bool GradebookWindow::loadTableDataOnce()
         return cancelLoad(true);
 
     rowStudentMap.clear();
+    usedRemoteIDs.clear();
     studentDisplayNames.clear();
     studentLastNames.clear();
     studentFirstNames.clear();
@@ -1276,9 +1278,13 @@ QString GradebookWindow::getStudentSessionPoints(const QString &name, const QStr
         candidates.size() == 1 ? candidates.first() : findLastUsedRemoteIDs(order, candidates, s);
     if (chosen.isEmpty())
         return absentText;
+    const QString bare = withoutHash(chosen);
     chosen = withHash(chosen);
     if (!s->studentScores.contains(chosen))
         return absentText;
+    QStringList &used = usedRemoteIDs[studentId];
+    if (!used.contains(bare))
+        used << bare;
     return take(chosen);
 }
 

@@ -141,6 +141,9 @@ public:
     const QList<LMSEntry> &getRosterEntries() const { return rosterEntries; }
     const QStringList &getUnregisteredAppIDs() const { return unregisteredAppIDs; }
     const QMap<QString, QStringList> &getStudentLoanedRemoteIDs() const { return studentLoanedRemoteIDs; }
+    // Lower-case student ID to the remotes (without "#") whose scores the
+    // last load put in that student's session cells, each once.
+    const QMap<QString, QStringList> &getUsedRemoteIDs() const { return usedRemoteIDs; }
     const QStringList &getStudentDisplayNames() const { return studentDisplayNames; }
     const QStringList &getStudentLastNames() const { return studentLastNames; }
     const QStringList &getStudentFirstNames() const { return studentFirstNames; }
@@ -250,6 +253,8 @@ private:
     QMap<int, StudentRowInfo> rowStudentMap;
     QMap<QString, QStringList> studentRemoteIDs;
     QMap<QString, QStringList> studentLoanedRemoteIDs;
+    // Filled by the const cell function as the load computes the cells.
+    mutable QMap<QString, QStringList> usedRemoteIDs;
     QStringList unregisteredRemoteIDs;
     QStringList unregisteredAppIDs;
     QStringList studentDisplayNames;

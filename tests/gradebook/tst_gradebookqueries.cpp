@@ -186,6 +186,12 @@ private slots:
         QVERIFY(!window.getStudentRemoteIDs().contains(QStringLiteral("za01")));
         QCOMPARE(window.getRowStudentMap().size(), 4);
         QCOMPARE(window.getRowStudentMap().first().studentId, QStringLiteral("ab02"));
+        // The remote each session's cell counted, once each: Bob's second one
+        // in the second week, the one he borrowed in the first.
+        QCOMPARE(window.getUsedRemoteIDs().value(QStringLiteral("ab02")),
+                 (QStringList{QStringLiteral("1A2B3C4D"), QStringLiteral("11111115"),
+                              QStringLiteral("77777777")}));
+        QVERIFY(!window.getUsedRemoteIDs().contains(QStringLiteral("za01")));
     }
 
     void appendNewRegistrations_data()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/datalayer/dlsessionsummary.h"
+
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -7,7 +9,8 @@
 #include <QXmlStreamWriter>
 
 // A session summary data file as the data builder writes it: the element
-// and attribute names and their order, numbers with a grouping comma.
+// and attribute names and their order, numbers with a grouping comma, the
+// builder's sheet names unless a question sets its own.
 struct SessionData
 {
     struct Question
@@ -91,6 +94,7 @@ struct SessionData
         w.writeTextElement(QStringLiteral("SESSIONID"), QStringLiteral("sessionIndex-0"));
         w.writeEndElement(); // TITLE
         w.writeStartElement(QStringLiteral("QUESTIONS"));
+        QStringList sheets;
         for (int i = 0; i < questions.size(); ++i) {
             const Question &q = questions.at(i);
             w.writeEmptyElement(QStringLiteral("question"));
@@ -102,7 +106,7 @@ struct SessionData
                 {"AveragePercentage", "50%"}, {"id", idOf(i)}, {"desktopImage", q.desktopImage},
                 {"name", q.name}, {"strtTime", "09:01:00 AM"}, {"stopTime", "09:02:00 AM"},
                 {"cFile", q.cFile}, {"chartImage", q.chartImage}, {"qType", "Multiple Choice"},
-                {"sheet", q.sheet.isEmpty() ? q.name : q.sheet}};
+                {"sheet", q.sheet.isEmpty() ? DLSessionSummary::sheetName(q.name, i + 1, sheets) : q.sheet}};
             for (const auto &a : attributes)
                 w.writeAttribute(a.first, a.second);
         }

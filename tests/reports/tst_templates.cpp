@@ -385,14 +385,13 @@ private slots:
         QVERIFY(!hasRow(parts.value("xl/worksheets/sheet2.xml"), 36));
     }
 
-    // Sheet names come from the data; every link lands on a sheet of the workbook.
+    // Sheet names come from the data, as the builder makes them; every link
+    // lands on a sheet of the workbook.
     void sheetNamesAndLinks()
     {
         SessionData data;
         data.questions = {question(QStringLiteral("What is 2/3 [approx]?")),
                           question(QStringLiteral("What is 2/3 [approx]?")), question(QStringLiteral("It's"))};
-        data.questions[0].sheet = QStringLiteral("What is 23 approx");
-        data.questions[1].sheet = QStringLiteral("What is 23 approx (2)");
         const ZipEntries parts = workbook(data);
         const QStringList sheets = attributesOf(parts.value("xl/workbook.xml"), "sheet", "name");
         QCOMPARE(sheets, (QStringList{"Session - Summary", "What is 23 approx", "What is 23 approx (2)", "It's"}));
@@ -413,7 +412,6 @@ private slots:
         const QString name = QString(300, QLatin1Char('x')).replace(0, 3, QStringLiteral("abc"));
         SessionData data = threeQuestions();
         data.questions[1].name = name;
-        data.questions[1].sheet = QStringLiteral("abcxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
         const ZipEntries parts = workbook(data);
         const QByteArray sheet = parts.value(QStringLiteral("xl/worksheets/sheet1.xml"));
         QCOMPARE(cellOf(sheet, "H18").value, name.left(254) + QStringLiteral("..."));

@@ -1,0 +1,499 @@
+#include "reports/datalayer/dlstudentsummary.h"
+
+#include "core/ballotixsettings.h"
+#include "core/logs.h"
+#include "gradebook/gradebookwindow.h"
+#include "reports/progress.h"
+#include "sessions/clslectures.h"
+#include "sessions/clssession.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QStandardItemModel>
+
+namespace {
+
+const QString noAnswers = QStringLiteral("(AB)");
+constexpr int headerRows = 4;
+constexpr int fixedColumns = 5;
+// "#" and 31 characters or more: an app user's ID.
+constexpr int appIdLength = 32;
+
+const QStringList summaryComments = {
+    QStringLiteral("Root : Xml data root node"),
+    QStringLiteral("Course : Course node"),
+    QStringLiteral("name : Course Name"),
+    QStringLiteral("nStud : Total number of students in the course aka roster count"),
+    QStringLiteral("Report : Report node name"),
+    QStringLiteral("Title : Report Title"),
+    QStringLiteral("genDt : Report generated date and time"),
+    QStringLiteral("OverallTotals : Overall node name"),
+    QStringLiteral("PP : Course Possible Points Node name"),
+    QStringLiteral("total : Course Possible Points"),
+    QStringLiteral("perf : Course Performance Points"),
+    QStringLiteral("part : Course Participation Points"),
+    QStringLiteral("CAP : Course Average Points"),
+    QStringLiteral("Total : Course Average Total Points"),
+    QStringLiteral("Perf : Course Average Performance total"),
+    QStringLiteral("Part : Course Average Participation total"),
+    QStringLiteral("CAPercent : Course Average Percentage node name"),
+    QStringLiteral("Total : Course Average Percentage Total"),
+    QStringLiteral("Perf : Course Average Performance Total"),
+    QStringLiteral("Part : Course Average Participation Total"),
+    QStringLiteral("Students : Student data group node name"),
+    QStringLiteral("Student : Student data node name"),
+    QStringLiteral("name : Student Name"),
+    QStringLiteral("id : Student ID"),
+    QStringLiteral("cid : Clicker ID"),
+    QStringLiteral("percent : Student overall percentage"),
+    QStringLiteral("total : Student total score for the course"),
+    QStringLiteral("partic : Student participation total for the course"),
+    QStringLiteral("perf : Student Performance total for the course"),
+    QStringLiteral(
+        "forCID : Clicker ID {user may choose to not export clicker id value, this is for debuging "
+        "purpose only}"),
+    QStringLiteral(
+        "forSID : Student ID {user may choose to not export student id value, this is for debuging "
+        "purpose only}"),
+    QStringLiteral("Score : Student score"),
+    QStringLiteral("Session : Session node name"),
+    QStringLiteral(
+        "idx : Session Index, this is the same index on which the session appears in the gradebook"),
+    QStringLiteral("dtlFile : file name which contsins student voting and question details"),
+    QStringLiteral("Avg : Session average points"),
+    QStringLiteral("AvgPer : Session Average Percentage"),
+    QStringLiteral("Sessions : Session Group Name"),
+    QStringLiteral("PP : Session Points Possible")};
+
+const QStringList detailComments = {
+    QStringLiteral("sTotal : Student total score"),
+    QStringLiteral("sPerf : Student total performance points"),
+    QStringLiteral("sPart : Student total participation points"),
+    QStringLiteral("ppTotal : Total points possible for session"),
+    QStringLiteral("ppPerf : Total performance total for session"),
+    QStringLiteral("ppPart : Total participation total for session"),
+    QStringLiteral("avgTotal : Session Average"),
+    QStringLiteral(
+        "avgPerf : Session Performance Average(total number of performance points students received "
+        "for the session divided by the total number of students)"),
+    QStringLiteral("avgPart : Session Participation Average(total number of participation points students "
+                   "received for the session divided by the total number of students)"),
+    QStringLiteral("Q : Question information node name"),
+    QStringLiteral("n : Question Name"),
+    QStringLiteral("v : Final Vote recorded from the student"),
+    QStringLiteral("c : Correct Answer for the question"),
+    QStringLiteral("score : Student score for the question"),
+    QStringLiteral("pp : Question Points Possible"),
+    QStringLiteral(
+        "cAvg : Question Class Average (total points earned by students for the question divide by "
+        "total number of unique responses received for that session)")};
+
+QString bareId(QString id)
+{
+    return id.remove(QLatin1Char('#'));
+}
+
+QString percentOf(double value, double possible)
+{
+    return ReportData::wholePercent(possible != 0 ? value / possible * 100 : 0);
+}
+
+QString percentOfPositive(double value, double possible)
+{
+    return ReportData::wholePercent(value > 0 && possible > 0 ? value / possible * 100 : 0);
+}
+
+// A cell's number in the data file's form; a text that is no number (the
+// absent mark) as it stands.
+QString pointsCell(const QString &text)
+{
+    bool ok = false;
+    const double value = ReportData::cellNumber(text, &ok);
+    return ok ? ReportData::twoDecimals(value) : text;
+}
+
+QString percentCell(const QString &text)
+{
+    bool ok = false;
+    const double value = ReportData::cellNumber(text, &ok);
+    return ok ? ReportData::wholePercent(value) : text;
+}
+
+// Letters, digits, "_" and "-" only: the text is part of a file name.
+QString fileNamePart(QString text)
+{
+    for (QChar &c : text)
+        if (!c.isLetterOrNumber() && c != QLatin1Char('_') && c != QLatin1Char('-'))
+            c = QLatin1Char('_');
+    return text;
+}
+
+QDomElement element(QDomDocument &document, const QString &tag,
+                    const QList<QPair<QString, QString>> &attributes = {})
+{
+    QDomElement e = document.createElement(tag);
+    for (const auto &attribute : attributes)
+        e.setAttribute(attribute.first, attribute.second);
+    return e;
+}
+
+QDomElement textElement(QDomDocument &document, const QString &tag, const QString &text)
+{
+    QDomElement e = document.createElement(tag);
+    e.appendChild(document.createTextNode(text));
+    return e;
+}
+
+} // namespace
+
+const QString DLStudentSummary::reportName = QStringLiteral("Student_Summary_Report");
+
+DLStudentSummary::DLStudentSummary(BallotixSettings *settings, BallotixVariables *,
+                                   GradebookWindow *gradebook, QObject *parent)
+    : QObject(parent), settings(settings), gradebook(gradebook)
+{
+}
+
+DLStudentSummary::~DLStudentSummary() = default;
+
+QString DLStudentSummary::cell(int row, int column) const
+{
+    const QStandardItem *item = tableModel ? tableModel->item(row, column) : nullptr;
+    return item ? item->text().trimmed() : QString();
+}
+
+int DLStudentSummary::generateStudentSummaryReport(QStringList *reportNames, const QString &reportsFolder,
+                                                   const QString &courseName,
+                                                   const QString &studentAttributes, Progress *progress,
+                                                   int progressWeight)
+{
+    using namespace ReportData;
+    showName = showStudentId = showRemoteId = false;
+    for (const QString &part : studentAttributes.split(QLatin1Char(','))) {
+        const QString token = part.trimmed().toUpper();
+        showName = showName || token == QStringLiteral("@NAME");
+        showStudentId = showStudentId || token == QStringLiteral("@STUDENTID");
+        showRemoteId = showRemoteId || token == QStringLiteral("@REMOTEID");
+    }
+    const QDateTime started = now(clock);
+    const QString stamp = started.toString(QStringLiteral("_MMddyyyy_hhmmss"));
+    const QDir folder(reportsFolder);
+    const QString path = folder.filePath(reportName + QStringLiteral(".xml"));
+    QSaveFile file(path);
+    WriteError error;
+    auto refuse = [&] {
+        const QString text = QStringLiteral("%1, Generate Student Summary Report = %2, %3\n")
+                                 .arg(path, error.text)
+                                 .arg(error.code);
+        BXDEBUG << text;
+        QMessageBox::warning(nullptr, QString(), text);
+        return -1;
+    };
+    if (!openDataFile(file, &error))
+        return refuse();
+    const QString detailFolder = folder.filePath(reportName + QStringLiteral("_detail") + stamp);
+    QDir().mkdir(detailFolder);
+
+    const QString course = courseName.trimmed();
+    lectures = courseLectures(gradebook, ownLectures);
+    tableModel = gradebook->tableModel();
+    rowStudentMap = gradebook->getRowStudentMap();
+    rosterEntries = gradebook->getRosterEntries();
+    unregisteredRemoteIds = gradebook->getUnregisteredRemoteIDs();
+    unregisteredAppIds = gradebook->getUnregisteredAppIDs();
+    studentRemoteIds = gradebook->getStudentRemoteIDs();
+    usedRemotes = gradebook->getUsedRemoteIDs();
+    sessionLabels.clear();
+    studentTotals.clear();
+    loanedRemotes.clear();
+
+    summaryDocument = dataDocument(summaryComments);
+    QDomDocument &doc = summaryDocument;
+    QDomElement root = doc.createElement(QStringLiteral("Root"));
+    QDomElement courseElement = element(
+        doc, QStringLiteral("Course"),
+        {{QStringLiteral("name"), course}, {QStringLiteral("nStud"), QString::number(rosterEntries.size())}});
+    QDomElement report = doc.createElement(QStringLiteral("Report"));
+    report.appendChild(textElement(doc, QStringLiteral("Title"), QStringLiteral("Student Summary")));
+    report.appendChild(
+        textElement(doc, QStringLiteral("genDt"),
+                    QStringLiteral("Generated: ") + started.toString(QStringLiteral("MM/dd/yyyy hh:mm:ss"))));
+    QDomElement header = doc.createElement(QStringLiteral("Hdr"));
+    const struct
+    {
+        bool shown;
+        const char *caption;
+        const char *attribute;
+    } columns[] = {{showName, "Name", "@name"},
+                   {showStudentId, "Student ID", "@StudentId"},
+                   {showRemoteId, "Clicker ID", "@RemoteId"}};
+    for (const auto &column : columns)
+        if (column.shown)
+            header.appendChild(element(doc, QStringLiteral("col"),
+                                       {{QStringLiteral("n"), QLatin1String(column.caption)},
+                                        {QStringLiteral("attrib"), QLatin1String(column.attribute)}}));
+    report.appendChild(header);
+
+    const double possible = lectures->getPossiblePoints();
+    const double possiblePerf = lectures->getPossiblePerfPoints();
+    const double possiblePart = lectures->getPossiblePartPoints();
+    const double averageTotal = lectures->getAverageTotalPoints();
+    const double averagePerf = lectures->getAveragePerfPoints();
+    const double averagePart = lectures->getAveragePartPoints();
+    QDomElement totals = doc.createElement(QStringLiteral("OverallTotals"));
+    auto triple = [&doc](const QString &tag, const QString &total, const QString &perf, const QString &part) {
+        return element(doc, tag,
+                       {{QStringLiteral("Total"), total},
+                        {QStringLiteral("Perf"), perf},
+                        {QStringLiteral("Part"), part}});
+    };
+    totals.appendChild(triple(QStringLiteral("PP"), twoDecimals(possible), twoDecimals(possiblePerf),
+                              twoDecimals(possiblePart)));
+    totals.appendChild(triple(QStringLiteral("CAP"), twoDecimals(averageTotal), twoDecimals(averagePerf),
+                              twoDecimals(averagePart)));
+    totals.appendChild(triple(QStringLiteral("CAPercent"), percentOf(averageTotal, possible),
+                              percentOf(averagePerf, possiblePerf), percentOf(averagePart, possiblePart)));
+
+    QDomElement sessions = doc.createElement(QStringLiteral("Sessions"));
+    for (int i = 0; i < lectures->sessions.size(); ++i) {
+        clsSession *session = lectures->sessions.at(i);
+        const QString label = QString(session->getSessionName() + QStringLiteral(" - ") +
+                                      clsSession::formatDate(session->getSessionDate(), QLocale::ShortFormat))
+                                  .trimmed();
+        sessionLabels.insert(i, label);
+        double perf = 0;
+        double part = 0;
+        QDomElement s =
+            element(doc, QStringLiteral("Session"),
+                    {{QStringLiteral("idx"), QString::number(i)},
+                     {QStringLiteral("AvgPer"), wholePercent(session->getAveragePercentages(&perf, &part))},
+                     {QStringLiteral("Avg"), twoDecimals(session->getAverageScores(&perf, &part))},
+                     {QStringLiteral("PP"), twoDecimals(session->getTotalPointsPossible())}});
+        s.appendChild(doc.createTextNode(label));
+        sessions.appendChild(s);
+        const QHash<QString, QString> loans = session->getLoanedClickers();
+        for (auto it = loans.cbegin(); it != loans.cend(); ++it)
+            loanedRemotes[it.value()].append(it.key());
+    }
+
+    QDomElement students = doc.createElement(QStringLiteral("Students"));
+    const int rosterRows = int(rosterEntries.size());
+    const int unregisteredRows = int(unregisteredRemoteIds.size() + unregisteredAppIds.size());
+    const bool unregisteredFirst = settings->getUnregisteredShow();
+    const QString unknownText = GradebookWindow::unknownUserText();
+    const QString appText = GradebookWindow::appLabelText();
+    int appRow = 0;
+    for (int r = headerRows; r < headerRows + rosterRows + unregisteredRows; ++r) {
+        const bool unregistered =
+            unregisteredFirst ? r < headerRows + unregisteredRows : r >= headerRows + rosterRows;
+        QString name;
+        QString studentId;
+        QString remoteText;
+        QString key;
+        QString remoteList;
+        if (unregistered) {
+            QString t = bareId(cell(r, 0));
+            if (t.toUpper() == unknownText.toUpper()) {
+                t = bareId(unregisteredAppIds.value(appRow++).trimmed());
+                name = unknownText;
+                studentId = appText;
+                remoteText = appText;
+            } else {
+                name = QStringLiteral("#%1, #%1").arg(t);
+                studentId = remoteText = QLatin1Char('#') + t;
+            }
+            key = remoteList = QLatin1Char('#') + t;
+        } else {
+            const StudentRowInfo info = rowStudentMap.value(r);
+            key = info.studentId.trimmed();
+            if (showName)
+                name = info.lastName.trimmed() + QStringLiteral(", ") + info.firstName.trimmed();
+            if (showStudentId)
+                studentId = key.toLower();
+            auto lookUp = [&key](const QMap<QString, QStringList> &map) {
+                return map.contains(key) ? map.value(key) : map.value(key.toLower());
+            };
+            QStringList shown;
+            QStringList all;
+            for (const QString &entry : lookUp(studentRemoteIds) + lookUp(loanedRemotes)) {
+                if (entry.trimmed().isEmpty())
+                    continue;
+                const QString x = QLatin1Char('#') + bareId(entry.trimmed());
+                shown << (x.size() >= appIdLength ? appText : x);
+                all << x;
+            }
+            if (showRemoteId)
+                remoteText = shown.join(QStringLiteral(", "));
+            remoteList = all.join(QStringLiteral(", "));
+        }
+
+        QDomElement student = doc.createElement(QStringLiteral("Student"));
+        if (showName)
+            student.setAttribute(QStringLiteral("name"), name);
+        if (showStudentId)
+            student.setAttribute(QStringLiteral("id"), studentId);
+        if (showRemoteId)
+            student.setAttribute(QStringLiteral("cid"), remoteText);
+        student.setAttribute(QStringLiteral("forSID"), key);
+        student.setAttribute(QStringLiteral("forCID"), remoteList);
+        student.setAttribute(QStringLiteral("percent"), percentCell(cell(r, 1)));
+        student.setAttribute(QStringLiteral("total"), pointsCell(cell(r, 2)));
+        student.setAttribute(QStringLiteral("perf"), pointsCell(cell(r, 3)));
+        student.setAttribute(QStringLiteral("partic"), pointsCell(cell(r, 4)));
+        studentTotals.insert(key,
+                             Totals{cellNumber(cell(r, 4)), cellNumber(cell(r, 3)), cellNumber(cell(r, 2))});
+
+        QDomElement studentSessions = doc.createElement(QStringLiteral("Sessions"));
+        for (int k = 0; k < lectures->sessions.size(); ++k) {
+            QDomElement s = element(doc, QStringLiteral("Session"),
+                                    {{QStringLiteral("Score"), pointsCell(cell(r, fixedColumns + k))},
+                                     {QStringLiteral("dtlFile"), QString()},
+                                     {QStringLiteral("idx"), QString::number(k)}});
+            s.appendChild(doc.createTextNode(sessionLabels.value(k)));
+            studentSessions.appendChild(s);
+        }
+        student.appendChild(studentSessions);
+        if (progressWeight > 0 && progress)
+            progress->incrementProgress(progressWeight);
+
+        const auto used = usedRemotes.constFind(key);
+        if (used != usedRemotes.cend()) {
+            QStringList list;
+            for (const QString &entry : used.value())
+                if (!entry.trimmed().isEmpty())
+                    list << QLatin1Char('#') + bareId(entry);
+            remoteList = list.join(QStringLiteral(", "));
+        }
+        QStringList references;
+        for (const QString &part : remoteList.split(QLatin1Char(','))) {
+            if (bareId(part).trimmed().isEmpty())
+                continue;
+            references << generateStudentDetail(key, part.trimmed(), name, report.cloneNode(true).toElement(),
+                                                totals.cloneNode(true).toElement(), course, detailFolder);
+        }
+        student.setAttribute(QStringLiteral("dtlFile"), references.join(QLatin1Char('|')));
+        students.appendChild(student);
+    }
+
+    courseElement.appendChild(report);
+    courseElement.appendChild(totals);
+    courseElement.appendChild(sessions);
+    courseElement.appendChild(students);
+    root.appendChild(courseElement);
+    doc.appendChild(root);
+    if (!commitDataFile(file, documentBytes(doc, 4), &error))
+        return refuse();
+    reportNames->append(reportName);
+    return 0;
+}
+
+QString DLStudentSummary::generateStudentDetail(const QString &studentKey, const QString &remote,
+                                                const QString &name, const QDomElement &report,
+                                                const QDomElement &totals, const QString &courseName,
+                                                const QString &detailFolder)
+{
+    using namespace ReportData;
+    const QString bare = bareId(remote.trimmed());
+    const QString remoteKey = QLatin1Char('#') + bare;
+    const QString key = studentKey.trimmed();
+    QDomDocument doc = dataDocument(detailComments);
+    QDomElement root = doc.createElement(QStringLiteral("Root"));
+    QDomElement course = element(doc, QStringLiteral("Course"), {{QStringLiteral("name"), courseName}});
+    course.appendChild(doc.importNode(report, true));
+    QDomElement ownTotals = doc.importNode(totals, true).toElement();
+    const Totals t = studentTotals.value(key);
+    ownTotals.appendChild(element(doc, QStringLiteral("sScore"),
+                                  {{QStringLiteral("Total"), twoDecimals(t.total)},
+                                   {QStringLiteral("Perf"), twoDecimals(t.performance)},
+                                   {QStringLiteral("Part"), twoDecimals(t.participation)}}));
+    ownTotals.appendChild(element(
+        doc, QStringLiteral("sPercent"),
+        {{QStringLiteral("Total"), percentOfPositive(t.total, lectures->getPossiblePoints())},
+         {QStringLiteral("Perf"), percentOfPositive(t.performance, lectures->getPossiblePerfPoints())},
+         {QStringLiteral("Part"), percentOfPositive(t.participation, lectures->getPossiblePartPoints())}}));
+    course.appendChild(ownTotals);
+
+    QDomElement student = doc.createElement(QStringLiteral("Student"));
+    if (showName)
+        student.setAttribute(QStringLiteral("name"), name);
+    if (showStudentId)
+        student.setAttribute(QStringLiteral("id"), key);
+    if (showRemoteId)
+        student.setAttribute(QStringLiteral("cid"), remoteKey);
+    student.setAttribute(QStringLiteral("forSID"), key);
+    student.setAttribute(QStringLiteral("forCID"), remoteKey);
+
+    for (int i = 0; i < lectures->sessions.size(); ++i) {
+        clsSession *session = lectures->sessions.at(i);
+        const auto found = session->clickerAnswers.constFind(remoteKey);
+        bool answered = found != session->clickerAnswers.cend();
+        const QHash<QString, QString> loans = session->getLoanedClickers();
+        const auto loan = loans.constFind(remoteKey);
+        // Lent to someone else that day: the answers are the borrower's.
+        if (loan != loans.cend() && loan.value().trimmed().toUpper() != key.toUpper())
+            answered = false;
+        const int remotes = session->getNumberOfStudents();
+        const double perfSum = session->sumPerfPoints;
+        const double partSum = session->sumPartPoints;
+        const double averagePerf = perfSum > 0 && remotes >= 1 ? perfSum / remotes : 0;
+        const double averagePart = partSum > 0 && remotes >= 1 ? partSum / remotes : 0;
+        QDomElement s =
+            element(doc, QStringLiteral("Session"),
+                    {{QStringLiteral("sTotal"),
+                      answered ? twoDecimals(session->getStudentTotalScore(remoteKey)) : twoDecimals(0)},
+                     {QStringLiteral("sPerf"),
+                      answered ? twoDecimals(session->getStudentPerfPoints(remoteKey)) : twoDecimals(0)},
+                     {QStringLiteral("sPart"),
+                      answered ? twoDecimals(session->getStudentPartPoints(remoteKey)) : twoDecimals(0)},
+                     {QStringLiteral("ppTotal"), twoDecimals(session->getTotalPointsPossible())},
+                     {QStringLiteral("ppPerf"), twoDecimals(session->getPerformancePointsPossible())},
+                     {QStringLiteral("ppPart"), twoDecimals(session->getParticipationPoints())},
+                     {QStringLiteral("avgPerf"), twoDecimals(averagePerf)},
+                     {QStringLiteral("avgPart"), twoDecimals(averagePart)},
+                     {QStringLiteral("avgTotal"), twoDecimals(averagePart + averagePerf)}});
+        s.appendChild(doc.createTextNode(sessionLabels.value(i)));
+        QMap<int, const ClickerAnswer *> questions;
+        if (answered) {
+            for (auto it = found->cbegin(); it != found->cend(); ++it)
+                questions.insert(it.key(), &it.value());
+        } else {
+            for (auto it = session->deletedQuestions.cbegin(); it != session->deletedQuestions.cend(); ++it)
+                if (!it.value())
+                    questions.insert(it.key(), nullptr);
+        }
+        for (auto it = questions.cbegin(); it != questions.cend(); ++it) {
+            const QHash<QString, QStringList> info = session->questionInfo.value(it.key());
+            auto value = [&info](const char *k) { return info.value(QLatin1String(k)).value(0); };
+            QString questionName = value("Name").trimmed();
+            if (value("isAnonymous").trimmed().toUpper() == QStringLiteral("TRUE"))
+                questionName += QStringLiteral(" (AP) ");
+            const double pointSum = session->questionPerfPoints.value(it.key());
+            const ClickerAnswer *answer = it.value();
+            s.appendChild(
+                element(doc, QStringLiteral("Q"),
+                        {{QStringLiteral("qTypeID"), value("Type")},
+                         {QStringLiteral("qTypeDesc"), GradebookWindow::getQuestionTypeText(value("Type"))},
+                         {QStringLiteral("n"), questionName},
+                         {QStringLiteral("v"), answer ? answer->answer : noAnswers},
+                         {QStringLiteral("c"), value("CorrectAnswer").trimmed()},
+                         {QStringLiteral("score"), twoDecimals(answer ? answer->points : 0)},
+                         {QStringLiteral("pp"), value("PointsPossible")},
+                         {QStringLiteral("cAvg"),
+                          twoDecimals(pointSum > 0 && remotes > 0 ? pointSum / remotes : 0)}}));
+        }
+        student.appendChild(s);
+    }
+    course.appendChild(student);
+    root.appendChild(course);
+    doc.appendChild(root);
+
+    const QString fileName = reportName + QLatin1Char('_') + fileNamePart(bareId(key).toUpper()) +
+                             QLatin1Char('_') + fileNamePart(bare.toUpper()) + QStringLiteral(".xml");
+    const QFileInfo target(QDir(detailFolder).filePath(fileName));
+    // The name is made of outside text: it must not lead out of the folder.
+    if (QDir::cleanPath(target.absolutePath()) == QDir::cleanPath(QFileInfo(detailFolder).absoluteFilePath()))
+        writeDataFile(target.filePath(), documentBytes(doc, 1));
+    return QStringLiteral("./") + QFileInfo(detailFolder).fileName() + QLatin1Char('/') + fileName;
+}
