@@ -10,8 +10,11 @@ if(BASE)
     file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE ${folder} ${folder}/*)
     list(FILTER found EXCLUDE REGEX "\\.py$")
     foreach(part ${found})
+      # A later folder's part replaces an earlier one's, also when both
+      # carry the same time stamp (file(COPY) would skip it then).
       get_filename_component(dir ${STAGE}/base/${part} DIRECTORY)
-      file(COPY ${folder}/${part} DESTINATION ${dir})
+      file(MAKE_DIRECTORY ${dir})
+      file(COPY_FILE ${folder}/${part} ${STAGE}/base/${part})
       list(APPEND parts ${part})
     endforeach()
   endforeach()

@@ -1,7 +1,9 @@
 # The report templates under ":/Reports/Excel/" and ":/Reports/Html/": each
 # one a zip of its text sources under resources/reports, with the column
-# letter table and, for a workbook, its base package ("Archive.zip.xlsx",
-# itself a zip of reports/base and the template's own base/ folder). The
+# letter table, the stylesheets it shares with others ("excel/cells.xsl",
+# "html/page.xsl") and, for a workbook, its base package ("Archive.zip.xlsx",
+# itself a zip of reports/base and the template's own base/ folder, whose
+# parts win). The
 # zips are made at build time with cmake -E tar; the qrc lists them.
 
 set(reports_src ${CMAKE_CURRENT_SOURCE_DIR}/reports)
@@ -28,11 +30,15 @@ file(CONFIGURE OUTPUT ${reports_out}/list02.xml CONTENT "${list02}")
 file(GLOB_RECURSE reports_base_parts CONFIGURE_DEPENDS LIST_DIRECTORIES false ${reports_src}/base/*)
 list(FILTER reports_base_parts EXCLUDE REGEX "\\.py$")
 
-# report_template(<zip name> <source folder> <with base package>)
+# report_template(<zip name> <source folder> <prefix> <with base package>
+#                 [shared stylesheets...])
 set(reports_zips "")
 set(reports_qrc_entries "")
 function(report_template zip folder prefix package)
   file(GLOB files CONFIGURE_DEPENDS LIST_DIRECTORIES false ${reports_src}/${folder}/*)
+  foreach(shared ${ARGN})
+    list(APPEND files ${reports_src}/${shared})
+  endforeach()
   set(depends ${files} ${reports_out}/list02.xml ${reports_src}/pack.cmake)
   set(base "")
   if(package)
@@ -52,12 +58,12 @@ function(report_template zip folder prefix package)
       PARENT_SCOPE)
 endfunction()
 
-report_template(rpt_SessionSummary_xslt.zip excel/session Excel TRUE)
-report_template(rpt_StudentSummary_xslt.zip excel/student Excel TRUE)
-report_template(rpt_OverallSummary_xslt.zip excel/overall Excel TRUE)
+report_template(rpt_SessionSummary_xslt.zip excel/session Excel TRUE excel/cells.xsl)
+report_template(rpt_StudentSummary_xslt.zip excel/student Excel TRUE excel/cells.xsl)
+report_template(rpt_OverallSummary_xslt.zip excel/overall Excel TRUE excel/cells.xsl)
 report_template(htmRpt_SessionSummary_xslt.zip html/session Html FALSE)
-report_template(htmRpt_StudentSummary_xslt.zip html/student Html FALSE)
-report_template(htmRpt_OverallSummary_xslt.zip html/overall Html FALSE)
+report_template(htmRpt_StudentSummary_xslt.zip html/student Html FALSE html/page.xsl)
+report_template(htmRpt_OverallSummary_xslt.zip html/overall Html FALSE html/page.xsl)
 
 set(reports_qrc ${reports_out}/reports.qrc)
 file(CONFIGURE OUTPUT ${reports_qrc}

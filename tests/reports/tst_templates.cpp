@@ -1,17 +1,19 @@
-// The built-in report templates: each definition's step lines, the session
-// summary workbook as a package and as cells, and the workbook as a
-// spreadsheet program reads it.
+// The built-in report templates: each definition's step lines, the session,
+// student and overall summary workbooks as packages and as cells, and the
+// workbooks as a spreadsheet program reads them.
 
 #include "reportfixture.h"
 #include "reports/myexcelreport.h"
 #include "reports/myreport.h"
 #include "sessiondata.h"
+#include "summarydata.h"
 #include "support/packagecheck.h"
 #include "support/workingfolder.h"
 
 #include <QDomDocument>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -98,6 +100,48 @@ SessionData threeQuestions()
     return data;
 }
 
+StudentSummaryData::Session summarySession(const QString &label)
+{
+    StudentSummaryData::Session session;
+    session.label = label;
+    return session;
+}
+
+// Two students and two sessions: a score with a grouping comma, an absence,
+// a session whose figures are absences.
+StudentSummaryData twoStudents(const QStringList &fields, int sessions = 2)
+{
+    StudentSummaryData data;
+    data.fields = fields;
+    data.pp = QStringList{QStringLiteral("1,012.50"), QStringLiteral("1,000.00"), QStringLiteral("12.50")};
+    for (int k = 0; k < sessions; ++k)
+        data.sessions << summarySession(QStringLiteral("Quiz %1 - 3/%2/24").arg(k + 1).arg(14 + k));
+    if (sessions > 1)
+        data.sessions[1].pp = data.sessions[1].avg = data.sessions[1].avgPer = QStringLiteral("Ab");
+    StudentSummaryData::Student jane{
+        QStringLiteral("Doe, Jane"), QStringLiteral("s1"), QStringLiteral("#1A2B3C"), {}};
+    jane.scores = QStringList{QStringLiteral("1,012.50"), QStringLiteral("Ab")}.mid(0, sessions);
+    jane.total = QStringLiteral("1,013.50");
+    StudentSummaryData::Student rick{
+        QStringLiteral("Roe, Rick"), QStringLiteral("s2"), QStringLiteral("#2B3C4D"), {}};
+    rick.scores = QStringList{QStringLiteral("0.00"), QStringLiteral("3.50")}.mid(0, sessions);
+    data.students = {jane, rick};
+    return data;
+}
+
+// The two strings of a HYPERLINK formula with their doubled quotes undone;
+// empty when the formula is not one HYPERLINK of two strings.
+QStringList hyperlinkArguments(const QString &formula)
+{
+    static const QRegularExpression call(
+        QStringLiteral("^HYPERLINK\\(\"((?:[^\"]|\"\")*)\",\"((?:[^\"]|\"\")*)\"\\)$"));
+    const QRegularExpressionMatch m = call.match(formula);
+    if (!m.hasMatch())
+        return {};
+    return {m.captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\"")),
+            m.captured(2).replace(QStringLiteral("\"\""), QStringLiteral("\""))};
+}
+
 QString copyLine(const QString &id, const QString &from, const QString &to)
 {
     return id + QStringLiteral(": ") + from + QStringLiteral(" -> ") + to;
@@ -150,9 +194,28 @@ class TestTemplates : public QObject
     // The session workbook of data, checked for damage; its parts by name.
     ZipEntries workbook(const SessionData &data, const QString &name = QStringLiteral("Rep.xlsx"))
     {
+        return workbookOf(QStringLiteral("sessionSummary.xlsx"), writeData(data), name);
+    }
+
+    ZipEntries workbook(const StudentSummaryData &data, const QString &name = QStringLiteral("Students.xlsx"))
+    {
+        const QString path = folder->filePath(QStringLiteral("Student_Summary_Report.xml"));
+        return workbookOf(QStringLiteral("studentSummary.xlsx"), data.write(path) ? path : QString(), name);
+    }
+
+    ZipEntries workbook(const OverallSummaryData &data, const QString &name = QStringLiteral("Overall.xlsx"))
+    {
+        const QString path = folder->filePath(QStringLiteral("Overall_Summary_Report.xml"));
+        return workbookOf(QStringLiteral("Overall_Summary_Report.xlsx"), data.write(path) ? path : QString(),
+                          name);
+    }
+
+    // The workbook of reportName over the data file, checked for damage.
+    ZipEntries workbookOf(const QString &reportName, const QString &dataPath, const QString &name)
+    {
         MyExcelReport report;
-        const int code = report.createReport(QStringLiteral("sessionSummary.xlsx"), destination, writeData(data),
-                                             name, QFileInfo(name).completeBaseName(), nullptr);
+        const int code = report.createReport(reportName, destination, dataPath, name,
+                                             QFileInfo(name).completeBaseName(), nullptr);
         int errorCode = 0;
         [&] { QCOMPARE(code, 0); }();
         const QString path = destination + QLatin1Char('/') + name;
@@ -435,6 +498,261 @@ private slots:
         QCOMPARE(attributesOf(open, "drawing", "r:id"), QStringList{"rId1"});
     }
 
+    // Row 13 of the student sheet by the number of identifier columns and of
+    // sessions: the totals heading, the session heading, where the sessions
+    // start, every merge written and counted.
+    void studentHeadings_data()
+    {
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<int>("sessions");
+        QTest::addColumn<QString>("totals");
+        QTest::addColumn<QString>("session");
+        QTest::addColumn<QStringList>("merges");
+        const QStringList fixed = {"B8:C8", "E8:F8", "B9:C9", "E10:F10", "B10:C10", "E9:F9"};
+        const QStringList all = {"@name", "@StudentId", "@RemoteId"};
+        QTest::newRow("I = 1") << QStringList(all.mid(0, 1)) << 2 << "B13"
+                               << "F13" << fixed + QStringList{"B13:E13", "F13:G13"};
+        QTest::newRow("I = 2") << QStringList(all.mid(0, 2)) << 2 << "C13"
+                               << "G13" << fixed + QStringList{"C13:F13", "G13:H13"};
+        QTest::newRow("I = 3") << all << 3 << "D13"
+                               << "H13" << fixed + QStringList{"D13:G13", "H13:J13"};
+        QTest::newRow("no field: three columns") << QStringList() << 2 << "D13"
+                                                 << "H13" << fixed + QStringList{"D13:G13", "H13:I13"};
+        QTest::newRow("no session") << QStringList(all.mid(0, 1)) << 0 << "B13"
+                                    << "F13" << fixed + QStringList{"B13:E13"};
+        QTest::newRow("one session") << QStringList(all.mid(0, 1)) << 1 << "B13"
+                                     << "F13" << fixed + QStringList{"B13:E13"};
+    }
+
+    void studentHeadings()
+    {
+        QFETCH(QStringList, fields);
+        QFETCH(int, sessions);
+        QFETCH(QString, totals);
+        QFETCH(QString, session);
+        QFETCH(QStringList, merges);
+        const ZipEntries parts = workbook(twoStudents(fields, sessions));
+        const QByteArray sheet = parts.value(QStringLiteral("xl/worksheets/sheet1.xml"));
+        QCOMPARE(cellOf(sheet, totals).value, QStringLiteral("Totals"));
+        QCOMPARE(cellOf(sheet, totals).style, QStringLiteral("56"));
+        QCOMPARE(cellOf(sheet, session).value, QStringLiteral("Session"));
+        QCOMPARE(attributesOf(sheet, "mergeCell", "ref"), merges);
+        QCOMPARE(attributesOf(sheet, "mergeCells", "count"), QStringList{QString::number(merges.size())});
+        // The session columns begin behind the session heading, in rows 14 and 15.
+        const QString first = session.left(1);
+        const QString past = QString(QChar(first.at(0).unicode() + sessions));
+        QCOMPARE(cellOf(sheet, first + "14").value,
+                 sessions ? QStringLiteral("Quiz 1 - 3/14/24") : QString());
+        QCOMPARE(cellOf(sheet, first + "15").present, sessions > 0);
+        QVERIFY(!cellOf(sheet, past + "14").present);
+        QVERIFY(!cellOf(sheet, past + "15").present);
+        const int identifiers = fields.isEmpty() ? 3 : fields.size();
+        QCOMPARE(attributesOf(sheet, "col", "min").size(), 2 + identifiers + sessions);
+        QCOMPARE(attributesOf(parts.value("xl/workbook.xml"), "sheet", "name"), QStringList{"Student List"});
+    }
+
+    // The student sheet's cells: numbers without their grouping comma, an
+    // absence as red text, the course figures, the closing rows.
+    void studentCells_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QString>("ref");
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("title") << 1 << "A1"
+                               << "1"
+                               << "inlineStr"
+                               << "Student Summary";
+        QTest::newRow("sessions") << 1 << "B5"
+                                  << "24"
+                                  << "n"
+                                  << "2";
+        QTest::newRow("possible points") << 1 << "B9"
+                                         << "60"
+                                         << "n"
+                                         << "1012.5";
+        QTest::newRow("performance") << 1 << "D9"
+                                     << "8"
+                                     << "n"
+                                     << "1000";
+        QTest::newRow("class average") << 1 << "B10"
+                                       << "60"
+                                       << "inlineStr"
+                                       << "6.00 (75%)";
+        QTest::newRow("participation average") << 1 << "E10"
+                                               << "61"
+                                               << "inlineStr"
+                                               << "1.00 (50%)";
+        QTest::newRow("heading") << 1 << "A14"
+                                 << "10"
+                                 << "inlineStr"
+                                 << "Name";
+        QTest::newRow("name") << 1 << "A15"
+                              << "53"
+                              << "inlineStr"
+                              << "Doe, Jane";
+        QTest::newRow("percent") << 1 << "B15"
+                                 << "27"
+                                 << "inlineStr"
+                                 << "75%";
+        QTest::newRow("total") << 1 << "C15"
+                               << "40"
+                               << "n"
+                               << "1013.5";
+        QTest::newRow("1,012.50") << 1 << "F15"
+                                  << "41"
+                                  << "n"
+                                  << "1012.5";
+        QTest::newRow("Ab") << 1 << "G15"
+                            << "50"
+                            << "inlineStr"
+                            << "Ab";
+        QTest::newRow("3.50") << 1 << "G16"
+                              << "41"
+                              << "n"
+                              << "3.5";
+        QTest::newRow("possible label") << 1 << "A17"
+                                        << "29"
+                                        << "inlineStr"
+                                        << "Possible Points";
+        QTest::newRow("possible total") << 1 << "C17"
+                                        << "43"
+                                        << "n"
+                                        << "1012.5";
+        QTest::newRow("possible part") << 1 << "E17"
+                                       << "44"
+                                       << "n"
+                                       << "12.5";
+        QTest::newRow("session possible") << 1 << "F17"
+                                          << "51"
+                                          << "n"
+                                          << "4";
+        QTest::newRow("session possible Ab") << 1 << "G17"
+                                             << "50"
+                                             << "inlineStr"
+                                             << "Ab";
+        QTest::newRow("average total") << 1 << "C18"
+                                       << "45"
+                                       << "n"
+                                       << "6";
+        QTest::newRow("session average") << 1 << "F18"
+                                         << "52"
+                                         << "n"
+                                         << "3";
+        QTest::newRow("average %") << 1 << "C19"
+                                   << "39"
+                                   << "inlineStr"
+                                   << "75%";
+        QTest::newRow("session average %") << 1 << "F19"
+                                           << "48"
+                                           << "inlineStr"
+                                           << "75%";
+        QTest::newRow("session average % Ab") << 1 << "G19"
+                                              << "50"
+                                              << "inlineStr"
+                                              << "Ab";
+        QTest::newRow("I = 3: id") << 3 << "B15"
+                                   << "26"
+                                   << "inlineStr"
+                                   << "s1";
+        QTest::newRow("I = 3: remote") << 3 << "C15"
+                                       << "38"
+                                       << "inlineStr"
+                                       << "#1A2B3C";
+        QTest::newRow("I = 3: score") << 3 << "H15"
+                                      << "41"
+                                      << "n"
+                                      << "1012.5";
+        QTest::newRow("I = 3: lead") << 3 << "A17"
+                                     << "37"
+                                     << ""
+                                     << "";
+        QTest::newRow("I = 3: second") << 3 << "B18"
+                                       << "11"
+                                       << ""
+                                       << "";
+        QTest::newRow("I = 3: label") << 3 << "C19"
+                                      << "30"
+                                      << "inlineStr"
+                                      << "Average %";
+        QTest::newRow("I = 3: dash") << 3 << "D19"
+                                     << "32"
+                                     << "inlineStr"
+                                     << "-";
+        QTest::newRow("I = 3: session") << 3 << "H17"
+                                        << "51"
+                                        << "n"
+                                        << "4";
+    }
+
+    void studentCells()
+    {
+        QFETCH(int, columns);
+        QFETCH(QString, ref);
+        QFETCH(QString, style);
+        QFETCH(QString, type);
+        QFETCH(QString, value);
+        static QMap<int, QByteArray> sheets;
+        if (!sheets.contains(columns)) {
+            const QStringList fields = QStringList{"@name", "@StudentId", "@RemoteId"}.mid(0, columns);
+            sheets[columns] = workbook(twoStudents(fields)).value(QStringLiteral("xl/worksheets/sheet1.xml"));
+        }
+        const Cell cell = cellOf(sheets.value(columns), ref);
+        QVERIFY(cell.present);
+        QCOMPARE(cell.style, style);
+        QCOMPARE(cell.type, type);
+        QCOMPARE(cell.value, value);
+    }
+
+    // One row per session from row 12, the totals behind them; a session
+    // with a report beside it links there, with its quotes doubled.
+    void overallSheet()
+    {
+        const OverallSummaryData data = OverallSummaryData::hostile(QStringLiteral(".xlsx"));
+        const ZipEntries parts = workbook(data);
+        QCOMPARE(attributesOf(parts.value("xl/workbook.xml"), "sheet", "name"), QStringList{"Sessions"});
+        const QByteArray sheet = parts.value(QStringLiteral("xl/worksheets/sheet1.xml"));
+        QCOMPARE(cellOf(sheet, "A2").value, data.course);
+        QCOMPARE(cellOf(sheet, "B5").value, QStringLiteral("3"));
+        for (int k = 0; k < 3; ++k) {
+            const QString row = QString::number(12 + k);
+            const Cell name = cellOf(sheet, "A" + row);
+            QCOMPARE(name.type, QStringLiteral("str"));
+            QCOMPARE(name.style, QStringLiteral("32"));
+            QCOMPARE(name.value, data.sessions.at(k).name);
+            if (data.sessions.at(k).report.isEmpty())
+                QVERIFY2(name.formula.isEmpty(), qPrintable(name.formula));
+            else
+                QCOMPARE(hyperlinkArguments(name.formula),
+                         (QStringList{data.sessions.at(k).report, data.sessions.at(k).name}));
+            QCOMPARE(cellOf(sheet, "B" + row).value, data.sessions.at(k).date);
+            QCOMPARE(cellOf(sheet, "F" + row).value, QStringLiteral("0.75"));
+            QCOMPARE(cellOf(sheet, "F" + row).style, QStringLiteral("26"));
+        }
+        QCOMPARE(cellOf(sheet, "E13").value, QStringLiteral("1010"));
+        QCOMPARE(cellOf(sheet, "B15").value, QStringLiteral("Course Total"));
+        QCOMPARE(cellOf(sheet, "D15").value, QStringLiteral("8"));
+        QCOMPARE(cellOf(sheet, "E15").style, QStringLiteral("36"));
+        QCOMPARE(cellOf(sheet, "B16").value, QStringLiteral("Course Average"));
+        QCOMPARE(cellOf(sheet, "F16").value, QStringLiteral("0.75"));
+        QCOMPARE(cellOf(sheet, "F16").style, QStringLiteral("38"));
+        QVERIFY(!hasRow(sheet, 17));
+    }
+
+    void overallWithoutSessions()
+    {
+        OverallSummaryData data;
+        data.sAvg = data.qAvg = data.qTotal = QStringLiteral("0");
+        data.ppTotal = data.ppAvg = data.sAvgAvg = QStringLiteral("0.00");
+        const QByteArray sheet = workbook(data).value(QStringLiteral("xl/worksheets/sheet1.xml"));
+        QCOMPARE(cellOf(sheet, "A11").value, QStringLiteral("Name"));
+        QCOMPARE(cellOf(sheet, "B12").value, QStringLiteral("Course Total"));
+        QCOMPARE(cellOf(sheet, "B13").value, QStringLiteral("Course Average"));
+        QCOMPARE(cellOf(sheet, "C13").value, QStringLiteral("0"));
+        QVERIFY(!hasRow(sheet, 14));
+    }
+
     // The checker itself: each kind of damage it names is found.
     void packageCheckerFindsDamage_data()
     {
@@ -454,6 +772,10 @@ private slots:
         QTest::newRow("r:id") << "xl/worksheets/sheet2.xml" << "r:id=\"rId1\"" << "r:id=\"rId7\"" << "unresolved r:id";
         QTest::newRow("content type") << "[Content_Types].xml" << "Extension=\"rels\"" << "Extension=\"relz\""
                                       << "no content type: _rels/.rels";
+        QTest::newRow("merge count") << "xl/worksheets/sheet1.xml"
+                                     << "<mergeCells count=\"2\">"
+                                     << "<mergeCells count=\"3\">"
+                                     << "mergeCells count 3 for 2 merges";
     }
 
     void packageCheckerFindsDamage()
@@ -472,7 +794,7 @@ private slots:
         QVERIFY2(problems.join(QLatin1Char('\n')).contains(complaint), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
-    // What a spreadsheet program shows, every sheet of two workbooks read in one run.
+    // What a spreadsheet program shows, every sheet of four workbooks read in one run.
     void readBySpreadsheetProgram()
     {
         const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
@@ -483,6 +805,8 @@ private slots:
         none.questions = {question(QStringLiteral("Only"))};
         none.questions[0].averagePoints = QStringLiteral("0.75");
         workbook(none, QStringLiteral("NoStudent.xlsx"));
+        workbook(twoStudents({QStringLiteral("@name")}), QStringLiteral("Students.xlsx"));
+        workbook(OverallSummaryData::hostile(QStringLiteral(".xlsx")), QStringLiteral("Overall.xlsx"));
 
         const QString out = folder->filePath(QStringLiteral("csv"));
         QProcess office;
@@ -493,7 +817,9 @@ private slots:
                                // UTF-8, raw values rather than as shown, every sheet to a file of its own.
                                QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,false,false,false,-1"),
                                QStringLiteral("--outdir"), out, destination + QStringLiteral("/Three.xlsx"),
-                               destination + QStringLiteral("/NoStudent.xlsx")});
+                               destination + QStringLiteral("/NoStudent.xlsx"),
+                               destination + QStringLiteral("/Students.xlsx"),
+                               destination + QStringLiteral("/Overall.xlsx")});
         QVERIFY(office.waitForFinished(25000));
         const QByteArray log = office.readAll();
         QVERIFY2(office.exitCode() == 0, log.constData());
@@ -548,6 +874,25 @@ private slots:
         const auto alone = read(QStringLiteral("NoStudent-Session - Summary.csv"));
         QCOMPARE(at(alone, "G23"), QStringLiteral("0.75"));
         QCOMPARE(at(alone, "A25"), QString());
+
+        // Numbers without their grouping comma, absences as text.
+        const auto students = read(QStringLiteral("Students-Student List.csv"));
+        QVERIFY2(!students.isEmpty(), qPrintable(QDir(out).entryList().join(' ')));
+        const QList<QPair<QString, QString>> studentValues = {
+            {"A1", "Student Summary"}, {"B5", "2"}, {"B9", "1012.5"}, {"B10", "6.00 (75%)"}, {"B14", "Student %"},
+            {"A15", "Doe, Jane"}, {"C15", "1013.5"}, {"F15", "1012.5"}, {"G15", "Ab"}, {"G16", "3.5"},
+            {"C17", "1012.5"}, {"F17", "4"}, {"G17", "Ab"}, {"F18", "3"}, {"F19", "75%"}};
+        for (const auto &v : studentValues)
+            QCOMPARE(QString(at(students, v.first) + " at " + v.first), QString(v.second + " at " + v.first));
+        // A formula that does not parse reads as an error (Err:508), not the name.
+        const auto overall = read(QStringLiteral("Overall-Sessions.csv"));
+        const OverallSummaryData sessions = OverallSummaryData::hostile(QStringLiteral(".xlsx"));
+        const QList<QPair<QString, QString>> overallValues = {
+            {"A2", sessions.course}, {"A12", sessions.sessions.at(0).name}, {"A13", sessions.sessions.at(1).name},
+            {"A14", sessions.sessions.at(2).name}, {"F12", "75%"}, {"E13", "1010"}, {"B15", "Course Total"}, {"D15", "8"},
+            {"E16", "4"}, {"F16", "75%"}};
+        for (const auto &v : overallValues)
+            QCOMPARE(QString(at(overall, v.first) + " at " + v.first), QString(v.second + " at " + v.first));
     }
 };
 

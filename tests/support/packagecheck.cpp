@@ -156,6 +156,8 @@ QStringList checkXlsxPackage(const QString &path)
         const bool worksheet = name.startsWith(QLatin1String("xl/worksheets/"));
         const QSet<QString> ids = idsOfPart.value(name);
         QVector<Rect> merges;
+        int mergeCount = -1; // the mergeCells count attribute, -1 without one
+        int mergeElements = 0;
         bool numberCell = false;
         QString cellRef;
         QXmlStreamReader xml(it.value());
@@ -193,7 +195,13 @@ QStringList checkXlsxPackage(const QString &path)
                 if (!ok)
                     problems << name + QStringLiteral(": no number in ") + cellRef + QStringLiteral(": ") + value;
                 numberCell = false;
+            } else if (xml.name() == QLatin1String("mergeCells")) {
+                bool ok = false;
+                mergeCount = a.value(QStringLiteral("count")).toInt(&ok);
+                if (!ok)
+                    mergeCount = -1;
             } else if (xml.name() == QLatin1String("mergeCell")) {
+                ++mergeElements;
                 const QStringList ends = a.value(QStringLiteral("ref")).toString().split(QLatin1Char(':'));
                 Rect r{};
                 if (ends.size() != 2 || !parseCell(ends.at(0), r.left, r.top) ||
@@ -210,6 +218,10 @@ QStringList checkXlsxPackage(const QString &path)
                 merges.append(r);
             }
         }
+        if (mergeCount >= 0 && mergeCount != mergeElements)
+            problems << name + QStringLiteral(": mergeCells count %1 for %2 merges")
+                                   .arg(mergeCount)
+                                   .arg(mergeElements);
         if (xml.hasError())
             problems << QStringLiteral("not well-formed: ") + name + QStringLiteral(": ") + xml.errorString();
     }

@@ -325,19 +325,8 @@
   <xsl:template name="sheetReference">
     <xsl:param name="name"/>
     <xsl:text>'</xsl:text>
-    <xsl:call-template name="doubleQuotes"><xsl:with-param name="text" select="$name"/></xsl:call-template>
+    <xsl:call-template name="doubled"><xsl:with-param name="text" select="$name"/><xsl:with-param name="mark" select="&quot;'&quot;"/></xsl:call-template>
     <xsl:text>'!A1</xsl:text>
-  </xsl:template>
-
-  <xsl:template name="doubleQuotes">
-    <xsl:param name="text"/>
-    <xsl:choose>
-      <xsl:when test="contains($text, &quot;'&quot;)">
-        <xsl:value-of select="concat(substring-before($text, &quot;'&quot;), &quot;''&quot;)"/>
-        <xsl:call-template name="doubleQuotes"><xsl:with-param name="text" select="substring-after($text, &quot;'&quot;)"/></xsl:call-template>
-      </xsl:when>
-      <xsl:otherwise><xsl:value-of select="$text"/></xsl:otherwise>
-    </xsl:choose>
   </xsl:template>
 
   <xsl:template name="studentRow">
