@@ -22,6 +22,10 @@ struct SessionData
         QString correctAnswer = QStringLiteral("A");
         QString tresp = QStringLiteral("2");
         QString mresp = QStringLiteral("0");
+        QString averagePercentage = QStringLiteral("50%");
+        QString qType = QStringLiteral("Multiple Choice");
+        QString startTime = QStringLiteral("09:01:00 AM");
+        QString stopTime = QStringLiteral("09:02:00 AM");
         QString desktopImage;
         QString chartImage;
         QString file;  // empty: no screenshot when the data was written
@@ -41,6 +45,8 @@ struct SessionData
         QString remote;
         QString partic = QStringLiteral("1.00");
         QVector<Answer> answers;
+        QString total = QStringLiteral("0.00");
+        QString perform = QStringLiteral("0.00");
     };
 
     QString name = QStringLiteral("Quiz 1");
@@ -103,9 +109,9 @@ struct SessionData
                 {"CorrectAnswer", q.correctAnswer}, {"NoResponses", "0"}, {"IncorrectResponses", "0"},
                 {"Responses", q.tresp}, {"CorrectResponses", "0"}, {"AveragePoints", q.averagePoints},
                 {"tresp", q.tresp}, {"mresp", q.mresp}, {"AveragePercent", "0.01"},
-                {"AveragePercentage", "50%"}, {"id", idOf(i)}, {"desktopImage", q.desktopImage},
-                {"name", q.name}, {"strtTime", "09:01:00 AM"}, {"stopTime", "09:02:00 AM"},
-                {"cFile", q.cFile}, {"chartImage", q.chartImage}, {"qType", "Multiple Choice"},
+                {"AveragePercentage", q.averagePercentage}, {"id", idOf(i)}, {"desktopImage", q.desktopImage},
+                {"name", q.name}, {"strtTime", q.startTime}, {"stopTime", q.stopTime},
+                {"cFile", q.cFile}, {"chartImage", q.chartImage}, {"qType", q.qType},
                 {"sheet", q.sheet.isEmpty() ? DLSessionSummary::sheetName(q.name, i + 1, sheets) : q.sheet}};
             for (const auto &a : attributes)
                 w.writeAttribute(a.first, a.second);
@@ -117,8 +123,8 @@ struct SessionData
             w.writeStartElement(QStringLiteral("student"));
             const QList<QPair<QString, QString>> attributes = {
                 {"idx", QString::number(p)}, {"n", "look up name"}, {"rid", ""}, {"sid", s.id},
-                {"StudentId", s.id}, {"name", s.name}, {"RemoteId", s.remote}, {"Total", "0.00"},
-                {"Perform", "0.00"}, {"Partic", s.partic}, {"scorepercent", "999.99"}};
+                {"StudentId", s.id}, {"name", s.name}, {"RemoteId", s.remote}, {"Total", s.total},
+                {"Perform", s.perform}, {"Partic", s.partic}, {"scorepercent", "999.99"}};
             for (const auto &a : attributes)
                 w.writeAttribute(a.first, a.second);
             w.writeStartElement(QStringLiteral("qr"));
