@@ -2,14 +2,13 @@
 
 #include "core/csvfields.h"
 #include "core/logs.h"
-#include "core/savefilewrite.h"
 #include "gradebook/gradebookwindow.h"
+#include "reports/datalayer/reportdata.h"
 #include "reports/progress.h"
 #include "sessions/clslectures.h"
 #include "sessions/clssession.h"
 
 #include <QMessageBox>
-#include <QSaveFile>
 
 namespace {
 
@@ -51,14 +50,7 @@ void DLQuestionSummary::refresh()
     unregisteredRemotes = gradebook->getUnregisteredRemoteIDs();
     unregisteredApps = gradebook->getUnregisteredAppIDs();
     cards = gradebook->getRegisteredStudents();
-    lectures = gradebook->loadedLectures();
-    if (!lectures) {
-        if (!ownLectures) {
-            ownLectures = std::make_unique<clsLectures>(gradebook->getCurrentCoursePath());
-            ownLectures->loadSessions(nullptr);
-        }
-        lectures = ownLectures.get();
-    }
+    lectures = ReportData::courseLectures(gradebook, ownLectures);
 }
 
 int DLQuestionSummary::generateQuestionSummaryCSVsForCourse(QString csvFolder, const QList<int> &sessions,
@@ -234,13 +226,13 @@ void DLQuestionSummary::writeCsvFile(QString path)
     QByteArray bytes;
     for (const QString &line : qAsConst(outputLines))
         bytes += line.trimmed().toUtf8() + '\n';
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && writeAndCommit(file, bytes))
+    ReportData::WriteError error;
+    if (ReportData::writeDataFile(path, bytes, &error))
         return;
     const QString text = QStringLiteral("%1, Generate Question Summary Report = %2, %3\n")
-                             .arg(path, file.errorString())
-                             .arg(int(file.error()));
-    BXWARNING << "question detail not written:" << file.errorString();
+                             .arg(path, error.text)
+                             .arg(error.code);
+    BXWARNING << "question detail not written:" << error.text;
     QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok);
     box.exec();
 }
