@@ -32,6 +32,7 @@ class MainWindow;
 class MultipleClickersWarningHost;
 class PollingToolbarHost;
 class QuestionViewerHost;
+class ReportsHost;
 class PresentationPaging;
 class QApplication;
 class Screenshot;
@@ -127,6 +128,8 @@ public:
     std::unique_ptr<MultipleClickersWarningHost> warning;
     std::unique_ptr<GradebookWindow> gradebookWindow;
     std::unique_ptr<UnregisteredRemotes> unregisteredRemotes;
+    // A child of the gradebook window: goes before it.
+    std::unique_ptr<ReportsHost> reports;
     // Deleted by the machine's final state on quit, else here.
     QPointer<RollCallWindowHost> rollCallWindow;
     std::unique_ptr<RollCallBeacon> rollCallBeacon;
