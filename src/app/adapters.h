@@ -11,6 +11,7 @@
 #include "remotes/rollcall/rollcallgui.h"
 #include "remotes/rollcall/staterollcall.h"
 #include "remotes/sync/iregistrationservices.h"
+#include "reports/reports.h"
 #include "shell/settings/settingswidget.h"
 #include "shell/widgets/pollingquestionviewer.h"
 
@@ -148,6 +149,19 @@ protected:
 private:
     uint initiator = 0;
     bool polling = false;
+};
+
+// The report dialog: built on the first press of the reports action, with
+// the duplicate-remote warning it checks first.
+class ReportsHost : public QObject, public BuiltOnFirstNeed<Reports>
+{
+    Q_OBJECT
+public:
+    explicit ReportsHost(Maker maker) : BuiltOnFirstNeed(std::move(maker)) {}
+    Q_DISABLE_COPY(ReportsHost)
+
+public slots:
+    void displayReportsWindow() { window()->displayReportsWindow(); }
 };
 
 // The loan dialog: built on its first display. The loans themselves live in

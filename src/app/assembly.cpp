@@ -115,8 +115,8 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     // The question viewer, shown by the polling state over the presentation.
     questionViewer = std::make_unique<QuestionViewerHost>([] { return new PollingQuestionViewer; });
 
-    controller = std::make_unique<Controller>(settings.get(), stack.get(), parameters, nullptr, nullptr,
-                                              actions);
+    controller =
+        std::make_unique<Controller>(settings.get(), stack.get(), parameters, nullptr, nullptr, actions);
     controller->addBaseInterface(station.get());
     QObject::connect(controller.get(), &Controller::sppDurationUpdatedSignal, timer.get(),
                      &VoteTimer::retrieveSppDuration);
@@ -135,9 +135,8 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     if (!debugLogEnabled)
         QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
     process = std::make_unique<VoteSessionStackProcess>(stack.get());
-    exporter = std::make_unique<VoteSessionStackExporter>(stack.get(), process.get(), settings.get(),
-                                                          demographics.get(), loans.get(),
-                                                          demographicsRun.get());
+    exporter = std::make_unique<VoteSessionStackExporter>(
+        stack.get(), process.get(), settings.get(), demographics.get(), loans.get(), demographicsRun.get());
     stack->setProcess(process.get());
     process->setExporter(exporter.get());
     resumeParser = std::make_unique<ResumeSessionParser>(settings.get(), process.get(), stack.get());
@@ -159,8 +158,9 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
         new InstructorRegistration(nullptr, controller.get(), settings.get(), variables, mainWindow.get());
     // Every object the dialog is given lives as long as the dialog.
     settingsDialog = std::make_unique<SettingsDialogHost>([this]() {
-        auto *dialog = new SettingsWidget(settings.get(), demographics.get(), this->variables, mainWindow.get(),
-                                          nullptr, selectLanguage.get(), instructorRegistration, toolbar.get());
+        auto *dialog =
+            new SettingsWidget(settings.get(), demographics.get(), this->variables, mainWindow.get(), nullptr,
+                               selectLanguage.get(), instructorRegistration, toolbar.get());
         dialog->setDemographicsPage(new DemographicsPage(settings.get(), demographics.get()));
         return dialog;
     });
@@ -171,8 +171,8 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     // The gradebook; the web-voting manager is not part of this build.
     gradebookWindow = std::make_unique<GradebookWindow>(
         courseModel.get(), controller.get(), nullptr, settings.get(), loans.get(),
-        [this](int page) { settingsDialog->dialog()->displaySettingsWindow(true, page); },
-        appSettings.get(), resumeParser.get(), actions, style.get(), variables, splash);
+        [this](int page) { settingsDialog->dialog()->displaySettingsWindow(true, page); }, appSettings.get(),
+        resumeParser.get(), actions, style.get(), variables, splash);
     mainWindow->setPreviousRegistrations(gradebookWindow.get());
     // The gradebook's own duplicate-remote warning, which the export waits
     // for; the export dialog the gradebook's export action shows.
@@ -186,13 +186,17 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     cloudRoster = std::make_unique<ControllerCloudRoster>(controller.get());
     synchronize =
         new Synchronize(nullptr, cloudRoster.get(), settings.get(), variables, gradebookWindow.get());
+    reports = std::make_unique<ReportsHost>([this] {
+        return new Reports(settings.get(), this->variables, warning->window(), gradebookWindow.get());
+    });
     if (QAction *students = actions->actions.value(28))
         QObject::connect(students, &QAction::triggered, unregisteredRemotes.get(),
                          &UnregisteredRemotes::displayStudentsWindow);
 
     // The roll-call window; its QML board is made on the first roll call.
-    rollCallWindow = new RollCallWindowHost(
-        [this] { return new RollCallGUI(settings.get(), controller.get(), rollCallModel.get(), voteEvents.get()); });
+    rollCallWindow = new RollCallWindowHost([this] {
+        return new RollCallGUI(settings.get(), controller.get(), rollCallModel.get(), voteEvents.get());
+    });
     rollCallBeacon = std::make_unique<RollCallBeacon>(controller.get());
 
     if (updateInstalled && BuildSwitches::updates)
@@ -259,6 +263,7 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     parts.gradebookWindow = gradebookWindow.get();
     parts.synchronize = synchronize;
     parts.exportSessionData = exportSessionData;
+    parts.reports = reports.get();
     stateMachine = std::make_unique<StateMachine>(parts);
     QObject::connect(&stateMachine->machine, &QStateMachine::started, controller.get(),
                      &Controller::openConnections, Qt::QueuedConnection);
@@ -281,6 +286,7 @@ Assembly::~Assembly()
     lcd.reset();
     delete rollCallWindow;
     unregisteredRemotes.reset();
+    reports.reset();
     gradebookWindow.reset();
     warning.reset();
     settingsDialog.reset();

@@ -35,6 +35,7 @@ class MultipleClickersWarning;
 class MultipleClickersWarningHost;
 class PollingToolbarHost;
 class QuestionViewerHost;
+class ReportsHost;
 class PresentationPaging;
 class QApplication;
 class Screenshot;
@@ -137,6 +138,8 @@ public:
     // Outlives the registration sync, whose downloader asks it.
     std::unique_ptr<ControllerCloudRoster> cloudRoster;
     Synchronize *synchronize = nullptr; // child of the gradebook window
+    // A child of the gradebook window: goes before it.
+    std::unique_ptr<ReportsHost> reports;
     // Deleted by the machine's final state on quit, else here.
     QPointer<RollCallWindowHost> rollCallWindow;
     std::unique_ptr<RollCallBeacon> rollCallBeacon;

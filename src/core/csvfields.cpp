@@ -64,3 +64,18 @@ QStringList splitCsvFields(const QString &line)
         i = end + 1;
     }
 }
+
+QString csvField(const QString &value, CsvCell kind, CsvQuoting quoting)
+{
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    QString field = value;
+    if (kind == CsvCell::Text && !field.isEmpty() && formulaStarts.contains(field.at(0)))
+        field.prepend(QLatin1Char('\''));
+    const bool quote = quoting == CsvQuoting::Always || field.contains(QLatin1Char(',')) ||
+                       field.contains(QLatin1Char('"')) || field.contains(QLatin1Char('\r')) ||
+                       field.contains(QLatin1Char('\n'));
+    if (!quote)
+        return field;
+    field.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + field + QLatin1Char('"');
+}

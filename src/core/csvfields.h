@@ -13,3 +13,13 @@
 // neither doubled nor followed by the comma (a name like O"Brien written
 // unescaped) is kept as text, and a quote left open runs to the line's end.
 QStringList splitCsvFields(const QString &line);
+
+enum class CsvCell { Text, Number };
+enum class CsvQuoting { WhenNeeded, Always };
+
+// One field of a line to write (RFC 4180): quoted, quotes doubled, when it
+// holds a comma, a quote, CR or LF (or always). A text a spreadsheet would
+// run as a formula (starting with =, +, -, @, tab or CR) gets a leading "'";
+// a number is written as it is, minus sign and all.
+QString csvField(const QString &value, CsvCell kind = CsvCell::Text,
+                 CsvQuoting quoting = CsvQuoting::WhenNeeded);

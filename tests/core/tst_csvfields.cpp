@@ -32,6 +32,38 @@ private slots:
         QFETCH(QStringList, fields);
         QCOMPARE(splitCsvFields(line), fields);
     }
+
+    void writtenField_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("number");
+        QTest::addColumn<bool>("always");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("plain") << "Smith Ann" << false << false << "Smith Ann";
+        QTest::newRow("comma") << "a,b" << false << false << "\"a,b\"";
+        QTest::newRow("quote doubled") << "say \"hi\"" << false << false << "\"say \"\"hi\"\"\"";
+        QTest::newRow("line feed") << "x\ny" << false << false << "\"x\ny\"";
+        QTest::newRow("carriage return") << "x\ry" << false << false << "\"x\ry\"";
+        QTest::newRow("formula") << "=1+2" << false << false << "'=1+2";
+        QTest::newRow("plus") << "+1" << false << false << "'+1";
+        QTest::newRow("at") << "@SUM(A1)" << false << false << "'@SUM(A1)";
+        QTest::newRow("tab") << "\tx" << false << false << "'\tx";
+        QTest::newRow("leading CR guarded and quoted") << "\rx" << false << false << "\"'\rx\"";
+        QTest::newRow("formula with a comma") << "-1,2" << false << false << "\"'-1,2\"";
+        QTest::newRow("negative number") << "-1.50" << true << false << "-1.50";
+        QTest::newRow("always quoted") << "Doe" << false << true << "\"Doe\"";
+        QTest::newRow("empty") << "" << false << false << "";
+    }
+    void writtenField()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, number);
+        QFETCH(bool, always);
+        QFETCH(QString, field);
+        QCOMPARE(csvField(value, number ? CsvCell::Number : CsvCell::Text,
+                          always ? CsvQuoting::Always : CsvQuoting::WhenNeeded),
+                 field);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCsvFields)

@@ -1,6 +1,7 @@
 #include "shell/widgets/unregisteredremotes.h"
 
 #include "core/ballotixsettings.h"
+#include "core/csvfields.h"
 #include "core/logs.h"
 #include "core/savefilewrite.h"
 
@@ -135,12 +136,7 @@ void UnregisteredRemotes::on_exportToTextFile()
 
 QString UnregisteredRemotes::csvField(const QString &text)
 {
-    QString field = text;
-    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
-    if (!field.isEmpty() && formulaStarts.contains(field.at(0)))
-        field.prepend(QLatin1Char('\''));
-    field.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + field + QLatin1Char('"');
+    return ::csvField(text, CsvCell::Text, CsvQuoting::Always);
 }
 
 QString UnregisteredRemotes::csvText(const QList<RosterStudent> &students)
