@@ -10,10 +10,8 @@
 #include "sessions/clssession.h"
 #include "support/messageboxanswerer.h"
 #include "support/readonlyfolder.h"
+#include "support/rfc4180.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -213,20 +211,13 @@ private slots:
         QVERIFY(!bytes.contains('\r'));
         QVERIFY(bytes.contains(QString("Zoë").toUtf8()));
 
-        QProcess python;
-        python.start("python3", {"-c",
-                                 "import csv, json, sys\n"
-                                 "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
-                                 "    print(json.dumps(list(csv.reader(f, strict=True))))\n",
-                                 path});
-        QVERIFY(python.waitForFinished(20000));
-        QCOMPARE(python.exitCode(), 0);
-        const QJsonArray rows = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+        bool ok = false;
+        const QList<QStringList> rows = Rfc4180::parse(bytes, QLatin1Char(','), &ok);
+        QVERIFY(ok);
         QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows.at(0).toVariant().toStringList(),
-                 (QStringList{"Name", "Student ID", "Total", "Percentage", "'=SUM(1){A}", "Q, two{B}",
-                              "Q3{\"C\"}"}));
-        QCOMPARE(rows.at(1).toVariant().toStringList(),
+        QCOMPARE(rows.at(0), (QStringList{"Name", "Student ID", "Total", "Percentage", "'=SUM(1){A}", "Q, two{B}",
+                                          "Q3{\"C\"}"}));
+        QCOMPARE(rows.at(1),
                  (QStringList{"O\"Neil Zoë", "'=S1", "1234.50", "100%", "'=1+2", "a,b", "x\ny"}));
     }
 
