@@ -1,0 +1,431 @@
+#include "lms/d2lintegrator.h"
+
+#include "core/clsglobalsettingsxml.h"
+#include "core/logs.h"
+#include "gradebook/gradebookwindow.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+
+const QString D2LIntegrator::noEnrollmentMessage =
+    QStringLiteral("No student enrollment found in the roster.");
+const QString D2LIntegrator::rosterFileName = QStringLiteral("gradesexport.csv");
+const QString D2LIntegrator::rosterHeader =
+    QStringLiteral("Username,Last Name,First Name,Identifier,End-of-Line Indicator");
+
+namespace {
+
+const QString courseListPath = QStringLiteral("d2l/api/lp/:apiversion:/enrollments/myenrollments/");
+const QString sectionListPath = QStringLiteral("d2l/api/lp/:apiversion:/:courseid:/sections/");
+const QString sectionPath = QStringLiteral("d2l/api/lp/:apiversion:/:courseid:/sections/:sectionid:");
+const QString classListPath = QStringLiteral("d2l/api/le/:apiversion:/:courseid:/classlist/");
+const QString tokenPagePath =
+    QStringLiteral("/d2l/auth/api/token?x_a=:appid:&x_b=:hashvalue:&x_target=:targeturl:");
+const QString closingPage = QStringLiteral("<script>window.open('','_self',''); window.close()</script>");
+
+QJsonObject parsedObject(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+// A display-name part index of the set-up: taken when it is a number below 2.
+int nameIndex(const QString &text, int fallback)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok && value < 2 ? value : fallback;
+}
+
+// Roster cells are not quoted: a line break in peer text would split a line.
+QString oneLine(QString text)
+{
+    for (QChar &c : text)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    return text;
+}
+
+} // namespace
+
+D2LIntegrator::D2LIntegrator(GradebookWindow *gradebook, AdminWizardConfig config, int lmsIndex,
+                             QObject *parent)
+    : LMSIntegrator(gradebook, std::move(config), lmsIndex, parent), callbackServer(new QTcpServer(this)),
+      lmsConfig(QStringLiteral("./")), clock([] { return QDateTime::currentSecsSinceEpoch(); })
+{
+    uploadEnded = false;
+    if (this->config.D2LUseCustomKeys) {
+        appId = this->config.D2LApplicationID;
+        appKey = this->config.D2LApplicationKey;
+    } else {
+        appId = clsGlobalSettingsXml::getD2LApplicationId();
+        appKey = clsGlobalSettingsXml::getD2LApplicationKey();
+    }
+}
+
+D2LIntegrator::~D2LIntegrator() = default;
+
+void D2LIntegrator::setSslConfiguration(const QSslConfiguration &configuration)
+{
+    sslConfiguration = configuration;
+    ownSslConfiguration = true;
+    communication.setSslConfiguration(configuration);
+}
+
+void D2LIntegrator::prepareRequest(HttpCommunication &request) const
+{
+    if (ownSslConfiguration)
+        request.setSslConfiguration(sslConfiguration);
+}
+
+// ---- Signing ----
+
+QByteArray D2LIntegrator::hmacSha256Bytes(const QByteArray &message, QByteArray key)
+{
+    const int blockSize = 64;
+    if (key.size() > blockSize)
+        key = QCryptographicHash::hash(key, QCryptographicHash::Sha256);
+    key = key.leftJustified(blockSize, '\0', true);
+    QByteArray inner(blockSize, 0x36);
+    QByteArray outer(blockSize, 0x5C);
+    for (int i = 0; i < blockSize; ++i) {
+        inner[i] = char(inner[i] ^ key[i]);
+        outer[i] = char(outer[i] ^ key[i]);
+    }
+    const QByteArray innerHash = QCryptographicHash::hash(inner + message, QCryptographicHash::Sha256);
+    return QCryptographicHash::hash(outer + innerHash, QCryptographicHash::Sha256);
+}
+
+QString D2LIntegrator::hmacSha256(const QString &message, const QString &key)
+{
+    // A long key goes in as the digest of its UTF-8, a short one as Latin-1.
+    const QByteArray keyBytes = key.length() > 64
+                                    ? QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256)
+                                    : key.toLatin1();
+    return QString::fromLatin1(hmacSha256Bytes(message.toUtf8(), keyBytes).toBase64());
+}
+
+QString D2LIntegrator::urlSafe(QString base64)
+{
+    return base64.remove(QLatin1Char('='))
+        .replace(QLatin1Char('+'), QLatin1Char('-'))
+        .replace(QLatin1Char('/'), QLatin1Char('_'));
+}
+
+QString D2LIntegrator::getApiVersion() const
+{
+    const QString forced = config.D2LForceAPIVersion.trimmed();
+    return forced.isEmpty() ? QStringLiteral("1.4") : forced;
+}
+
+QString D2LIntegrator::joinedUrl(const QString &path) const
+{
+    QString base = lmsUrl;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    QString rest = path;
+    while (rest.startsWith(QLatin1Char('/')))
+        rest.remove(0, 1);
+    return base + QLatin1Char('/') + rest;
+}
+
+QString D2LIntegrator::buildUrlPath(QString method, QString path, QString userId, QString userKey)
+{
+    path.replace(QStringLiteral(":apiversion:"), getApiVersion());
+    BXDEBUG << "D2L request path" << path.section(QLatin1Char('/'), 0, 3);
+    const QString timeStamp = QString::number(clock());
+    const QString toSign = method.toUpper() + QStringLiteral("&/") + path + QLatin1Char('&') + timeStamp;
+    const QString appSignature = urlSafe(hmacSha256(toSign, appKey));
+    const QString userSignature = urlSafe(hmacSha256(toSign, userKey));
+    const QString query = QStringLiteral("?x_a=") + appId + QStringLiteral("&x_b=") + userId +
+                          QStringLiteral("&x_c=") + appSignature + QStringLiteral("&x_d=") + userSignature +
+                          QStringLiteral("&x_t=") + timeStamp;
+    return joinedUrl(path) + query;
+}
+
+QString D2LIntegrator::buildSignedUrl(QString method, QString path, QString userId, QString userKey,
+                                      double &apiVersion)
+{
+    if (userId.trimmed().isEmpty()) {
+        userId = d2lUserId;
+        userKey = d2lUserKey;
+    }
+    bool ok = false;
+    apiVersion = getApiVersion().toDouble(&ok);
+    if (!ok)
+        apiVersion = 0;
+    return buildUrlPath(method, path, userId, userKey);
+}
+
+// ---- Paged requests ----
+
+D2LIntegrator::Pages D2LIntegrator::getPages(const QString &signedUrl, int flags)
+{
+    Pages pages;
+    HttpCommunication request;
+    prepareRequest(request);
+    QString url = signedUrl;
+    for (;;) {
+        const QString result = request.get(url, QStringLiteral("application/json"), QString());
+        if ((flags & StopOnAbort) && getFlag()) {
+            pages.aborted = true;
+            return pages;
+        }
+        if (result.trimmed().toUpper() != QLatin1String("OK")) {
+            pages.failed = true;
+            pages.failure = result;
+            return pages;
+        }
+        if (flags & RosterSignals)
+            emit on_startedRosterDownload();
+        const QString text = request.replyBody;
+        if (!((flags & SkipEmptyArrays) && text.trimmed() == QLatin1String("[]")))
+            pages.texts << text;
+        if (flags & RosterSignals)
+            emit on_processedStudentRoster(QStringLiteral("0"), QString::number(pages.texts.size()),
+                                           QStringLiteral("0"), QStringLiteral("0"));
+        const QJsonObject paging = parsedObject(text).value(QStringLiteral("PagingInfo")).toObject();
+        if (!paging.value(QStringLiteral("HasMoreItems")).toBool())
+            return pages;
+        // The bookmark is the peer's text: one query value, whatever it holds.
+        url = signedUrl + QStringLiteral("&Bookmark=") +
+              QString::fromLatin1(
+                  QUrl::toPercentEncoding(paging.value(QStringLiteral("Bookmark")).toVariant().toString()));
+    }
+}
+
+void D2LIntegrator::showApiVersion(const QString &message, const QString &label)
+{
+    if (!gradebook)
+        return;
+    gradebook->showStatusMessage(
+        message, label.trimmed().isEmpty() ? QStringLiteral("API v") + getApiVersion() : label, 60000);
+}
+
+// ---- Browser log-in ----
+
+QEventLoop &D2LIntegrator::callbackEventLoop()
+{
+    static QEventLoop loop;
+    return loop;
+}
+
+QString D2LIntegrator::callbackTarget()
+{
+    return QStringLiteral("http://localhost:%1/secret").arg(callbackPort);
+}
+
+const QString D2LIntegrator::verifyCredentials()
+{
+    if (!config.D2L_Userid.trimmed().isEmpty() && !config.D2L_Userkey.trimmed().isEmpty())
+        return QString();
+
+    const QString hash = urlSafe(hmacSha256(callbackTarget(), appKey));
+    const QString target = QString::fromLatin1(QUrl::toPercentEncoding(callbackTarget()));
+    QString host = lmsUrl;
+    if (host.endsWith(QLatin1Char('/')))
+        host.chop(1);
+    QString loginUrl = host + tokenPagePath;
+    loginUrl.replace(QStringLiteral(":appid:"), appId);
+    loginUrl.replace(QStringLiteral(":hashvalue:"), hash);
+    loginUrl.replace(QStringLiteral(":targeturl:"), target);
+
+    stopListening();
+    callbackServer = new QTcpServer(this);
+    if (!callbackServer->listen(QHostAddress::LocalHost, callbackPort)) {
+        BXWARNING << "D2L log-in: the call-back port" << callbackPort << "is taken";
+        stopListening();
+        return QString();
+    }
+    connect(callbackServer, &QTcpServer::newConnection, this, &D2LIntegrator::on_newConnection);
+    // The browser may take the host name to ::1: listen there too when it does.
+    const QHostInfo names = QHostInfo::fromName(QStringLiteral("localhost"));
+    if (names.addresses().contains(QHostAddress::LocalHostIPv6)) {
+        callbackServerV6 = new QTcpServer(this);
+        if (callbackServerV6->listen(QHostAddress::LocalHostIPv6, callbackPort))
+            connect(callbackServerV6, &QTcpServer::newConnection, this, &D2LIntegrator::on_newConnection);
+    }
+
+    BXDEBUG << "D2L log-in: opening the LMS sign-in page";
+    if (!QDesktopServices::openUrl(QUrl(loginUrl)))
+        BXWARNING << "D2L log-in: no browser opened; waiting for the call-back";
+
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, this, [this] {
+        BXWARNING << "D2L log-in: no call-back within" << loginTimeoutMs << "ms";
+        finishLogin();
+    });
+    limit.start(loginTimeoutMs);
+    if (callbackServer)
+        callbackEventLoop().exec();
+    return QString();
+}
+
+void D2LIntegrator::on_newConnection()
+{
+    auto *server = qobject_cast<QTcpServer *>(sender());
+    if (!server)
+        return;
+    while (QTcpSocket *socket = server->nextPendingConnection()) {
+        callbackSocket = socket;
+        connect(socket, &QTcpSocket::readyRead, this, &D2LIntegrator::on_readyRead);
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}
+
+void D2LIntegrator::on_readyRead()
+{
+    auto *socket = qobject_cast<QTcpSocket *>(sender());
+    if (!socket || !socket->canReadLine())
+        return;
+    const QString line = QString::fromUtf8(socket->readLine()).trimmed();
+    // The request target runs up to the blank before the protocol.
+    const QStringList words = line.split(QLatin1Char(' '));
+    const QUrl target(words.value(1));
+    const QList<QPair<QString, QString>> items =
+        QUrlQuery(target.query(QUrl::FullyEncoded)).queryItems(QUrl::FullyEncoded);
+    if (words.value(0) != QLatin1String("GET") || target.path() != QLatin1String("/secret") ||
+        items.size() < 2) {
+        BXDEBUG << "D2L log-in: a connection that is no call-back is ignored";
+        socket->disconnect(this);
+        socket->close();
+        return;
+    }
+
+    d2lUserId = items.at(0).second.trimmed();
+    d2lUserKey = items.at(1).second.trimmed();
+    const bool keep = lmsConfig.isAutoLogin();
+    lmsConfig.setD2LUserId(keep ? d2lUserId : QString(), lmsIndex);
+    lmsConfig.setD2LUserKey(keep ? d2lUserKey : QString(), lmsIndex);
+    BXDEBUG << "D2L log-in: call-back received, saved:" << keep;
+
+    const QByteArray page = closingPage.toUtf8();
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                  QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
+    socket->flush();
+    socket->disconnect(this);
+    socket->disconnectFromHost();
+    finishLogin();
+}
+
+void D2LIntegrator::stopListening()
+{
+    for (QTcpServer **server : {&callbackServer, &callbackServerV6}) {
+        if (!*server)
+            continue;
+        (*server)->disconnect(this);
+        (*server)->close();
+        (*server)->deleteLater();
+        *server = nullptr;
+    }
+}
+
+void D2LIntegrator::finishLogin()
+{
+    stopListening();
+    callbackEventLoop().quit();
+}
+
+// ---- Course list ----
+
+const QMap<QString, QString> D2LIntegrator::downloadCourseList()
+{
+    double version = 0;
+    const QString url = buildSignedUrl(QStringLiteral("GET"), courseListPath, d2lUserId, d2lUserKey, version);
+    QMap<QString, QString> courses;
+    for (const QString &page : getPages(url, PlainPaging).texts) {
+        const QMap<QString, QString> some = processCourseList(page);
+        for (auto it = some.constBegin(); it != some.constEnd(); ++it)
+            courses.insert(it.key(), it.value());
+    }
+    if (version >= 1.3) {
+        const QMap<QString, QString> offerings = courses;
+        for (auto it = offerings.constBegin(); it != offerings.constEnd(); ++it)
+            downloadSectionList(it.key(), courses, it.value());
+    }
+    return courses;
+}
+
+const QMap<QString, QString> D2LIntegrator::processCourseList(QString reply)
+{
+    QMap<QString, QString> courses;
+    const QJsonObject page = parsedObject(reply);
+    if (page.value(QStringLiteral("PagingInfo")).isNull())
+        return courses;
+    const QString caption = lmsConfig.getCourseOfferingCaption().trimmed().toUpper();
+    const bool showId = lmsConfig.isShowCourseID();
+    const QString separator = lmsConfig.getCourseIDSeparator();
+    for (const QJsonValue &value : page.value(QStringLiteral("Items")).toArray()) {
+        const QJsonObject item = value.toObject();
+        const QJsonObject access = item.value(QStringLiteral("Access")).toObject();
+        if (!access.value(QStringLiteral("CanAccess")).toBool() ||
+            !access.value(QStringLiteral("IsActive")).toBool())
+            continue;
+        const QJsonObject unit = item.value(QStringLiteral("OrgUnit")).toObject();
+        const QString type =
+            unit.value(QStringLiteral("Type")).toObject().value(QStringLiteral("Code")).toString();
+        if (type.trimmed().toUpper() != caption)
+            continue;
+        const QString id = QString::number(unit.value(QStringLiteral("Id")).toVariant().toLongLong());
+        QString code = unit.value(QStringLiteral("Code")).toString().trimmed();
+        if (code.isEmpty())
+            code = id;
+        const QString name = unit.value(QStringLiteral("Name")).toString().trimmed();
+        courses.insert(id, showId ? code + QLatin1Char(' ') + separator + QLatin1Char(' ') + name : name);
+    }
+    return courses;
+}
+
+QMap<QString, QString> D2LIntegrator::downloadSectionList(const QString &courseKey,
+                                                          QMap<QString, QString> &courseList,
+                                                          const QString &courseText)
+{
+    double version = 0;
+    QString path = sectionListPath;
+    path.replace(QStringLiteral(":courseid:"), courseKey);
+    const QString url = buildSignedUrl(QStringLiteral("GET"), path, d2lUserId, d2lUserKey, version);
+    QMap<QString, QString> sections;
+    for (const QString &page : getPages(url, PlainPaging).texts) {
+        const QMap<QString, QString> some = processSectionList(page);
+        for (auto it = some.constBegin(); it != some.constEnd(); ++it)
+            sections.insert(it.key(), it.value());
+    }
+    for (auto it = sections.constBegin(); it != sections.constEnd(); ++it)
+        courseList.insert(courseKey + QStringLiteral(" - ") + it.key(),
+                          courseText + QStringLiteral(" - ") + it.value());
+    return sections;
+}
+
+QMap<QString, QString> D2LIntegrator::processSectionList(const QString &page)
+{
+    QMap<QString, QString> sections;
+    for (const QJsonValue &value : QJsonDocument::fromJson(page.toUtf8()).array()) {
+        const QJsonObject section = value.toObject();
+        const QString id =
+            QString::number(section.value(QStringLiteral("SectionId")).toVariant().toLongLong());
+        sections.insert(id, section.value(QStringLiteral("Name")).toString());
+    }
+    return sections;
+}
+
+const QString D2LIntegrator::processResponse(QString)
+{
+    return QString();
+}
+
+QMap<QString, QString> D2LIntegrator::getRemoteIDMap()
+{
+    return remoteIDMap;
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "core/lmsconfig.h"
+#include "lms/lmsintegrator.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+class QEventLoop;
+class QTcpServer;
+class QTcpSocket;
+
+// The Brightspace by D2L client. Every API call is signed in its query (the
+// application's and the user's HMAC of method, path and time); the user's
+// id and key come from the LMS's own sign-in page in the browser, which
+// sends them to a call-back on this machine. Downloads are synchronous, each
+// on a request object of its own; the grade upload is asynchronous on
+// `communication`. Signed URLs, keys, names and IDs never reach the log.
+class D2LIntegrator : public LMSIntegrator
+{
+    Q_OBJECT
+public:
+    D2LIntegrator(GradebookWindow *gradebook, AdminWizardConfig config, int lmsIndex,
+                  QObject *parent = nullptr);
+    ~D2LIntegrator() override;
+
+    const QMap<QString, QString> downloadCourseList();
+    const QString verifyCredentials();
+    const QString processResponse(QString reply);
+    const QMap<QString, QString> processCourseList(QString reply);
+    const QString downloadCourseRoster(QString coursePath, QString courseId, bool synchronous);
+    const QString downloadSectionRoster(QString coursePath, QString courseId, QList<QVariant> sections,
+                                        bool synchronous);
+    const QList<QVariant> downloadSectionEnrollment(QString coursePath, QString courseId, QString sectionId,
+                                                    bool synchronous);
+    const QMap<QString, QString> formatCourseRoster(QString reply, QMap<QString, QStringList> &idsByLogin);
+    QMap<QString, QString> getRemoteIDMap();
+
+    QMap<QString, QString> downloadSectionList(const QString &courseKey, QMap<QString, QString> &courseList,
+                                               const QString &courseText);
+    static QMap<QString, QString> processSectionList(const QString &page);
+    void showApiVersion(const QString &message, const QString &label);
+
+    QString getApiVersion() const;
+    QString buildUrlPath(QString method, QString path, QString userId, QString userKey);
+    QString buildSignedUrl(QString method, QString path, QString userId, QString userKey, double &apiVersion);
+    static QString hmacSha256(const QString &message, const QString &key);
+    // HMAC-SHA-256 of bytes (RFC 2104, 64-byte block).
+    static QByteArray hmacSha256Bytes(const QByteArray &message, QByteArray key);
+    // A signature as it goes into a query: "=" removed, "+" to "-", "/" to "_".
+    static QString urlSafe(QString base64);
+
+    // "http://localhost:9080/secret".
+    static QString callbackTarget();
+    static const quint16 callbackPort = 9080;
+    static const QString noEnrollmentMessage;
+    static const QString rosterFileName;
+    static const QString rosterHeader;
+
+    QString applicationId() const { return appId; }
+    QString applicationKey() const { return appKey; }
+    // Seconds since 1970 (UTC) for the time stamps; the system clock by default.
+    void setClock(std::function<qint64()> secondsNow) { clock = std::move(secondsNow); }
+    // How long a browser log-in waits for the call-back; five minutes by default.
+    void setLoginTimeout(int ms) { loginTimeoutMs = ms; }
+    // The TLS set-up of every request object of this client.
+    void setSslConfiguration(const QSslConfiguration &configuration);
+
+public slots:
+    void on_newConnection();
+    void on_readyRead();
+
+private:
+    struct Pages
+    {
+        QStringList texts;
+        bool failed = false;
+        bool aborted = false;
+        QString failure;
+    };
+    enum PagingFlag {
+        PlainPaging = 0,
+        StopOnAbort = 1,
+        // Roster signals around each page.
+        RosterSignals = 2,
+        SkipEmptyArrays = 4
+    };
+    Pages getPages(const QString &signedUrl, int flags);
+    QString joinedUrl(const QString &path) const;
+    QString downloadRoster(const QString &coursePath, const QString &courseKey,
+                           const QList<QVariant> *userIds);
+    void searchRegistrations(const QStringList &userNames,
+                             const QMap<QString, QString> &identifierByUserName);
+    void stopListening();
+    void finishLogin();
+    void prepareRequest(HttpCommunication &request) const;
+
+    QTcpServer *callbackServer = nullptr;
+    QPointer<QTcpSocket> callbackSocket;
+    // The IPv6 side of the loopback host name, when it resolves there too.
+    QTcpServer *callbackServerV6 = nullptr;
+    LMSConfig lmsConfig;
+    QMap<QString, QString> remoteIDMap;
+    QString appKey;
+    QString appId;
+    int pageCount = 0;
+    int currentPage = 0;
+    int currentStudent = 0;
+    int totalStudents = 0;
+
+    std::function<qint64()> clock;
+    int loginTimeoutMs = 5 * 60 * 1000;
+    QSslConfiguration sslConfiguration;
+    bool ownSslConfiguration = false;
+
+    static QEventLoop &callbackEventLoop();
+};
