@@ -9,6 +9,7 @@
 #include "core/logs.h"
 #include "gradebook/gradebooktablewidgetitem.h"
 #include "gradebook/gradebookwindowui.h"
+#include "gradebook/lmsstudentmaps.h"
 #include "gradebook/loadsessionsthread.h"
 #include "gradebook/myqprogressdialog.h"
 #include "gradebook/mystyleditemdelegate.h"
@@ -53,8 +54,6 @@ const QString GradebookWindow::typeNumeric = QStringLiteral("NU");
 const QString GradebookWindow::typeShortAnswer = QStringLiteral("AN");
 const QString GradebookWindow::typeLongAnswer = QStringLiteral("LA");
 const QString GradebookWindow::typeSelfPaced = QStringLiteral("AN_QUIZ");
-QMap<QString, QString> GradebookWindow::sisIdByStudentId;
-QMap<QString, QString> GradebookWindow::studentIdBySisId;
 bool GradebookWindow::registrationsArchived = false;
 
 namespace {
@@ -763,8 +762,8 @@ bool GradebookWindow::rosterPass()
     std::stable_sort(rosterEntries.begin(), rosterEntries.end(), LMSEntry::lessThanCaseInsensitive);
     studentRemoteIDs.clear();
     studentLoanedRemoteIDs.clear();
-    sisIdByStudentId.clear();
-    studentIdBySisId.clear();
+    lmsStudentIdMap.clear();
+    lmsStudentLoginMap.clear();
     rosterNameMap.clear();
     rosterFirstNames.clear();
     rosterLastNames.clear();
@@ -773,8 +772,8 @@ bool GradebookWindow::rosterPass()
             return false;
         const QString id = entry.studentId.toLower();
         remoteIdHandler->addRosterStudent(CardData(entry.firstName, entry.lastName, entry.studentId));
-        sisIdByStudentId.insert(id, entry.sisId);
-        studentIdBySisId.insert(entry.sisId, id);
+        lmsStudentIdMap.insert(id, entry.sisId);
+        lmsStudentLoginMap.insert(entry.sisId, id);
         const QString first = entry.firstName.trimmed().toLower();
         const QString last = entry.lastName.trimmed().toLower();
         // A student without a name is matched by ID only.

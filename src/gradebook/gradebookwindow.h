@@ -79,9 +79,6 @@ public:
     static QString appLabelText();
     static QString rosterMissingText();
 
-    // Shared with the LMS clients; refilled by every roster pass.
-    static QMap<QString, QString> sisIdByStudentId;
-    static QMap<QString, QString> studentIdBySisId;
     static bool registrationsArchived;
 
     // Name lookups for the registration sync, refilled by every roster pass:

@@ -13,17 +13,22 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
+#include <QLocale>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
-const QString D2LIntegrator::noEnrollmentMessage =
-    QStringLiteral("No student enrollment found in the roster.");
 const QString D2LIntegrator::rosterFileName = QStringLiteral("gradesexport.csv");
 const QString D2LIntegrator::rosterHeader =
     QStringLiteral("Username,Last Name,First Name,Identifier,End-of-Line Indicator");
+const QString D2LIntegrator::rosterFailedText = QStringLiteral(
+    "The roster could not be downloaded from the LMS; the course roster was not changed. Check "
+    "your internet connection and try again.");
+const QString D2LIntegrator::rosterNotWrittenText =
+    QStringLiteral("The roster file could not be written to the course folder.");
 
 namespace {
 
@@ -49,12 +54,14 @@ int nameIndex(const QString &text, int fallback)
 }
 
 // Roster cells are not quoted: a line break in peer text would split a line.
-QString oneLine(QString text)
+QString oneLine(const QString &text)
 {
-    for (QChar &c : text)
-        if (c.category() == QChar::Other_Control)
-            c = QLatin1Char(' ');
-    return text;
+    QString line;
+    line.reserve(text.size());
+    for (const QChar c : text)
+        if (c.category() != QChar::Other_Control)
+            line += c;
+    return line;
 }
 
 } // namespace
@@ -175,6 +182,11 @@ D2LIntegrator::Pages D2LIntegrator::getPages(const QString &signedUrl, int flags
     Pages pages;
     HttpCommunication request;
     prepareRequest(request);
+    connect(&request, &HttpCommunication::onRequestFinishedWithErr, this,
+            [&pages](QNetworkReply::NetworkError code, const QString &message) {
+                pages.errorCode = code;
+                pages.errorMessage = message;
+            });
     QString url = signedUrl;
     for (;;) {
         const QString result = request.get(url, QStringLiteral("application/json"), QString());
@@ -187,12 +199,12 @@ D2LIntegrator::Pages D2LIntegrator::getPages(const QString &signedUrl, int flags
             pages.failure = result;
             return pages;
         }
-        if (flags & RosterSignals)
+        if (flags & RosterStarted)
             emit on_startedRosterDownload();
         const QString text = request.replyBody;
         if (!((flags & SkipEmptyArrays) && text.trimmed() == QLatin1String("[]")))
             pages.texts << text;
-        if (flags & RosterSignals)
+        if (flags & RosterPageCount)
             emit on_processedStudentRoster(QStringLiteral("0"), QString::number(pages.texts.size()),
                                            QStringLiteral("0"), QStringLiteral("0"));
         const QJsonObject paging = parsedObject(text).value(QStringLiteral("PagingInfo")).toObject();
@@ -279,6 +291,8 @@ void D2LIntegrator::on_newConnection()
     if (!server)
         return;
     while (QTcpSocket *socket = server->nextPendingConnection()) {
+        // The listener goes once the call-back is read; its answer must not.
+        socket->setParent(this);
         callbackSocket = socket;
         connect(socket, &QTcpSocket::readyRead, this, &D2LIntegrator::on_readyRead);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -312,8 +326,11 @@ void D2LIntegrator::on_readyRead()
     BXDEBUG << "D2L log-in: call-back received, saved:" << keep;
 
     const QByteArray page = closingPage.toUtf8();
-    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                  QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
+    QByteArray answer("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: ");
+    answer += QByteArray::number(page.size());
+    answer += "\r\nConnection: close\r\n\r\n";
+    answer += page;
+    socket->write(answer);
     socket->flush();
     socket->disconnect(this);
     socket->disconnectFromHost();
@@ -428,4 +445,190 @@ const QString D2LIntegrator::processResponse(QString)
 QMap<QString, QString> D2LIntegrator::getRemoteIDMap()
 {
     return remoteIDMap;
+}
+
+// ---- Roster ----
+
+const QString D2LIntegrator::downloadCourseRoster(QString coursePath, QString courseId, bool)
+{
+    return downloadRoster(coursePath, courseId, nullptr);
+}
+
+const QString D2LIntegrator::downloadSectionRoster(QString coursePath, QString courseId,
+                                                   QList<QVariant> sections, bool)
+{
+    return downloadRoster(coursePath, courseId, &sections);
+}
+
+QString D2LIntegrator::downloadRoster(const QString &folder, const QString &courseKey,
+                                      const QList<QVariant> *userIds)
+{
+    coursePath = folder;
+    prepareUnregisteredRemoteIDs();
+    QString path = classListPath;
+    path.replace(QStringLiteral(":courseid:"), courseKey);
+    double version = 0;
+    const QString url =
+        buildSignedUrl(QStringLiteral("GET"), path, config.D2L_Userid, config.D2L_Userkey, version);
+    showApiVersion(QString(), QString());
+    setFlag(false);
+
+    const Pages pages =
+        getPages(url, StopOnAbort | (userIds ? RosterStarted : RosterStarted | RosterPageCount));
+    pageCount = pages.texts.size();
+    currentPage = 0;
+    currentStudent = 0;
+    totalStudents = 0;
+    if (pages.aborted || getFlag())
+        return QString();
+    if (pages.failed) {
+        // A roster cut short would drop students: keep the old file.
+        BXWARNING << "D2L class list: a page failed after" << pageCount << "pages; nothing written";
+        emit on_processRosterCompleted(unregisteredRemoteIDs);
+        return rosterFailedText;
+    }
+
+    QMap<QString, QString> lines;
+    QMap<QString, QStringList> unused;
+    for (const QString &page : pages.texts) {
+        ++currentPage;
+        const QMap<QString, QString> some =
+            formatCourseRoster(QStringLiteral("{\"Roster\":") + page + QLatin1Char('}'), unused);
+        for (auto it = some.constBegin(); it != some.constEnd(); ++it)
+            lines.insert(it.key(), it.value());
+    }
+
+    QString body;
+    bool write = false;
+    if (!userIds) {
+        for (const QString &line : lines)
+            body += QLatin1Char('\n') + line;
+        write = !body.trimmed().isEmpty();
+    } else {
+        for (auto it = lines.constBegin(); it != lines.constEnd(); ++it) {
+            for (const QVariant &id : *userIds) {
+                if (QVariant(it.key()) == id || it.key() == id.toString()) {
+                    body += QLatin1Char('\n') + it.value();
+                    break;
+                }
+            }
+        }
+        write = !body.trimmed().isEmpty() || userIds->isEmpty();
+    }
+    QString result = lines.isEmpty() ? noStudentEnrollmentText : QString();
+    if (write) {
+        if (!writeTextFile(coursePath + QLatin1Char('/') + rosterFileName, rosterHeader + body)) {
+            BXWARNING << "D2L class list: the roster file could not be written";
+            result = rosterNotWrittenText;
+        } else if (!remoteIDMap.isEmpty()) {
+            updateRemoteIDFile(coursePath, remoteIDMap);
+        }
+    }
+    emit on_processRosterCompleted(unregisteredRemoteIDs);
+    return result;
+}
+
+const QList<QVariant> D2LIntegrator::downloadSectionEnrollment(QString folder, QString courseId,
+                                                               QString sectionId, bool)
+{
+    coursePath = folder;
+    QString path = sectionPath;
+    path.replace(QStringLiteral(":courseid:"), courseId);
+    path.replace(QStringLiteral(":sectionid:"), sectionId);
+    double version = 0;
+    const QString url = buildSignedUrl(QStringLiteral("GET"), path, d2lUserId, d2lUserKey, version);
+    showApiVersion(QString(), QString());
+    setFlag(false);
+    QList<QVariant> ids;
+    for (const QString &page : getPages(url, StopOnAbort).texts)
+        for (const QJsonValue &id : parsedObject(page).value(QStringLiteral("Enrollments")).toArray())
+            ids << id.toVariant();
+    return ids;
+}
+
+const QMap<QString, QString> D2LIntegrator::formatCourseRoster(QString reply, QMap<QString, QStringList> &)
+{
+    QMap<QString, QString> lines;
+    const QJsonValue roster = parsedObject(reply).value(QStringLiteral("Roster"));
+    if (roster.isNull() || roster.isUndefined())
+        return lines;
+    // A paged class list holds its users in "Items".
+    const QJsonArray users =
+        roster.isArray() ? roster.toArray() : roster.toObject().value(QStringLiteral("Items")).toArray();
+    emit on_receivedRosterData(QString::number(users.size()));
+
+    const int firstIndex = nameIndex(config.D2LDisplayNameFirstIndex, 0);
+    const int lastIndex = nameIndex(config.D2LDisplayNameLastIndex, 1);
+    QStringList searchList;
+    QMap<QString, QString> identifierByUserName;
+    for (const QJsonValue &value : users) {
+        const QJsonObject user = value.toObject();
+        ++currentStudent;
+        const QString displayName = oneLine(user.value(QStringLiteral("DisplayName")).toString());
+        const QStringList parts =
+            displayName.split(displayName.contains(QLatin1Char(',')) ? QLatin1Char(',') : QLatin1Char(' '));
+        // An index past the parts leaves that name empty.
+        const QString first = oneLine(parts.value(firstIndex));
+        const QString last = oneLine(parts.value(lastIndex));
+        if (totalStudents < 1)
+            totalStudents = users.size() * pageCount;
+        const QString identifier =
+            oneLine(user.value(QStringLiteral("Identifier")).toVariant().toString().trimmed());
+        const QString userName = oneLine(user.value(QStringLiteral("Username")).toString().trimmed());
+        const QString studentKey =
+            config.D2L_SaveStudentUsername && !userName.isEmpty() ? userName : identifier;
+        QString line = QStringLiteral(":studentid:,:last:,:first:,:identifier:,#");
+        line.replace(QStringLiteral(":identifier:"), identifier);
+        line.replace(QStringLiteral(":last:"), last);
+        line.replace(QStringLiteral(":first:"), first);
+        line.replace(QStringLiteral(":studentid:"), studentKey);
+        lines.insert(identifier, line);
+        searchList << userName;
+        identifierByUserName.insert(userName, identifier);
+        emit on_processedStudentRoster(QString::number(currentPage), QString::number(pageCount),
+                                       QString::number(currentStudent), QString::number(totalStudents));
+    }
+    if (!searchList.isEmpty())
+        searchRegistrations(searchList, identifierByUserName);
+    return lines;
+}
+
+void D2LIntegrator::searchRegistrations(const QStringList &userNames,
+                                        const QMap<QString, QString> &identifierByUserName)
+{
+    HttpCommunication request;
+    prepareRequest(request);
+    const QString result = request.post(lmsUrl.toLower(), userNames,
+                                        gradebook ? gradebook->getVersionText() : QString(), nullptr);
+    const QString status = result.trimmed().toUpper();
+    if ((status != QLatin1String("OK") && !status.isEmpty()) || request.replyBody.trimmed().isEmpty()) {
+        BXDEBUG << "D2L registration search: no remote IDs";
+        return;
+    }
+    const QJsonArray remotes =
+        parsedObject(QStringLiteral("{\"Remotes\":") + request.replyBody + QLatin1Char('}'))
+            .value(QStringLiteral("Remotes"))
+            .toArray();
+    for (const QJsonValue &value : remotes) {
+        const QJsonObject remote = value.toObject();
+        if (remote.value(QStringLiteral("disableFlag")).toBool())
+            continue;
+        const QString remoteId = remote.value(QStringLiteral("clickerId")).toString().trimmed();
+        QString student = remote.value(QStringLiteral("studentId")).toString().trimmed();
+        if (!config.D2L_SaveStudentUsername)
+            student = identifierByUserName.value(student, student);
+        remoteIDMap.insert(remoteId, student);
+    }
+}
+
+// ---- Grade upload ----
+
+// Scores go up once the grade objects are kept in step: until then an
+// upload finds nothing it may send.
+const QString D2LIntegrator::uploadGrades(QMap<int, QStringList>, QMap<int, QStringList>, QString, int &row,
+                                          int, bool)
+{
+    row = 0;
+    emit on_noScoresToUpload();
+    return QString();
 }

@@ -32,17 +32,20 @@ public:
                   QObject *parent = nullptr);
     ~D2LIntegrator() override;
 
-    const QMap<QString, QString> downloadCourseList();
-    const QString verifyCredentials();
-    const QString processResponse(QString reply);
-    const QMap<QString, QString> processCourseList(QString reply);
-    const QString downloadCourseRoster(QString coursePath, QString courseId, bool synchronous);
+    const QMap<QString, QString> downloadCourseList() override;
+    const QString verifyCredentials() override;
+    const QString processResponse(QString reply) override;
+    const QMap<QString, QString> processCourseList(QString reply) override;
+    const QString downloadCourseRoster(QString coursePath, QString courseId, bool synchronous) override;
     const QString downloadSectionRoster(QString coursePath, QString courseId, QList<QVariant> sections,
-                                        bool synchronous);
+                                        bool synchronous) override;
     const QList<QVariant> downloadSectionEnrollment(QString coursePath, QString courseId, QString sectionId,
-                                                    bool synchronous);
-    const QMap<QString, QString> formatCourseRoster(QString reply, QMap<QString, QStringList> &idsByLogin);
-    QMap<QString, QString> getRemoteIDMap();
+                                                    bool synchronous) override;
+    const QMap<QString, QString> formatCourseRoster(QString reply,
+                                                    QMap<QString, QStringList> &idsByLogin) override;
+    QMap<QString, QString> getRemoteIDMap() override;
+    const QString uploadGrades(QMap<int, QStringList> scores, QMap<int, QStringList> sessions,
+                               QString courseId, int &row, int maxUsers, bool synchronous) override;
 
     QMap<QString, QString> downloadSectionList(const QString &courseKey, QMap<QString, QString> &courseList,
                                                const QString &courseText);
@@ -61,9 +64,10 @@ public:
     // "http://localhost:9080/secret".
     static QString callbackTarget();
     static const quint16 callbackPort = 9080;
-    static const QString noEnrollmentMessage;
     static const QString rosterFileName;
     static const QString rosterHeader;
+    static const QString rosterFailedText;
+    static const QString rosterNotWrittenText;
 
     QString applicationId() const { return appId; }
     QString applicationKey() const { return appKey; }
@@ -71,7 +75,7 @@ public:
     void setClock(std::function<qint64()> secondsNow) { clock = std::move(secondsNow); }
     // How long a browser log-in waits for the call-back; five minutes by default.
     void setLoginTimeout(int ms) { loginTimeoutMs = ms; }
-    // The TLS set-up of every request object of this client.
+    // The TLS set-up of `communication` and of every request object of this client.
     void setSslConfiguration(const QSslConfiguration &configuration);
 
 public slots:
@@ -84,14 +88,20 @@ private:
         QStringList texts;
         bool failed = false;
         bool aborted = false;
+        // The HTTP layer's outcome of the failed request.
         QString failure;
+        QNetworkReply::NetworkError errorCode = QNetworkReply::NoError;
+        QString errorMessage;
     };
     enum PagingFlag {
         PlainPaging = 0,
         StopOnAbort = 1,
-        // Roster signals around each page.
-        RosterSignals = 2,
-        SkipEmptyArrays = 4
+        // on_startedRosterDownload before each page is read,
+        RosterStarted = 2,
+        // on_processedStudentRoster after it is added.
+        RosterPageCount = 4,
+        // An "[]" reply adds no page.
+        SkipEmptyArrays = 8
     };
     Pages getPages(const QString &signedUrl, int flags);
     QString joinedUrl(const QString &path) const;

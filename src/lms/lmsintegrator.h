@@ -9,13 +9,21 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class GradebookWindow;
 
 // The base of the LMS clients: the request object, the set-up it was made
 // for, the credential texts the sync dialogs fill in and the signals the
-// dialogs follow. Asynchronous replies of `communication` reach the two
-// reply slots, which each client overrides. Credentials are never logged.
+// dialogs follow, with what every client shares: the remote-ID merge after a
+// roster download, the roster file writer and the grade upload document.
+// Asynchronous replies of `communication` reach the two reply slots, which
+// each client overrides. Credentials are never logged.
+//
+// Upload tables are those of the score exports: row 0 the header (cells from
+// 4 on the column keys such as "3_Total" or "Aggregate_Perf"), scores as
+// C-locale decimal text or "NV"; the session table maps a session number to
+// total, name, performance, participation points and the date ("/").
 class LMSIntegrator : public QObject
 {
     Q_OBJECT
@@ -32,8 +40,59 @@ public:
     void setD2LUserId(QString value) { d2lUserId = value; }
     void setD2LUserKey(QString value) { d2lUserKey = value; }
 
+    // An empty text means success for the operations that return one.
+    virtual const QMap<QString, QString> downloadCourseList() = 0;
+    virtual const QString verifyCredentials() = 0;
+    virtual const QString processResponse(QString reply) = 0;
+    // The error rows of one XML upload reply: number, message, empty,
+    // session name, student, value.
+    virtual QList<QStringList> parseUploadResponse(QString reply);
+    virtual const QMap<QString, QString> processCourseList(QString reply) = 0;
+    virtual const QString downloadCourseRoster(QString coursePath, QString courseId, bool synchronous) = 0;
+    virtual const QString downloadSectionRoster(QString coursePath, QString courseId,
+                                                QList<QVariant> sections, bool synchronous) = 0;
+    virtual const QList<QVariant> downloadSectionEnrollment(QString coursePath, QString courseId,
+                                                            QString sectionId, bool synchronous) = 0;
+    virtual const QMap<QString, QString> formatCourseRoster(QString reply,
+                                                            QMap<QString, QStringList> &idsByLogin) = 0;
+    virtual QMap<QString, QString> getRemoteIDMap() = 0;
+    virtual const QString uploadGrades(QMap<int, QStringList> scores, QMap<int, QStringList> sessions,
+                                       QString courseId, int &row, int maxUsers, bool synchronous) = 0;
+    // The grade document of the next batch of at most maxUsers students from
+    // row on, advancing row; empty when the batch has nothing to send.
+    virtual const QString formatGradesForUpload(QMap<int, QStringList> scores,
+                                                QMap<int, QStringList> sessions, QString courseId, int &row,
+                                                int maxUsers, const QMap<QString, QString> &lmsIds);
+    virtual const QString fetchSessionName(QString columnKey, QMap<int, QStringList> sessions);
+    virtual const QString fetchSessionPointsPossible(QString columnKey, QMap<int, QStringList> sessions);
     virtual bool setFlag(bool value);
     virtual bool getFlag();
+
+    // Fills unregisteredRemoteIDs for a new roster download.
+    void prepareUnregisteredRemoteIDs();
+    // Merges the remote ID to student login pairs a roster download found
+    // into the gradebook's registrations; always true.
+    bool updateRemoteIDFile(QString coursePath, QMap<QString, QString> remoteIds);
+    // Replaces path with text in UTF-8; false, the old file kept, when it
+    // cannot be written.
+    bool writeTextFile(QString path, QString text);
+
+    static const QString courseNameSeparator;
+    static const QString courseIdAttribute;
+    static const QString courseNameAttribute;
+    static const QString coursePublishedAttribute;
+    static const QString blackboardCourseElement;
+    static const QString passwordRequiredText;
+    static const QString ssoKeyRequiredText;
+    static const QString userNameRequiredText;
+    static const QString noStudentEnrollmentText;
+    static const QString pointsPossibleLessText;
+    static const QString scoreLessText;
+    static const QString notEnrolledText;
+    static const QString existingAssignmentText;
+    static const QString defaultPointsPossible;
+    // The one row of an upload reply that is neither empty nor XML.
+    static const QString serverErrorPrefix;
 
     HttpCommunication communication;
     QString coursePath;

@@ -3,10 +3,10 @@
 // waits that belong to their own request, and the registration search.
 #include "core/clsglobalsettingsxml.h"
 #include "lms/httpcommunication.h"
-#include "lms/lmsintegrator.h"
 #include "support/loopbackhttpserver.h"
 #include "support/testfiles.h"
 #include "support/workingfolder.h"
+#include "testintegrator.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,10 +22,9 @@ namespace {
 
 // A client that records what its two reply slots get, and may run a
 // handler of the test's inside the first.
-class Receiver : public LMSIntegrator
+class Receiver : public TestIntegrator
 {
 public:
-    Receiver() : LMSIntegrator(nullptr, AdminWizardConfig(), 0) {}
     void requestFinished(QString body) override
     {
         bodies << body;

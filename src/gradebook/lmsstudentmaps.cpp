@@ -1,0 +1,4 @@
+#include "gradebook/lmsstudentmaps.h"
+
+QMap<QString, QString> lmsStudentIdMap;
+QMap<QString, QString> lmsStudentLoginMap;
