@@ -27,6 +27,7 @@ const QString D2LIntegrator::rosterHeader =
 const QString D2LIntegrator::rosterFailedText = QStringLiteral(
     "The roster could not be downloaded from the LMS; the course roster was not changed. Check "
     "your internet connection and try again.");
+const QString D2LIntegrator::syncMessageHeader = QStringLiteral("Synchronising grade items");
 const QString D2LIntegrator::rosterNotWrittenText =
     QStringLiteral("The roster file could not be written to the course folder.");
 
@@ -623,12 +624,425 @@ void D2LIntegrator::searchRegistrations(const QStringList &userNames,
 
 // ---- Grade upload ----
 
-// Scores go up once the grade objects are kept in step: until then an
-// upload finds nothing it may send.
-const QString D2LIntegrator::uploadGrades(QMap<int, QStringList>, QMap<int, QStringList>, QString, int &row,
-                                          int, bool)
+namespace {
+
+const QString gradesPath = QStringLiteral("d2l/api/le/:apiversion:/:courseid:/grades/");
+const QString studentValuesPath =
+    QStringLiteral("d2l/api/le/:apiversion:/:courseid:/grades/values/:studentid:/");
+const QString gradeValuePath =
+    QStringLiteral("d2l/api/le/:apiversion:/:courseid:/grades/:assignmentid:/values/:studentid:");
+
+// The tables are written in the C form ("7.50"), whatever the locale.
+double tableNumber(const QString &text)
 {
+    return QLocale::c().toDouble(text.trimmed());
+}
+
+QString fixed2(double value)
+{
+    return QLocale::c().toString(value, 'f', 2);
+}
+
+QString shortest(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+QString jsonString(const QString &text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+QString gradeObjectBody(const QString &name, const QString &points)
+{
+    return QStringLiteral("{\"MaxPoints\": %1,\"CanExceedMaxPoints\": true,\"IsBonus\": false,"
+                          "\"ExcludeFromFinalGradeCalculation\": false,\"GradeSchemeId\": null,\"Name\": %2,"
+                          "\"ShortName\": \"\",\"GradeType\": \"Numeric\",\"CategoryId\": 0,"
+                          "\"Description\": {\"Content\": %3,\"Type\": \"text\"}}")
+        .arg(shortest(tableNumber(points)), jsonString(name),
+             jsonString(QStringLiteral("ballotix polling scores")));
+}
+
+QString segment(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QList<QStringList> D2LIntegrator::parseUploadResponse(QString)
+{
+    return {};
+}
+
+bool D2LIntegrator::isCountingRow(int row) const
+{
+    const QStringList cells = uploadTable.value(row);
+    return row >= 1 && !cells.value(0).trimmed().startsWith(QLatin1Char('#')) &&
+           !cells.value(2).trimmed().startsWith(QLatin1Char('#')) && !cells.value(3).trimmed().isEmpty();
+}
+
+bool D2LIntegrator::cellCounts(const QString &cell) const
+{
+    const bool absentAsZero = gradebook && gradebook->getUploadAbsentAsZero();
+    const bool zeroAsZero = gradebook && gradebook->getUploadZeroAsZero();
+    if (cell.trimmed() == QLatin1String("NV"))
+        return absentAsZero;
+    return zeroAsZero || tableNumber(cell) > 0;
+}
+
+const QString D2LIntegrator::uploadGrades(QMap<int, QStringList> scores, QMap<int, QStringList> sessions,
+                                          QString courseId, int &row, int, bool)
+{
+    if (uploadEnded) {
+        row = scores.size();
+        emit on_completedGradesUpload({});
+        return QString();
+    }
+    if (requestMode == 1) {
+        if (rowIndex < gradeValueRows.size()) {
+            const QStringList value = gradeValueRows.at(rowIndex);
+            uploadGradeValue(value.value(0).trimmed(), value.value(1).trimmed(), value.value(2).trimmed());
+            if (progressStep > 0) {
+                progressValue += progressStep;
+                row = int(progressValue);
+            } else {
+                ++row;
+            }
+            ++rowIndex;
+        } else {
+            row = uploadTable.size() + 1;
+            emit on_completedGradesUpload({});
+        }
+        return QString();
+    }
+
     row = 0;
-    emit on_noScoresToUpload();
-    return QString();
+    existingGradeValues.clear();
+    gradeObjectsByName.clear();
+    gradeObjectNamesById.clear();
+    gradeValueRows.clear();
+    uploadTable = scores;
+    sessionInfoTable = sessions;
+    uploadCourseId = courseId;
+    if (checkScoresToUpload() != 0) {
+        emit on_noScoresToUpload();
+        return QString();
+    }
+    // Nothing is written unless both reads held: a partial picture would
+    // create duplicate grade objects or overwrite higher scores.
+    if (!downloadGradeObjects())
+        return QString();
+    QList<QStringList> rows = checkPointsPossible();
+    if (rows.isEmpty()) {
+        if (!getAllSubmissions())
+            return QString();
+        rows = checkExistingScores();
+    }
+    if (rows.isEmpty()) {
+        columnIndex = 4;
+        syncGradeObjects();
+        return QString();
+    }
+    uploadEnded = true;
+    emit on_completedGradesUpload(rows);
+    return existingAssignmentText;
+}
+
+int D2LIntegrator::checkScoresToUpload() const
+{
+    for (auto it = uploadTable.constBegin(); it != uploadTable.constEnd(); ++it) {
+        if (!isCountingRow(it.key()))
+            continue;
+        for (int c = 4; c < it.value().size(); ++c)
+            if (cellCounts(it.value().at(c)))
+                return 0;
+    }
+    return 2;
+}
+
+bool D2LIntegrator::failedRead(const Pages &pages)
+{
+    if (!pages.failed)
+        return false;
+    emit on_errReturnedGradesUpload(pages.errorCode, pages.errorMessage);
+    return true;
+}
+
+bool D2LIntegrator::downloadGradeObjects()
+{
+    QString path = gradesPath;
+    path.replace(QStringLiteral(":courseid:"), segment(uploadCourseId));
+    double version = 0;
+    const QString url = buildSignedUrl(QStringLiteral("GET"), path, d2lUserId, d2lUserKey, version);
+    showApiVersion(QString(), QString());
+    const Pages pages = getPages(url, PlainPaging);
+    if (failedRead(pages))
+        return false;
+    gradeObjectsByName.clear();
+    for (const QString &page : pages.texts) {
+        const QString text = page.trimmed();
+        if (!text.isEmpty() && text != QLatin1String("[]"))
+            processGradeObjects(QStringLiteral("{\"Assignments\":") + page + QLatin1Char('}'));
+    }
+    return true;
+}
+
+void D2LIntegrator::processGradeObjects(const QString &text)
+{
+    const QJsonValue assignments = parsedObject(text).value(QStringLiteral("Assignments"));
+    if (assignments.isNull() || assignments.isUndefined())
+        return;
+    QJsonArray objects;
+    if (assignments.isArray() && !assignments.toArray().isEmpty())
+        objects = assignments.toArray();
+    else if (assignments.isObject())
+        objects.append(assignments);
+    for (const QJsonValue &value : objects) {
+        const QJsonObject object = value.toObject();
+        QHash<QString, QString> record;
+        record.insert(QStringLiteral("id"),
+                      QString::number(object.value(QStringLiteral("Id")).toVariant().toLongLong()));
+        record.insert(QStringLiteral("name"), object.value(QStringLiteral("Name")).toString().trimmed());
+        record.insert(QStringLiteral("points_possible"),
+                      fixed2(object.value(QStringLiteral("MaxPoints")).toDouble()));
+        gradeObjectsByName.insert(record.value(QStringLiteral("name")), record);
+        if (requestMode == 2)
+            gradeObjectNamesById.insert(record.value(QStringLiteral("id")),
+                                        record.value(QStringLiteral("name")));
+    }
+}
+
+QList<QStringList> D2LIntegrator::checkPointsPossible()
+{
+    QList<QStringList> rows;
+    const QStringList captions = uploadTable.value(0);
+    for (int c = 4; c < captions.size(); ++c) {
+        const QString caption = captions.at(c).trimmed();
+        const QString name = fetchSessionName(caption, sessionInfoTable).trimmed();
+        const double points = tableNumber(fetchSessionPointsPossible(caption, sessionInfoTable));
+        for (const auto &record : qAsConst(gradeObjectsByName)) {
+            if (!sameName(record.value(QStringLiteral("name")), name))
+                continue;
+            if (tableNumber(record.value(QStringLiteral("points_possible"))) <= points)
+                break;
+            rows << QStringList{QStringLiteral("1"),
+                                pointsPossibleLessText,
+                                QStringLiteral("Possible Points in LMS:") +
+                                    record.value(QStringLiteral("points_possible")) +
+                                    QStringLiteral(", Possible points uploaded: ") + fixed2(points),
+                                name,
+                                QString(),
+                                QString()};
+        }
+    }
+    return rows;
+}
+
+bool D2LIntegrator::getAllSubmissions()
+{
+    for (auto it = uploadTable.constBegin(); it != uploadTable.constEnd(); ++it) {
+        if (!isCountingRow(it.key()))
+            continue;
+        const QString student = it.value().value(2).trimmed();
+        QString path = studentValuesPath;
+        path.replace(QStringLiteral(":courseid:"), segment(uploadCourseId));
+        path.replace(QStringLiteral(":studentid:"), segment(student));
+        double version = 0;
+        const Pages pages = getPages(
+            buildSignedUrl(QStringLiteral("GET"), path, d2lUserId, d2lUserKey, version), SkipEmptyArrays);
+        if (failedRead(pages))
+            return false;
+        formatSubmissions(pages.texts, student);
+    }
+    return true;
+}
+
+void D2LIntegrator::formatSubmissions(const QStringList &pages, const QString &studentKey)
+{
+    for (const QString &page : pages) {
+        const QJsonValue values = parsedObject(QStringLiteral("{\"Submission\":") + page + QLatin1Char('}'))
+                                      .value(QStringLiteral("Submission"));
+        for (const QJsonValue &value : values.toArray()) {
+            const QJsonObject grade = value.toObject();
+            existingGradeValues[grade.value(QStringLiteral("GradeObjectIdentifier")).toVariant().toString()]
+                               [studentKey] = grade.value(QStringLiteral("PointsNumerator")).toDouble();
+        }
+    }
+}
+
+QList<QStringList> D2LIntegrator::checkExistingScores()
+{
+    QList<QStringList> rows;
+    if (gradeObjectsByName.isEmpty() || uploadTable.isEmpty())
+        return rows;
+    const QStringList captions = uploadTable.value(0);
+    for (int c = 4; c < captions.size(); ++c) {
+        const QString name = fetchSessionName(captions.at(c), sessionInfoTable).trimmed();
+        const QString id = gradeObjectsByName.value(name).value(QStringLiteral("id"));
+        if (id.trimmed().isEmpty() || !existingGradeValues.contains(id))
+            continue;
+        for (auto it = uploadTable.constBegin(); it != uploadTable.constEnd(); ++it) {
+            if (it.key() < 1)
+                continue;
+            const QString student = it.value().value(2).trimmed();
+            const QString score = it.value().value(c).trimmed();
+            const double lmsPoints = existingGradeValues.value(id).value(student, 0);
+            if (tableNumber(score) < lmsPoints)
+                rows << QStringList{QStringLiteral("1"),
+                                    scoreLessText,
+                                    QStringLiteral("LMS Score: ") + shortest(lmsPoints),
+                                    name,
+                                    student,
+                                    QStringLiteral("Ballotix score: ") + score};
+        }
+    }
+    return rows;
+}
+
+void D2LIntegrator::syncGradeObjects()
+{
+    requestMode = 2;
+    const QStringList captions = uploadTable.value(0);
+    do {
+        emit on_CustomMessage(syncMessageHeader, QString::number(columnIndex) + QStringLiteral(" Of ") +
+                                                     QString::number(gradeObjectsByName.size()));
+        const QString caption = captions.value(columnIndex);
+        const QString name = fetchSessionName(caption, sessionInfoTable);
+        const double points = tableNumber(fetchSessionPointsPossible(caption.trimmed(), sessionInfoTable));
+        const QHash<QString, QString> *found = nullptr;
+        for (const auto &record : qAsConst(gradeObjectsByName)) {
+            if (sameName(record.value(QStringLiteral("name")), name)) {
+                found = &record;
+                break;
+            }
+        }
+        if (!found) {
+            createGradeObject(name.trimmed(), uploadCourseId, fixed2(points));
+            return;
+        }
+        if (tableNumber(found->value(QStringLiteral("points_possible"))) < points) {
+            updateGradeObject(name.trimmed(), fixed2(points), found->value(QStringLiteral("id")).trimmed());
+            return;
+        }
+        gradeObjectNamesById.insert(found->value(QStringLiteral("id")).trimmed(),
+                                    found->value(QStringLiteral("name")).trimmed());
+        ++columnIndex;
+    } while (columnIndex < captions.size());
+    startGradeValues();
+}
+
+void D2LIntegrator::startGradeValues()
+{
+    requestMode = 1;
+    buildGradeValueRows();
+    if (gradeValueRows.isEmpty()) {
+        emit on_noScoresToUpload();
+        return;
+    }
+    rowIndex = 0;
+    emit on_completedGradesUpload({});
+}
+
+void D2LIntegrator::createGradeObject(const QString &name, const QString &courseId, const QString &points)
+{
+    QString path = gradesPath;
+    path.replace(QStringLiteral(":courseid:"), segment(courseId));
+    double version = 0;
+    const QString url = buildSignedUrl(QStringLiteral("POST"), path, d2lUserId, d2lUserKey, version);
+    communication.post(url, {}, QString(), this, gradeObjectBody(name, points).trimmed());
+}
+
+void D2LIntegrator::updateGradeObject(const QString &name, const QString &points,
+                                      const QString &gradeObjectId)
+{
+    QString path = gradesPath;
+    path.replace(QStringLiteral(":courseid:"), segment(uploadCourseId));
+    path += segment(gradeObjectId);
+    double version = 0;
+    const QString url = buildSignedUrl(QStringLiteral("PUT"), path, d2lUserId, d2lUserKey, version);
+    communication.put(url, QString(), {}, QString(), this, gradeObjectBody(name, points).trimmed());
+}
+
+void D2LIntegrator::buildGradeValueRows()
+{
+    gradeValueRows.clear();
+    progressValue = 0;
+    const QStringList captions = uploadTable.value(0);
+    for (auto it = uploadTable.constBegin(); it != uploadTable.constEnd(); ++it) {
+        if (!isCountingRow(it.key()))
+            continue;
+        for (int c = 4; c < captions.size(); ++c) {
+            const QString name = fetchSessionName(captions.at(c), sessionInfoTable);
+            QString id;
+            for (auto g = gradeObjectNamesById.constBegin(); g != gradeObjectNamesById.constEnd(); ++g) {
+                if (sameName(g.value(), name)) {
+                    id = g.key().trimmed();
+                    break;
+                }
+            }
+            if (id.isEmpty())
+                continue;
+            const QString cell = it.value().value(c);
+            if (cellCounts(cell))
+                gradeValueRows << QStringList{id, it.value().value(2).trimmed(), cell};
+            else if (config.UploadUnAvailableScoresAsZero)
+                gradeValueRows << QStringList{id, it.value().value(2).trimmed(), QStringLiteral("0")};
+        }
+    }
+    progressStep = gradeValueRows.isEmpty() ? 0 : double(uploadTable.size()) / gradeValueRows.size();
+}
+
+void D2LIntegrator::uploadGradeValue(const QString &gradeObjectId, const QString &studentKey,
+                                     const QString &score)
+{
+    QString path = gradeValuePath;
+    path.replace(QStringLiteral(":courseid:"), segment(uploadCourseId));
+    path.replace(QStringLiteral(":assignmentid:"), segment(gradeObjectId));
+    path.replace(QStringLiteral(":studentid:"), segment(studentKey));
+    double version = 0;
+    const QString url = buildSignedUrl(QStringLiteral("PUT"), path, d2lUserId, d2lUserKey, version);
+    const QString body =
+        QStringLiteral("{\"GradeObjectType\": 1,\"PointsNumerator\": %1}").arg(shortest(tableNumber(score)));
+    communication.put(url, token, {}, QString(), this, body);
+}
+
+void D2LIntegrator::requestFinished(QString body)
+{
+    if (requestMode != 1 && requestMode != 2)
+        return;
+    const QString text = body.trimmed();
+    QJsonParseError error;
+    QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (!text.isEmpty() && text.toUpper() != QLatin1String("OK") && error.error != QJsonParseError::NoError) {
+        BXWARNING << "D2L grade upload: the LMS answered with no JSON; the upload ends";
+        uploadEnded = true;
+        emit on_completedGradesUpload({QStringList{QStringLiteral("1"), serverErrorPrefix + body, QString(),
+                                                   QString(), QString(), QString()}});
+        return;
+    }
+    if (requestMode == 1) {
+        emit on_completedGradesUpload({});
+        return;
+    }
+    processGradeObjects(QStringLiteral("{\"Assignments\":") + body + QLatin1Char('}'));
+    ++columnIndex;
+    if (columnIndex < uploadTable.value(0).size())
+        syncGradeObjects();
+    else
+        startGradeValues();
+}
+
+void D2LIntegrator::requestFinishedWithErr(QNetworkReply::NetworkError errorCode, QString message)
+{
+    if (requestMode != 1 && requestMode != 2)
+        return;
+    const int at = message.indexOf(QLatin1String("server replied"));
+    emit on_errReturnedGradesUpload(errorCode, at < 0 ? message : message.mid(at));
 }

@@ -35,6 +35,7 @@ public:
     const QMap<QString, QString> downloadCourseList() override;
     const QString verifyCredentials() override;
     const QString processResponse(QString reply) override;
+    QList<QStringList> parseUploadResponse(QString reply) override;
     const QMap<QString, QString> processCourseList(QString reply) override;
     const QString downloadCourseRoster(QString coursePath, QString courseId, bool synchronous) override;
     const QString downloadSectionRoster(QString coursePath, QString courseId, QList<QVariant> sections,
@@ -68,6 +69,7 @@ public:
     static const QString rosterHeader;
     static const QString rosterFailedText;
     static const QString rosterNotWrittenText;
+    static const QString syncMessageHeader;
 
     QString applicationId() const { return appId; }
     QString applicationKey() const { return appKey; }
@@ -81,6 +83,8 @@ public:
 public slots:
     void on_newConnection();
     void on_readyRead();
+    void requestFinished(QString body) override;
+    void requestFinishedWithErr(QNetworkReply::NetworkError errorCode, QString message) override;
 
 private:
     struct Pages
@@ -113,14 +117,44 @@ private:
     void finishLogin();
     void prepareRequest(HttpCommunication &request) const;
 
+    // The upload's steps, in the order they run.
+    bool isCountingRow(int row) const;
+    bool cellCounts(const QString &cell) const;
+    int checkScoresToUpload() const;
+    // Ends the upload with the error signal when a required read failed.
+    bool failedRead(const Pages &pages);
+    bool downloadGradeObjects();
+    void processGradeObjects(const QString &text);
+    QList<QStringList> checkPointsPossible();
+    bool getAllSubmissions();
+    void formatSubmissions(const QStringList &pages, const QString &studentKey);
+    QList<QStringList> checkExistingScores();
+    void syncGradeObjects();
+    void createGradeObject(const QString &name, const QString &courseId, const QString &points);
+    void updateGradeObject(const QString &name, const QString &points, const QString &gradeObjectId);
+    void startGradeValues();
+    void buildGradeValueRows();
+    void uploadGradeValue(const QString &gradeObjectId, const QString &studentKey, const QString &score);
+
     QTcpServer *callbackServer = nullptr;
     QPointer<QTcpSocket> callbackSocket;
     // The IPv6 side of the loopback host name, when it resolves there too.
     QTcpServer *callbackServerV6 = nullptr;
     LMSConfig lmsConfig;
     QMap<QString, QString> remoteIDMap;
+    QMap<int, QStringList> sessionInfoTable;
+    QMap<int, QStringList> uploadTable;
+    QHash<QString, QHash<QString, QString>> gradeObjectsByName;
+    QHash<QString, QHash<QString, double>> existingGradeValues;
+    QHash<QString, QString> gradeObjectNamesById;
+    QList<QStringList> gradeValueRows;
+    QString uploadCourseId;
+    int columnIndex = 0;
     QString appKey;
     QString appId;
+    int rowIndex = 0;
+    double progressStep = 0;
+    double progressValue = 0;
     int pageCount = 0;
     int currentPage = 0;
     int currentStudent = 0;
