@@ -85,4 +85,26 @@ public:
     bool started = false;
 };
 
+// What a test program keeps: the CA of the run, and the set-up of the test
+// function under way.
+class Suite
+{
+public:
+    void createAuthority()
+    {
+        QString error;
+        QVERIFY2(ca.create(&error), qPrintable(error));
+    }
+    void start()
+    {
+        env = std::make_unique<Setup>(ca);
+        peer = &env->peer;
+        QVERIFY(env->started);
+    }
+
+    TestCertificateAuthority ca;
+    std::unique_ptr<Setup> env;
+    D2LPeer *peer = nullptr;
+};
+
 } // namespace d2ltest

@@ -90,13 +90,9 @@ private:
 
 } // namespace
 
-class TestD2LIntegrator : public QObject
+class TestD2LIntegrator : public QObject, public d2ltest::Suite
 {
     Q_OBJECT
-
-    TestCertificateAuthority ca;
-    std::unique_ptr<d2ltest::Setup> env;
-    D2LPeer *peer = nullptr;
 
     QSslConfiguration trustingTestCa() const { return env->trustingTestCa(); }
     AdminWizardConfig setup() const { return env->setup(); }
@@ -116,17 +112,8 @@ class TestD2LIntegrator : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(ca.create(&error), qPrintable(error));
-    }
-    void init()
-    {
-        env = std::make_unique<d2ltest::Setup>(ca);
-        QVERIFY(env->started);
-        peer = &env->peer;
-    }
+    void initTestCase() { createAuthority(); }
+    void init() { start(); }
     void cleanup() { env.reset(); }
 
     // ---- Signing ----

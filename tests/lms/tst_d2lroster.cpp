@@ -23,14 +23,11 @@ const QString header = QStringLiteral("Username,Last Name,First Name,Identifier,
 
 } // namespace
 
-class TestD2LRoster : public QObject
+class TestD2LRoster : public QObject, public d2ltest::Suite
 {
     Q_OBJECT
 
-    TestCertificateAuthority ca;
-    std::unique_ptr<d2ltest::Setup> env;
     std::unique_ptr<RegistrationSearchPeer> registrations;
-    D2LPeer *peer = nullptr;
     QString course;
 
     // The registration search goes to its peer, never off this machine.
@@ -44,16 +41,10 @@ class TestD2LRoster : public QObject
     QString roster() const { return QString::fromUtf8(TestFiles::readAll(rosterFile())); }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(ca.create(&error), qPrintable(error));
-    }
+    void initTestCase() { createAuthority(); }
     void init()
     {
-        env = std::make_unique<d2ltest::Setup>(ca);
-        QVERIFY(env->started);
-        peer = &env->peer;
+        start();
         registrations = std::make_unique<RegistrationSearchPeer>();
         QVERIFY(registrations->start(ca));
         useRegistrationPeer();

@@ -106,15 +106,12 @@ QJsonObject bodyOf(const D2LPeerRequest &request)
 
 } // namespace
 
-class TestD2LUpload : public QObject
+class TestD2LUpload : public QObject, public d2ltest::Suite
 {
     Q_OBJECT
 
-    TestCertificateAuthority ca;
-    std::unique_ptr<d2ltest::Setup> env;
     std::unique_ptr<GradebookFixture> gradebookCourse;
     std::unique_ptr<GradebookWindow> window;
-    D2LPeer *peer = nullptr;
 
     std::unique_ptr<D2LIntegrator> makeClient(const AdminWizardConfig &config)
     {
@@ -126,16 +123,10 @@ class TestD2LUpload : public QObject
     int writes() const { return peer->requestsTo("POST").size() + peer->requestsTo("PUT").size(); }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(ca.create(&error), qPrintable(error));
-    }
+    void initTestCase() { createAuthority(); }
     void init()
     {
-        env = std::make_unique<d2ltest::Setup>(ca);
-        QVERIFY(env->started);
-        peer = &env->peer;
+        start();
         gradebookCourse = std::make_unique<GradebookFixture>();
         // Session names go up as they are, without the date.
         WorkingFolder::writeGlobalConfig(
