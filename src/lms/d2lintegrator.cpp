@@ -429,7 +429,11 @@ QMap<QString, QString> D2LIntegrator::downloadSectionList(const QString &courseK
 QMap<QString, QString> D2LIntegrator::processSectionList(const QString &page)
 {
     QMap<QString, QString> sections;
-    for (const QJsonValue &value : QJsonDocument::fromJson(page.toUtf8()).array()) {
+    // One page is the bare array; a paged list holds its page in "Items".
+    const QJsonDocument document = QJsonDocument::fromJson(page.toUtf8());
+    const QJsonArray items =
+        document.isArray() ? document.array() : document.object().value(QStringLiteral("Items")).toArray();
+    for (const QJsonValue &value : items) {
         const QJsonObject section = value.toObject();
         const QString id =
             QString::number(section.value(QStringLiteral("SectionId")).toVariant().toLongLong());

@@ -383,7 +383,8 @@ private slots:
         QTest::addColumn<QByteArray>("configAttributes");
         QTest::addColumn<QStringList>("expected");
         const QStringList plain = {"12=Biology", "13=History", "15=Chemistry"};
-        const QStringList sections = plain + QStringList{"12 - 7=Biology - Sec A", "12 - 8=Biology - Sec B"};
+        const QStringList sections =
+            plain + QStringList{"12 - 7=Biology - Sec A", "12 - 8=Biology - Sec B", "12 - 9=Biology - Sec C"};
         QTest::newRow("1.4 with sections") << "/" << QString() << QByteArray() << sections;
         QTest::newRow("URL without /") << "" << QString() << QByteArray() << sections;
         QTest::newRow("1.2: no sections") << "/"
@@ -409,8 +410,10 @@ private slots:
                                        enrollment(16, "Old", "O", "Course Offering", true, false),
                                        enrollment(15, "Chemistry", "CH-2", "course offering"),
                                        enrollment(20, "Group work", "G", "Section")};
+        // Three sections: two pages.
         peer->sections.insert("12", QJsonArray{QJsonObject{{"SectionId", 7}, {"Name", "Sec A"}},
-                                               QJsonObject{{"SectionId", 8}, {"Name", "Sec B"}}});
+                                               QJsonObject{{"SectionId", 8}, {"Name", "Sec B"}},
+                                               QJsonObject{{"SectionId", 9}, {"Name", "Sec C"}}});
         AdminWizardConfig config = setup();
         config.D2LForceAPIVersion = forcedVersion;
         QString base = peer->lmsUrl();
@@ -434,7 +437,7 @@ private slots:
         int sectionLists = 0;
         for (const D2LPeerRequest &r : peer->requests)
             sectionLists += r.path.endsWith(QLatin1String("/sections/")) ? 1 : 0;
-        QCOMPARE(sectionLists, version == QLatin1String("1.4") ? 3 : 0);
+        QCOMPARE(sectionLists, version == QLatin1String("1.4") ? 4 : 0);
     }
 };
 
