@@ -3,6 +3,7 @@
 // display-name rule and the remote IDs of the registration search.
 #include "d2ltestsetup.h"
 #include "gradebook/gradebookfixture.h"
+#include "support/readonlyfolder.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -170,6 +171,14 @@ private slots:
         QVERIFY(!result.isEmpty());
         QVERIFY(result != D2LIntegrator::noStudentEnrollmentText);
         QCOMPARE(roster(), QStringLiteral("old roster"));
+    }
+
+    void unwritableFolderIsReported()
+    {
+        auto client = env->makeClient();
+        ReadOnlyFolder locked(course, {env->folder.path(), QFileInfo(course).path()});
+        QCOMPARE(client->downloadCourseRoster(course, "12", true), D2LIntegrator::rosterNotWrittenText);
+        QVERIFY(!QFile::exists(rosterFile()));
     }
 
     void emptyClassList()
