@@ -144,6 +144,10 @@ const QVector<ElementSpec> &elementSpecs()
             {"LmsIntegration", "gradeUploadTails", QStringLiteral("false"),
              QStringLiteral("Use this flag to enable old tail in session names uploaded to your LMS"),
              QString()},
+            {"LmsIntegration", "d2lApplicationId", QString(),
+             QStringLiteral("Application id of this installation at Brightspace by D2L"), QString()},
+            {"LmsIntegration", "d2lApplicationKey", QString(),
+             QStringLiteral("Application key of this installation at Brightspace by D2L"), QString()},
             {"CanvasID", nullptr, QString(),
              QStringLiteral("To be used for Canvas roster download and export"), QString()},
             {"CanvasID", "fillSISID", QStringLiteral("false"),
@@ -532,10 +536,16 @@ bool secureValue(const char *key)
     return true;
 }
 
+// A text setting; empty when the file lacks it.
+QString textValue(const char *section, const char *key)
+{
+    const QString text = clsGlobalSettingsXml::getNodeValue(QLatin1String(section), QLatin1String(key));
+    return text.trimmed() == QLatin1String("-1") ? QString() : text;
+}
+
 QString hostValue(const char *key)
 {
-    const QString text = clsGlobalSettingsXml::getNodeValue(QStringLiteral("NIMB"), QLatin1String(key));
-    return text.trimmed() == QLatin1String("-1") ? QString() : text;
+    return textValue("NIMB", key);
 }
 
 bool trueValue(const char *section, const char *key)
@@ -798,6 +808,16 @@ bool clsGlobalSettingsXml::getGradeUploadUseSessionNameOnly()
 bool clsGlobalSettingsXml::getGradeUploadTails()
 {
     return trueValue("LmsIntegration", "gradeUploadTails");
+}
+
+QString clsGlobalSettingsXml::getD2LApplicationId()
+{
+    return textValue("LmsIntegration", "d2lApplicationId").trimmed();
+}
+
+QString clsGlobalSettingsXml::getD2LApplicationKey()
+{
+    return textValue("LmsIntegration", "d2lApplicationKey").trimmed();
 }
 
 bool clsGlobalSettingsXml::getFillSISID()

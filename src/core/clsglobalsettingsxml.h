@@ -60,6 +60,9 @@ public:
     static bool getGradeUploadUseSessionNameOnly();
     static bool getGradeUploadTails();
     static bool getFillSISID();
+    // The installation's own identity at Brightspace by D2L; empty unless set.
+    static QString getD2LApplicationId();
+    static QString getD2LApplicationKey();
     static QString getLearnMoreHyperlink();
 
     // Texts of the written elements for the rewriters: the element's text, or

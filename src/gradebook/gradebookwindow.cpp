@@ -2,6 +2,7 @@
 
 #include "core/ballotixoptions.h"
 #include "core/ballotixsettings.h"
+#include "core/ballotixvariables.h"
 #include "core/clsglobalsettingsxml.h"
 #include "core/lmsconfig.h"
 #include "core/lmsmanagement.h"
@@ -602,6 +603,11 @@ bool GradebookWindow::getUploadAbsentAsZero() const
 bool GradebookWindow::getUploadZeroAsZero() const
 {
     return settings->getUploadZeroAsZero();
+}
+
+QString GradebookWindow::getVersionText() const
+{
+    return variables ? variables->versionFull : QString();
 }
 
 AdminWizardConfig GradebookWindow::getCurrentAdminWizardConfig(int &index) const

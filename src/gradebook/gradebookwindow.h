@@ -160,6 +160,8 @@ public:
     const QStringList &getAllSessionRemoteIDs() const;
     bool getUploadAbsentAsZero() const;
     bool getUploadZeroAsZero() const;
+    // The program's version text, as the registration search sends it.
+    QString getVersionText() const;
     // The LMS set-up in use; an empty record and index -1 when the set-up
     // file holds none.
     AdminWizardConfig getCurrentAdminWizardConfig(int &index) const;
