@@ -10,6 +10,7 @@
 #include "sessions/clssession.h"
 #include "support/besttime.h"
 #include "support/coursefiles.h"
+#include "support/generatedcourse.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -29,57 +30,7 @@ namespace {
 
 constexpr int runs = 5;
 
-QByteArray remoteId(int r)
-{
-    return QStringLiteral("#%1").arg(0x1A0000 + r, 8, 16, QLatin1Char('0')).toUpper().toLatin1();
-}
-
-// A meeting as the exporter writes it: every remote listed on every
-// question, choice and short-answer questions in turn.
-QByteArray meeting(int seed, int questions, int remotes)
-{
-    static const QList<QByteArray> words = {"paris", "london", "rome", "berlin", "madrid"};
-    QByteArray out;
-    out += "<!--**************** Naming Convention **********-->\n<ssn ssnn=\"\" cdts=\"\" suuid=\"";
-    out += QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1();
-    out += "\" perf=\"-1\" part=\"2\" minrep=\"1\" MinPart_S=\"at least one question\" spp=\"false\">\n";
-    for (int q = 1; q <= questions; ++q) {
-        const bool choice = q % 2 == 0;
-        out += " <p qn=\"Question " + QByteArray::number(q) + "\" idx=\"" + QByteArray::number(q) +
-               "\" qType=\"" + (choice ? "MC" : "AN") +
-               "\" sig=\"16\" isspp=\"N\" isap=\"N\" isDel=\"N\" strt=\"10:00:00\" stp=\"10:01:00\" cans=\"" +
-               (choice ? "B" : "PARIS") + "\" anspt=\"1\" anypt=\"0.5\"";
-        if (choice) {
-            for (char c = 'a'; c <= 'e'; ++c)
-                out += QByteArray(" resp_") + c + "=\"60||" + (c == 'b' ? "1.50" : "0.50") + '"';
-        }
-        out += ">\n";
-        if (!choice) {
-            out += "  <respLs>\n";
-            for (const QByteArray &word : words)
-                out += "   <respR respLS=\"" + word + "\" respS=\"" + word.toUpper() + "\" respCP=\"60||" +
-                       (word == "paris" ? "1.50" : "0.50") + "\"/>\n";
-            out += "  </respLs>\n";
-        }
-        for (int r = 0; r < remotes; ++r) {
-            QByteArray a;
-            if ((r + q + seed) % 11 != 0)
-                a = choice ? QByteArray(1, char('A' + (r * 7 + q) % 5)) : words.at((r + q) % words.size());
-            const QByteArray time =
-                a.isEmpty() ? QByteArray() : QByteArray::number(5 + (r * 13 + q) % 50) + ".25";
-            out += "  <v id=\"" + remoteId(r) + "\" lto=\"" +
-                   (r % 50 == 0 ? "Student " + QByteArray::number(r) : QByteArray()) +
-                   "\" tscr=\"12.5\" ans=\"" + a + "\" scr=\"" + (a.isEmpty() ? "" : "0.50") + "\" fanst=\"" +
-                   time + "\" att=\"" + (a.isEmpty() ? "" : "1") + "\" fans=\"" + a + "\" tm=\"" + time +
-                   "\"/>\n";
-        }
-        out += " </p>\n";
-    }
-    out += "</ssn>\n";
-    return out;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
+bool writeFinishedFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
@@ -89,7 +40,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return true;
 }
 
-qint64 writeCourse(const QString &course, int sessions, int questions, int remotes)
+qint64 writeSessionFiles(const QString &course, int sessions, int questions, int remotes)
 {
     const QString folder = course + QStringLiteral("/SessionData");
     QDir(folder).removeRecursively();
@@ -100,7 +51,7 @@ qint64 writeCourse(const QString &course, int sessions, int questions, int remot
         const QString name = QStringLiteral("L") + start.addDays(s).toString(QStringLiteral("yyMMddhhmm")) +
                              QStringLiteral(".xml");
         const QByteArray text = meeting(s, questions, remotes);
-        if (!writeFile(folder + QLatin1Char('/') + name, text))
+        if (!writeFinishedFile(folder + QLatin1Char('/') + name, text))
             return -1;
         bytes += text.size();
     }
@@ -191,7 +142,7 @@ double craftedLoadMs(const QString &course, const QByteArray &text, double *chec
     const QString path = course + QStringLiteral("/SessionData/") + name;
     QDir(course + QStringLiteral("/SessionData")).removeRecursively();
     QDir().mkpath(course + QStringLiteral("/SessionData"));
-    writeFile(path, text);
+    writeFinishedFile(path, text);
     return bestMillisOf(runs, [&] {
         clsSession session(1, path, course, name);
         // A rescoring of the same text, as the reports ask for.
@@ -230,7 +181,7 @@ int main(int argc, char **argv)
     // The last size is the first large one's sessions at the small one's
     // count: the time per session must not grow with the course.
     for (const Size size : {Size{10, 20, 100}, Size{50, 40, 300}, Size{120, 40, 400}, Size{10, 40, 400}}) {
-        const qint64 bytes = writeCourse(course.path(), size.sessions, size.questions, size.remotes);
+        const qint64 bytes = writeSessionFiles(course.path(), size.sessions, size.questions, size.remotes);
         if (bytes < 0) {
             std::printf("error: cannot write the course\n");
             return 1;
