@@ -65,17 +65,25 @@ QStringList splitCsvFields(const QString &line)
     }
 }
 
-QString csvField(const QString &value, CsvCell kind, CsvQuoting quoting)
+QString csvFormulaGuarded(const QString &text)
 {
     static const QString formulaStarts = QStringLiteral("=+-@\t\r");
-    QString field = value;
-    if (kind == CsvCell::Text && !field.isEmpty() && formulaStarts.contains(field.at(0)))
-        field.prepend(QLatin1Char('\''));
-    const bool quote = quoting == CsvQuoting::Always || field.contains(QLatin1Char(',')) ||
+    return !text.isEmpty() && formulaStarts.contains(text.at(0)) ? QLatin1Char('\'') + text : text;
+}
+
+QString csvQuoted(const QString &field, CsvQuoting quoting, const QString &separator)
+{
+    const bool quote = quoting == CsvQuoting::Always || field.contains(separator) ||
                        field.contains(QLatin1Char('"')) || field.contains(QLatin1Char('\r')) ||
                        field.contains(QLatin1Char('\n'));
     if (!quote)
         return field;
-    field.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + field + QLatin1Char('"');
+    QString quoted = field;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString csvField(const QString &value, CsvCell kind, CsvQuoting quoting)
+{
+    return csvQuoted(kind == CsvCell::Text ? csvFormulaGuarded(value) : value, quoting);
 }

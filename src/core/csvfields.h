@@ -17,9 +17,17 @@ QStringList splitCsvFields(const QString &line);
 enum class CsvCell { Text, Number };
 enum class CsvQuoting { WhenNeeded, Always };
 
-// One field of a line to write (RFC 4180): quoted, quotes doubled, when it
-// holds a comma, a quote, CR or LF (or always). A text a spreadsheet would
-// run as a formula (starting with =, +, -, @, tab or CR) gets a leading "'";
-// a number is written as it is, minus sign and all.
+// A text a spreadsheet would run as a formula (starting with =, +, -, @,
+// tab or CR) gets a leading "'"; any other text comes back as it is.
+QString csvFormulaGuarded(const QString &text);
+
+// A field as RFC 4180 writes it: in quotes, quotes doubled, when it holds the
+// separator, a quote, CR or LF (or always); otherwise as it is.
+QString csvQuoted(const QString &field, CsvQuoting quoting = CsvQuoting::WhenNeeded,
+                  const QString &separator = QStringLiteral(","));
+
+// One field of a comma-separated line to write: a text guarded against
+// formulas, then quoted where needed (or always); a number is written as it
+// is, minus sign and all.
 QString csvField(const QString &value, CsvCell kind = CsvCell::Text,
                  CsvQuoting quoting = CsvQuoting::WhenNeeded);

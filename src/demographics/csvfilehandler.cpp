@@ -1,5 +1,6 @@
 #include "demographics/csvfilehandler.h"
 
+#include "core/csvfields.h"
 #include "core/logs.h"
 
 #include <QFile>
@@ -9,13 +10,7 @@
 
 namespace {
 
-const QString quote = QStringLiteral("\"");
 const QString quotedEmpty = QStringLiteral("\"\"");
-
-QString quoted(QString cell)
-{
-    return quote + cell.replace(quote, quotedEmpty) + quote;
-}
 
 } // namespace
 
@@ -63,10 +58,7 @@ bool CsvFileHandler::write(const QString &path, const QMap<int, QStringList> &da
             }
             if (tabSeparated)
                 cell.replace(tabsAndBreaks, QStringLiteral(" "));
-            const bool needsQuotes = quoteAll || cell.contains(separator) ||
-                                     cell.contains(QLatin1Char('"')) || cell.contains(QLatin1Char('\r')) ||
-                                     cell.contains(QLatin1Char('\n'));
-            fields << (needsQuotes ? quoted(cell) : cell);
+            fields << csvQuoted(cell, quoteAll ? CsvQuoting::Always : CsvQuoting::WhenNeeded, separator);
         }
         text += fields.join(separator) + QLatin1Char('\n');
     }

@@ -2,6 +2,7 @@
 
 #include "core/ballotixsettings.h"
 #include "core/clsglobalsettingsxml.h"
+#include "core/csvfields.h"
 #include "core/logs.h"
 #include "gradebook/gradebookwindow.h"
 #include "remotes/remoteidfilehandler.h"
@@ -45,16 +46,9 @@ QList<Column> columnsOf(int pointsMode)
     }
 }
 
-// A spreadsheet takes a text cell starting with one of these for a formula.
-QString guarded(const QString &text)
-{
-    static const QString leads = QStringLiteral("=+-@\t\r");
-    return !text.isEmpty() && leads.contains(text.at(0)) ? QLatin1Char('\'') + text : text;
-}
-
 QString nameCell(const QString &lastName, const QString &firstName)
 {
-    return guarded(lastName + QStringLiteral(", ") + firstName);
+    return csvFormulaGuarded(lastName + QStringLiteral(", ") + firstName);
 }
 
 } // namespace
@@ -234,8 +228,8 @@ void DLExportData::feedHeader(Table &table)
         for (auto it = selectedSessions.cbegin(); it != selectedSessions.cend(); ++it) {
             clsSession *session = getSession(it.key());
             for (const Column &column : columns)
-                header << guarded(session->getSessionName() + QLatin1Char(' ') + column.word +
-                                  QLatin1Char(' ') + session->getSessionDateShort());
+                header << csvFormulaGuarded(session->getSessionName() + QLatin1Char(' ') + column.word +
+                                            QLatin1Char(' ') + session->getSessionDateShort());
         }
     } else {
         for (const Column &column : columns)
@@ -257,7 +251,7 @@ void DLExportData::feedRows(Table &table)
 QStringList DLExportData::unregisteredRow(const QString &id, const QString &empty, bool guard)
 {
     QString used;
-    const QString cell = guard ? guarded(id) : id;
+    const QString cell = guard ? csvFormulaGuarded(id) : id;
     return QStringList{cell, cell, cell, cell} + scoreCells(QString(), QString(), id, empty, used);
 }
 
@@ -274,7 +268,7 @@ QStringList DLExportData::studentRow(const LMSEntry &student, const QString &idC
     QStringList row{student.lastName, student.firstName, idCell, remote};
     if (guard)
         for (QString &cell : row)
-            cell = guarded(cell);
+            cell = csvFormulaGuarded(cell);
     return row + scores;
 }
 
@@ -324,7 +318,7 @@ QStringList DLExportData::getLmsStudentCells(unsigned lmsType, const QString &fi
     switch (lmsType) {
     case BB:
     case Moodle:
-        return {guarded(lastName), guarded(firstName), studentId};
+        return {csvFormulaGuarded(lastName), csvFormulaGuarded(firstName), studentId};
     case D2L:
         return {QString(studentId).remove(QLatin1Char('#'))};
     case Canvas:
@@ -338,7 +332,7 @@ QStringList DLExportData::getLmsStudentCells(unsigned lmsType, const QString &fi
     case Angel:
         return {nameCell(lastName, firstName), studentId};
     default:
-        return {guarded(lastName), guarded(firstName), studentId};
+        return {csvFormulaGuarded(lastName), csvFormulaGuarded(firstName), studentId};
     }
 }
 
