@@ -123,7 +123,13 @@ LoopbackAnswer PluginPeer::handle(const LoopbackRequest &request)
     }
 
     LoopbackAnswer answer;
-    if (seen.operation.isEmpty()) {
+    // The plug-in reads its fields from a form post only.
+    const bool form =
+        request.headers.value("content-type").toLower().startsWith("application/x-www-form-urlencoded");
+    if (!seen.operation.isEmpty() && !form) {
+        seen.refusal = QStringLiteral("content type");
+        answer = answerOf(415, "Unsupported Media Type", "", "text/plain");
+    } else if (seen.operation.isEmpty()) {
         seen.refusal = QStringLiteral("page");
         answer = answerOf(404, "Not Found", "<html><title>404 - File or directory not found.</title></html>",
                           "text/html");
