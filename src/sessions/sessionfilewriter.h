@@ -19,10 +19,11 @@
 // processor's tables: each question element is made here from the
 // question's record, its responses and the answer key, and every answer is
 // scored by the values written (the session document's own rule), so the
-// file reads back as it was written. The text of every stored question is kept between
-// stops: a stop scores and formats only the questions whose inputs changed,
-// and the rest of the file is put together from the kept pieces, with the
-// per-remote totals (the same on every question) written anew each time.
+// file reads back as it was written. The text of every stored question is
+// kept between stops: a stop scores and formats only the questions whose
+// inputs changed, and the rest of the file is put together from the kept
+// pieces, with the per-remote totals (the same on every question) written
+// anew each time.
 class SessionFileWriter
 {
 public:
