@@ -137,8 +137,6 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     process = std::make_unique<VoteSessionStackProcess>(stack.get());
     exporter = std::make_unique<VoteSessionStackExporter>(
         stack.get(), process.get(), settings.get(), demographics.get(), loans.get(), demographicsRun.get());
-    stack->setProcess(process.get());
-    process->setExporter(exporter.get());
     resumeParser = std::make_unique<ResumeSessionParser>(settings.get(), process.get(), stack.get());
     screenshot = std::make_unique<Screenshot>(settings.get(), stack.get());
     selectLanguage =

@@ -2,6 +2,7 @@
 
 #include "core/guardedxml.h"
 #include "core/logs.h"
+#include "sessions/answerpoints.h"
 #include "sessions/sessionfilenames.h"
 
 #include <QCoreApplication>
@@ -36,24 +37,10 @@ double toNumber(const QString &text)
     return ok ? value : 0;
 }
 
-// A typed numeric answer is accepted only as a finite number.
-bool toFiniteNumber(const QString &text, double *value)
-{
-    bool ok = false;
-    *value = fileLocale().toDouble(text.trimmed(), &ok);
-    return ok && std::isfinite(*value);
-}
-
 // Count and points of a response value; old files separate them with ",".
 QStringList splitResponseValue(const QString &value)
 {
     return value.contains(valueSeparator) ? value.split(valueSeparator) : value.split(QLatin1Char(','));
-}
-
-double responsePoints(const QString &value)
-{
-    const QStringList parts = splitResponseValue(value);
-    return parts.size() < 2 ? 0 : toNumber(parts.at(1));
 }
 
 // The largest count of significant figures or characters the program writes.
@@ -69,15 +56,6 @@ template <typename Has, typename Value> QString firstChosenOf(Has has, Value val
             return attribute;
     }
     return QStringLiteral("resp_e");
-}
-
-// A numeric answer in the question's figures; empty when it is no finite number.
-QString numericKey(const QString &text, uint figures)
-{
-    double value = 0;
-    if (!toFiniteNumber(text, &value))
-        return QString();
-    return clsSession::formatSignificant(value, int(figures));
 }
 
 // The correct answers of a question and the rule its type matches them by:
@@ -1302,65 +1280,6 @@ struct clsSession::Remotes
     QHash<QString, Remote> cache;
 };
 
-// The points an answer earns on one question, as the file's response values
-// give them; the correct answers are not consulted, the points already hold
-// them.
-struct clsSession::AnswerPoints
-{
-    // figures: the question's significant figures, which numeric answers
-    // are matched in.
-    AnswerPoints(const Question &p, uint figures)
-        : typed(isTypedType(p.upperType())), numeric(p.upperType() == QLatin1String("NU")),
-          hasAnyPoints(p.has(tagAnypt)), questionAnyPoints(toNumber(p.attribute(tagAnypt))), figures(figures)
-    {
-        if (typed) {
-            // By matching key: the first response with a key gives its points.
-            for (const Response &item : p.responses) {
-                const QString key = numeric ? numericKey(item.ls, figures) : item.ls;
-                if (!typedPoints.contains(key))
-                    typedPoints.insert(key, responsePoints(item.cp));
-            }
-            if (!p.responses.isEmpty())
-                firstTypedPoints = responsePoints(p.responses.first().cp);
-            return;
-        }
-        // By the answer the attribute names.
-        for (const auto &attribute : p.respAttributes) {
-            if (attribute.first.startsWith(QLatin1String("resp_")))
-                choicePoints.insert(attribute.first.mid(5), responsePoints(attribute.second));
-        }
-        anonymousChoice = firstChosenOf([&p](const QString &name) { return p.has(name); },
-                                        [&p](const QString &name) { return p.attribute(name); })
-                              .mid(5);
-    }
-
-    double of(const QString &answer, bool anonymous) const
-    {
-        // Anonymous answers are tied to no choice: they earn the points for
-        // answering at all, where the file gives them.
-        if (anonymous && hasAnyPoints)
-            return questionAnyPoints;
-        if (!typed)
-            return choicePoints.value(anonymous ? anonymousChoice : answer.toLower().trimmed(), 0);
-        if (anonymous)
-            return firstTypedPoints;
-        const QString key = numeric ? numericKey(answer, figures) : answer.toLower().trimmed();
-        if (key.isEmpty())
-            return 0;
-        return typedPoints.value(key, 0);
-    }
-
-    const bool typed;
-    const bool numeric;
-    const bool hasAnyPoints;
-    const double questionAnyPoints;
-    const uint figures;
-    QHash<QString, double> typedPoints;
-    double firstTypedPoints = 0;
-    QHash<QString, double> choicePoints;
-    QString anonymousChoice;
-};
-
 void clsSession::scoreContent(const Content &content)
 {
     reset();
@@ -1409,7 +1328,17 @@ void clsSession::scoreCountedQuestion(const Question &p, int idx, Remotes &remot
 {
     deletedQuestions.insert(idx, false);
     correctAnswerPoints = toNumber(p.attribute(tagAnspt, QStringLiteral("0.00")));
-    const AnswerPoints points(p, uint(sigFigures(p.attribute(tagSig))));
+    // The points an answer earns, by the file's response values; the correct
+    // answers are not consulted, the points already hold them.
+    AnswerPoints points(p.upperType(), uint(sigFigures(p.attribute(tagSig))), p.has(tagAnypt),
+                        toNumber(p.attribute(tagAnypt)));
+    if (points.isTyped()) {
+        for (const Response &item : p.responses)
+            points.addTyped(item.ls, item.cp);
+    } else {
+        for (const auto &attribute : p.respAttributes)
+            points.addChoice(attribute.first, attribute.second);
+    }
     const QString cans = p.attribute(tagCans).trimmed();
 
     double highest = 0;
@@ -1446,8 +1375,8 @@ void clsSession::scoreCountedQuestion(const Question &p, int idx, Remotes &remot
             record.answer = trimmedAnswer;
         record.points = earned;
         record.correctAnswer = cans;
-        if (points.numeric && isAnswered)
-            record.formattedAnswer = numericKey(trimmedAnswer, points.figures);
+        if (points.isNumeric() && isAnswered)
+            record.formattedAnswer = numericKey(trimmedAnswer, points.figures());
         if (!remote.answers)
             remote.answers = &clickerAnswers[idText];
         remote.answers->insert(idx, record);
@@ -1466,8 +1395,8 @@ void clsSession::scoreCountedQuestion(const Question &p, int idx, Remotes &remot
     // What the question can give: an anonymous one only what answering at
     // all earns.
     const bool anonymousQuestion = p.attribute(tagIsap).trimmed().toUpper() == flagYes;
-    if (anonymousQuestion && points.hasAnyPoints)
-        totalPointsPossible += std::max(highest, points.questionAnyPoints);
+    if (anonymousQuestion && points.hasAnyPoints())
+        totalPointsPossible += std::max(highest, points.questionAnyPoints());
     else if (cans.isEmpty() || anyPoints + correctAnswerPoints <= highest)
         totalPointsPossible += highest;
     else
@@ -1500,12 +1429,12 @@ void clsSession::addAnsweredVote(const QString &idText, double earned)
 // points.
 void clsSession::takeAnyPoints(const Question &p, const AnswerPoints &points)
 {
-    if (points.hasAnyPoints) {
-        anyPoints = std::max(anyPoints, points.questionAnyPoints);
+    if (points.hasAnyPoints()) {
+        anyPoints = std::max(anyPoints, points.questionAnyPoints());
         return;
     }
     QStringList values;
-    if (points.typed) {
+    if (points.isTyped()) {
         for (const Response &item : p.responses)
             values << item.cp;
     } else {

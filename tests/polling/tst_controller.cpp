@@ -140,7 +140,7 @@ private slots:
         QVERIFY(stopped.wait(10000));
         QCOMPARE(session->getVoteStatus(), IVoteSessionMutators::Finished);
 
-        rig.process.storeData(0, QString());
+        rig.process.storeData(QString());
         QCOMPARE(rig.process.remoteAnswers.value(1).value("11111111").attempts, 2u);
         QCOMPARE(rig.process.answerDistributions.value(1), (QMap<QString, unsigned>{{"A", 1}, {"C", 1}}));
         QCOMPARE(rig.exporter.calls.size(), 1);

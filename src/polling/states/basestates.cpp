@@ -327,7 +327,7 @@ void StatePollingStopped::onExit(QEvent *event)
     if (questionEnd)
         questionEnd->endNow();
     else if (process)
-        process->storeData(index, controller ? controller->getAnswerKeyPath() : QString(), csv, QString());
+        process->storeData(controller ? controller->getAnswerKeyPath() : QString());
 
     if (lcd)
         lcd->stop();
