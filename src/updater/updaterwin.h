@@ -2,18 +2,54 @@
 
 #include "updater/iupdater.h"
 
-// The updater of the installed program: its file names, and the unpacking
-// tool it removes after an installation.
+// The updater of the installed program: the file work of the steps. The
+// package is unpacked in process; the program file and its "Libs" folder
+// move between the working folder, the backup folder and "newVersion".
 class UpdaterWin : public IUpdater
 {
     Q_OBJECT
 public:
     UpdaterWin(ActionList *actionList, BallotixVariables *variables);
 
+    bool rollback_prepareFolders() override;
+    bool unzip(QString archive, QString folder) override;
+    bool unzip() override;
+    bool renameOld_Libs() override;
+    bool rollback_renameOld_Libs() override;
+    bool renameOld_ballotix() override;
+    bool rollback_renameOld_ballotix() override;
+    bool renameOld_tabulon() override;
+    bool rollback_renameOld_tabulon() override;
+    bool renameOld_tabulonLibs() override;
+    bool rollback_renameOld_tabulonLibs() override;
+    bool renameNew_Libs() override;
+    bool rollback_renameNew_Libs() override;
+    bool renameNew_ballotix() override;
+    bool rollback_renameNew_ballotix() override;
+    bool renameNew_tabulon() override;
+    bool rollback_renameNew_tabulon() override;
+    bool renameNew_tabulonLibs() override;
+    bool rollback_renameNew_tabulonLibs() override;
+    bool zipLibsFolder(QString folder, QString archive) override;
+
+    // Moves a file, or rebuilds a folder at target entry by entry: ".dat"
+    // and ".pak" files are copied (over a file already there), the debug log
+    // stays, folders below "QtWebEngine" (but for its locales) are left.
+    bool renameRecursively(const QString &source, const QString &target);
+
 public slots:
     void postInstallation() override;
 
 protected:
+    QString backupPath(const QString &name) const;
+    QString newVersionPath(const QString &name) const;
+    // Renames source to target; when that fails and the folder exists, it
+    // is rebuilt at target instead.
+    bool moveLibs(const QString &source, const QString &target, bool logMkpath);
+    // Moves name from where it stands back to where it came from, when it
+    // is there at all.
+    bool moveBack(const QString &from, const QString &to);
+
     QString exeName;
     const QString libsFolderName = QStringLiteral("Libs");
     const QString tabulonExeName = QStringLiteral("tabulon.exe");
