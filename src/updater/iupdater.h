@@ -28,6 +28,8 @@ public:
     IUpdater(ActionList *actionList, BallotixVariables *variables, QObject *parent = nullptr);
 
     virtual void setUpdaterGUI(UpdaterGUI *gui);
+    // Whether the companion gradebook program runs.
+    virtual bool isTabulonRunning() = 0;
     // True when W holds an entry named "updateFlag".
     virtual bool updateFlagExists();
     // The start-up sequence's name for updateFlagExists.
@@ -87,6 +89,8 @@ public:
     void setPackageFileName(const QString &name) { packageFileName = name; }
     QString getPackageFileName() const { return packageFileName; }
     void setCheckForUpdatesAction(QAction *action);
+    QAction *getCheckForUpdatesAction() const { return checkForUpdatesAction; }
+    bool getCloseTabulon() const { return closeTabulon; }
     // Removes every entry below folder, hidden ones included; the folder
     // stays. Stops at the first entry that cannot be removed.
     bool emptyDir(QDir &folder);

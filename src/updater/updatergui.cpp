@@ -2,9 +2,12 @@
 
 #include "core/ballotixvariables.h"
 #include "core/logs.h"
+#include "core/modalbox.h"
 #include "updater/iupdater.h"
 
 #include <QAction>
+#include <QMessageBox>
+#include <QPushButton>
 
 UpdaterGUI::UpdaterGUI(IUpdater *updater, WinUpdateDownloadManager *downloadManager,
                        BallotixVariables *variables, QWidget *parent)
@@ -44,4 +47,22 @@ void UpdaterGUI::reset()
 void UpdaterGUI::retry()
 {
     cancelAction->setEnabled(true);
+}
+
+bool UpdaterGUI::askCloseGradebook()
+{
+    const QString edition = variables ? variables->productName : QString();
+    const QString gradebook = variables ? variables->gradebookProgramName : QString();
+    QMessageBox box(this);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowTitle(tr("%1 Software Update").arg(edition));
+    box.setText(tr("The %1 application must be closed before the update can be downloaded.").arg(gradebook));
+    box.setInformativeText(
+        tr("%1 will be closed if you choose to continue with installation process.").arg(gradebook));
+    QPushButton *cancel = box.addButton(tr("Cancel Update"), QMessageBox::RejectRole);
+    QPushButton *close = box.addButton(tr("Close %1 and Update").arg(gradebook), QMessageBox::AcceptRole);
+    box.setEscapeButton(cancel);
+    ModalBox::exec(&box);
+    // Only a clear yes ends the companion program; closing the box cancels.
+    return box.clickedButton() == close;
 }

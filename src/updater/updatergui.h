@@ -22,6 +22,9 @@ public:
     // machine leaves the updater state when either is triggered.
     QAction *getAction(ActionMenu index) const;
 
+    // Whether the companion gradebook program may be closed; false when the
+    // user cancels the update.
+    virtual bool askCloseGradebook();
     // After a failed restore or when the instructor gives up: back to the
     // start window.
     virtual void reset();

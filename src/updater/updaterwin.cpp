@@ -3,6 +3,9 @@
 #include "core/ballotixvariables.h"
 #include "core/logs.h"
 #include "platform/archive_unpacker.h"
+#include "platform/process_launcher.h"
+#include "platform/process_list.h"
+#include "updater/updatergui.h"
 
 #include <QApplication>
 #include <QDir>
@@ -10,6 +13,9 @@
 #include <QFileInfo>
 
 namespace {
+
+// How long the companion program is given to end after it was asked to.
+constexpr int tabulonEndTimeoutMs = 5000;
 
 // The wait cursor for as long as the object lives.
 class WaitCursor
@@ -386,4 +392,64 @@ void UpdaterWin::postInstallation()
     writeLogDump(QtDebugMsg, QStringLiteral("UpdaterWin::postInstallation() started"));
     QFile::remove(workingDir.absoluteFilePath(QStringLiteral("7za.exe")));
     IUpdater::postInstallation();
+}
+
+bool UpdaterWin::launchNewInstance()
+{
+    if (!IUpdater::launchNewInstance())
+        return false;
+    BXDEBUG << "launchNewInstance: Win specifics";
+    const QString program = inW(exeName);
+    const bool started = ProcessLauncher::startDetached(program);
+    writeLogDump(
+        QtDebugMsg,
+        QStringLiteral("UpdaterWin::launchNewInstance() QProcess::startDetached(%1, QStringList())=%2")
+            .arg(program)
+            .arg(int(started)));
+    return started;
+}
+
+bool UpdaterWin::isTabulonRunning()
+{
+    return tabulonFound() >= 0;
+}
+
+int UpdaterWin::tabulonFound()
+{
+    for (const ProcessList::Process &process : ProcessList::running(procRoot))
+        for (const QString &name : process.names)
+            if (name.contains(tabulonExeName)) {
+                BXDEBUG << name;
+                return 100;
+            }
+    return -1;
+}
+
+bool UpdaterWin::checkForTabulonOpen()
+{
+    int found = tabulonFound();
+    if (!closeTabulon) {
+        if (found <= 0)
+            return true;
+        if (!updaterGUI || !updaterGUI->askCloseGradebook())
+            return false;
+        closeTabulon = true;
+        checkForTabulonOpen();
+        return true;
+    }
+    forceCloseTabulon(found);
+    return true;
+}
+
+void UpdaterWin::forceCloseTabulon(int &found)
+{
+    if (found <= 0)
+        return;
+    BXDEBUG << "force close tabulon win";
+    int signalled = 0;
+    const int ended = ProcessList::endProcesses(tabulonExeName, tabulonEndTimeoutMs, &signalled, procRoot);
+    BXDEBUG << "companion program: asked" << signalled << "to end," << ended << "ended";
+    writeLogDump(
+        QtDebugMsg,
+        QStringLiteral("UpdaterWin::forceCloseTabulon()--signalled=%1, ended=%2").arg(signalled).arg(ended));
 }

@@ -11,6 +11,18 @@ class UpdaterWin : public IUpdater
 public:
     UpdaterWin(ActionList *actionList, BallotixVariables *variables);
 
+    bool isTabulonRunning() override;
+    // Makes sure the companion program does not run: asks the user first
+    // unless closing it was agreed, then ends it. False when the user keeps it.
+    bool checkForTabulonOpen() override;
+    // 100 when a process of the companion program runs, -1 otherwise.
+    int tabulonFound();
+    // Ends the companion program when found (the value of tabulonFound) is
+    // above 0.
+    void forceCloseTabulon(int &found);
+    // The process file system the companion program is looked up in.
+    void setProcRoot(const QString &root) { procRoot = root; }
+
     bool rollback_prepareFolders() override;
     bool unzip(QString archive, QString folder) override;
     bool unzip() override;
@@ -31,6 +43,8 @@ public:
     bool renameNew_tabulonLibs() override;
     bool rollback_renameNew_tabulonLibs() override;
     bool zipLibsFolder(QString folder, QString archive) override;
+    // Starts the program just moved into W, detached, by its absolute path.
+    bool launchNewInstance() override;
 
     // Moves a file, or rebuilds a folder at target entry by entry: ".dat"
     // and ".pak" files are copied (over a file already there), the debug log
@@ -54,4 +68,5 @@ protected:
     const QString libsFolderName = QStringLiteral("Libs");
     const QString tabulonExeName = QStringLiteral("tabulon.exe");
     const QString tabulonLibsFolderName = QStringLiteral("tabulon Libs");
+    QString procRoot = QStringLiteral("/proc");
 };

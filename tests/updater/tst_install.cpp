@@ -153,7 +153,8 @@ enum class Fault {
     Fails,
     NoLibs,
     NoProgram,
-    NoQuickStart
+    NoQuickStart,
+    NotExecutable
 };
 
 } // namespace
@@ -172,6 +173,8 @@ private slots:
         QVERIFY(QDir().mkpath(m_w));
         m_previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(m_w));
+        m_launched = m_tmp->filePath(QStringLiteral("launched"));
+        qputenv("BALLOTIX_TEST_LAUNCH_RECORD", QFile::encodeName(m_launched));
     }
 
     void cleanup() { QDir::setCurrent(m_previous); }
@@ -195,7 +198,9 @@ private slots:
         UpdaterWin updater(&actions, &variables);
         updater.setArchive(archive);
         updater.setPackageFileName(package);
+        DialogAnswerer answerer({});
         updater.run();
+        QCOMPARE(answerer.seen, QStringList());
 
         QStringList runLines;
         for (int i = 0; i <= 12; ++i)
@@ -206,6 +211,10 @@ private slots:
              {"IUpdater::additionalWork()--return=true", "IUpdater::launchNewInstance()--return=true",
               "IUpdater::closeInstance()--return=true"})
             QVERIFY2(logLines(QLatin1String(line)).size() == 1, line);
+        // The new program was started by its absolute path, without
+        // arguments, before the quit action.
+        QTRY_VERIFY(QFileInfo::exists(m_launched));
+        QCOMPARE(fileBytes(m_launched), QFile::encodeName(w(QStringLiteral("ballotix"))) + "\n0\n");
         QCOMPARE(quit.count(), 1);
 
         // The old version in the backup folder, the new one in W.
@@ -214,7 +223,7 @@ private slots:
         QCOMPARE(fileBytes(w(backup + QStringLiteral("/Libs/.hidden"))), QByteArray("old hidden"));
         QCOMPARE(fileBytes(w(backup + QStringLiteral("/UserGuide.pdf"))), QByteArray("old guide"));
         QCOMPARE(fileBytes(w(backup + QStringLiteral("/QuickStartGuide.pdf"))), QByteArray("old quick"));
-        QCOMPARE(fileBytes(w(QStringLiteral("ballotix"))), QByteArray("new program"));
+        QCOMPARE(fileBytes(w(QStringLiteral("ballotix"))), recordingProgram());
         QVERIFY(QFileInfo(w(QStringLiteral("ballotix"))).isExecutable());
         QCOMPARE(fileBytes(w(QStringLiteral("Libs/libcore.so.1"))), QByteArray("new core"));
         QCOMPARE(fileBytes(w(QStringLiteral("Libs/newlib.so"))), QByteArray("new lib"));
@@ -237,11 +246,13 @@ private slots:
         // The same version installed again replaces its backup.
         QVERIFY(QFile::remove(w(QStringLiteral("logdump.txt"))));
         QVERIFY(writeFileWithMode(w(QStringLiteral("logdump.txt")), QByteArray(), 0666));
+        QVERIFY(QFile::remove(m_launched));
         updater.run();
         QCOMPARE(logLines(QStringLiteral("IUpdater::run()--")), runLines);
-        QCOMPARE(fileBytes(w(backup + QStringLiteral("/ballotix"))), QByteArray("new program"));
+        QTRY_VERIFY(QFileInfo::exists(m_launched));
+        QCOMPARE(fileBytes(w(backup + QStringLiteral("/ballotix"))), recordingProgram());
         QVERIFY(!QFileInfo::exists(w(backup + QStringLiteral("/Libs/.hidden"))));
-        QCOMPARE(fileBytes(w(QStringLiteral("ballotix"))), QByteArray("new program"));
+        QCOMPARE(fileBytes(w(QStringLiteral("ballotix"))), recordingProgram());
         QVERIFY(QFileInfo::exists(w(QStringLiteral("Archive/Version_7.27.0_b120/ballotix"))));
     }
 
@@ -267,6 +278,9 @@ private slots:
             for (int step = 0; step <= 12; ++step)
                 QTest::addRow("step %d, archiving %s", step, archive ? "on" : "off")
                     << step << int(faults[step]) << archive;
+        for (bool archive : {true, false})
+            QTest::addRow("step 11, program not executable, archiving %s", archive ? "on" : "off")
+                << 11 << int(Fault::NotExecutable) << archive;
     }
 
     // A fault at step k runs the partners k down to 0, and W is as before.
@@ -299,6 +313,10 @@ private slots:
         QVERIFY(!QFileInfo::exists(w(QStringLiteral("updateFlag"))));
         QVERIFY(!QFileInfo::exists(w(QStringLiteral("Archive/x"))));
         compareSnapshots(snapshot(m_w, {QStringLiteral("logdump.txt")}), before);
+        // Only the step-12 fault follows a start, of a program whose file
+        // the rollback then moved away.
+        if (step < 12)
+            QVERIFY(!QFileInfo::exists(m_launched));
     }
 
     void restoreAgain_data()
@@ -503,36 +521,17 @@ private slots:
 private:
     QString w(const QString &name) const { return m_w + QLatin1Char('/') + name; }
 
-    void makeInstallation()
-    {
-        QVERIFY(writeFileWithMode(w(QStringLiteral("ballotix")), "old program", 0755));
-        QVERIFY(writeFileWithMode(w(QStringLiteral("Libs/libcore.so.1")), "old core", 0755));
-        QVERIFY(writeFileWithMode(w(QStringLiteral("Libs/plugins/platform.so")), "old plugin"));
-        QVERIFY(writeFileWithMode(w(QStringLiteral("Libs/.hidden")), "old hidden"));
-        QVERIFY(writeFileWithMode(w(QStringLiteral("UserGuide.pdf")), "old guide"));
-        QVERIFY(writeFileWithMode(w(QStringLiteral("QuickStartGuide.pdf")), "old quick"));
-        QVERIFY(writeFileWithMode(w(QStringLiteral("Resources/global_config.xml")), "<config/>"));
-        QVERIFY(writeFileWithMode(w(QStringLiteral("Classes/Math/Session 1.xml")), "<session/>"));
-        QVERIFY(writeFileWithMode(w(QStringLiteral("Archive/Version_7.27.0_b120/ballotix")), "older", 0755));
-        // Written while a step runs without root's rights, too.
-        QVERIFY(writeFileWithMode(w(QStringLiteral("logdump.txt")), QByteArray(), 0666));
-    }
+    void makeInstallation() { ::makeInstallation(m_w); }
 
     bool makePackage(Fault fault)
     {
-        QList<ZipEntry> entries;
-        if (fault != Fault::NoProgram)
-            entries << ZipEntry{QStringLiteral("ballotix"), "new program", 0755};
-        if (fault != Fault::NoLibs)
-            entries << ZipEntry{QStringLiteral("Libs/"), QByteArray(), 0755, ZipEntry::Folder}
-                    << ZipEntry{QStringLiteral("Libs/libcore.so.1"), "new core", 0755}
-                    << ZipEntry{QStringLiteral("Libs/newlib.so"), "new lib"};
-        if (fault == Fault::BadEntry)
-            entries << ZipEntry{QStringLiteral("../x"), "outside"};
-        entries << ZipEntry{QStringLiteral("UserGuide.pdf"), "new guide"};
-        if (fault != Fault::NoQuickStart)
-            entries << ZipEntry{QStringLiteral("QuickStartGuide.pdf"), "new quick"};
-        return makeZip(w(package), entries);
+        PackageContents contents;
+        contents.program = fault != Fault::NoProgram;
+        contents.programMode = fault == Fault::NotExecutable ? 0644 : 0755;
+        contents.libs = fault != Fault::NoLibs;
+        contents.quickStart = fault != Fault::NoQuickStart;
+        contents.entryOutside = fault == Fault::BadEntry;
+        return ::makePackage(w(package), contents);
     }
 
     FaultyUpdater::Fault blockW() const
@@ -611,6 +610,7 @@ private:
     QScopedPointer<QTemporaryDir> m_tmp;
     QString m_w;
     QString m_previous;
+    QString m_launched;
 };
 
 QTEST_MAIN(TestInstall)

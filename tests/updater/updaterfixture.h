@@ -143,3 +143,59 @@ private:
     QList<QPair<QString, QFile::Permissions>> saved;
     std::unique_ptr<ReadOnlyFolder> guard;
 };
+
+// The package's program: a script that writes the path it was started by and
+// its number of arguments to the file $BALLOTIX_TEST_LAUNCH_RECORD names.
+inline QByteArray recordingProgram()
+{
+    return "#!/bin/sh\n"
+           "printf '%s\\n%s\\n' \"$0\" \"$#\" > \"$BALLOTIX_TEST_LAUNCH_RECORD.part\" &&\n"
+           "  mv \"$BALLOTIX_TEST_LAUNCH_RECORD.part\" \"$BALLOTIX_TEST_LAUNCH_RECORD\"\n";
+}
+
+// An installed version in w: the program, "Libs", the two documents,
+// resources, a course and an archived earlier version.
+inline void makeInstallation(const QString &w)
+{
+    const auto make = [&w](const char *name, const QByteArray &data, int mode = 0644) {
+        return writeFileWithMode(w + QLatin1Char('/') + QLatin1String(name), data, mode);
+    };
+    QVERIFY(make("ballotix", "old program", 0755));
+    QVERIFY(make("Libs/libcore.so.1", "old core", 0755));
+    QVERIFY(make("Libs/plugins/platform.so", "old plugin"));
+    QVERIFY(make("Libs/.hidden", "old hidden"));
+    QVERIFY(make("UserGuide.pdf", "old guide"));
+    QVERIFY(make("QuickStartGuide.pdf", "old quick"));
+    QVERIFY(make("Resources/global_config.xml", "<config/>"));
+    QVERIFY(make("Classes/Math/Session 1.xml", "<session/>"));
+    QVERIFY(make("Archive/Version_7.27.0_b120/ballotix", "older", 0755));
+    // Written while a step runs without root's rights, too.
+    QVERIFY(make("logdump.txt", QByteArray(), 0666));
+}
+
+struct PackageContents
+{
+    bool program = true;
+    int programMode = 0755;
+    bool libs = true;
+    bool quickStart = true;
+    bool entryOutside = false;
+};
+
+// The update package at path, with the newer version of each installed file.
+inline bool makePackage(const QString &path, const PackageContents &contents = {})
+{
+    QList<ZipEntry> entries;
+    if (contents.program)
+        entries << ZipEntry{QStringLiteral("ballotix"), recordingProgram(), contents.programMode};
+    if (contents.libs)
+        entries << ZipEntry{QStringLiteral("Libs/"), QByteArray(), 0755, ZipEntry::Folder}
+                << ZipEntry{QStringLiteral("Libs/libcore.so.1"), "new core", 0755}
+                << ZipEntry{QStringLiteral("Libs/newlib.so"), "new lib"};
+    if (contents.entryOutside)
+        entries << ZipEntry{QStringLiteral("../x"), "outside"};
+    entries << ZipEntry{QStringLiteral("UserGuide.pdf"), "new guide"};
+    if (contents.quickStart)
+        entries << ZipEntry{QStringLiteral("QuickStartGuide.pdf"), "new quick"};
+    return makeZip(path, entries);
+}
