@@ -493,6 +493,22 @@ private slots:
         QVERIFY(!updater.renameOld_Libs());
     }
 
+    // The operations no step calls pack and unpack through the same tool.
+    void namedArchive()
+    {
+        makeInstallation();
+        BallotixVariables variables;
+        UpdaterWin updater(nullptr, &variables);
+        const QString archive = m_tmp->filePath(QStringLiteral("libs.zip"));
+        QVERIFY(updater.zipLibsFolder(w(QStringLiteral("Libs")), archive));
+        const QString target = m_tmp->filePath(QStringLiteral("unpacked"));
+        QVERIFY(updater.unzip(archive, target));
+        compareSnapshots(snapshot(target + QStringLiteral("/Libs")), snapshot(w(QStringLiteral("Libs"))));
+        QVERIFY(makeZip(archive, {ZipEntry{QStringLiteral("../escape"), "x"}}));
+        QVERIFY(!updater.unzip(archive, target));
+        QVERIFY(!QFileInfo::exists(m_tmp->filePath(QStringLiteral("escape"))));
+    }
+
     // Hidden entries go too; a link is removed, never followed; the first
     // entry that stays ends the emptying.
     void emptyDir()
