@@ -65,7 +65,8 @@
 #include <QTimer>
 
 Assembly::Assembly(QApplication *application, BallotixVariables *variables, Splash *splash,
-                   ActionList *actions, IUpdater *updater, UpdaterGUI *updaterGUI, bool updateInstalled)
+                   ActionList *actions, IUpdater *updater, UpdaterGUI *updaterGUI, bool updateInstalled,
+                   bool updatesSwitch)
     : application(application), variables(variables), splash(splash), actions(actions), updater(updater),
       updaterGUI(updaterGUI)
 {
@@ -150,6 +151,7 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
         std::make_unique<MainWindow>(courseModel.get(), controller.get(), nullptr, nullptr, settings.get(),
                                      loanClicker.get(), appSettings.get(), resumeParser.get(), actions,
                                      style.get(), variables, splash, sppProgressWindow.get());
+    mainWindow->setUpdatesSwitch(updatesSwitch);
     selfPacedDialogs = std::make_unique<SelfPacedDialogs>(settings.get(), mainWindow.get());
     mainWindow->setSelfPacedDialogs(selfPacedDialogs.get());
     instructorRegistration =
@@ -197,8 +199,12 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     });
     rollCallBeacon = std::make_unique<RollCallBeacon>(controller.get());
 
-    if (updateInstalled && BuildSwitches::updates)
+    // The first start after an update cleans up behind it from the event
+    // loop, then checks for a further update through the start window.
+    if (updateInstalled && updatesSwitch) {
+        updater->setCheckForUpdatesAction(mainWindow->getAction(1));
         QTimer::singleShot(500, updater, &IUpdater::postInstallation);
+    }
 
     lcd = std::make_unique<LCDScreenMessage>(settings.get(), controller.get(), stack.get(), timer.get());
     wiring = std::make_unique<SignalsTriggerActions>(actions, baseEvents.get(), voteEvents.get(), timer.get(),

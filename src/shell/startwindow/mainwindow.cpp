@@ -418,7 +418,7 @@ QAction *MainWindow::getAction(int index)
     case StartSession:
         return actionStart_Session;
     case CheckForUpdate:
-        return BuildSwitches::updates ? actionCheck_for_Updates : nullptr;
+        return updatesSwitch ? actionCheck_for_Updates : nullptr;
     case OpenGradebook:
         return actionOpen_Tabulon;
     case StartSelfPacedSession:
@@ -1153,7 +1153,7 @@ void MainWindow::setVisible(bool visible)
             emit showInstructorRegistration();
         }
     }
-    if (firstShow && !registrationShown && BuildSwitches::updates)
+    if (firstShow && !registrationShown && updatesSwitch)
         actionCheck_for_Updates->trigger();
     firstShow = false;
     sessionButton->setFocus();
