@@ -3,6 +3,7 @@
 #include "core/base64.h"
 #include "core/credentialstore.h"
 #include "core/decryption.h"
+#include "core/filestamp.h"
 #include "core/guardedxml.h"
 #include "core/logs.h"
 #include "core/savefilewrite.h"
@@ -338,17 +339,22 @@ bool LMSConfig::setD2LUserKey(const QString &value, int index)
     return setCredential(QStringLiteral("D2L_Userkey"), value, index);
 }
 
-QDomElement LMSConfig::configRoot(QDomDocument *document)
+QDomElement LMSConfig::configRoot()
 {
-    if (!readDocument(configPath, document))
-        return QDomElement();
-    return document->documentElement();
+    const FileStamp stamp = FileStamp::of(configPath);
+    if (configRead && stamp == configStamp)
+        return configDocument.documentElement();
+    configDocument = QDomDocument();
+    configStamp = stamp;
+    configRead = true;
+    if (stamp.exists && !readDocument(configPath, &configDocument))
+        configDocument = QDomDocument();
+    return configDocument.documentElement();
 }
 
 QString LMSConfig::getConfigValue(const QString &name)
 {
-    QDomDocument document;
-    return configRoot(&document).attribute(name);
+    return configRoot().attribute(name);
 }
 
 bool LMSConfig::isShowCourseID()
@@ -381,13 +387,17 @@ QString LMSConfig::getCourseOfferingCaption()
 
 bool LMSConfig::setShowSavePasswordOption(const QString &value)
 {
-    QDomDocument document;
-    QDomElement root = configRoot(&document);
-    if (root.isNull())
+    if (configRoot().isNull())
         return false;
-    root.setAttribute(QStringLiteral("ShowSavePasswordOption"), value);
+    // The change goes into a copy: a failed write leaves what the file holds.
+    QDomDocument document = configDocument.cloneNode(true).toDocument();
+    document.documentElement().setAttribute(QStringLiteral("ShowSavePasswordOption"), value);
     // Shared with other installations, which write it with CR LF.
-    return writeDocument(configPath, document, true);
+    if (!writeDocument(configPath, document, true))
+        return false;
+    configDocument = document;
+    configStamp = FileStamp::of(configPath);
+    return true;
 }
 
 QString LMSConfig::encodeBase64(const QString &text)
