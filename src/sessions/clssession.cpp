@@ -665,6 +665,7 @@ void clsSession::buildQuestionInfo(const Content &content)
         // Responses and their share of the question's votes.
         QList<QPair<QString, QStringList>> responses;
         if (isTypedType(upperType)) {
+            responses.reserve(p.responses.size());
             for (const Response &item : p.responses)
                 responses.append({item.s, splitResponseValue(item.cp)});
         } else {
@@ -679,6 +680,7 @@ void clsSession::buildQuestionInfo(const Content &content)
             total += toNumber(response.second.value(0));
         const int idx = idxText.toInt();
         QHash<QString, QHash<QString, QString>> distribution;
+        distribution.reserve(responses.size());
         for (const auto &response : qAsConst(responses)) {
             const double count = toNumber(response.second.value(0));
             QHash<QString, QString> entry;
@@ -1246,6 +1248,7 @@ struct clsSession::AnswerPoints
     {
         if (typed) {
             // By matching key: the first response with a key gives its points.
+            typedPoints.reserve(p.responses.size());
             for (const Response &item : p.responses) {
                 const QString key = numeric ? numericKey(item.ls, figures) : item.ls;
                 if (!typedPoints.contains(key))
