@@ -26,8 +26,8 @@ FileStamp FileStamp::of(const QString &path)
         return stamp;
     stamp.exists = true;
     stamp.size = info.size();
-    stamp.modified = info.lastModified().toMSecsSinceEpoch();
-    stamp.changed = info.metadataChangeTime().toMSecsSinceEpoch();
+    stamp.modified = info.lastModified().toMSecsSinceEpoch() * 1000000;
+    stamp.changed = info.metadataChangeTime().toMSecsSinceEpoch() * 1000000;
 #endif
     return stamp;
 }

@@ -12,7 +12,7 @@ struct FileStamp
 {
     bool exists = false;
     qint64 size = -1;
-    qint64 modified = 0;
+    qint64 modified = 0; // nanoseconds since 1970
     qint64 changed = 0;
     quint64 inode = 0;
 

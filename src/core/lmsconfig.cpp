@@ -9,6 +9,7 @@
 #include "core/savefilewrite.h"
 #include "core/schoolcryptkey.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -16,6 +17,8 @@
 namespace {
 
 const QString cmsTag = QStringLiteral("CMS");
+// Coarser than any file system's time stamps here (FAT keeps two seconds).
+constexpr qint64 racyWindowNs = 2000000000LL;
 
 bool flag(const QString &value)
 {
@@ -342,11 +345,15 @@ bool LMSConfig::setD2LUserKey(const QString &value, int index)
 QDomElement LMSConfig::configRoot()
 {
     const FileStamp stamp = FileStamp::of(configPath);
-    if (configRead && stamp == configStamp)
+    if (configRead && !configRacy && stamp == configStamp)
         return configDocument.documentElement();
     configDocument = QDomDocument();
     configStamp = stamp;
     configRead = true;
+    // A file changed within the clock's step of its stamp may change again
+    // under the same stamp: trusted only once it is older than that.
+    configRacy =
+        stamp.exists && QDateTime::currentMSecsSinceEpoch() * 1000000 - stamp.modified < racyWindowNs;
     if (stamp.exists && !readDocument(configPath, &configDocument))
         configDocument = QDomDocument();
     return configDocument.documentElement();
@@ -397,6 +404,7 @@ bool LMSConfig::setShowSavePasswordOption(const QString &value)
         return false;
     configDocument = document;
     configStamp = FileStamp::of(configPath);
+    configRacy = true;
     return true;
 }
 

@@ -96,4 +96,5 @@ private:
     QDomDocument configDocument;
     FileStamp configStamp;
     bool configRead = false;
+    bool configRacy = false;
 };

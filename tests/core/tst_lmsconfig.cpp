@@ -124,6 +124,16 @@ private slots:
         QCOMPARE(config.getCourseOfferingCaption(), QStringLiteral("Section B"));
         QCOMPARE(config.getCourseIDSeparator(), QStringLiteral("-"));
         QVERIFY(!config.isShowSavePasswordOption());
+        // Rewritten in place at once, at the same size: its stamp may be the
+        // same, the new text is still read.
+        {
+            QFile file(configFile);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const QByteArray bytes = file.readAll();
+            QVERIFY(file.seek(0));
+            QVERIFY(file.write(QByteArray(bytes).replace("Section B", "Section C")) == bytes.size());
+        }
+        QCOMPARE(config.getCourseOfferingCaption(), QStringLiteral("Section C"));
         QVERIFY(QFile::remove(configFile));
         QCOMPARE(config.getCourseOfferingCaption(), QStringLiteral("Course Offering"));
         QVERIFY(!config.setShowSavePasswordOption(QStringLiteral("True")));
