@@ -1,8 +1,9 @@
 // Arbitrary LMS replies through the clients' parsers, called as the reply
 // slots call them (no request is made). The first input byte chooses the
 // parser: 0 a Moodle and 1 a Sakai roster, 2 a plug-in course list, 3 a
-// plug-in failure text, 4 a grade upload reply, 5 a D2L course list page and
-// 6 a D2L section page. What a parser gives must agree with itself: every
+// plug-in failure text, 4 a grade upload reply, 5 a D2L course list page, 6
+// a D2L section page and 7 a D2L roster page (whose students' registrations
+// are looked up at a loopback port where nothing listens). What a parser gives must agree with itself: every
 // roster line has its student's LMS id and at most one line per member, each
 // remote ID belongs to a listed student, and each rejected score is a full
 // row.
@@ -48,6 +49,10 @@ void roster(MoodleIntegrator *client, const QString &reply)
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     folder = &FuzzFolder::start(argc, argv);
+    FuzzFolder::write(QStringLiteral("Resources/global_config.xml"),
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BallotixGlobalSettings><NIMB>"
+                      "<registrationSecure>false</registrationSecure><registrationHost>127.0.0.1:1"
+                      "</registrationHost></NIMB></BallotixGlobalSettings>\n");
     // For the whole run.
     moodle = new MoodleIntegrator(nullptr, AdminWizardConfig(), 0);
     sakai = new SakaiIntegrator(nullptr, AdminWizardConfig(), 0);
@@ -60,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 1)
         return 0;
     const QString reply = QString::fromUtf8(FuzzFolder::bytes(data + 1, size - 1));
-    switch (data[0] % 7) {
+    switch (data[0] % 8) {
     case 0:
         roster(moodle, reply);
         break;
@@ -84,9 +89,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     case 5:
         d2l->processCourseList(reply);
         break;
-    default:
+    case 6:
         D2LIntegrator::processSectionList(reply);
         break;
+    default: {
+        QMap<QString, QStringList> unused;
+        const QMap<QString, QString> lines = d2l->formatCourseRoster(reply, unused);
+        if (lines.size() > reply.count(QLatin1Char('{')))
+            fail("more roster lines than users");
+        for (const QString &line : lines) {
+            if (line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r')))
+                fail("a roster line that breaks the file's lines");
+        }
+        break;
+    }
     }
     return 0;
 }
