@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 using namespace sessionfile;
 
@@ -135,74 +134,6 @@ public:
 private:
     QSet<QString> pool;
 };
-
-// No session element needs more than a few dozen attributes; Qt's XML
-// readers compare each attribute of an element with every one before it, so
-// a crafted element of many thousands costs time by their square.
-constexpr int maxAttributes = 1024;
-
-// The most attributes any start tag of the text has ('=' outside quotes),
-// in one pass over the bytes; comments, CDATA and declarations are skipped.
-int widestTag(const QByteArray &bytes)
-{
-    const char *at = bytes.constData();
-    const char *const end = at + bytes.size();
-    auto skipPast = [&](const char *marker) {
-        const QByteArray text(marker);
-        const int found = bytes.indexOf(text, int(at - bytes.constData()));
-        at = found < 0 ? end : bytes.constData() + found + text.size();
-    };
-    int widest = 0;
-    while (at < end) {
-        at = static_cast<const char *>(std::memchr(at, '<', size_t(end - at)));
-        if (!at)
-            break;
-        ++at;
-        if (end - at >= 3 && std::memcmp(at, "!--", 3) == 0) {
-            skipPast("-->");
-            continue;
-        }
-        if (end - at >= 8 && std::memcmp(at, "![CDATA[", 8) == 0) {
-            skipPast("]]>");
-            continue;
-        }
-        if (at < end && (*at == '!' || *at == '?')) {
-            skipPast(">");
-            continue;
-        }
-        int count = 0;
-        char quote = 0;
-        for (; at < end; ++at) {
-            const char c = *at;
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '=') {
-                ++count;
-            } else if (c == '>') {
-                break;
-            }
-        }
-        widest = std::max(widest, count);
-    }
-    return widest;
-}
-
-// What every read of a session text refuses before an XML reader sees it.
-bool withinSessionLimits(const QByteArray &bytes, QString *reason)
-{
-    if (bytes.size() > GuardedXml::maxBytes) {
-        *reason = QStringLiteral("file larger than %1 bytes").arg(GuardedXml::maxBytes);
-        return false;
-    }
-    if (widestTag(bytes) > maxAttributes) {
-        *reason = QStringLiteral("an element with more than %1 attributes").arg(maxAttributes);
-        return false;
-    }
-    return true;
-}
 
 // A vote's values in the order the vote table keeps them.
 enum VoteValue {
@@ -461,8 +392,8 @@ bool clsSession::readContent(const QByteArray &bytes, Content *content, QString 
 {
     *content = Content();
     // The same limits as every tree read of a file from outside: the edits
-    // parse this text into a tree.
-    if (!withinSessionLimits(bytes, error))
+    // parse this text into a tree. The depth is checked below.
+    if (!GuardedXml::withinByteLimits(bytes, error))
         return false;
     QXmlStreamReader reader(bytes);
     reader.setNamespaceProcessing(false);
@@ -712,6 +643,7 @@ void clsSession::buildQuestionInfo(const Content &content)
         // Responses and their share of the question's votes.
         QList<QPair<QString, QStringList>> responses;
         if (isTypedType(upperType)) {
+            responses.reserve(p.responses.size());
             for (const Response &item : p.responses)
                 responses.append({item.s, splitResponseValue(item.cp)});
         } else {
@@ -726,6 +658,7 @@ void clsSession::buildQuestionInfo(const Content &content)
             total += toNumber(response.second.value(0));
         const int idx = idxText.toInt();
         QHash<QString, QHash<QString, QString>> distribution;
+        distribution.reserve(responses.size());
         for (const auto &response : qAsConst(responses)) {
             const double count = toNumber(response.second.value(0));
             QHash<QString, QString> entry;

@@ -110,7 +110,7 @@ QString DLSessionSummary::baseName(const QString &sessionName, const QDate &date
     return prefix + name.left(std::max(room, 0)) + tail + suffix;
 }
 
-QString DLSessionSummary::sheetName(const QString &questionName, int questionIndex, QStringList &taken)
+QString DLSessionSummary::sheetName(const QString &questionName, int questionIndex, SheetNames &taken)
 {
     static const QRegularExpression refused(QStringLiteral("[:\\\\/?*\\[\\]]"));
     // A sheet name may neither begin nor end with an apostrophe, also once
@@ -127,16 +127,26 @@ QString DLSessionSummary::sheetName(const QString &questionName, int questionInd
     if (name.isEmpty())
         name = QStringLiteral("Question %1").arg(questionIndex);
     name = tidy(cut(name, sheetNameLength));
+    static const QString summaryKey = summarySheet.toCaseFolded();
     auto isTaken = [&taken](const QString &candidate) {
-        return candidate.compare(summarySheet, Qt::CaseInsensitive) == 0 ||
-               taken.contains(candidate, Qt::CaseInsensitive);
+        const QString key = candidate.toCaseFolded();
+        return key == summaryKey || taken.taken.contains(key);
     };
+    // Names are never given back, so the numbers below a name's counter are
+    // still taken: starting there gives what counting from 2 would.
+    const QString nameKey = name.toCaseFolded();
     QString candidate = name;
-    for (int n = 2; isTaken(candidate); ++n) {
-        const QString suffix = QStringLiteral(" (%1)").arg(n);
-        candidate = tidy(cut(name, sheetNameLength - suffix.size())) + suffix;
+    int n = taken.nextNumber.value(nameKey, 2);
+    if (isTaken(candidate)) {
+        for (;; ++n) {
+            const QString suffix = QStringLiteral(" (%1)").arg(n);
+            candidate = tidy(cut(name, sheetNameLength - suffix.size())) + suffix;
+            if (!isTaken(candidate))
+                break;
+        }
+        taken.nextNumber.insert(nameKey, n + 1);
     }
-    taken << candidate;
+    taken.taken.insert(candidate.toCaseFolded());
     return candidate;
 }
 
@@ -381,7 +391,7 @@ void DLSessionSummary::writeQuestions(QXmlStreamWriter *w, int sessionIndex)
     w->writeStartElement(QStringLiteral("QUESTIONS"));
     QList<int> indexes = session->questionInfo.keys();
     std::sort(indexes.begin(), indexes.end());
-    QStringList sheets;
+    SheetNames sheets;
     static const QLocale us(QLocale::English, QLocale::UnitedStates);
     for (const int index : qAsConst(indexes)) {
         if (deletedQuestions.value(index))

@@ -5,10 +5,12 @@
 #include "reports/datalayer/reportdata.h"
 #include "sessions/clssession.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -68,9 +70,17 @@ public:
     // "Session_Report_<name>_<M.d.yy>" with only the kept characters, its
     // name part cut so that the base, suffix and ".xml" fit a file name.
     static QString baseName(const QString &sessionName, const QDate &date, const QString &suffix = QString());
+    // The sheet names one workbook has given, case-folded, and for each name
+    // the number its next " (n)" tries: a workbook of many questions of one
+    // name then costs one look-up per name, not a search of every name given.
+    struct SheetNames
+    {
+        QSet<QString> taken;
+        QHash<QString, int> nextNumber;
+    };
     // A valid, unique workbook sheet name for a question; taken holds the
     // names given so far and receives this one.
-    static QString sheetName(const QString &questionName, int questionIndex, QStringList &taken);
+    static QString sheetName(const QString &questionName, int questionIndex, SheetNames &taken);
 
     // What one session's rows were built from; public for the tests.
     QMap<QString, QString> remoteToStudent;
