@@ -16,6 +16,9 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 const QUuid fixtureCourse(QStringLiteral("5e4d3c2b-1a09-4f8e-8d7c-6b5a4f3e2d1c"));
@@ -397,15 +400,18 @@ private slots:
         QString reply;
         ErrResp err;
         bool ownThread = false;
-        QThread *worker = QThread::create([&] {
+        std::atomic<bool> done{false};
+        // A plain thread, as the vote source's worker is; joined before its
+        // results are read.
+        std::thread worker([&] {
             session.createVoteHttpRequest();
             ownThread = session.getVoteHttpRequest()->thread() == QThread::currentThread();
             reply = session.getQuestionResults(credentials.get(), &question, err);
+            done = true;
         });
-        QSignalSpy finished(worker, &QThread::finished);
-        worker->start();
-        QVERIFY(finished.wait(15000));
-        delete worker;
+        // The peer answers on this thread meanwhile.
+        QTRY_VERIFY_WITH_TIMEOUT(done, 15000);
+        worker.join();
         QVERIFY(ownThread);
         QVERIFY(!err.bErr);
         QCOMPARE(reply.toUtf8(), QJsonDocument(rig.peer.answers).toJson());
