@@ -288,8 +288,8 @@ void TestSessionDialogs::deleteSession()
     QFETCH(bool, deleted);
     QFETCH(int, sent);
     ViewerRig rig(source);
-    rig.cloud.deleteSessionOutcome.error = serviceError;
-    rig.cloud.deleteSessionOutcome.errorText = QStringLiteral("refused");
+    rig.cloud.deleteSessionOutcome.bErr = serviceError;
+    rig.cloud.deleteSessionOutcome.errStr = QStringLiteral("refused");
     const QString file = rig.sessionPath(session);
     const QString gone = rig.course + QStringLiteral("/SessionData/x") + session;
     const QByteArray bytes = fileBytes(file);

@@ -110,10 +110,10 @@ private slots:
         Rig rig;
         rig.source(0).sessionReply = "7";
         ErrResp err;
-        err.error = true;
-        err.errorText = "old";
+        err.bErr = true;
+        err.errStr = "old";
         rig.controller.openSession(err);
-        QVERIFY(!err.error && err.httpStatus == -1 && err.errorCode == -1 && err.errorText.isEmpty());
+        QVERIFY(!err.bErr && err.httpStatus == -1 && err.errCode == -1 && err.errStr.isEmpty());
         QCOMPARE(rig.stack->getSourceSession(0), QString("7"));
 
         QSignalSpy started(&rig.events, &VoteEventsQtSignals::voteStartedSignal);
@@ -603,7 +603,7 @@ private slots:
         rig.controller.lastErrorCode = 9;
         rig.controller.lastErrorDescription = "old";
         ErrResp err;
-        err.error = flag;
+        err.bErr = flag;
         QCOMPARE(rig.controller.parseErrorResponse(reply, err), result);
         QCOMPARE(rig.controller.lastErrorCode, code);
         QCOMPARE(rig.controller.lastErrorDescription, desc);

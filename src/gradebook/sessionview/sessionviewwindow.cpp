@@ -651,7 +651,7 @@ bool SessionViewWindow::deleteQuestionFromSession(uint number)
         controller->sendDeleteQuestion(&question, error);
         QApplication::restoreOverrideCursor();
     }
-    if (!questionUuid.isNull() && error.error && error.httpStatus == -1) {
+    if (!questionUuid.isNull() && error.bErr && error.httpStatus == -1) {
         QMessageBox box(this);
         box.setWindowTitle(tr("Delete Question"));
         box.setIcon(QMessageBox::Warning);

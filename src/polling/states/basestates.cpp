@@ -157,7 +157,7 @@ void StateCheckingBase::onEntry(QEvent *event)
             QStringList details;
             ErrResp err;
             courses = controller->askOneNimbCourseInfo(details, err);
-            cloudCourseOk = !err.error && !courses.isEmpty();
+            cloudCourseOk = !err.bErr && !courses.isEmpty();
             if (!cloudCourseOk) {
                 controller->setNimbEnabled(false);
                 startWindow->updateNimbEnabledIndicator(false);

@@ -859,7 +859,7 @@ void MainWindow::deleteCourse()
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);
             controller->askRequestDeleteNimbCourse(replies, err, false);
             QGuiApplication::restoreOverrideCursor();
-            if (err.error) {
+            if (err.bErr) {
                 QMessageBox failed(this);
                 failed.setWindowTitle(tr("Delete Course"));
                 failed.setIcon(QMessageBox::Warning);
