@@ -11,7 +11,9 @@
 #include "support/testfiles.h"
 #include "support/workingfolder.h"
 
+#include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSslConfiguration>
 #include <QtTest>
@@ -37,6 +39,15 @@ inline void writeConfig(const QByteArray &attributes)
     QVERIFY(TestFiles::makeFile(QStringLiteral("Resources/Config.xml"),
                                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ConfigSettings " +
                                     attributes + "/>\r\n"));
+}
+
+// A reply of tests/lms/data/ as the peer serves it.
+inline QJsonArray fixture(const char *name)
+{
+    QFile file(QStringLiteral(BALLOTIX_SOURCE_DIR "/tests/lms/data/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", name);
+    return QJsonDocument::fromJson(file.readAll()).array();
 }
 
 inline QJsonObject enrollment(const QString &role, const QJsonObject &user = QJsonObject(),

@@ -125,6 +125,39 @@ private slots:
         verifyTokenUse();
     }
 
+    // A teacher's course with its default and a second section, a student's
+    // course, a teaching assistant's and one with an id beyond 32 bits.
+    void courseListFromFixture_data()
+    {
+        QTest::addColumn<QByteArray>("altRoles");
+        QTest::addColumn<bool>("term");
+        QTest::addColumn<Courses>("expected");
+        QTest::newRow("teachers only") << QByteArray() << false
+                                       << Courses{{"4101", "Biology"},
+                                                  {"4101 - 7102", "Biology - Biology Lab B"},
+                                                  {"3000000004", "Statistics"}};
+        QTest::newRow("TAs too, with terms")
+            << QByteArray("TaEnrollment") << true
+            << Courses{{"4101", "{Fall 2023} - Biology"},
+                       {"4101 - 7102", "{Fall 2023} - Biology - Biology Lab B"},
+                       {"4103", "{Spring 2024} - Physics"},
+                       {"4103 - 7301", "{Spring 2024} - Physics - Physics Evening"},
+                       {"3000000004", "{Spring 2024} - Statistics"}};
+    }
+    void courseListFromFixture()
+    {
+        QFETCH(QByteArray, altRoles);
+        QFETCH(bool, term);
+        QFETCH(Courses, expected);
+        writeWizard("Canvas_AltCourseRoles=\"" + altRoles + "\"");
+        peer->courses = canvastest::fixture("canvas_courses.json");
+        AdminWizardConfig config = env->setup();
+        config.Canvas_DownloadTermForCourseInfo = term;
+        auto client = env->makeClient(config);
+        QCOMPARE(client->downloadCourseList(), expected);
+        verifyTokenUse();
+    }
+
     void rolesAndNames_data()
     {
         QTest::addColumn<QJsonObject>("course");

@@ -7,6 +7,7 @@
 #include "gradebook/gradebookfixture.h"
 #include "support/d2lpeer.h"
 #include "support/logcapture.h"
+#include "support/readonlyfolder.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -68,9 +69,8 @@ private slots:
 
     void rosterFileIsExact()
     {
-        peer->courseEnrollments.insert(
-            "12", QJsonArray{student(99, "Zed, Ann"), enrollment("TeacherEnrollment", user(5, "Prof, Paul")),
-                             student(100, "Abel, Bo")});
+        // A teacher and two students.
+        peer->courseEnrollments.insert("12", canvastest::fixture("canvas_enrollments.json"));
         auto client = env->makeClient();
         QSignalSpy started(client.get(), &LMSIntegrator::on_startedRosterDownload);
         QSignalSpy progress(client.get(), &LMSIntegrator::on_processedStudentRoster);
@@ -369,6 +369,17 @@ private slots:
         QCOMPARE(roster(), fileStart + "\"Bo, B\",7,7,7,My Course\n");
         QCOMPARE(registrations->searches.size(), 1);
         QVERIFY(client->getRemoteIDMap().isEmpty());
+    }
+
+    // A roster that could not be written is not reported as downloaded.
+    void unwritableFolderIsReported()
+    {
+        peer->courseEnrollments.insert("12", QJsonArray{student(7, "Bo, B")});
+        registrations->remotesByUserName.insert("7", {{"5E6F7A8B", false}});
+        auto client = env->makeClient();
+        ReadOnlyFolder locked(course, {env->folder.path(), QFileInfo(course).path()});
+        QCOMPARE(client->downloadCourseRoster(course, "12", true), CanvasIntegrator::rosterNotWrittenText);
+        QVERIFY(!QFile::exists(rosterFile()));
     }
 
     // The token, the course's and the users' ids and names reach no log.
