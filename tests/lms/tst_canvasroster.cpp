@@ -405,7 +405,10 @@ private slots:
                  LMSIntegrator::noStudentEnrollmentText);
         QVERIFY(roster().contains("48151"));
         QVERIFY(!log.lines().isEmpty());
-        for (const QString &line : log.lines())
+        // The failed page's entry in the error log too.
+        const QString errorLog = QString::fromUtf8(TestFiles::readAll(QStringLiteral("errorlog.txt")));
+        QVERIFY(errorLog.contains(QLatin1String("errorCode=")));
+        for (const QString &line : log.lines() + QStringList{errorLog})
             for (const QString &secret : {peer->accessToken, QStringLiteral("6606"), QStringLiteral("48151"),
                                           QStringLiteral("Leeward"), QStringLiteral("Marine"),
                                           QStringLiteral("1A2B3C4D"), QStringLiteral("/77/")})
