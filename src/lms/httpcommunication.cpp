@@ -81,6 +81,12 @@ QByteArray declaredEncoding(const QByteArray &bytes)
     return close < 0 ? QByteArray() : declaration.mid(i + 1, close - i - 1).trimmed();
 }
 
+void setBearer(QNetworkRequest &request, const QString &token)
+{
+    if (!token.trimmed().isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+}
+
 void logRequest(const char *verb, const QNetworkRequest &request)
 {
     BXDEBUG << verb << "request to" << loggableHost(request.url());
@@ -154,31 +160,33 @@ QByteArray HttpCommunication::formBody(const QMap<QString, QString> &params)
     return pairs.join('&');
 }
 
-QString HttpCommunication::get(QString url, QString contentType, QString headerName)
+QString HttpCommunication::get(QString url, QString contentType, QString headerName, QString token)
 {
     QNetworkRequest request{QUrl(url)};
     if (!contentType.trimmed().isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, contentType.trimmed());
+    setBearer(request, token);
     return send(Verb::Get, request, QByteArray(), nullptr, true, headerName);
 }
 
 QString HttpCommunication::get(QString url, QString contentType, QMap<QString, QString> query,
-                               QString headerName)
+                               QString headerName, QString token)
 {
     QUrl address(url);
     QUrlQuery items;
     for (auto it = query.constBegin(); it != query.constEnd(); ++it)
         items.addQueryItem(it.key(), it.value());
     address.setQuery(items);
-    return get(address.toString(), contentType, headerName);
+    return get(address.toString(), contentType, headerName, token);
 }
 
 QString HttpCommunication::post(QString url, QMap<QString, QString> params, QString contentType,
-                                LMSIntegrator *receiver, QString rawBody)
+                                LMSIntegrator *receiver, QString rawBody, QString token)
 {
     QNetworkRequest request{QUrl(url)};
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       contentType.trimmed().isEmpty() ? formContentType : contentType);
+    setBearer(request, token);
     const QByteArray body = rawBody.trimmed().isEmpty() ? formBody(params) : rawBody.toUtf8();
     request.setRawHeader("Content-Length", QByteArray::number(body.size()));
     return send(Verb::Post, request, body, receiver, receiver == nullptr);
@@ -221,7 +229,7 @@ QString HttpCommunication::put(QString url, QString token, QMap<QString, QString
 {
     QNetworkRequest request{QUrl(url)};
     if (!token.trimmed().isEmpty()) {
-        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        setBearer(request, token);
         request.setRawHeader("Host", hostFromUrl(url).toUtf8());
     }
     request.setRawHeader(

@@ -33,13 +33,16 @@ class HttpCommunication : public QObject
 public:
     explicit HttpCommunication(QObject *parent = nullptr);
 
-    QString get(QString url, QString contentType, QString headerName);
+    // A token that is not blank goes as "Authorization: Bearer" (GET, form
+    // POST and PUT alike), never into the address.
+    QString get(QString url, QString contentType, QString headerName, QString token = QString());
     // The query items, in ascending key order, replace url's query.
-    QString get(QString url, QString contentType, QMap<QString, QString> query, QString headerName);
+    QString get(QString url, QString contentType, QMap<QString, QString> query, QString headerName,
+                QString token = QString());
     // A form POST: rawBody when it is not blank, else the fields
     // percent-encoded, in ascending name order. Waits when receiver is null.
     QString post(QString url, QMap<QString, QString> params, QString contentType, LMSIntegrator *receiver,
-                 QString rawBody);
+                 QString rawBody, QString token = QString());
     // The registration search of remote IDs, on the registration host of the
     // global settings.
     QString post(QString lmsUrl, QStringList ids, QString clientVersion, LMSIntegrator *receiver);

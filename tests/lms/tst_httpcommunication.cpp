@@ -321,6 +321,38 @@ private slots:
         QCOMPARE(r.headers.value("content-type"), sentType);
     }
 
+    // A bearer token goes in the header, never into the address.
+    void bearerOnGetAndPost_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QByteArray>("authorization");
+        for (const char *call : {"get", "get with query", "post"}) {
+            QTest::addRow("%s, token", call) << call << "7~t0k" << QByteArray("Bearer 7~t0k");
+            QTest::addRow("%s, blank token", call) << call << " " << QByteArray();
+        }
+    }
+    void bearerOnGetAndPost()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, token);
+        QFETCH(QByteArray, authorization);
+        auto http = makeHttp();
+        QString result;
+        if (call == QLatin1String("get"))
+            result = http->get(url(QStringLiteral("/g?a=1")), QString(), QString(), token);
+        else if (call == QLatin1String("get with query"))
+            result = http->get(url(QStringLiteral("/g")), QString(), {{"a", "1"}}, QString(), token);
+        else
+            result =
+                http->post(url(QStringLiteral("/g?a=1")), {{"s", "1"}}, QString(), nullptr, QString(), token);
+        QCOMPARE(result, QStringLiteral("OK"));
+        const LoopbackRequest &r = server->requests().at(0);
+        QCOMPARE(r.headers.value("authorization"), authorization);
+        QCOMPARE(r.headers.contains("authorization"), !authorization.isEmpty());
+        QCOMPARE(r.target, QByteArray("/g?a=1"));
+    }
+
     void hostFromUrl_data()
     {
         QTest::addColumn<QString>("url");
