@@ -108,9 +108,13 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     style = std::make_unique<StyleWhite>();
     toolbar = std::make_unique<PollingToolbarHost>(
         [this] {
-            return new BallotixLite(this->application, stack.get(), parameters, settings.get(),
-                                    demographics.get(), demographicsRun.get(), this->actions, timer.get(),
-                                    baseEvents.get(), style.get());
+            auto *window = new BallotixLite(this->application, stack.get(), parameters, settings.get(),
+                                            demographics.get(), demographicsRun.get(), this->actions,
+                                            timer.get(), baseEvents.get(), style.get());
+            // The course's demographic questions fill the toolbar menu's submenu.
+            QObject::connect(window, &BallotixLite::demographicsQuestionsLoaded, this->actions,
+                             &ActionList::updateDemographicsMenu);
+            return window;
         },
         demographicsRun.get());
     // The question viewer, shown by the polling state over the presentation.

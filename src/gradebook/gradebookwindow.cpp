@@ -7,6 +7,7 @@
 #include "core/lmsconfig.h"
 #include "core/lmsmanagement.h"
 #include "core/logs.h"
+#include "core/windowplacement.h"
 #include "gradebook/gradebooktablewidgetitem.h"
 #include "gradebook/gradebookwindowui.h"
 #include "gradebook/lmsstudentmaps.h"
@@ -36,7 +37,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QSet>
 #include <QSettings>
 #include <QStandardItemModel>
@@ -188,11 +188,6 @@ GradebookWindow::GradebookWindow(CourseModel *courseModel, Controller *controlle
     setHeaderLabels(getFixedColumnHeaders(), QList<bool>() << false << false << false << false << false);
     retranslateActions();
 
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
-
     connect(ui->actionDownloads, &QAction::triggered, this, &GradebookWindow::actionDownloadsRequest);
     connect(ui->actionBallotix_Help, &QAction::triggered, this, &GradebookWindow::actionBallotix_HelpRequest);
     connect(statusBar(), &QStatusBar::messageChanged, this, &GradebookWindow::statusBarMessageChanged);
@@ -255,6 +250,10 @@ void GradebookWindow::setVisible(bool visible)
     if (settings && !settings->getCourseName().isEmpty())
         courseTitle = settings->getCourseName();
     setWindowTitle(tr("%1").arg(courseTitle));
+    // On its screen whole, whatever the scale: the form is larger than a
+    // small screen at twice the size.
+    if (visible && !isVisible())
+        WindowPlacement::place(this);
     QMainWindow::setVisible(visible);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/ballotixsettings.h"
 #include "core/clsglobalsettingsxml.h"
+#include "core/windowplacement.h"
 #include "core/logs.h"
 #include "core/modalbox.h"
 #include "engine/qt/errresp.h"
@@ -350,6 +351,8 @@ void StatePollingStopped::onExit(QEvent *event)
                "Ballotix Zu votes may have been lost. Check your connection and re-poll this "
                "question if you have students using Ballotix Zu."));
         box.addButton(tr("OK"), QMessageBox::AcceptRole);
+        if (toolbar)
+            WindowPlacement::placeClearOf(&box, toolbar->toolbarWindow());
         if (boxHook)
             boxHook(&box);
         else

@@ -9,6 +9,7 @@
 #include "core/logs.h"
 #include "core/modalbox.h"
 #include "core/showdiskwritefailure.h"
+#include "core/windowplacement.h"
 #include "engine/qt/errresp.h"
 #include "engine/vote/webservercourse.h"
 #include "platform/process_launcher.h"
@@ -844,7 +845,10 @@ void MainWindow::deleteCourse()
             .arg(tr("Are you sure you want to delete"), name,
                  tr("All student data for this course will be deleted if you delete the course.")));
     QPushButton *remove = confirm.addButton(tr("Delete Course"), QMessageBox::AcceptRole);
-    confirm.addButton(tr("Cancel"), QMessageBox::RejectRole);
+    QPushButton *cancel = confirm.addButton(tr("Cancel"), QMessageBox::RejectRole);
+    // Return keeps the course: deleting takes a deliberate click.
+    confirm.setDefaultButton(cancel);
+    confirm.setEscapeButton(cancel);
     ModalBox::exec(&confirm);
     if (confirm.clickedButton() != remove)
         return;
@@ -1206,6 +1210,9 @@ AboutApp *MainWindow::aboutBox()
 void MainWindow::aboutApplication()
 {
     AboutApp *box = aboutBox();
+    // Over the start window, on its screen; the box has no parent of its own.
+    if (!box->isVisible())
+        WindowPlacement::place(box, this);
     box->show();
     box->raise();
 }
