@@ -2,6 +2,7 @@
 
 #include "core/logs.h"
 #include "gradebook/gradebookwindow.h"
+#include "gradebook/sessionpoints.h"
 #include "reports/progress.h"
 #include "sessions/clslectures.h"
 
@@ -374,6 +375,23 @@ void DLSessionSummary::writeHeaderColumns(QXmlStreamWriter *w, const QString &st
     w->writeEndElement();
 }
 
+int DLSessionSummary::silentRegistrations(const clsSession *session, int questionIndex) const
+{
+    // Answers of unregistered remotes say nothing of who registered was silent.
+    int silent = 0;
+    for (auto it = remoteToStudent.cbegin(); it != remoteToStudent.cend(); ++it) {
+        const auto answers = session->clickerAnswers.constFind(QLatin1Char('#') + bareId(it.key()));
+        if (answers == session->clickerAnswers.cend()) {
+            ++silent;
+            continue;
+        }
+        const auto answer = answers->constFind(questionIndex);
+        if (answer == answers->cend() || answer->answer.isEmpty() || answer->answer == noResponse)
+            ++silent;
+    }
+    return silent;
+}
+
 void DLSessionSummary::writeQuestions(QXmlStreamWriter *w, int sessionIndex)
 {
     using namespace ReportData;
@@ -411,7 +429,7 @@ void DLSessionSummary::writeQuestions(QXmlStreamWriter *w, int sessionIndex)
             {QStringLiteral("CorrectResponses"), first(info, QStringLiteral("CorrectResponseCount"))},
             {QStringLiteral("AveragePoints"), twoDecimals(averagePoints)},
             {QStringLiteral("tresp"), QString::number(answered)},
-            {QStringLiteral("mresp"), QString::number(std::max(int(remoteToStudent.size()) - answered, 0))},
+            {QStringLiteral("mresp"), QString::number(silentRegistrations(session, index))},
             {QStringLiteral("AveragePercent"), twoDecimals(possible > 0 ? average / possible / 100 : 0)},
             {QStringLiteral("AveragePercentage"),
              possible > 0 ? wholePercent(double(std::round(percentage))) : QStringLiteral("0%")},
@@ -456,6 +474,10 @@ bool DLSessionSummary::foreachS(QXmlStreamWriter *w, int sessionIndex, const QSt
         {QStringLiteral("ClassAveragePointsPerformance"), twoDecimals(lectures->getAveragePerfPoints())},
         {QStringLiteral("ClassAveragePerformancePercentage"), twoDecimals(lectures->getAveragePartPoints())}};
 
+    QHash<QString, QString> rosterIds;
+    for (const LMSEntry &entry : qAsConst(rosterEntries))
+        rosterIds.insert(entry.studentId.trimmed().toLower(), entry.studentId.trimmed());
+
     QElapsedTimer shown;
     const bool wasHidden = progress && !progress->isVisible();
     if (wasHidden)
@@ -498,6 +520,12 @@ bool DLSessionSummary::foreachS(QXmlStreamWriter *w, int sessionIndex, const QSt
             lastName = card->getSurname();
             display = lastName.trimmed() + QStringLiteral(", ") + firstName.trimmed();
         }
+        // Matched in lower case; shown as the roster spells it.
+        if (known) {
+            const auto spelled = rosterIds.constFind(sid.trimmed().toLower());
+            if (spelled != rosterIds.cend())
+                sid = spelled.value();
+        }
         if (bare.size() > remoteIdLength) {
             rid = appText;
             if (!known)
@@ -514,10 +542,14 @@ bool DLSessionSummary::foreachS(QXmlStreamWriter *w, int sessionIndex, const QSt
                 display = rid;
         }
 
-        double performance = 0;
+        double answerPoints = 0;
         QMap<int, AnswerEntry> entries;
-        collectStudentAnswers(key, remote, sessionIndex, performance, entries);
-        const double participation = session->getStudentPartPoints(remote);
+        collectStudentAnswers(key, remote, sessionIndex, answerPoints, entries);
+        // The row's points as the gradebook counts them: the answers' sum
+        // may pass the session's cap.
+        const SessionPoints points = SessionPoints::ofRemote(session, remote);
+        const double performance = points.performance;
+        const double participation = points.participation;
         const QString studentPerformance = twoDecimals(lectures->getPerfPoints(remote));
         w->writeStartElement(QStringLiteral("student"));
         QList<QPair<QString, QString>> attributes = {
@@ -528,7 +560,7 @@ bool DLSessionSummary::foreachS(QXmlStreamWriter *w, int sessionIndex, const QSt
             {QStringLiteral("StudentId"), sid},
             {QStringLiteral("name"), display},
             {QStringLiteral("RemoteId"), rid},
-            {QStringLiteral("Total"), twoDecimals(participation + performance)},
+            {QStringLiteral("Total"), twoDecimals(points.total)},
             {QStringLiteral("Perform"), twoDecimals(performance)},
             {QStringLiteral("Partic"), twoDecimals(participation)},
             {QStringLiteral("scorepercent"), QStringLiteral("999.99")},

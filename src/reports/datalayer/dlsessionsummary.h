@@ -89,6 +89,8 @@ public:
 private:
     void copyRegistrations();
     clsSession *sessionAt(int sessionIndex) const;
+    // Registered remotes without an answer to the question.
+    int silentRegistrations(const clsSession *session, int questionIndex) const;
 
     GradebookWindow *gradebook;
     clsLectures *lectures = nullptr;
