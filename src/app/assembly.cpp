@@ -190,8 +190,11 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     cloudRoster = std::make_unique<ControllerCloudRoster>(controller.get());
     synchronize =
         new Synchronize(nullptr, cloudRoster.get(), settings.get(), variables, gradebookWindow.get());
+    // The report dialog waits for the gradebook's own warning, as the
+    // export does: the start-up one has no parent, so its wait never ends,
+    // and the initiator the report sets would stay on it for the machine.
     reports = std::make_unique<ReportsHost>([this] {
-        return new Reports(settings.get(), this->variables, warning->window(), gradebookWindow.get());
+        return new Reports(settings.get(), this->variables, gradebookWarning, gradebookWindow.get());
     });
     if (QAction *students = actions->actions.value(28))
         QObject::connect(students, &QAction::triggered, unregisteredRemotes.get(),

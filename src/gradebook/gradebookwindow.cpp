@@ -1,4 +1,5 @@
 #include "gradebook/gradebookwindow.h"
+#include "gradebook/sessionpoints.h"
 
 #include "core/ballotixoptions.h"
 #include "core/ballotixsettings.h"
@@ -528,6 +529,10 @@ void GradebookWindow::itemClicked(const QModelIndex &index)
                                                             : row < headerRows + int(rosterEntries.size());
     if (studentRow) {
         StudentDetails dialog(settings, lectures, rowStudentMap[row], remoteIdHandler, this);
+        const int rosterIndex = row - headerRows - (settings->getUnregisteredShow() ? unregisteredRows : 0);
+        const LMSEntry entry = rosterEntries.value(rosterIndex);
+        if (entry.studentId.trimmed().toLower() == rowStudentMap[row].studentId)
+            dialog.showSpelling(entry.studentId.trimmed(), entry.firstName.trimmed(), entry.lastName.trimmed());
         dialog.exec();
         // A failed save may have written part of the changes before Cancel.
         if (dialog.registrationChanged || dialog.studentDeleted)
@@ -1257,39 +1262,20 @@ QString GradebookWindow::getStudentSessionPoints(const QString &name, const QStr
     if (!lectures || lectures->sessions.isEmpty())
         return points(0);
     clsSession *s = lectures->sessions.at(session);
-    auto take = [&](const QString &id) {
-        performance += s->getStudentPerfPoints(id);
-        participation += s->getStudentPartPoints(id);
-        return points(s->getStudentTotalScore(id));
-    };
-    if (name.isEmpty() && studentId.isEmpty()) {
-        if (s->studentScores.contains(remoteId) && s->isClickerCounted(remoteId))
-            return take(remoteId);
+    const bool unregistered = name.isEmpty() && studentId.isEmpty();
+    const SessionPoints found = unregistered ? SessionPoints::ofUnregistered(s, remoteId)
+                                             : SessionPoints::ofStudent(s, remoteIdHandler, studentId);
+    if (!found.present)
         return absentText;
+    if (!unregistered) {
+        const QString bare = withoutHash(found.remote);
+        QStringList &used = usedRemoteIDs[studentId];
+        if (!used.contains(bare))
+            used << bare;
     }
-    const QMap<QString, QStringList> &loans = s->getLoanedClickersByBorrower();
-    QStringList registered;
-    remoteIdHandler->getRemoteIDsOfStudent(studentId, registered);
-    const auto lent = loans.constFind(studentId);
-    if (registered.isEmpty() && lent == loans.cend())
-        return absentText;
-    QStringList order = registered;
-    if (lent != loans.cend())
-        order += lent.value();
-    QStringList candidates = order;
-    candidates.removeDuplicates();
-    QString chosen =
-        candidates.size() == 1 ? candidates.first() : findLastUsedRemoteIDs(order, candidates, s);
-    if (chosen.isEmpty())
-        return absentText;
-    const QString bare = withoutHash(chosen);
-    chosen = withHash(chosen);
-    if (!s->studentScores.contains(chosen))
-        return absentText;
-    QStringList &used = usedRemoteIDs[studentId];
-    if (!used.contains(bare))
-        used << bare;
-    return take(chosen);
+    performance += found.performance;
+    participation += found.participation;
+    return points(found.total);
 }
 
 QString GradebookWindow::findLastUsedRemoteIDs(const QStringList &order, const QStringList &candidates,

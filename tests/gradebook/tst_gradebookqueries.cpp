@@ -325,7 +325,8 @@ private slots:
         QSignalSpy loads(window.get(), &GradebookWindow::tableLoaded);
         window->itemClicked(window->tableModel()->index(first, 0));
         QCOMPARE(driver.count(), 1);
-        QCOMPARE(shownId, QStringLiteral("ab02"));
+        // Matched in lower case, shown as the roster spells it.
+        QCOMPARE(shownId, QStringLiteral("AB02"));
         QCOMPARE(loads.size(), reloaded ? 1 : 0);
         QCOMPARE(
             window->getStudentRemoteIDs().value(QStringLiteral("ab02")).contains(QStringLiteral("ABCDEF89")),

@@ -99,10 +99,28 @@ public:
 private:
     void copyRegistrations();
     clsSession *sessionAt(int sessionIndex) const;
+    // Registered remotes without an answer to the question.
+    int silentRegistrations(const clsSession *session, int questionIndex) const;
+    // A remote's points over the whole course: performance, participation,
+    // total, as clsLectures sums them. Summed once for all files of a run of
+    // generateSessionSummaryXMLsForCourse, else once for the file.
+    struct CourseTotals
+    {
+        double performance = 0;
+        double participation = 0;
+        double total = 0;
+    };
+    CourseTotals courseTotalsOf(const QString &remote) const;
+    void sumCourseTotals();
+    void forgetCourseTotals();
 
     GradebookWindow *gradebook;
     clsLectures *lectures = nullptr;
     std::unique_ptr<clsLectures> ownLectures;
     ReportData::Clock clock;
     bool anyStudentColumn = false;
+    bool courseTotalsSummed = false;
+    QHash<QString, CourseTotals> courseTotals;
+    // The course-wide attributes every student element repeats.
+    QList<QPair<QString, QString>> courseAttributes;
 };
