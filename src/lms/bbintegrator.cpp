@@ -49,7 +49,11 @@ bool parsed(const QString &xml, QDomDocument *document)
 // The first child of the document element's "code", trimmed; empty when none.
 QString errorCode(const QDomDocument &document)
 {
-    return document.documentElement().firstChildElement(QStringLiteral("code")).firstChild().nodeValue().trimmed();
+    return document.documentElement()
+        .firstChildElement(QStringLiteral("code"))
+        .firstChild()
+        .nodeValue()
+        .trimmed();
 }
 
 QString codeMessage(const QString &code)
@@ -299,7 +303,8 @@ BBIntegrator::RosterOutcome BBIntegrator::writeRoster(const QString &xml)
     for (const QString &line : lines)
         text += line + QLatin1Char('\n');
     if (!text.trimmed().isEmpty())
-        writeTextFile(coursePath + QLatin1Char('/') + rosterFileName, rosterHeader + QLatin1Char('\n') + text);
+        writeTextFile(coursePath + QLatin1Char('/') + rosterFileName,
+                      rosterHeader + QLatin1Char('\n') + text);
     if (!remoteIdMap.isEmpty())
         updateRemoteIDFile(coursePath, remoteIdMap);
     return RosterOutcome::Written;
@@ -327,8 +332,8 @@ const QString BBIntegrator::uploadGrades(QMap<int, QStringList> scores, QMap<int
                                   QString());
 
     QString xml;
-    const QString failure = postAndWait(uploadPage, fields, &xml) ? uploadFailure(xml)
-                                                                   : HttpCommunication::networkErrorMessage;
+    const QString failure =
+        postAndWait(uploadPage, fields, &xml) ? uploadFailure(xml) : HttpCommunication::networkErrorMessage;
     if (!failure.isEmpty()) {
         emit on_errReturnedGradesUpload(QNetworkReply::UnknownContentError, failure);
         return failure;
@@ -352,7 +357,8 @@ QString BBIntegrator::uploadFailure(const QString &xml) const
 void BBIntegrator::requestFinishedForUploadScores(QString reply)
 {
     QString xml;
-    const QString failure = decodeReply(reply, &xml) ? uploadFailure(xml) : HttpCommunication::networkErrorMessage;
+    const QString failure =
+        decodeReply(reply, &xml) ? uploadFailure(xml) : HttpCommunication::networkErrorMessage;
     BXDEBUG << "Blackboard upload reply: bytes" << reply.size() << (failure.isEmpty() ? "read" : "refused");
     // A reply that does not read is no "nothing rejected".
     if (!failure.isEmpty()) {

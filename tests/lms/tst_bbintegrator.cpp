@@ -30,10 +30,11 @@ LoopbackAnswer answerOf(int status, const QByteArray &reason, const QByteArray &
 void writeConfig(const QByteArray &publishedOnly)
 {
     QDir().mkpath(QStringLiteral("Resources"));
-    QVERIFY(TestFiles::makeFile(QStringLiteral("Resources/Config.xml"),
-                                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Config ShowCourseID=\"False\" "
-                                "ShowPublishedCoursesOnly=\"" +
-                                    publishedOnly + "\"/>\r\n"));
+    QVERIFY(
+        TestFiles::makeFile(QStringLiteral("Resources/Config.xml"),
+                            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Config ShowCourseID=\"False\" "
+                            "ShowPublishedCoursesOnly=\"" +
+                                publishedOnly + "\"/>\r\n"));
 }
 
 // Three students, each with one score of session 3.
@@ -121,10 +122,14 @@ private slots:
         QTest::addColumn<QString>("folderName");
         QTest::addColumn<QString>("peerFolder");
         QTest::addColumn<bool>("trailingSlash");
-        QTest::newRow("default") << false << "elsewhere" << "zor-ballotix-bb_bb60" << false;
-        QTest::newRow("default, address with slash") << false << "" << "zor-ballotix-bb_bb60" << true;
-        QTest::newRow("custom") << true << " my-block " << "my-block" << false;
-        QTest::newRow("custom without a name") << true << "" << "zor-ballotix-bblearn" << true;
+        QTest::newRow("default") << false << "elsewhere"
+                                 << "zor-ballotix-bb_bb60" << false;
+        QTest::newRow("default, address with slash") << false << ""
+                                                     << "zor-ballotix-bb_bb60" << true;
+        QTest::newRow("custom") << true << " my-block "
+                                << "my-block" << false;
+        QTest::newRow("custom without a name") << true << ""
+                                               << "zor-ballotix-bblearn" << true;
     }
     void pages()
     {
@@ -158,7 +163,8 @@ private slots:
             operations << request.operation;
             QCOMPARE(request.refusal, QString());
         }
-        QCOMPARE(operations, QStringList({"getVerifyUser", "getCourses", "getRoster", "putGrades", "getUser"}));
+        QCOMPARE(operations,
+                 QStringList({"getVerifyUser", "getCourses", "getRoster", "putGrades", "getUser"}));
         QCOMPARE(client->pagePath("webapps/zor-ballotix-bb_bb60/rest/getRoster.jsp",
                                   "webapps/:targetfolder:/rest/getRoster.jsp"),
                  QStringLiteral("webapps/") + peerFolder + QStringLiteral("/rest/getRoster.jsp"));
@@ -180,7 +186,8 @@ private slots:
     {
         QFETCH(QString, ssoKey);
         startPeer();
-        peer->login = QString::fromUtf8("t\xc3\xa9" "acher+1");
+        peer->login = QString::fromUtf8("t\xc3\xa9"
+                                        "acher+1");
         peer->password = QString::fromUtf8("p+w/=d \xc3\xa9");
         peer->sharedKey = ssoKey;
         peer->instructorKey = QStringLiteral("inst+/key=");
@@ -220,16 +227,22 @@ private slots:
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QString>("message");
         QTest::newRow("SSO") << "<error><code> SSOINUSE </code></error>" << BBIntegrator::ssoInUseText;
-        QTest::newRow("key") << "<error><code>UnrecognizedKey</code></error>" << BBIntegrator::notRecognizedText;
+        QTest::newRow("key") << "<error><code>UnrecognizedKey</code></error>"
+                             << BBIntegrator::notRecognizedText;
         QTest::newRow("user name") << "<error><code>UnrecognizedUsername</code></error>"
                                    << BBIntegrator::notRecognizedText;
-        QTest::newRow("password in lower case") << "<error><code>unrecognizedpassword</code></error>"
-                                                << BBIntegrator::notRecognizedText;
-        QTest::newRow("course") << "<x><code>UnrecognizedCourseId</code></x>" << BBIntegrator::unknownCourseText;
-        QTest::newRow("other code") << "<error><code>Busy</code></error>" << "";
-        QTest::newRow("empty code") << "<error><code/></error>" << "";
-        QTest::newRow("no code") << "<user><status>ok</status></user>" << "";
-        QTest::newRow("not XML") << "UnrecognizedKey" << "";
+        QTest::newRow("password in lower case")
+            << "<error><code>unrecognizedpassword</code></error>" << BBIntegrator::notRecognizedText;
+        QTest::newRow("course") << "<x><code>UnrecognizedCourseId</code></x>"
+                                << BBIntegrator::unknownCourseText;
+        QTest::newRow("other code") << "<error><code>Busy</code></error>"
+                                    << "";
+        QTest::newRow("empty code") << "<error><code/></error>"
+                                    << "";
+        QTest::newRow("no code") << "<user><status>ok</status></user>"
+                                 << "";
+        QTest::newRow("not XML") << "UnrecognizedKey"
+                                 << "";
     }
     void codes()
     {
@@ -248,15 +261,18 @@ private slots:
         const QString right = QStringLiteral("pass word+&=");
         QTest::newRow("accepted") << false << right << 0 << QByteArray() << "";
         QTest::newRow("accepted with a key") << true << right << 0 << QByteArray() << "";
-        QTest::newRow("wrong password") << false << "nope" << 0 << QByteArray() << BBIntegrator::notRecognizedText;
+        QTest::newRow("wrong password")
+            << false << "nope" << 0 << QByteArray() << BBIntegrator::notRecognizedText;
         QTest::newRow("SSO") << false << right << 200 << QByteArray("<error><code>SSOINUSE</code></error>")
                              << BBIntegrator::ssoInUseText;
         QTest::newRow("unknown code") << false << right << 200 << QByteArray("<error><code>X</code></error>")
                                       << BBIntegrator::notVerifiedText;
         QTest::newRow("refused") << false << right << -1 << QByteArray() << BBIntegrator::notVerifiedText;
-        QTest::newRow("500") << false << right << 500 << QByteArray("<user/>") << BBIntegrator::notVerifiedText;
+        QTest::newRow("500") << false << right << 500 << QByteArray("<user/>")
+                             << BBIntegrator::notVerifiedText;
         QTest::newRow("empty") << false << right << 200 << QByteArray() << BBIntegrator::notVerifiedText;
-        QTest::newRow("not Base64") << false << right << 201 << QByteArray("%%%") << BBIntegrator::notVerifiedText;
+        QTest::newRow("not Base64") << false << right << 201 << QByteArray("%%%")
+                                    << BBIntegrator::notVerifiedText;
         QTest::newRow("not XML") << false << right << 200 << QByteArray("no document")
                                  << BBIntegrator::notVerifiedText;
     }
@@ -289,7 +305,8 @@ private slots:
         QTEST(client->verifyCredentials(), "message");
         if (status >= 0)
             QCOMPARE(peer->requests().value(0).operation, page);
-        for (const QString &secret : {password, QStringLiteral("inst-secret-9"), QStringLiteral("shared-secret-9"), peer->login})
+        for (const QString &secret :
+             {password, QStringLiteral("inst-secret-9"), QStringLiteral("shared-secret-9"), peer->login})
             QVERIFY2(!log.has(secret), qPrintable(secret));
     }
 
@@ -304,8 +321,8 @@ private slots:
                                  "<course id=\"C-3\" name=\"Chemistry\" published=\"true\"/>"
                                  "<course id=\"A-1\" name=\"Algebra II\"/>"
                                  "</coursemembership>";
-        QTest::newRow("published only") << QByteArray("True") << three
-                                        << QStringList({"A-1=Algebra II", "C-3=Chemistry"});
+        QTest::newRow("published only")
+            << QByteArray("True") << three << QStringList({"A-1=Algebra II", "C-3=Chemistry"});
         QTest::newRow("all") << QByteArray("False") << three
                              << QStringList({"A-1=Algebra II", "B-2=Biology", "C-3=Chemistry"});
         QTest::newRow("no coursemembership")
@@ -362,9 +379,10 @@ private slots:
         QCOMPARE(progress.at(4), QVariantList({"1", "1", "5", "5"}));
         QCOMPARE(QString::fromUtf8(TestFiles::readAll(rosterFile())),
                  QString::fromUtf8("Last Name, First Name, Username\n"
-                                  "\xc3\x9cnal, Ay\xc5\x9f" "e, aunal\n"
-                                  "\"Smith, Jr.\", John, jsmith\n"
-                                  "New, Zoe, zz\n"));
+                                   "\xc3\x9cnal, Ay\xc5\x9f"
+                                   "e, aunal\n"
+                                   "\"Smith, Jr.\", John, jsmith\n"
+                                   "New, Zoe, zz\n"));
         QCOMPARE(client->getRemoteIDMap(),
                  (QMap<QString, QString>{{"12345670", "jsmith"}, {"ABCDEF89", "jsmith"}}));
         QCOMPARE(TestFiles::readAll(remoteIdFile()),
@@ -374,11 +392,12 @@ private slots:
         LMSManagement::updateLoanClickerStudentList(course->course, 2u);
         QStringList read;
         for (const LMSEntry &entry : LMSManagement::getLoanClickerStudentList())
-            read << entry.lastName.trimmed() + QLatin1Char('|') + entry.firstName.trimmed() + QLatin1Char('|') +
-                        entry.studentId.trimmed();
+            read << entry.lastName.trimmed() + QLatin1Char('|') + entry.firstName.trimmed() +
+                        QLatin1Char('|') + entry.studentId.trimmed();
         read.sort();
         QCOMPARE(read, QStringList({"New|Zoe|zz", "Smith, Jr.|John|jsmith",
-                                    QString::fromUtf8("\xc3\x9cnal|Ay\xc5\x9f" "e|aunal")}));
+                                    QString::fromUtf8("\xc3\x9cnal|Ay\xc5\x9f"
+                                                      "e|aunal")}));
         for (const char *secret : {"jsmith", "Smith", "12345670", "ABCDEF89", "C-7", "teacher"})
             QVERIFY2(!log.has(QLatin1String(secret)), secret);
     }
@@ -393,14 +412,16 @@ private slots:
         QTest::addColumn<QString>("message");
         for (bool wait : {true, false}) {
             const QByteArray form = wait ? "waiting, " : "asynchronous, ";
-            QTest::newRow(QByteArray(form + "no students").constData()) << wait << "no students"
-                                                << (wait ? LMSIntegrator::noStudentEnrollmentText
-                                                         : BBIntegrator::noRosterText);
-            QTest::newRow(QByteArray(form + "error document").constData()) << wait << "error" << BBIntegrator::unknownCourseText;
-            QTest::newRow(QByteArray(form + "refused").constData()) << wait << "refused"
-                                            << (wait ? LMSIntegrator::rosterFailedText
-                                                     : HttpCommunication::networkErrorMessage);
-            QTest::newRow(QByteArray(form + "not Base64").constData()) << wait << "not base64" << LMSIntegrator::rosterFailedText;
+            QTest::newRow(QByteArray(form + "no students").constData())
+                << wait << "no students"
+                << (wait ? LMSIntegrator::noStudentEnrollmentText : BBIntegrator::noRosterText);
+            QTest::newRow(QByteArray(form + "error document").constData())
+                << wait << "error" << BBIntegrator::unknownCourseText;
+            QTest::newRow(QByteArray(form + "refused").constData())
+                << wait << "refused"
+                << (wait ? LMSIntegrator::rosterFailedText : HttpCommunication::networkErrorMessage);
+            QTest::newRow(QByteArray(form + "not Base64").constData())
+                << wait << "not base64" << LMSIntegrator::rosterFailedText;
         }
     }
     void rosterFailures()
@@ -409,7 +430,8 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(QString, message);
         startPeer();
-        peer->rosterXml = "<roster><member userType=\"I\" firstname=\"Ina\" lastname=\"T\" id=\"ina\"/></roster>";
+        peer->rosterXml =
+            "<roster><member userType=\"I\" firstname=\"Ina\" lastname=\"T\" id=\"ina\"/></roster>";
         if (fault == QLatin1String("error"))
             peer->script("getRoster", PluginPeer::errorAnswer("UnrecognizedCourseId"));
         if (fault == QLatin1String("not base64"))
@@ -429,7 +451,8 @@ private slots:
             QCOMPARE(completed.size(), 1);
             QTRY_COMPARE(boxes.seen, QStringList({"Roster Download Error||" + message}));
         }
-        QCOMPARE(TestFiles::readAll(rosterFile()), QByteArray("Last Name, First Name, Username\nOld, Kept, ok\n"));
+        QCOMPARE(TestFiles::readAll(rosterFile()),
+                 QByteArray("Last Name, First Name, Username\nOld, Kept, ok\n"));
     }
 
     void uploadNothing()
@@ -454,16 +477,17 @@ private slots:
     void upload()
     {
         startPeer();
-        peer->uploadReply = "<result>"
-                            "<userdoesnotexisterrors><user id=\"jdoe\"/></userdoesnotexisterrors>"
-                            "<GenericErrors><error>grade book locked</error></GenericErrors>"
-                            "<ScoreUpdateErrors><user id=\"aroe\"><lineitem name=\"Quiz 1 02-14-2019\" "
-                            "score=\"9.00\"/></user></ScoreUpdateErrors>"
-                            "<PointsPossibleUpdateErrors><user id=\"epoe\"><lineitem name=\"Quiz 1 02-14-2019\" "
-                            "pointspossible=\"30\"/></user></PointsPossibleUpdateErrors>"
-                            "<PointsPossiblePostErrors><user id=\"epoe\"><lineitem name=\"Quiz 1 02-14-2019\" "
-                            "pointspossible=\"25\"/></user></PointsPossiblePostErrors>"
-                            "</result>";
+        peer->uploadReply =
+            "<result>"
+            "<userdoesnotexisterrors><user id=\"jdoe\"/></userdoesnotexisterrors>"
+            "<GenericErrors><error>grade book locked</error></GenericErrors>"
+            "<ScoreUpdateErrors><user id=\"aroe\"><lineitem name=\"Quiz 1 02-14-2019\" "
+            "score=\"9.00\"/></user></ScoreUpdateErrors>"
+            "<PointsPossibleUpdateErrors><user id=\"epoe\"><lineitem name=\"Quiz 1 02-14-2019\" "
+            "pointspossible=\"30\"/></user></PointsPossibleUpdateErrors>"
+            "<PointsPossiblePostErrors><user id=\"epoe\"><lineitem name=\"Quiz 1 02-14-2019\" "
+            "pointspossible=\"25\"/></user></PointsPossiblePostErrors>"
+            "</result>";
         auto client = makeClient();
         QSignalSpy done(client.get(), &LMSIntegrator::on_completedGradesUpload);
         QSignalSpy failed(client.get(), &LMSIntegrator::on_errReturnedGradesUpload);
@@ -480,19 +504,20 @@ private slots:
         QCOMPARE(failed.size(), 0);
         QCOMPARE(done.size(), 3);
         QCOMPARE(peer->requests().size(), 3);
-        const QStringList students{"jdoe\" usertype=\"S\"><lineitem name=\"Quiz 1 02-14-2019\" pointspossible=\"20\" "
-                                   "type=\"ballotix polling scores\" score=\"12.50\"/>",
-                                   "aroe\" usertype=\"S\"><lineitem name=\"Quiz 1 02-14-2019\" pointspossible=\"20\" "
-                                   "type=\"ballotix polling scores\" score=\"7.00\"/>",
-                                   "epoe\" usertype=\"S\"><lineitem name=\"Quiz 1 02-14-2019\" pointspossible=\"20\" "
-                                   "type=\"ballotix polling scores\" score=\"5.00\"/>"};
+        const QStringList students{
+            "jdoe\" usertype=\"S\"><lineitem name=\"Quiz 1 02-14-2019\" pointspossible=\"20\" "
+            "type=\"ballotix polling scores\" score=\"12.50\"/>",
+            "aroe\" usertype=\"S\"><lineitem name=\"Quiz 1 02-14-2019\" pointspossible=\"20\" "
+            "type=\"ballotix polling scores\" score=\"7.00\"/>",
+            "epoe\" usertype=\"S\"><lineitem name=\"Quiz 1 02-14-2019\" pointspossible=\"20\" "
+            "type=\"ballotix polling scores\" score=\"5.00\"/>"};
         for (int i = 0; i < 3; ++i) {
             const PluginRequest &request = peer->requests().at(i);
             QCOMPARE(request.operation, QStringLiteral("putGrades"));
             QCOMPARE(request.refusal, QString());
-            QCOMPARE(request.decoded("xml"),
-                     QStringLiteral("<coursegradebook courseid=\"C-7\"><user id=\"") +
-                         students.at(i) + QStringLiteral("</user></coursegradebook>"));
+            QCOMPARE(request.decoded("xml"), QStringLiteral("<coursegradebook courseid=\"C-7\"><user id=\"") +
+                                                 students.at(i) +
+                                                 QStringLiteral("</user></coursegradebook>"));
         }
         const QList<QStringList> rows = done.at(0).at(0).value<QList<QStringList>>();
         QCOMPARE(rows.size(), 5);
@@ -502,9 +527,9 @@ private slots:
             messages << r.value(1);
         }
         QCOMPARE(numbers, QStringList({"1", "2", "3", "4", "5"}));
-        QCOMPARE(messages, QStringList({LMSIntegrator::notEnrolledText, "Generic Error", LMSIntegrator::scoreLessText,
-                                        LMSIntegrator::pointsPossibleLessText,
-                                        LMSIntegrator::pointsPossibleLessText}));
+        QCOMPARE(messages,
+                 QStringList({LMSIntegrator::notEnrolledText, "Generic Error", LMSIntegrator::scoreLessText,
+                              LMSIntegrator::pointsPossibleLessText, LMSIntegrator::pointsPossibleLessText}));
         QCOMPARE(rows.at(2).mid(3), QStringList({"Quiz 1 02-14-2019", "aroe", "9.00"}));
     }
 
@@ -521,11 +546,13 @@ private slots:
             QTest::newRow(QByteArray(form + "unknown course").constData())
                 << wait << 200 << QByteArray("<error><code>UnrecognizedCourseId</code></error>").toBase64()
                 << BBIntegrator::unknownCourseText;
-            QTest::newRow(QByteArray(form + "500").constData()) << wait << 500 << QByteArray("<result/>").toBase64()
-                                        << HttpCommunication::networkErrorMessage;
-            QTest::newRow(QByteArray(form + "not Base64").constData()) << wait << 200 << QByteArray("not base64")
-                                               << HttpCommunication::networkErrorMessage;
-            QTest::newRow(QByteArray(form + "empty").constData()) << wait << 200 << QByteArray() << HttpCommunication::networkErrorMessage;
+            QTest::newRow(QByteArray(form + "500").constData())
+                << wait << 500 << QByteArray("<result/>").toBase64()
+                << HttpCommunication::networkErrorMessage;
+            QTest::newRow(QByteArray(form + "not Base64").constData())
+                << wait << 200 << QByteArray("not base64") << HttpCommunication::networkErrorMessage;
+            QTest::newRow(QByteArray(form + "empty").constData())
+                << wait << 200 << QByteArray() << HttpCommunication::networkErrorMessage;
         }
     }
     void uploadFailures()
@@ -540,7 +567,8 @@ private slots:
         QSignalSpy done(client.get(), &LMSIntegrator::on_completedGradesUpload);
         QSignalSpy failed(client.get(), &LMSIntegrator::on_errReturnedGradesUpload);
         int row = 1;
-        const QString result = client->uploadGrades(threeStudents, sessions, QStringLiteral("C-7"), row, 3, wait);
+        const QString result =
+            client->uploadGrades(threeStudents, sessions, QStringLiteral("C-7"), row, 3, wait);
         if (wait)
             QCOMPARE(result, message);
         else

@@ -91,20 +91,23 @@ QString PluginPeer::checkBlackboardCredentials(const PluginRequest &request) con
         return QStringLiteral("UnrecognizedUsername");
     const bool keyed = !sharedKey.trimmed().isEmpty();
     // The key check page is the one page that takes a key.
-    if (request.operation == QLatin1String("getUser") ? !keyed
-                                                      : request.operation == QLatin1String("getVerifyUser") && keyed)
+    if (request.operation == QLatin1String("getUser")
+            ? !keyed
+            : request.operation == QLatin1String("getVerifyUser") && keyed)
         return QStringLiteral("page");
     if (request.fieldNames().contains(QStringLiteral("key")) != keyed)
         return QStringLiteral("UnrecognizedKey");
     if (!keyed)
-        return request.decoded(QStringLiteral("password")) == password ? QString()
-                                                                       : QStringLiteral("UnrecognizedPassword");
+        return request.decoded(QStringLiteral("password")) == password
+                   ? QString()
+                   : QStringLiteral("UnrecognizedPassword");
     const QByteArray expected =
         QCryptographicHash::hash(sharedKey.trimmed().toUtf8(), QCryptographicHash::Sha1).toHex();
     if (request.field(QStringLiteral("key")).toLatin1() != expected)
         return QStringLiteral("UnrecognizedKey");
-    return request.decoded(QStringLiteral("password")) == instructorKey ? QString()
-                                                                        : QStringLiteral("UnrecognizedPassword");
+    return request.decoded(QStringLiteral("password")) == instructorKey
+               ? QString()
+               : QStringLiteral("UnrecognizedPassword");
 }
 
 LoopbackAnswer PluginPeer::refusedAnswer() const
