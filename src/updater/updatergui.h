@@ -5,6 +5,9 @@
 class BallotixVariables;
 class IUpdater;
 class QAction;
+class QCheckBox;
+class QTableWidget;
+class QTextBrowser;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -53,12 +56,24 @@ public:
     QProgressBar *getProgressBar() const { return progressBar; }
     QLabel *getProgressLabel() const { return progressBarLabel; }
 
+    QTableWidget *getTableVersion() const { return tableVersion; }
+    QTextBrowser *getRssText() const { return rssText; }
+    QCheckBox *getArchive() const { return archive; }
+    QCheckBox *getQuitTabulon() const { return quitTabulon; }
+    QPushButton *getDetailsButton() const { return details; }
+
+    // The changelog HTML of a description, from the built-in stylesheet.
+    static QString evaluateText(const QString &description);
+
 public slots:
     void updateClicked();
     void cancelClicked();
+    void showHideDetails();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void resetView();
@@ -76,6 +91,12 @@ private:
     QLabel *progressBarLabel;
     QPushButton *cancelButton;
     QPushButton *updateButton;
+    QPushButton *details;
+    QTableWidget *tableVersion;
+    QTextBrowser *rssText;
+    QCheckBox *archive;
+    QCheckBox *quitTabulon;
+    bool detailsVisible = false;
     const QString mb = tr("MB", "MegaByte abbreviation");
     QString checkingTitle;
     QString offerTitle;
