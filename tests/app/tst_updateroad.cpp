@@ -1,0 +1,115 @@
+// The whole update road in the assembled program, with the updates switch
+// passed in as on, against the update peer: the start window's first show
+// checks silently, the offer shows the dialog, "Update" downloads the
+// verified package and the install engine runs on it.
+
+#include "core/clsglobalsettingsxml.h"
+#include "programfixture.h"
+#include "shell/startwindow/mainwindow.h"
+#include "support/messageboxanswerer.h"
+#include "support/updatepeer.h"
+#include "updater/updatedownloadmanager.h"
+
+#include <QAction>
+#include <QCryptographicHash>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+// The installed updater with its steps replaced by a record of the package.
+class RecordingUpdaterWin : public UpdaterWin
+{
+public:
+    using UpdaterWin::UpdaterWin;
+    void run() override
+    {
+        ++runs;
+        QFile package(getWorkingDir().absoluteFilePath(getPackageFileName()));
+        ranOn = package.open(QIODevice::ReadOnly) ? package.readAll() : QByteArray();
+    }
+    int runs = 0;
+    QByteArray ranOn;
+};
+
+// Points the update settings of "global_config.xml" at the peer.
+bool useUpdatePeer(const UpdatePeer &peer)
+{
+    clsGlobalSettingsXml::getUpdateHost();
+    QFile file(QStringLiteral("Resources/global_config.xml"));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray text = file.readAll();
+    file.close();
+    text.replace("<updateHost>updates.orvelle.example</updateHost>",
+                 "<updateHost>" + peer.host().toUtf8() + "</updateHost>");
+    text.replace("<updatePublicKey></updatePublicKey>",
+                 "<updatePublicKey>" + peer.publicKeyBase64().toUtf8() + "</updatePublicKey>");
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+        return false;
+    file.close();
+    return clsGlobalSettingsXml::getUpdateHost() == peer.host();
+}
+
+} // namespace
+
+class TestUpdateRoad : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir config;
+    UpdatePeer peer;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(usePrivateConfig(config));
+        QString error;
+        QVERIFY2(peer.start(&error), qPrintable(error));
+        // The program's requests trust what the system trusts: here the test CA.
+        QSslConfiguration::setDefaultConfiguration(peer.clientTls());
+    }
+
+    void road()
+    {
+        CourseRig rig;
+        QVERIFY(rig.open(QStringLiteral("Biology")));
+        QVERIFY(useUpdatePeer(peer));
+        const QByteArray package(200000, 'z');
+        UpdateOffer offer;
+        offer.packageUrl = peer.addFile(QStringLiteral("ballotix-QA-134.zip"), package);
+        offer.sha256 =
+            QString::fromLatin1(QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex());
+        peer.setDescription(UpdatePeer::offerXml(offer));
+        MessageBoxAnswerer answerer;
+
+        auto *variables = new BallotixVariables(qApp);
+        variables->freeSpaceKB = 10'000'000;
+        Splash splash{variables, QPixmap(), 'T'};
+        ActionList actions{variables, nullptr};
+        RecordingUpdaterWin updater{&actions, variables};
+        UpdateDownloadManager downloads{&updater, variables, nullptr};
+        UpdaterGUI updaterGUI{&updater, &downloads, variables, nullptr};
+        auto assembly = std::make_unique<Assembly>(qobject_cast<QApplication *>(qApp), variables, &splash,
+                                                   &actions, &updater, &updaterGUI, false, true);
+        QObject::disconnect(&assembly->stateMachine->machine, &QStateMachine::finished, qApp, nullptr);
+
+        // The silent first check finds the offer and shows the dialog.
+        QTRY_VERIFY_WITH_TIMEOUT(updaterGUI.isVisible(), 20000);
+        QVERIFY(!assembly->mainWindow->isSilentCheck());
+        QTRY_VERIFY_WITH_TIMEOUT(updaterGUI.getUpdateButton()->isEnabled(), 10000);
+        QCOMPARE(peer.count(UpdatePeer::descriptionPath), 1);
+        QCOMPARE(peer.count(UpdatePeer::signaturePath), 1);
+
+        updaterGUI.getUpdateButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(updater.runs, 1, 10000);
+        QCOMPARE(updater.ranOn, package);
+        QCOMPARE(updaterGUI.getUpdateButton()->text(), QStringLiteral("Installing ..."));
+        QVERIFY(!updaterGUI.getCancelButton()->isEnabled());
+        QVERIFY(answerer.seen.isEmpty());
+        assembly.reset();
+    }
+};
+
+QTEST_MAIN(TestUpdateRoad)
+#include "tst_updateroad.moc"
