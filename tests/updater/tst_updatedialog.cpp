@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTextBrowser>
+#include <QTranslator>
 
 namespace {
 
@@ -43,6 +44,17 @@ const QByteArray changelogFixture = R"(<build>
     </changes>
   </mergedHistory>
 </build>)";
+
+// Marks every text it is asked for.
+class MarkingTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *, const char *source, const char * = nullptr, int = -1) const override
+    {
+        return QStringLiteral("T:") + QString::fromUtf8(source);
+    }
+};
 
 } // namespace
 
@@ -206,6 +218,74 @@ private slots:
         saveScreenshot(d.gui, QStringLiteral("updater_up_to_date"));
         QVERIFY(d.gui.titleLabel()->text().contains(QStringLiteral("up to date")));
         d.gui.hide();
+    }
+
+    // Every way back to Checking triggers "Cancel update" once.
+    void waysBack_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Not Now while offered") << "not now";
+        QTest::newRow("closing while offered") << "close window";
+        QTest::newRow("Close while up to date") << "up to date";
+        QTest::newRow("Cancel Update while downloading") << "downloading";
+    }
+    void waysBack()
+    {
+        QFETCH(QString, way);
+        WorkingFolder folder;
+        Dialog d;
+        d.variables.freeSpaceKB = 1'000'000;
+        QSignalSpy cancels(d.gui.getAction(UpdaterGUI::cancelUpdate), &QAction::triggered);
+        d.gui.show();
+        if (way == QLatin1String("up to date")) {
+            QVERIFY(!d.gui.setReadyForInfo(UpdatePeer::noUpdateXml(), false));
+            QCOMPARE(d.gui.titleLabel()->text(),
+                     QStringLiteral("Your Ballotix Vintaro software is up to date."));
+            QVERIFY(d.gui.findChild<QLabel *>(QStringLiteral("message"))
+                        ->text()
+                        .contains(QStringLiteral("7.28.0")));
+            QVERIFY(!d.gui.getUpdateButton()->isVisible() && !d.gui.getDetailsButton()->isVisible());
+            QCOMPARE(d.gui.getCancelButton()->text(), QStringLiteral("Close"));
+            d.gui.getCancelButton()->click();
+        } else {
+            QVERIFY(d.gui.setReadyForInfo(offerXml(1000, 1000), false));
+            d.gui.getDetailsButton()->click();
+            if (way == QLatin1String("downloading")) {
+                d.gui.showDownloading();
+                QVERIFY(d.gui.getCancelButton()->isEnabled());
+                QCOMPARE(d.gui.getCancelButton()->text(), QStringLiteral("Cancel Update"));
+            }
+            if (way == QLatin1String("close window"))
+                d.gui.close();
+            else
+                d.gui.getCancelButton()->click();
+        }
+        QCOMPARE(cancels.count(), 1);
+        QCOMPARE(d.gui.titleLabel()->text(), QStringLiteral("Checking for available updates ..."));
+        QCOMPARE(d.gui.getCancelButton()->text(), QStringLiteral("Not Now"));
+        QCOMPARE(d.gui.getUpdateButton()->text(), QStringLiteral("Update"));
+        QVERIFY(!d.gui.getUpdateButton()->isEnabled());
+        // Details were cleared: the next offer starts with them hidden.
+        QVERIFY(!d.gui.getTableVersion()->isVisibleTo(&d.gui));
+        d.gui.hide();
+    }
+
+    void languageChangeRetranslatesTheCheckBoxes()
+    {
+        WorkingFolder folder;
+        Dialog d;
+        d.variables.freeSpaceKB = 1'000'000;
+        QVERIFY(d.gui.setReadyForInfo(offerXml(1000, 1000), false));
+        const QString title = d.gui.titleLabel()->text();
+        const QString update = d.gui.getUpdateButton()->text();
+        MarkingTranslator translator;
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+        // The change reaches the widgets from the event loop.
+        QTRY_COMPARE(d.gui.getArchive()->text(), QStringLiteral("T:Archive current version"));
+        QCOMPARE(d.gui.getQuitTabulon()->text(), QStringLiteral("T:Close automatically Tabulon"));
+        QCOMPARE(d.gui.titleLabel()->text(), title);
+        QCOMPARE(d.gui.getUpdateButton()->text(), update);
+        QCoreApplication::removeTranslator(&translator);
     }
 
     void noThirdAction()
