@@ -10,8 +10,10 @@
 #include "support/updatepeer.h"
 #include "updater/updatedownloadmanager.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCryptographicHash>
+#include <QDialogButtonBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -31,6 +33,55 @@ public:
     }
     int runs = 0;
     QByteArray ranOn;
+};
+
+// The updater whose first step fails, so that every run ends in rollback
+// and the failure dialog.
+class FailingUpdaterWin : public UpdaterWin
+{
+public:
+    using UpdaterWin::UpdaterWin;
+    bool prepareFolders() override
+    {
+        ++runs;
+        return false;
+    }
+    bool rollback_prepareFolders() override { return true; }
+    int runs = 0;
+};
+
+// Answers the engine's failure dialogs with a button by its text, in turn.
+class FailDialogAnswerer : public QObject
+{
+public:
+    explicit FailDialogAnswerer(QStringList answerList) : answers(std::move(answerList))
+    {
+        connect(&timer, &QTimer::timeout, this, [this] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QDialog *>(widget);
+                if (!dialog || !dialog->isVisible() ||
+                    !dialog->objectName().startsWith(QLatin1String("UpdateFail")))
+                    continue;
+                seen << dialog->objectName();
+                const QString answer = answers.isEmpty() ? QString() : answers.takeFirst();
+                QAbstractButton *chosen = nullptr;
+                if (auto *box = dialog->findChild<QDialogButtonBox *>())
+                    for (QAbstractButton *button : box->buttons())
+                        if (button->text() == answer)
+                            chosen = button;
+                if (chosen)
+                    chosen->click();
+                else
+                    dialog->close();
+            }
+        });
+        timer.start(5);
+    }
+    QStringList seen;
+
+private:
+    QStringList answers;
+    QTimer timer;
 };
 
 // Points the update settings of "global_config.xml" at the peer.
@@ -107,6 +158,50 @@ private slots:
         QCOMPARE(updaterGUI.getUpdateButton()->text(), QStringLiteral("Installing ..."));
         QVERIFY(!updaterGUI.getCancelButton()->isEnabled());
         QVERIFY(answerer.seen.isEmpty());
+        assembly.reset();
+    }
+
+    // A failing step: the warning, "Try Again" downloads anew, and "Cancel"
+    // at the second warning returns to the start window.
+    void failedStepTryAgainThenCancel()
+    {
+        CourseRig rig;
+        QVERIFY(rig.open(QStringLiteral("Biology")));
+        QVERIFY(useUpdatePeer(peer));
+        const QByteArray package(1000, 'y');
+        UpdateOffer offer;
+        offer.packageUrl = peer.addFile(QStringLiteral("ballotix-QA-137.zip"), package);
+        offer.sha256 =
+            QString::fromLatin1(QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex());
+        peer.setDescription(UpdatePeer::offerXml(offer));
+        MessageBoxAnswerer boxes;
+        FailDialogAnswerer failures({QStringLiteral("Try Again"), QStringLiteral("Cancel")});
+
+        auto *variables = new BallotixVariables(qApp);
+        variables->freeSpaceKB = 10'000'000;
+        Splash splash{variables, QPixmap(), 'T'};
+        ActionList actions{variables, nullptr};
+        FailingUpdaterWin updater{&actions, variables};
+        UpdateDownloadManager downloads{&updater, variables, nullptr};
+        UpdaterGUI updaterGUI{&updater, &downloads, variables, nullptr};
+        auto assembly = std::make_unique<Assembly>(qobject_cast<QApplication *>(qApp), variables, &splash,
+                                                   &actions, &updater, &updaterGUI, false, true);
+        QObject::disconnect(&assembly->stateMachine->machine, &QStateMachine::finished, qApp, nullptr);
+        QSignalSpy cancels(updaterGUI.getAction(UpdaterGUI::cancelUpdate), &QAction::triggered);
+
+        QTRY_VERIFY_WITH_TIMEOUT(updaterGUI.getUpdateButton()->isEnabled(), 20000);
+        const int before = peer.count("/files/ballotix-QA-137.zip");
+        updaterGUI.getUpdateButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(updater.runs, 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(failures.seen.size(), 2, 10000);
+        QCOMPARE(failures.seen,
+                 (QStringList{QStringLiteral("UpdateFailWarning"), QStringLiteral("UpdateFailWarning")}));
+        QCOMPARE(peer.count("/files/ballotix-QA-137.zip"), before + 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!updaterGUI.isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(assembly->mainWindow->isVisible(), 10000);
+        QCOMPARE(cancels.count(), 1);
+        QCOMPARE(updaterGUI.titleLabel()->text(), QStringLiteral("Checking for available updates ..."));
+        QVERIFY(boxes.seen.isEmpty());
         assembly.reset();
     }
 };
