@@ -3,6 +3,7 @@
 // checks silently, the offer shows the dialog, "Update" downloads the
 // verified package and the install engine runs on it.
 
+#include "core/buildswitches.h"
 #include "core/clsglobalsettingsxml.h"
 #include "programfixture.h"
 #include "shell/startwindow/mainwindow.h"
@@ -158,6 +159,42 @@ private slots:
         QCOMPARE(updaterGUI.getUpdateButton()->text(), QStringLiteral("Installing ..."));
         QVERIFY(!updaterGUI.getCancelButton()->isEnabled());
         QVERIFY(answerer.seen.isEmpty());
+        assembly.reset();
+    }
+
+    // The production build: no action 1, nothing sent, the dialog never shown.
+    void productionSwitchKeepsTheRoadClosed()
+    {
+        CourseRig rig;
+        QVERIFY(rig.open(QStringLiteral("Biology")));
+        QVERIFY(useUpdatePeer(peer));
+        peer.setDescription(UpdatePeer::noUpdateXml());
+        const int before = peer.server.requests().size();
+        auto *variables = new BallotixVariables(qApp);
+        Splash splash{variables, QPixmap(), 'T'};
+        ActionList actions{variables, nullptr};
+        RecordingUpdaterWin updater{&actions, variables};
+        UpdateDownloadManager downloads{&updater, variables, nullptr};
+        UpdaterGUI updaterGUI{&updater, &downloads, variables, nullptr};
+        bool everShown = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] { everShown = everShown || updaterGUI.isVisible(); });
+        watch.start(1);
+        auto assembly =
+            std::make_unique<Assembly>(qobject_cast<QApplication *>(qApp), variables, &splash, &actions,
+                                       &updater, &updaterGUI, false, BuildSwitches::updates);
+        QObject::disconnect(&assembly->stateMachine->machine, &QStateMachine::finished, qApp, nullptr);
+        QVERIFY(!assembly->mainWindow->getAction(MainWindow::CheckForUpdate));
+        QTRY_VERIFY_WITH_TIMEOUT(assembly->mainWindow->isVisible(), 20000);
+        // Well past the first show, which is when a check would start.
+        QTimer past;
+        past.setSingleShot(true);
+        QSignalSpy passed(&past, &QTimer::timeout);
+        past.start(1000);
+        QVERIFY(passed.wait(10000));
+        QVERIFY(!everShown);
+        QCOMPARE(peer.server.requests().size(), before);
+        QVERIFY(assembly->mainWindow->isSilentCheck());
         assembly.reset();
     }
 
