@@ -235,6 +235,10 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     higher.rollCallWindow = rollCallWindow;
     higher.rollCallBeacon = rollCallBeacon.get();
     higher.gradebookWindow = gradebookWindow.get();
+    higher.updaterGUI = updaterGUI;
+    higher.startWindow = mainWindow.get();
+    higher.variables = variables;
+    higher.updatesSwitch = updatesSwitch;
     higherStates = std::make_unique<HigherStates>(higher);
 
     StateMachineParts parts;
@@ -267,6 +271,8 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     parts.process = process.get();
     parts.screenshot = screenshot.get();
     parts.updaterGUI = updaterGUI;
+    parts.updaterActions = {updaterGUI->getAction(UpdaterGUI::update),
+                            updaterGUI->getAction(UpdaterGUI::cancelUpdate)};
     parts.variables = variables;
     parts.higherStates = higherStates.get();
     parts.questionViewer = questionViewer.get();

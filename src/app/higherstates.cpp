@@ -5,6 +5,8 @@
 #include "remotes/rollcall/staterollcall.h"
 #include "shell/startwindow/statemainwinshown.h"
 #include "shell/startwindow/statesomefreq.h"
+#include "core/clsglobalsettingsxml.h"
+#include "updater/stateupdater.h"
 
 QState *HigherStates::createChartShown(QState *parent)
 {
@@ -16,6 +18,17 @@ QState *HigherStates::createChartShown(QState *parent)
 QState *HigherStates::createSomeFreq(QState *parent)
 {
     return new StateSomeFreq(parts.controller, parts.settings, parts.toolbar, parts.actions, parent);
+}
+
+QState *HigherStates::createUpdater(QState *parent)
+{
+    if (!parts.updaterGUI || !parts.variables)
+        return nullptr;
+    StateUpdater::Server server;
+    server.host = clsGlobalSettingsXml::getUpdateHost();
+    server.publicKey = clsGlobalSettingsXml::getUpdatePublicKey();
+    return new StateUpdater(parts.updaterGUI, parts.startWindow, parts.variables, server, parts.updatesSwitch,
+                            parent);
 }
 
 QState *HigherStates::createMainWinShown(QState *parent)

@@ -15,10 +15,11 @@ class IVoteSessionStack;
 class IRollCallBeacon;
 class IRollCallWindow;
 class VoteSessionStack;
+class BallotixVariables;
+class MainWindow;
+class UpdaterGUI;
 
 // The machine's states that live with the charts and the start window.
-// The updater is not part of this build: its state is left to the
-// machine's plain stand-in.
 class HigherStates : public IHigherStates
 {
 public:
@@ -38,6 +39,10 @@ public:
         IRollCallWindow *rollCallWindow = nullptr;
         IRollCallBeacon *rollCallBeacon = nullptr;
         GradebookWindow *gradebookWindow = nullptr;
+        UpdaterGUI *updaterGUI = nullptr;
+        MainWindow *startWindow = nullptr;
+        BallotixVariables *variables = nullptr;
+        bool updatesSwitch = false;
     };
     explicit HigherStates(const Parts &parts) : parts(parts) {}
 
@@ -45,7 +50,7 @@ public:
     QState *createSomeFreq(QState *parent) override;
     QState *createRollCall(QState *parent) override;
     QState *createMainWinShown(QState *parent) override;
-    QState *createUpdater(QState *) override { return nullptr; }
+    QState *createUpdater(QState *parent) override;
     QState *createGradebookWinShown(QState *parent) override;
 
 private:

@@ -13,7 +13,7 @@
 #include "updater/iupdater.h"
 #include "updater/updatergui.h"
 #include "updater/updaterwin.h"
-#include "updater/winupdatedownloadmanager.h"
+#include "updater/updatedownloadmanager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -210,7 +210,8 @@ int main(int argc, char *argv[])
     // Actions and updater.
     auto *actionList = new ActionList(variables, nullptr);
     auto *updater = new UpdaterWin(actionList, variables);
-    auto *downloadManager = new WinUpdateDownloadManager(updater, variables, nullptr);
+    // The package is unpacked in process: no separate tool is fetched.
+    auto *downloadManager = new UpdateDownloadManager(updater, variables, nullptr);
     auto *updaterGUI = new UpdaterGUI(updater, downloadManager, variables, nullptr);
     const bool updateInstalled = updater->isUpdateFlagPresent();
 

@@ -155,6 +155,13 @@ const QVector<ElementSpec> &elementSpecs()
             {"InstructorRegistration", "learnMoreHyperlink",
              clsGlobalSettingsXml::defaultLearnMoreHyperlink(),
              QStringLiteral("Use this flag to set instructor registration hyperlink"), QString()},
+            {"Updates", nullptr, QString(), QStringLiteral("For the software update check"), QString()},
+            {"Updates", "updateHost", clsGlobalSettingsXml::defaultUpdateHost(),
+             hostComment("update server", clsGlobalSettingsXml::defaultUpdateHost()), QString()},
+            {"Updates", "updatePublicKey", QString(),
+             QStringLiteral("Base64 Ed25519 public key that update descriptions must be signed with; "
+                            "leaving this blank refuses every update"),
+             QString()},
         };
         return s;
     }();
@@ -555,6 +562,11 @@ QString clsGlobalSettingsXml::defaultEventBeaconHost()
     return QStringLiteral("analytics.orvelle.example");
 }
 
+QString clsGlobalSettingsXml::defaultUpdateHost()
+{
+    return QStringLiteral("updates.orvelle.example");
+}
+
 QString clsGlobalSettingsXml::defaultLearnMoreHyperlink()
 {
     return QStringLiteral("https://www.orvelle.example/instructor-registration");
@@ -783,6 +795,17 @@ QString clsGlobalSettingsXml::getD2LApplicationKey()
 bool clsGlobalSettingsXml::getFillSISID()
 {
     return trueValue("CanvasID", "fillSISID");
+}
+
+QString clsGlobalSettingsXml::getUpdateHost()
+{
+    const QString host = textValue("Updates", "updateHost").trimmed();
+    return host.isEmpty() ? defaultUpdateHost() : host;
+}
+
+QString clsGlobalSettingsXml::getUpdatePublicKey()
+{
+    return textValue("Updates", "updatePublicKey").trimmed();
 }
 
 QString clsGlobalSettingsXml::getLearnMoreHyperlink()

@@ -64,6 +64,10 @@ public:
     static QString getD2LApplicationId();
     static QString getD2LApplicationKey();
     static QString getLearnMoreHyperlink();
+    // The update server, and the key its descriptions are signed with (empty
+    // by default: no update is accepted until an administrator sets it).
+    static QString getUpdateHost();
+    static QString getUpdatePublicKey();
 
     // Texts of the written elements for the rewriters: the element's text, or
     // its default when the element is missing.
@@ -111,6 +115,7 @@ public:
     static QString defaultRegistrationToken();
     static QString defaultEventBeaconHost();
     static QString defaultLearnMoreHyperlink();
+    static QString defaultUpdateHost();
 
     // Writing and set-up.
     static bool createDefaultGlobalSettingsXmlFile();

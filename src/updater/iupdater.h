@@ -91,6 +91,7 @@ public:
     void setCheckForUpdatesAction(QAction *action);
     QAction *getCheckForUpdatesAction() const { return checkForUpdatesAction; }
     bool getCloseTabulon() const { return closeTabulon; }
+    bool getArchive() const { return archiveCurrentVersion; }
     // Removes every entry below folder, hidden ones included; the folder
     // stays. Stops at the first entry that cannot be removed.
     bool emptyDir(QDir &folder);

@@ -111,10 +111,14 @@ void LoopbackHttpServer::answer(QTcpSocket *socket, const LoopbackAnswer &answer
     QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + answer.reason + "\r\n";
     for (const auto &h : answer.headers)
         out += h.first + ": " + h.second + "\r\n";
+    if (answer.drop) {
+        socket->abort();
+        return;
+    }
     if (!answer.withoutLength)
         out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
     out += "Connection: close\r\n\r\n";
-    out += answer.body;
+    out += answer.truncateAt >= 0 ? answer.body.left(answer.truncateAt) : answer.body;
     socket->write(out);
     socket->disconnectFromHost();
 }

@@ -2,7 +2,9 @@
 // or over TLS with a certificate made at test time. Each request is answered
 // by a handler the test gives; a request answered with `stall` gets no reply
 // until the server goes, one answered with `held` gets its answer when the
-// test calls releaseHeld(). Connections close after each answer.
+// test calls releaseHeld(); `truncateAt` sends the full length in the headers
+// but only that many body bytes, `drop` closes the connection unanswered.
+// Connections close after each answer.
 #pragma once
 
 #include <QByteArray>
@@ -41,6 +43,8 @@ struct LoopbackAnswer
     bool held = false;
     // No "Content-Length": the body ends when the connection closes.
     bool withoutLength = false;
+    int truncateAt = -1;
+    bool drop = false;
 
     static LoopbackAnswer ok(const QByteArray &body, const QByteArray &type = "text/plain")
     {

@@ -52,7 +52,7 @@ private slots:
         WinUpdateDownloadManager manager(&updater, &variables);
         UpdaterGUI gui(&updater, &manager, &variables);
         QCOMPARE(manager.getUpdater(), &updater);
-        QCOMPARE(gui.windowTitle(), variables.productName);
+        QCOMPARE(gui.windowTitle(), QStringLiteral("%1 Software Update").arg(variables.productName));
     }
 
     void postInstallation_data()

@@ -84,6 +84,10 @@ public:
     // The updates switch, handed down by start-up: action 1 ("Check for
     // Update") and its run at the first show exist only when it is on.
     void setUpdatesSwitch(bool on) { updatesSwitch = on; }
+    // Set from construction until the first update description arrives:
+    // the first check of a run shows nothing unless it offers an update.
+    bool isSilentCheck() const { return silentCheck; }
+    void clearSilentCheck() { silentCheck = false; }
 
     unsigned getScanStatus() const { return scanStatus; }
     void setScanStatus(unsigned status);
@@ -224,6 +228,7 @@ private:
     bool settingsEnabled = false;
     bool firstShow = true;
     bool updatesSwitch = false;
+    bool silentCheck = true;
     QString instructorEmail;
     QString instructorFirstName;
     QString instructorLastName;

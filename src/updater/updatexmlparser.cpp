@@ -1,0 +1,107 @@
+#include "updater/updatexmlparser.h"
+
+#include "core/ballotixvariables.h"
+#include "core/logs.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QRegularExpression>
+
+UpdateXmlParser::UpdateXmlParser(const QByteArray *data, BallotixVariables *variables, QObject *parent)
+    : QObject(parent), variables(variables)
+{
+    const QByteArray bytes = data ? *data : QByteArray();
+    text = QString::fromUtf8(bytes);
+    reader.addData(bytes);
+    reader.setNamespaceProcessing(false);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement())
+            parseElement();
+        else if (reader.isEndElement() && reader.name() == QLatin1String("build"))
+            break;
+    }
+    valid = !reader.hasError();
+    // An offer must say what the package's bytes are; without it nothing
+    // downloaded could be checked.
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{64}$"));
+    if (valid && available && !hex.match(sha256).hasMatch()) {
+        BXDEBUG << "update description refused: no package hash for this operating system";
+        valid = false;
+    }
+    sha256 = sha256.toLower();
+}
+
+QString UpdateXmlParser::readText()
+{
+    QString value;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isCharacters())
+            value = reader.text().toString();
+        else if (reader.isEndElement())
+            break;
+    }
+    return value;
+}
+
+void UpdateXmlParser::parseElement()
+{
+    const QStringRef name = reader.name();
+    if (name == QLatin1String("framework")) {
+        framework = readText();
+        BXDEBUG << "Framework element" << framework;
+    } else if (name == QLatin1String("version")) {
+        version = readText();
+        BXDEBUG << "Version element" << version;
+    } else if (name == QLatin1String("date")) {
+        date = readText();
+        BXDEBUG << "Date element" << date;
+    } else if (name == QLatin1String("preamble")) {
+        preamble = readText();
+        BXDEBUG << "Preamble element" << preamble;
+    } else if (name == QLatin1String("download")) {
+        BXDEBUG << "Download element";
+        reader.skipCurrentElement();
+    } else if (name == QLatin1String("url")) {
+        BXDEBUG << "Url element";
+        const QXmlStreamAttributes attributes = reader.attributes();
+        if (attributes.value(QLatin1String("available")) == QLatin1String("1"))
+            available = true;
+        const QString os = attributes.value(QLatin1String("os")).toString();
+        if (!variables || os != variables->osId)
+            return;
+        BXDEBUG << "operating system:" << os;
+        sizekB = attributes.value(QLatin1String("sizekB")).toString();
+        packageSizekB = attributes.value(QLatin1String("packageSizekB")).toString();
+        sha256 = attributes.value(QLatin1String("sha256")).toString();
+        url = readText();
+        packageFileName = url.section(QLatin1Char('?'), 0, 0).section(QLatin1Char('/'), -1);
+    } else if (name == QLatin1String("noUpdate")) {
+        available = false;
+    }
+}
+
+int UpdateXmlParser::getSizekB() const
+{
+    return sizekB.toInt(nullptr, 10);
+}
+
+int UpdateXmlParser::getPackageSizekB() const
+{
+    return packageSizekB.toInt(nullptr, 10);
+}
+
+QString UpdateXmlParser::getSizeMB() const
+{
+    return QString::number(sizekB.toInt(nullptr, 10) / 1000.0, 'f', 2);
+}
+
+QString UpdateXmlParser::getDate() const
+{
+    const QStringList parts = date.split(QLatin1Char('-'));
+    if (parts.size() != 3)
+        return date;
+    const QDate day = QLocale().toDate(parts[2] + parts[1] + parts[0], QStringLiteral("ddMMyyyy"));
+    return day.isValid() ? QLocale().toString(day, QLocale::ShortFormat) : date;
+}

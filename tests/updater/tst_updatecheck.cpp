@@ -1,0 +1,331 @@
+// The update check: the request, the description as read, the signature
+// that must hold before anything is read, and the silent first check.
+
+#include "core/buildswitches.h"
+#include "shell/mainwindowfixture.h"
+#include "support/logcapture.h"
+#include "support/messageboxanswerer.h"
+#include "support/workingfolder.h"
+#include "updatecheckrig.h"
+#include "updater/updatesignature.h"
+#include "updater/updatexmlparser.h"
+
+#include <QLocale>
+#include <QPushButton>
+
+namespace {
+
+const QString errorBox = QStringLiteral(
+    "Software update error|An error occurred when trying to contact the update server.\n\nUpdate canceled.|");
+const QString hash(64, QLatin1Char('a'));
+
+QByteArray offer(const QString &url = QStringLiteral("https://127.0.0.1/files/ballotix-QA-134.zip"))
+{
+    UpdateOffer o;
+    o.packageUrl = url;
+    o.sha256 = hash;
+    return UpdatePeer::offerXml(o);
+}
+
+} // namespace
+
+class TestUpdateCheck : public QObject
+{
+    Q_OBJECT
+
+    UpdatePeer peer;
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(peer.start(&error), qPrintable(error));
+    }
+    void init()
+    {
+        peer.overrides.clear();
+        peer.setDescription(offer());
+    }
+
+    void request()
+    {
+        WorkingFolder folder;
+        const int before = peer.server.requests().size();
+        UpdateRig rig(peer, false);
+        QCOMPARE(rig.state->descriptionUrl().path(),
+                 QStringLiteral("/bx7files/ballotix/QA/ballotix-QA-133.xml"));
+        QVERIFY(rig.enter());
+        QTRY_COMPARE_WITH_TIMEOUT(peer.server.requests().size(), before + 2, 10000);
+        const LoopbackRequest description = peer.server.requests().at(before);
+        QCOMPARE(description.method, QByteArray("GET"));
+        QCOMPARE(description.target, QByteArray("/bx7files/ballotix/QA/ballotix-QA-133.xml?OS=win"));
+        QCOMPARE(description.headers.value("user-agent"), QByteArray("ballotix 133"));
+        QCOMPARE(peer.server.requests().at(before + 1).target,
+                 QByteArray("/bx7files/ballotix/QA/ballotix-QA-133.xml.sig?OS=win"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.gui->getUpdateButton()->isEnabled(), 10000);
+    }
+
+    // The production build keeps the check off: the state shows the dialog
+    // but sends nothing.
+    void productionSwitchSendsNothing()
+    {
+        WorkingFolder folder;
+        const int before = peer.server.requests().size();
+        UpdateRig rig(peer, false, nullptr, QString(), BuildSwitches::updates);
+        QVERIFY(rig.enter());
+        QVERIFY(!rig.state->isWaiting());
+        QCOMPARE(peer.server.requests().size(), before);
+    }
+
+    void description_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<bool>("available");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<int>("sizekB");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("packageFileName");
+
+        const QString sha = QStringLiteral(" sha256=\"%1\"").arg(hash);
+        auto xml = [](const QString &body) {
+            return (QStringLiteral("<build>") + body + "</build>").toUtf8();
+        };
+        QTest::newRow("offered") << offer() << true << true << "7.29.0" << 100000
+                                 << "https://127.0.0.1/files/ballotix-QA-134.zip"
+                                 << "ballotix-QA-134.zip";
+        QTest::newRow("noUpdate after an offer")
+            << xml("<url available=\"1\" os=\"win\" sizekB=\"5\"" + sha + ">https://h/p.zip</url><noUpdate/>")
+            << true << false << "" << 5 << "https://h/p.zip"
+            << "p.zip";
+        QTest::newRow("available 0 keeps sizes and address")
+            << xml("<url available=\"0\" os=\"win\" sizekB=\"7\" packageSizekB=\"3\">https://h/q.zip</url>")
+            << true << false << "" << 7 << "https://h/q.zip"
+            << "q.zip";
+        QTest::newRow("only another OS offers: no hash for this one")
+            << xml("<url available=\"1\" os=\"mac\" sizekB=\"7\"" + sha + ">https://h/m.zip</url>") << false
+            << true << "" << 0 << ""
+            << "";
+        QTest::newRow("two version pieces: the second")
+            << xml("<version>7.1<!-- cut -->7.2</version>") << true << false << "7.2" << 0 << ""
+            << "";
+        QTest::newRow("file name without folders and query")
+            << xml("<url available=\"1\" os=\"win\"" + sha + ">https://h/a/b/pkg-1.zip?x=1</url>") << true
+            << true << "" << 0 << "https://h/a/b/pkg-1.zip?x=1"
+            << "pkg-1.zip";
+        QTest::newRow("url inside download ignored")
+            << xml("<download><url available=\"1\" os=\"win\"" + sha + ">https://h/d.zip</url></download>")
+            << true << false << "" << 0 << ""
+            << "";
+        QTest::newRow("empty") << QByteArray() << false << false << "" << 0 << ""
+                               << "";
+        QTest::newRow("truncated") << offer().left(120) << false << false << "" << 0 << ""
+                                   << "";
+        QTest::newRow("hash too short")
+            << xml("<url available=\"1\" os=\"win\" sha256=\"abc\">https://h/p.zip</url>") << false << true
+            << "" << 0 << "https://h/p.zip"
+            << "p.zip";
+    }
+
+    void description()
+    {
+        QFETCH(QByteArray, xml);
+        BallotixVariables variables;
+        UpdateXmlParser parser(&xml, &variables);
+        QTEST(parser.isValid(), "valid");
+        QTEST(parser.isAvailable(), "available");
+        QTEST(parser.getVersion(), "version");
+        QTEST(parser.getSizekB(), "sizekB");
+        QTEST(parser.getUrl(), "url");
+        QTEST(parser.getPackageFileName(), "packageFileName");
+    }
+
+    void releaseDateInTheLocalesShortForm()
+    {
+        const QLocale previous;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const QByteArray xml = offer();
+        BallotixVariables variables;
+        UpdateXmlParser parser(&xml, &variables);
+        QCOMPARE(parser.getDate(), QLocale().toString(QDate(2024, 3, 7), QLocale::ShortFormat));
+        QCOMPARE(parser.getDate(), QStringLiteral("07.03.24"));
+        QCOMPARE(parser.getSizeMB(), QStringLiteral("100.00"));
+        QLocale::setDefault(previous);
+    }
+
+    void signatureCheck()
+    {
+        const QByteArray data = offer();
+        Ed25519TestKey other;
+        QVERIFY(UpdateSignature::verify(data, peer.key.sign(data), peer.publicKeyBase64()));
+        QByteArray changed = data;
+        changed[10] = changed[10] ^ 1;
+        QString why;
+        QVERIFY(!UpdateSignature::verify(changed, peer.key.sign(data), peer.publicKeyBase64(), &why));
+        QCOMPARE(why, QStringLiteral("the signature does not match"));
+        QVERIFY(!UpdateSignature::verify(data, other.sign(data), peer.publicKeyBase64()));
+        QVERIFY(!UpdateSignature::verify(data, peer.key.sign(data), QString(), &why));
+        QCOMPARE(why, QStringLiteral("no public key is set"));
+        QVERIFY(!UpdateSignature::verify(data, "not base64!", peer.publicKeyBase64()));
+        QVERIFY(!UpdateSignature::verify(data, peer.key.sign(data), QStringLiteral("c2hvcnQ=")));
+    }
+
+    // What the instructor's check makes of each answer of the server.
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("signed") << "signed" << true << "";
+        QTest::newRow("one byte changed") << "changed" << false << "update description refused";
+        QTest::newRow("another key") << "other key" << false << "update description refused";
+        QTest::newRow("signature missing") << "sig 404" << false << "update description refused";
+        QTest::newRow("another file's signature") << "other file" << false << "update description refused";
+        QTest::newRow("empty key setting") << "no key" << false << "update description refused";
+        QTest::newRow("404 page that is XML") << "404" << false << "";
+        QTest::newRow("truncated description") << "truncated" << false << "";
+        QTest::newRow("dropped connection") << "dropped" << false << "";
+        QTest::newRow("untrusted certificate") << "untrusted" << false << "";
+    }
+
+    void refusals()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, accepted);
+        QFETCH(QString, logged);
+        WorkingFolder folder;
+        LogCapture log;
+        MessageBoxAnswerer answerer;
+        const QByteArray served = offer();
+        Ed25519TestKey other;
+        if (kind == QLatin1String("changed")) {
+            QByteArray changed = served;
+            changed.replace("7.29.0", "7.29.1");
+            peer.setDescription(changed);
+            peer.overrides.insert(UpdatePeer::signaturePath, LoopbackAnswer::ok(peer.key.sign(served)));
+        } else if (kind == QLatin1String("other key")) {
+            peer.overrides.insert(UpdatePeer::signaturePath, LoopbackAnswer::ok(other.sign(served)));
+        } else if (kind == QLatin1String("sig 404")) {
+            LoopbackAnswer missing;
+            missing.status = 404;
+            missing.reason = "Not Found";
+            peer.overrides.insert(UpdatePeer::signaturePath, missing);
+        } else if (kind == QLatin1String("other file")) {
+            peer.overrides.insert(UpdatePeer::signaturePath,
+                                  LoopbackAnswer::ok(peer.key.sign(UpdatePeer::noUpdateXml())));
+        } else if (kind == QLatin1String("404")) {
+            LoopbackAnswer page = LoopbackAnswer::ok(UpdatePeer::noUpdateXml(), "text/xml");
+            page.status = 404;
+            page.reason = "Not Found";
+            peer.overrides.insert(UpdatePeer::descriptionPath, page);
+            peer.overrides.insert(UpdatePeer::signaturePath,
+                                  LoopbackAnswer::ok(peer.key.sign(UpdatePeer::noUpdateXml())));
+        } else if (kind == QLatin1String("truncated")) {
+            LoopbackAnswer cut = LoopbackAnswer::ok(served, "text/xml");
+            cut.truncateAt = served.size() / 2;
+            peer.overrides.insert(UpdatePeer::descriptionPath, cut);
+        } else if (kind == QLatin1String("dropped")) {
+            LoopbackAnswer gone;
+            gone.drop = true;
+            peer.overrides.insert(UpdatePeer::descriptionPath, gone);
+        }
+        const QString key = kind == QLatin1String("no key") ? QStringLiteral("") : QString();
+        auto rig =
+            std::make_unique<UpdateRig>(peer, false, nullptr, key, true, kind != QLatin1String("untrusted"));
+        QSignalSpy cancels(rig->gui->getAction(UpdaterGUI::cancelUpdate), &QAction::triggered);
+        QVERIFY(rig->enter());
+        if (accepted) {
+            QTRY_VERIFY_WITH_TIMEOUT(rig->gui->getUpdateButton()->isEnabled(), 10000);
+            QVERIFY(rig->inUpdater());
+            QVERIFY(answerer.seen.isEmpty());
+            QCOMPARE(cancels.count(), 0);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.seen, QStringList{errorBox}, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig->inStart(), 5000);
+        QCOMPARE(cancels.count(), 1);
+        QVERIFY(!rig->gui->isVisible());
+        if (!logged.isEmpty())
+            QVERIFY(log.lines().filter(logged).size() >= 1);
+        if (kind == QLatin1String("untrusted"))
+            QVERIFY2(!log.lines().filter(QStringLiteral("SslHandshakeFailedError")).isEmpty(),
+                     qPrintable(log.lines().join(QLatin1Char('\n'))));
+    }
+
+    void silentFirstCheck_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("nothing offered") << "no update" << false;
+        QTest::newRow("failure") << "404" << false;
+        QTest::newRow("bad signature") << "bad signature" << false;
+        QTest::newRow("offered") << "offered" << true;
+    }
+
+    void silentFirstCheck()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, shown);
+        MainWindowRig windows;
+        MainWindow &window = windows.makeWindow();
+        QVERIFY(window.isSilentCheck());
+        MessageBoxAnswerer answerer;
+        if (kind == QLatin1String("no update")) {
+            peer.setDescription(UpdatePeer::noUpdateXml());
+        } else if (kind == QLatin1String("404")) {
+            LoopbackAnswer missing;
+            missing.status = 404;
+            peer.overrides.insert(UpdatePeer::descriptionPath, missing);
+        } else if (kind == QLatin1String("bad signature")) {
+            peer.overrides.insert(UpdatePeer::signaturePath, LoopbackAnswer::ok("AAAA"));
+        }
+        UpdateRig rig(peer, false, &window);
+        QVERIFY(rig.enter());
+        QVERIFY(!rig.gui->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isSilentCheck(), 10000);
+        if (shown) {
+            QTRY_VERIFY(rig.gui->isVisible());
+            QVERIFY(rig.inUpdater());
+        } else {
+            QTRY_VERIFY(rig.inStart());
+            QVERIFY(!rig.gui->isVisible());
+        }
+        QVERIFY(answerer.seen.isEmpty());
+
+        // The next check is the instructor's: it shows what it finds.
+        peer.overrides.clear();
+        peer.setDescription(UpdatePeer::noUpdateXml());
+        rig.gui->getAction(UpdaterGUI::cancelUpdate)->trigger();
+        QVERIFY(rig.enter());
+        QVERIFY(rig.gui->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.gui->getCancelButton()->text(), QStringLiteral("Close"), 10000);
+        QVERIFY(rig.gui->titleLabel()->text().contains(QStringLiteral("up to date")));
+        QVERIFY(answerer.seen.isEmpty());
+    }
+
+    void notNowWhileFetching()
+    {
+        WorkingFolder folder;
+        MessageBoxAnswerer answerer;
+        LoopbackAnswer held = LoopbackAnswer::ok(offer(), "text/xml");
+        held.held = true;
+        peer.overrides.insert(UpdatePeer::descriptionPath, held);
+        UpdateRig rig(peer, false);
+        const int before = peer.count(UpdatePeer::descriptionPath);
+        QVERIFY(rig.enter());
+        QTRY_COMPARE_WITH_TIMEOUT(peer.count(UpdatePeer::descriptionPath), before + 1, 10000);
+        QVERIFY(rig.state->isWaiting());
+        rig.gui->getCancelButton()->click();
+        QTRY_VERIFY(rig.inStart());
+        QVERIFY(!rig.state->isWaiting());
+        peer.server.releaseHeld();
+        // The released answer reaches nobody: no box, the dialog stays hidden.
+        QSignalSpy seen(&peer.server, &LoopbackHttpServer::requestSeen);
+        QVERIFY(!seen.wait(300));
+        QVERIFY(answerer.seen.isEmpty());
+        QVERIFY(!rig.gui->isVisible());
+    }
+};
+
+QTEST_MAIN(TestUpdateCheck)
+#include "tst_updatecheck.moc"
