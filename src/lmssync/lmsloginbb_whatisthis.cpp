@@ -15,7 +15,8 @@ LmsLoginBB_WhatIsThis::LmsLoginBB_WhatIsThis(QWidget *parent)
                  QT_TRANSLATE_NOOP("LmsLoginBB_WhatIsThis",
                                    "Copy the key from Blackboard and paste it into Ballotix. "),
                  118, 13});
-    setFixedSize(size());
+    // The form's size, or more where a font needs it.
+    setFixedSize(size().expandedTo(minimumSizeHint()));
     connect(ui->cmdClose, &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -18,7 +18,8 @@ LmsLoginCanvas_WhatIsThis::LmsLoginCanvas_WhatIsThis(QWidget *parent)
              "LmsLoginCanvas_WhatIsThis",
              "<html><head/><body><p>Copy the key from Sakai and paste it into Ballotix.</p></body></html>"),
          40, 20});
-    setFixedSize(size());
+    // The form's size, or more where a font needs it.
+    setFixedSize(size().expandedTo(minimumSizeHint()));
     connect(ui->cmdClose, &QPushButton::clicked, this, &QDialog::accept);
 }
 

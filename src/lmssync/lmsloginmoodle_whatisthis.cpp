@@ -18,7 +18,8 @@ LmsLoginMoodle_WhatIsThis::LmsLoginMoodle_WhatIsThis(QWidget *parent)
              "LmsLoginMoodle_WhatIsThis",
              "<html><head/><body><p>Copy the key from Moodle and paste it into Ballotix.</p></body></html>"),
          40, 20});
-    setFixedSize(size());
+    // The form's size, or more where a font needs it.
+    setFixedSize(size().expandedTo(minimumSizeHint()));
     connect(ui->cmdClose, &QPushButton::clicked, this, &QDialog::accept);
 }
 
