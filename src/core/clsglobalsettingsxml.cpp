@@ -150,6 +150,10 @@ const QVector<ElementSpec> &elementSpecs()
              QStringLiteral("To be used for Canvas roster download and export"), QString()},
             {"CanvasID", "fillSISID", QStringLiteral("false"),
              QStringLiteral("Use this flag to put SIS ID into the SIS User ID column"), QString()},
+            {"CanvasID", "canvasClientId", QString(),
+             QStringLiteral("OAuth2 client id of this installation at Canvas"), QString()},
+            {"CanvasID", "canvasClientSecret", QString(),
+             QStringLiteral("OAuth2 client secret of this installation at Canvas"), QString()},
             {"InstructorRegistration", nullptr, QString(),
              QStringLiteral("To be used for instructor registration"), QString()},
             {"InstructorRegistration", "learnMoreHyperlink",
@@ -806,6 +810,16 @@ QString clsGlobalSettingsXml::getUpdateHost()
 QString clsGlobalSettingsXml::getUpdatePublicKey()
 {
     return textValue("Updates", "updatePublicKey").trimmed();
+}
+
+QString clsGlobalSettingsXml::getCanvasClientId()
+{
+    return textValue("CanvasID", "canvasClientId").trimmed();
+}
+
+QString clsGlobalSettingsXml::getCanvasClientSecret()
+{
+    return textValue("CanvasID", "canvasClientSecret").trimmed();
 }
 
 QString clsGlobalSettingsXml::getLearnMoreHyperlink()

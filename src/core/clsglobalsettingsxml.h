@@ -60,6 +60,9 @@ public:
     static bool getGradeUploadUseSessionNameOnly();
     static bool getGradeUploadTails();
     static bool getFillSISID();
+    // The installation's own OAuth2 client at Canvas; empty unless set.
+    static QString getCanvasClientId();
+    static QString getCanvasClientSecret();
     // The installation's own identity at Brightspace by D2L; empty unless set.
     static QString getD2LApplicationId();
     static QString getD2LApplicationKey();

@@ -31,6 +31,7 @@ public:
     LMSIntegrator(GradebookWindow *gradebook, AdminWizardConfig config, int lmsIndex,
                   QObject *parent = nullptr);
 
+    void setCourseId(QString value) { courseId = value; }
     void setToken(QString value) { token = value; }
     void setUserName(QString value) { userName = value; }
     void setPassword(QString value) { password = value; }
@@ -108,6 +109,8 @@ public:
     int lmsIndex = 0;
     // Null in a client made only to check credentials and list courses.
     GradebookWindow *gradebook = nullptr;
+    // The course the log-in dialogs chose.
+    QString courseId;
     QString token;
     QString userName;
     QString password;
@@ -116,6 +119,8 @@ public:
     QString instSsoKey;
     QString d2lUserId;
     QString d2lUserKey;
+    // The settings' current course folder when the dialogs filled the client.
+    QString currentCoursePath;
     bool abortRequested = false;
     // Per-request state of a client.
     QMap<int, QStringList> requestRows;
