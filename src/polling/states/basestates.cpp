@@ -122,6 +122,8 @@ void StateCheckingBase::onEntry(QEvent *event)
     BXDEBUG << "StateCheckingBase::onEntry";
     QState::onEntry(event);
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (controller)
+        controller->setCloudPresent(true);
 
     if (controller && controller->getStationState() == Controller::Connected) {
         const unsigned int reported = unsigned(controller->getBaseFirmwareVersion());
@@ -159,6 +161,9 @@ void StateCheckingBase::onEntry(QEvent *event)
             courses = controller->askOneNimbCourseInfo(details, err);
             cloudCourseOk = !err.bErr && !courses.isEmpty();
             if (!cloudCourseOk) {
+                // Left out of this session: the cloud is not asked about the
+                // course again until the next check.
+                controller->setCloudPresent(false);
                 controller->setNimbEnabled(false);
                 startWindow->updateNimbEnabledIndicator(false);
             }
