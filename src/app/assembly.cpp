@@ -2,6 +2,10 @@
 
 #include "app/adapters.h"
 #include "app/higherstates.h"
+#include "cloud/ballotixnimbmanager.h"
+#include "cloud/nimbclickerapi.h"
+#include "cloud/protocolnimbclicker.h"
+#include "cloud/serverpath.h"
 #include "cloudui/instructorregistration.h"
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
@@ -81,6 +85,8 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     settings = std::make_unique<BallotixSettings>(variables);
     demographics = std::make_unique<DemographicsSettings>(settings.get());
     settingsAPI = std::make_unique<SettingsAPI>(settings.get());
+    nimbManager = std::make_unique<BallotixNimbManager>(settings.get());
+    serverPath = std::make_unique<ServerPath>(settings.get());
 
     // The base-station vote source; its threads start when the machine has
     // started and opens the sources. The web and cloud sources are off in
@@ -88,6 +94,12 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     baseEvents = std::make_unique<BaseManagementEventsQt>();
     api = std::make_unique<BallotixAPI>(baseEvents.get(), settingsAPI.get(), settings.get());
     station = std::make_unique<BallotixHID>(api.get(), baseEvents.get(), baseEvents.get(), splash);
+    // The cloud's protocol and facade; its connect thread ends at once while
+    // the web-and-cloud sources switch is off.
+    nimbProtocol = std::make_unique<ProtocolNimbClicker>(BuildSwitches::analyticsBeacons);
+    nimbEvents = std::make_unique<BaseManagementEventsQt>();
+    nimbApi = std::make_unique<NimbClickerAPI>(nimbEvents.get(), nimbManager.get(), nimbProtocol.get(),
+                                               BuildSwitches::webAndCloudSources);
 
     // The polling core.
     timer = std::make_unique<VoteTimer>(int(settings->getTimer()), 20);
@@ -121,7 +133,7 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     questionViewer = std::make_unique<QuestionViewerHost>([] { return new PollingQuestionViewer; });
 
     controller =
-        std::make_unique<Controller>(settings.get(), stack.get(), parameters, nullptr, nullptr, actions);
+        std::make_unique<Controller>(settings.get(), stack.get(), parameters, nullptr, nimbManager.get(), actions);
     controller->addBaseInterface(station.get());
     QObject::connect(controller.get(), &Controller::sppDurationUpdatedSignal, timer.get(),
                      &VoteTimer::retrieveSppDuration);
@@ -152,18 +164,19 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     sppProgressWindow = std::make_unique<SppProgressWindow>(sppProgress.get(), controller.get(), stack.get(),
                                                             voteEvents.get(), settings.get(), toolbar.get());
     mainWindow =
-        std::make_unique<MainWindow>(courseModel.get(), controller.get(), nullptr, nullptr, settings.get(),
+        std::make_unique<MainWindow>(courseModel.get(), controller.get(), nullptr, nimbManager.get(), settings.get(),
                                      loanClicker.get(), appSettings.get(), resumeParser.get(), actions,
                                      style.get(), variables, splash, sppProgressWindow.get());
     mainWindow->setUpdatesSwitch(updatesSwitch);
     selfPacedDialogs = std::make_unique<SelfPacedDialogs>(settings.get(), mainWindow.get());
     mainWindow->setSelfPacedDialogs(selfPacedDialogs.get());
     instructorRegistration =
-        new InstructorRegistration(nullptr, controller.get(), settings.get(), variables, mainWindow.get());
+        new InstructorRegistration(nimbManager.get(), controller.get(), settings.get(), variables, mainWindow.get());
+    nimbProtocol->setInstructorRegistration(instructorRegistration);
     // Every object the dialog is given lives as long as the dialog.
     settingsDialog = std::make_unique<SettingsDialogHost>([this]() {
         auto *dialog =
-            new SettingsWidget(settings.get(), demographics.get(), this->variables, mainWindow.get(), nullptr,
+            new SettingsWidget(settings.get(), demographics.get(), this->variables, mainWindow.get(), nimbManager.get(),
                                selectLanguage.get(), instructorRegistration, toolbar.get());
         dialog->setDemographicsPage(new DemographicsPage(settings.get(), demographics.get()));
         return dialog;

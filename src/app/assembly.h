@@ -9,6 +9,7 @@ class ActionList;
 class AppSettings;
 class BallotixAPI;
 class BallotixHID;
+class BallotixNimbManager;
 class BallotixSettings;
 class BallotixVariables;
 class CaptureBaseCodeModel;
@@ -33,14 +34,17 @@ class LoanClickerHost;
 class MainWindow;
 class MultipleClickersWarning;
 class MultipleClickersWarningHost;
+class NimbClickerAPI;
 class PollingToolbarHost;
 class QuestionViewerHost;
 class ReportsHost;
 class PresentationPaging;
+class ProtocolNimbClicker;
 class QApplication;
 class Screenshot;
 class SelectLanguage;
 class SessionsParameters;
+class ServerPath;
 class SettingsAPI;
 class SettingsDialogHost;
 class SettingsWidget;
@@ -92,6 +96,14 @@ public:
     std::unique_ptr<BallotixSettings> settings;
     std::unique_ptr<DemographicsSettings> demographics;
     std::unique_ptr<SettingsAPI> settingsAPI;
+    // The cloud service: its manager, paths, protocol and facade, with the
+    // cloud source's own base bridge. The facade goes first, joining its
+    // connect thread.
+    std::unique_ptr<BallotixNimbManager> nimbManager;
+    std::unique_ptr<ServerPath> serverPath;
+    std::unique_ptr<ProtocolNimbClicker> nimbProtocol;
+    std::unique_ptr<BaseManagementEventsQt> nimbEvents;
+    std::unique_ptr<NimbClickerAPI> nimbApi;
     std::unique_ptr<BaseManagementEventsQt> baseEvents;
     std::unique_ptr<BallotixAPI> api;
     std::unique_ptr<BallotixHID> station;

@@ -300,7 +300,7 @@ int main(int argc, char *argv[])
 
     // Shut-down: the engine's threads are joined and the files flushed
     // before the application object goes.
-    applicationRunning = false;
+    stopApplicationRunning();
     applicationExiting = true;
     assembly.reset();
     BXDEBUG << "main(): shut down, exit code" << result;

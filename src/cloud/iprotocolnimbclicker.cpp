@@ -1,3 +1,5 @@
 #include "cloud/iprotocolnimbclicker.h"
 
+IProtocolNimbClicker::IProtocolNimbClicker() = default;
+
 IProtocolNimbClicker::~IProtocolNimbClicker() = default;

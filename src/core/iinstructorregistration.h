@@ -16,6 +16,11 @@ public:
     QString os;
     QString osVersion;
     QString productVersion;
+    // With productVersion, os and osVersion the cloud's "Client-Tag": the
+    // record's "product", "type", "version", "platform" and
+    // "platformVersion".
+    QString product;
+    QString type = QStringLiteral("INSTRUCTOR");
 
     // The name is not used: any change of the course list refreshes the record.
     virtual void onCourseListChanged(QString courseName) = 0;

@@ -12,9 +12,22 @@
 #include <ctime>
 
 bool debugLogEnabled = false;
-bool applicationRunning = true;
+std::atomic<bool> applicationRunning{true};
+std::mutex shutdownMutex;
+std::condition_variable shutdownCondition;
 bool applicationExiting = false;
 QString debugLogPath;
+
+void stopApplicationRunning()
+{
+    {
+        // Under the lock, so a waiter between its check and its wait misses
+        // nothing.
+        std::lock_guard<std::mutex> lock(shutdownMutex);
+        applicationRunning = false;
+    }
+    shutdownCondition.notify_all();
+}
 
 const QLoggingCategory &bx7Category()
 {

@@ -3,6 +3,10 @@
 #include <QLoggingCategory>
 #include <QString>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
 // The program's one logging category; every own log statement goes through it.
 const QLoggingCategory &bx7Category();
 
@@ -13,8 +17,16 @@ const QLoggingCategory &bx7Category();
 // Process-wide flags of start-up and shut-down; plain bytes written only on
 // the GUI thread.
 extern bool debugLogEnabled;
-extern bool applicationRunning;
 extern bool applicationExiting;
+
+// True from start-up until the program quits; read by worker threads (the
+// cloud presence connector), which wait on shutdownCondition between their
+// tests so that a quit wakes them at once.
+extern std::atomic<bool> applicationRunning;
+extern std::mutex shutdownMutex;
+extern std::condition_variable shutdownCondition;
+// Clears applicationRunning and wakes every waiter; called at each quit.
+void stopApplicationRunning();
 extern QString debugLogPath;
 
 // Message handler installed by main: one line per message in the debug log,

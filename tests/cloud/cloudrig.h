@@ -5,7 +5,7 @@
 // transports a client tag.
 #pragma once
 
-#include "cloud/iprotocolnimbclicker.h"
+#include "cloud/protocolnimbclicker.h"
 #include "cloud/serverpath.h"
 #include "core/clsglobalsettingsxml.h"
 #include "support/cloudpeer.h"
@@ -16,9 +16,11 @@
 
 #include <memory>
 
-class TagProtocol : public IProtocolNimbClicker
+// The real protocol with a tag of the test's choosing.
+class TagProtocol : public ProtocolNimbClicker
 {
 public:
+    TagProtocol() : ProtocolNimbClicker(false) {}
     QString getClientTag() override { return tag; }
     QString tag;
 };

@@ -631,6 +631,7 @@ void Controller::webBaseFrequenciesFree()
 void Controller::nimbBaseFound()
 {
     cloudState = Found;
+    cloudPresent = true;
     if (nimbEnabled) {
         if (stationState == Disconnected)
             emit oneBaseFound();
@@ -641,6 +642,7 @@ void Controller::nimbBaseFound()
 void Controller::nimbBaseConnected()
 {
     cloudState = Connected;
+    cloudPresent = true;
     emit nimbBaseConnectedSignal();
     if (nimbEnabled) {
         if (stationState == Connected)

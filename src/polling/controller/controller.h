@@ -178,6 +178,11 @@ public:
     int getCloudState() const { return cloudState; }
     bool isZuEnabled() const { return zuEnabled; }
     bool isNimbEnabled() const { return nimbEnabled; }
+    // Whether the cloud service may be asked about the course: true when
+    // built; the cloud source's base-found and base-connected reports set
+    // it, the base check clears it while it leaves the online sources out.
+    bool isCloudPresent() const { return cloudPresent; }
+    void setCloudPresent(bool present) { cloudPresent = present; }
     QString getAnswerKeyPath() const { return answerKeyPath; }
     // Number of the course's session files plus 1, as updateSessionNumber
     // counted them.
@@ -286,6 +291,7 @@ private:
     int cloudState = Disconnected;
     bool zuEnabled = false;
     bool nimbEnabled = false;
+    bool cloudPresent = true;
     int lastSourceId = -1;
     int scanTime = 0;
     bool webPingFailed = false;

@@ -384,7 +384,12 @@ void StateMachine::addActionSlot(int id, QObject *receiver, const char *slot)
 
 void StateMachine::buildConnections()
 {
-    connect(&machine, &QStateMachine::finished, qApp, &QCoreApplication::quit);
+    // The final state quits: worker loops waiting on the shutdown condition
+    // end at once.
+    connect(&machine, &QStateMachine::finished, qApp, [] {
+        stopApplicationRunning();
+        QCoreApplication::quit();
+    });
     if (parts.mainWindow && action(20))
         connect(action(20), SIGNAL(triggered()), parts.mainWindow, SLOT(aboutApplication()));
     // Refusing to poll on busy frequencies opens the settings as the machine

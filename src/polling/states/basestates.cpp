@@ -123,6 +123,8 @@ void StateCheckingBase::onEntry(QEvent *event)
     BXDEBUG << "StateCheckingBase::onEntry";
     QState::onEntry(event);
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (controller)
+        controller->setCloudPresent(true);
 
     if (controller && controller->getStationState() == Controller::Connected) {
         const unsigned int reported = unsigned(controller->getBaseFirmwareVersion());
@@ -160,6 +162,9 @@ void StateCheckingBase::onEntry(QEvent *event)
             courses = controller->askOneNimbCourseInfo(details, err);
             cloudCourseOk = !err.bErr && !courses.isEmpty();
             if (!cloudCourseOk) {
+                // Left out of this session: the cloud is not asked about the
+                // course again until the next check.
+                controller->setCloudPresent(false);
                 controller->setNimbEnabled(false);
                 startWindow->updateNimbEnabledIndicator(false);
             }

@@ -3,6 +3,6 @@
 namespace PollingFlags {
 
 std::atomic<bool> pollingInProgress{false};
-std::atomic<bool> cloudEnabledAtStart{false};
+std::atomic<bool> lastVoteFetchSucceeded{true};
 
 } // namespace PollingFlags

@@ -69,7 +69,7 @@ void StatePollingVotes::onEntry(QEvent *event)
     BXDEBUG << "StatePollingVotes::onEntry starting";
     stopRequested = false;
     stopSignalled = false;
-    PollingFlags::cloudEnabledAtStart = controller && controller->isNimbEnabled();
+    PollingFlags::lastVoteFetchSucceeded = controller && controller->isNimbEnabled();
     PollingFlags::pollingInProgress = true;
     QState::onEntry(event);
 
