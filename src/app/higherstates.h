@@ -3,7 +3,6 @@
 #include "polling/statemachine/statemachine.h"
 
 class ActionList;
-class GradebookWindow;
 class IPollingToolbar;
 class BallotixSettings;
 class Controller;
@@ -37,7 +36,7 @@ public:
         VoteSessionStack *sessionStack = nullptr;
         IRollCallWindow *rollCallWindow = nullptr;
         IRollCallBeacon *rollCallBeacon = nullptr;
-        GradebookWindow *gradebookWindow = nullptr;
+        QObject *gradebookWindow = nullptr;
     };
     explicit HigherStates(const Parts &parts) : parts(parts) {}
 

@@ -2,7 +2,7 @@
 
 #include "core/clsglobalsettingsxml.h"
 #include "core/logs.h"
-#include "gradebook/gradebookwindow.h"
+#include "gradebook/model/coursegradebook.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -67,7 +67,7 @@ QString oneLine(const QString &text)
 
 } // namespace
 
-D2LIntegrator::D2LIntegrator(GradebookWindow *gradebook, AdminWizardConfig config, int lmsIndex,
+D2LIntegrator::D2LIntegrator(CourseGradebook *gradebook, AdminWizardConfig config, int lmsIndex,
                              QObject *parent)
     : LMSIntegrator(gradebook, std::move(config), lmsIndex, parent), callbackServer(new QTcpServer(this)),
       lmsConfig(QStringLiteral("./")), clock([] { return QDateTime::currentSecsSinceEpoch(); })

@@ -1,6 +1,6 @@
 #include "reports/dlpointsdata.h"
 
-#include "gradebook/gradebookwindow.h"
+#include "gradebook/model/coursegradebook.h"
 #include "remotes/remoteidfilehandler.h"
 #include "reports/dlexportdata.h"
 #include "sessions/clslectures.h"
@@ -8,7 +8,7 @@
 
 const QString DLPointsData::absentText = QStringLiteral("Ab");
 
-DLPointsData::DLPointsData(BallotixSettings *, BallotixVariables *, GradebookWindow *gradebook)
+DLPointsData::DLPointsData(BallotixSettings *, BallotixVariables *, CourseGradebook *gradebook)
     : QObject(gradebook)
 {
 }
@@ -64,7 +64,7 @@ QString DLPointsData::getStudentSessionPoints(const QString &name, const QString
     candidates.removeDuplicates();
     QString chosen = candidates.size() == 1
                          ? candidates.first()
-                         : GradebookWindow::findLastUsedRemoteIDs(order, candidates, session);
+                         : CourseGradebook::findLastUsedRemoteIDs(order, candidates, session);
     if (!chosen.contains(QLatin1Char('#')))
         chosen.prepend(QLatin1Char('#'));
     if (!session->studentScores.contains(chosen))

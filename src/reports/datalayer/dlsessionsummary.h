@@ -15,7 +15,7 @@
 #include <memory>
 
 class clsLectures;
-class GradebookWindow;
+class CourseGradebook;
 class Progress;
 class QXmlStreamWriter;
 
@@ -37,7 +37,7 @@ public:
     };
     using RowKey = QPair<QString, QString>;
 
-    DLSessionSummary(GradebookWindow *gradebook, QObject *parent = nullptr);
+    DLSessionSummary(CourseGradebook *gradebook, QObject *parent = nullptr);
     ~DLSessionSummary() override;
 
     void setClock(ReportData::Clock clock) { this->clock = std::move(clock); }
@@ -90,7 +90,7 @@ private:
     void copyRegistrations();
     clsSession *sessionAt(int sessionIndex) const;
 
-    GradebookWindow *gradebook;
+    CourseGradebook *gradebook;
     clsLectures *lectures = nullptr;
     std::unique_ptr<clsLectures> ownLectures;
     ReportData::Clock clock;
