@@ -2,9 +2,9 @@
 // sizes (sessions x questions x remotes), against one QXmlStreamReader pass
 // over the same files that only counts elements and reads their attributes.
 // Peak resident growth of the load is measured in a child process per size
-// (VmHWM), against the files' bytes. Last, crafted shapes at n and 2n:
+// (VmHWM), against the files' bytes. Last, crafted shapes at n, 2n and 4n:
 // many attributes on questions and a typed question with many distinct
-// responses; a linear read takes about twice as long at 2n.
+// responses; a linear read takes about twice as long at each doubling.
 
 #include "sessions/clslectures.h"
 #include "sessions/clssession.h"
@@ -214,7 +214,8 @@ int main(int argc, char **argv)
                 largePerSession / perSession);
     }
 
-    // Crafted shapes at n and 2n: a linear read takes about twice as long.
+    // Crafted shapes at n, 2n and 4n: a linear read takes about twice as
+    // long at each doubling.
     struct Shape
     {
         const char *name;
@@ -227,16 +228,19 @@ int main(int argc, char **argv)
     for (const Shape shape : {Shape{"attributes_per_question_1000_questions", true, 1000, 40, 1},
                               Shape{"attributes_on_one_question_refused", true, 200000, 1, 0},
                               Shape{"distinct_typed_responses", false, 20000, 1, 0}}) {
-        const int n2 = shape.step == 0 ? 2 * shape.n : shape.n;
-        const int q2 = shape.step == 1 ? 2 * shape.questions : shape.questions;
         const int single = shape.step == 0 ? shape.n : shape.questions;
-        const double once = craftedLoadMs(
-            course.path(), craftedSession(shape.attributes, shape.n, shape.questions), &crafted);
-        const double twice = craftedLoadMs(course.path(), craftedSession(shape.attributes, n2, q2), &crafted);
-        std::printf("%s_%d_ms: %.1f\n", shape.name, single, once);
-        std::printf("%s_%d_ms: %.1f\n", shape.name, 2 * single, twice);
-        std::printf("ratio: %.2f (%s load ms at %d over at %d)\n", twice / once, shape.name, 2 * single,
+        double ms[3] = {};
+        for (int k = 0; k < 3; ++k) {
+            const int factor = 1 << k;
+            const int n = shape.step == 0 ? factor * shape.n : shape.n;
+            const int questions = shape.step == 1 ? factor * shape.questions : shape.questions;
+            ms[k] = craftedLoadMs(course.path(), craftedSession(shape.attributes, n, questions), &crafted);
+            std::printf("%s_%d_ms: %.1f\n", shape.name, factor * single, ms[k]);
+        }
+        std::printf("ratio: %.2f (%s load ms at %d over at %d)\n", ms[1] / ms[0], shape.name, 2 * single,
                     single);
+        std::printf("ratio: %.2f (%s load ms at %d over at %d)\n", ms[2] / ms[1], shape.name, 4 * single,
+                    2 * single);
     }
     std::printf("checksum: %lld\n", checksum + qRound64(crafted));
     return 0;

@@ -124,9 +124,9 @@ int main(int argc, char **argv)
         if (request.method == "GET") {
             bare.get(url, "application/json", QString());
         } else if (request.method == "POST") {
-            bare.post(url, {}, QString(), nullptr, body);
+            bare.post(url, {}, HttpCommunication::jsonContentType, nullptr, body);
         } else {
-            bare.put(url, QString(), {}, QString(), nullptr, body);
+            bare.put(url, QString(), {}, HttpCommunication::jsonContentType, nullptr, body);
             answered.exec();
         }
     }

@@ -6,10 +6,24 @@
 //   - an old session log with many question columns over many short
 //     response and remote rows with long labels;
 //   - resuming a session whose one question holds many distinct answers.
+// Then damaged or outsized inputs of the readers that grew faster than their
+// input, each at n, 2n and 4n, printed as time at 2n and at 4n over time at
+// n: a linear read shows about 2 and 4.
+//   - a "Demographics.xml" question of many attributes through GuardedXml;
+//   - one LMSConfig asked n times of a "Config.xml" of n elements;
+//   - the session summary's sheet names of n questions of one name;
+//   - a session file's typed question of n distinct responses;
+//   - importing a "Demographics.xml" of n questions the bank lacks, and
+//     listing the bank for the course after.
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
+#include "core/guardedxml.h"
+#include "core/lmsconfig.h"
+#include "demographics/demographicssettings.h"
 #include "engine/qt/voteeventsqt.h"
 #include "remotes/remoteidfilehandler.h"
+#include "reports/datalayer/dlsessionsummary.h"
+#include "sessions/clssession.h"
 #include "sessions/csvprocessingthread.h"
 #include "sessions/resumesessionparser.h"
 #include "sessions/votesessionstack.h"
@@ -17,7 +31,9 @@
 #include "support/besttime.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
@@ -80,6 +96,65 @@ QByteArray manyDistinctAnswers(int votes)
     bytes += " </p>\n</ssn>\n";
     return bytes;
 }
+
+QByteArray manyAttributesOnAQuestion(int attributes)
+{
+    QByteArray bytes = "<Demographics AutoAdvance=\"00:30\">\n <Q Selected=\"TRUE\" Title=\"Age\"";
+    for (int i = 0; i < attributes; ++i)
+        bytes += " X" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + "\"";
+    return bytes + "/>\n</Demographics>\n";
+}
+
+QByteArray configOfElements(int elements)
+{
+    QByteArray bytes =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ConfigSettings ShowCourseID=\"True|:\" "
+        "CourseOfferingCaption=\"Section\" ShowSavePasswordOption=\"True\">\r\n";
+    for (int i = 0; i < elements; ++i)
+        bytes += " <Note n=\"" + QByteArray::number(i) + "\">kept by another installation</Note>\r\n";
+    return bytes + "</ConfigSettings>\r\n";
+}
+
+QByteArray demographicsOfNewTitles(int questions)
+{
+    QByteArray bytes = "<Demographics AutoAdvance=\"00:30\">\n";
+    for (int i = 0; i < questions; ++i)
+        bytes += " <Q Selected=\"TRUE\" Title=\"Imported " + QByteArray::number(i) +
+                 "\" Descrip=\"d\" A=\"a\" B=\"b\"/>\n";
+    return bytes + "</Demographics>\n";
+}
+
+// As the reader meets them: files nobody is writing.
+void writeSettled(const QString &path, const QByteArray &bytes)
+{
+    write(path, bytes);
+    QFile file(path);
+    file.open(QIODevice::ReadWrite);
+    file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+}
+
+// One typed question of n distinct responses, each answered once.
+QByteArray distinctTypedResponses(int n)
+{
+    QByteArray out =
+        "<ssn part=\"0\" perf=\"0\" minrep=\"1\">\n <p qn=\"Q\" idx=\"1\" anspt=\"1\" anypt=\"0\" "
+        "qType=\"AN\" cans=\"w0\">\n  <respLs>\n";
+    for (int i = 0; i < n; ++i)
+        out += "   <respR respLS=\"w" + QByteArray::number(i) + "\" respS=\"W" + QByteArray::number(i) +
+               "\" respCP=\"1||0.50\"/>\n";
+    out += "  </respLs>\n";
+    for (int i = 0; i < n; ++i)
+        out += "  <v id=\"#" + remoteAt(i) + "\" ans=\"W" + QByteArray::number(i) + "\"/>\n";
+    return out + " </p>\n</ssn>\n";
+}
+
+// A read at n, 2n and 4n.
+struct Growth
+{
+    const char *name;
+    int n;
+    std::function<double(int)> millisAt;
+};
 
 struct Shape
 {
@@ -149,5 +224,73 @@ int main(int argc, char **argv)
         std::printf("ratio: %.2f (%s: ms per %s at %d over ms per %s at %d)\n", large / 4 / small, shape.name,
                     shape.unit, 4 * shape.size, shape.unit, shape.size);
     }
+
+    const QString resources = dir.filePath(QStringLiteral("Resources"));
+    const QString bank = DemographicsSettings::seedDatabasePath();
+    DemographicsSettings demographics(&settings);
+    const QString oldDemographics = dir.filePath(QStringLiteral("Demographics.xml"));
+    long long checksum = 0;
+    const Growth growths[] = {
+        {"guardedxml_attributes_on_a_question", 50000,
+         [&](int n) {
+             const QByteArray bytes = manyAttributesOnAQuestion(n);
+             return bestMillisOf(3, [&] {
+                 QDomDocument document;
+                 checksum += GuardedXml::setContent(&document, bytes) ? 1 : 0;
+             });
+         }},
+        {"lmsconfig_getters_of_config_elements", 400,
+         [&](int n) {
+             writeSettled(resources + QStringLiteral("/Config.xml"), configOfElements(n));
+             return bestMillisOf(3, [&] {
+                 LMSConfig config(dir.path(), static_cast<BallotixSettings *>(nullptr));
+                 for (int i = 0; i < n; ++i)
+                     checksum += config.getCourseOfferingCaption().size() + (config.isShowCourseID() ? 1 : 0);
+             });
+         }},
+        {"sheet_names_of_one_name", 20000,
+         [&](int n) {
+             return bestMillisOf(3, [&] {
+                 DLSessionSummary::SheetNames taken;
+                 for (int i = 1; i <= n; ++i)
+                     checksum +=
+                         DLSessionSummary::sheetName(QStringLiteral("What is the answer?"), i, taken).size();
+             });
+         }},
+        {"typed_question_distinct_responses", 20000,
+         [&](int n) {
+             const QString name = QStringLiteral("L2401011000.xml");
+             const QString path = course + QStringLiteral("/SessionData/") + name;
+             writeSettled(path, distinctTypedResponses(n));
+             return bestMillisOf(3, [&] {
+                 clsSession session(1, path, course, name);
+                 checksum += session.getNumberOfStudents();
+             });
+         }},
+        {"demographics_import_of_new_titles", 1000,
+         [&](int n) {
+             write(oldDemographics, demographicsOfNewTitles(n));
+             return bestMillisOf(3, [&] {
+                 QFile::remove(bank);
+                 QFile::copy(QStringLiteral(SEED_BANK), bank);
+                 QFile::setPermissions(bank, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+                 demographics.portFromXmlToDatabase(oldDemographics);
+                 int nextId = 0;
+                 checksum += demographics.getSeedQuestions(nextId).size() + nextId;
+             });
+         }},
+    };
+    for (const Growth &growth : growths) {
+        double ms[3] = {};
+        for (int k = 0; k < 3; ++k) {
+            ms[k] = growth.millisAt(growth.n << k);
+            std::printf("%s_%d_ms: %.1f\n", growth.name, growth.n << k, ms[k]);
+        }
+        std::printf("ratio: %.2f (%s: ms at %d over ms at %d)\n", ms[1] / ms[0], growth.name, 2 * growth.n,
+                    growth.n);
+        std::printf("ratio: %.2f (%s: ms at %d over ms at %d)\n", ms[2] / ms[0], growth.name, 4 * growth.n,
+                    growth.n);
+    }
+    std::printf("checksum: %lld\n", checksum);
     return 0;
 }

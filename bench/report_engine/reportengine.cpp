@@ -5,14 +5,21 @@
 // built-in templates: the session summary of one session of 300 students and
 // 40 questions and of a course of 60 sessions of 300 students and 30
 // questions, the student summary of 500 students and 60 sessions, and the
-// overall summary of 200 sessions.
+// overall summary of 200 sessions. Each also against in-process libxslt with
+// each stylesheet compiled once and the data parsed once per report; and a
+// whole report run (builder, engine, archive) of a generated course.
 
+#include "core/ballotixsettings.h"
+#include "core/ballotixvariables.h"
+#include "gradebook/model/coursegradebook.h"
+#include "reports/datalayer/dlsessionsummary.h"
 #include "reports/myexcelreport.h"
 #include "reports/progress.h"
 #include "reports/reportfixture.h"
 #include "reports/sessiondata.h"
 #include "reports/summarydata.h"
 #include "support/besttime.h"
+#include "support/generatedcourse.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -21,6 +28,13 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+
+#include <libexslt/exslt.h>
+#include <libxml/parser.h>
+#include <libxslt/transform.h>
+#include <libxslt/xslt.h>
+#include <libxslt/xsltInternals.h>
+#include <libxslt/xsltutils.h>
 
 namespace {
 
@@ -175,6 +189,54 @@ QList<QStringList> xsltprocSteps(const QString &sheets, const QString &dataPath,
     return steps;
 }
 
+// The second baseline, nearer the limit than a process per step: the same
+// steps by libxslt in this process, each stylesheet compiled once for all
+// reports and the data parsed once per report (all steps of a report read
+// the same data). The milliseconds; ok false when a step failed.
+double inProcessMillis(const QList<QStringList> &steps, int reports, int rounds, bool &ok)
+{
+    exsltRegisterAll();
+    return bestMillisOf(rounds, [&] {
+        QHash<QString, xsltStylesheetPtr> compiled;
+        for (int r = 0; r < reports; ++r) {
+            xmlDocPtr data = nullptr;
+            QString dataPath;
+            for (const QStringList &arguments : steps) {
+                const QString out = arguments.at(1);
+                const QString sheet = arguments.at(arguments.size() - 2);
+                const bool withQn = arguments.at(2) == QLatin1String("--param");
+                const QByteArray qn = withQn ? arguments.at(4).toUtf8() : QByteArray();
+                if (!data || arguments.last() != dataPath) {
+                    if (data)
+                        xmlFreeDoc(data);
+                    dataPath = arguments.last();
+                    data = xmlReadFile(dataPath.toUtf8().constData(), nullptr, XSLT_PARSE_OPTIONS);
+                }
+                xsltStylesheetPtr &style = compiled[sheet];
+                if (!style) {
+                    xmlDocPtr doc = xmlReadFile(sheet.toUtf8().constData(), nullptr, XSLT_PARSE_OPTIONS);
+                    style = doc ? xsltParseStylesheetDoc(doc) : nullptr;
+                }
+                if (!style || !data) {
+                    ok = false;
+                    continue;
+                }
+                const char *params[] = {"QN", qn.constData(), nullptr};
+                xmlDocPtr result = xsltApplyStylesheet(style, data, withQn ? params : nullptr);
+                if (!result || xsltSaveResultToFilename(out.toUtf8().constData(), result, style, 0) < 0)
+                    ok = false;
+                if (result)
+                    xmlFreeDoc(result);
+            }
+            if (data)
+                xmlFreeDoc(data);
+        }
+        for (xsltStylesheetPtr style : qAsConst(compiled))
+            if (style)
+                xsltFreeStylesheet(style);
+    });
+}
+
 SessionData sessionOf(int studentCount, int questionCount)
 {
     SessionData data;
@@ -187,12 +249,16 @@ SessionData sessionOf(int studentCount, int questionCount)
     for (int s = 0; s < studentCount; ++s) {
         SessionData::Student student{QStringLiteral("Student %1").arg(s), QStringLiteral("id%1").arg(s),
                                      QStringLiteral("#%1").arg(0x100000 + s, 0, 16), QStringLiteral("1.00"), {}};
+        int points = 0;
         for (int q = 0; q < questionCount; ++q) {
             const bool right = (s + q) % 3 != 0;
+            points += right ? 2 : 0;
             student.answers << SessionData::Answer{q, right ? QStringLiteral("2.00") : QStringLiteral("0.00"),
                                                    QString(QChar('A' + (s + q) % 5)),
                                                    right ? QStringLiteral("1") : QStringLiteral("0")};
         }
+        student.perform = QStringLiteral("%1.00").arg(points);
+        student.total = QStringLiteral("%1.00").arg(points + 1);
         data.students << student;
     }
     return data;
@@ -298,11 +364,21 @@ bool measureTemplate(const char *name, const QString &reportType, const QString 
         std::fprintf(stderr, "xsltproc failed\n");
         return false;
     }
+    bool ok = true;
+    const double inProcess = inProcessMillis(steps, reports, rounds, ok);
+    if (!ok) {
+        std::fprintf(stderr, "in-process libxslt failed\n");
+        return false;
+    }
     std::printf("%s_transforms: %d\n", name, int(steps.size()) * reports);
     std::printf("%s_createReport_ms: %.1f\n", name, engine);
     std::printf("%s_xsltproc_ms: %.1f\n", name, baseline);
+    std::printf("%s_libxslt_in_process_ms: %.1f\n", name, inProcess);
     std::printf("ratio: %.3f (%s: %s template createReport time over xsltproc time)\n", engine / baseline,
                 name, qPrintable(reportType));
+    std::printf("ratio: %.3f (%s: %s template createReport time over in-process libxslt time, each "
+                "stylesheet compiled once, data parsed once per report)\n",
+                engine / inProcess, name, qPrintable(reportType));
     return true;
 }
 
@@ -316,6 +392,102 @@ bool measureSession(const char *name, int sessions, int studentCount, int questi
                            rounds, xsltproc, dir);
 }
 
+// The whole report run of a generated course's session summaries: the data
+// builder over every session, one engine run per data file, the data files
+// moved to the archive folder; against xsltproc (a process per step) and
+// in-process libxslt running the same steps over the same data files.
+bool measureReportRun(int sessionCount, int remoteCount, int questionCount, const QString &xsltproc,
+                      const QTemporaryDir &dir)
+{
+    const QString course = dir.filePath(QStringLiteral("Classes/Run"));
+    if (writeCourse(course, sessionCount, questionCount, remoteCount) < 0)
+        return false;
+    BallotixVariables variables;
+    BallotixSettings settings(&variables);
+    settings.setCurrentCoursePath(course);
+    settings.setCms(1);
+    CourseGradebook gradebook(&settings, &variables, nullptr);
+    if (!gradebook.load())
+        return false;
+    const QString out = dir.filePath(QStringLiteral("run"));
+    QDir().mkpath(out + QStringLiteral("/xmlDataArchive"));
+    QList<int> all;
+    for (int i = 0; i < sessionCount; ++i)
+        all << i;
+    MyReport::parameters[QStringLiteral("sessionSummary.xlsx")] =
+        QStringLiteral(":/Reports/Excel/rpt_SessionSummary_xslt.zip");
+
+    QElapsedTimer timer;
+    timer.start();
+    QStringList files;
+    DLSessionSummary builder(&gradebook);
+    const int built = builder.generateSessionSummaryXMLsForCourse(
+        &files, out + QLatin1Char('/'), QStringLiteral("Run"), all,
+        QStringLiteral("@name, @StudentId, @RemoteId, "), nullptr, sessionCount * remoteCount / 10);
+    const double builderMs = double(timer.nsecsElapsed()) / 1e6;
+    std::printf("run_sessions: %d\n", sessionCount);
+    std::printf("run_students: %d\n", int(gradebook.getRosterEntries().size()));
+    std::printf("run_questions_per_session: %d\n", questionCount);
+    std::printf("run_builder_ms: %.1f\n", builderMs);
+    timer.restart();
+    MyExcelReport report;
+    int status = built;
+    QStringList dataFiles;
+    for (const QString &entry : qAsConst(files)) {
+        const QString base = entry.section(QLatin1Char('|'), 0, 0);
+        dataFiles << out + QLatin1Char('/') + base + QStringLiteral(".xml");
+        status |= report.createReport(QStringLiteral("sessionSummary.xlsx"), out, dataFiles.last(),
+                                      base + QStringLiteral(".xlsx"), base, nullptr);
+    }
+    const double engineMs = double(timer.nsecsElapsed()) / 1e6;
+    // The baselines read the data files where the engine did; the archive
+    // step is timed on copies.
+    for (const QString &file : qAsConst(dataFiles))
+        QFile::copy(file, file + QStringLiteral(".copy"));
+    timer.restart();
+    for (const QString &file : qAsConst(dataFiles))
+        status |= !QFile::rename(file + QStringLiteral(".copy"),
+                                 out + QStringLiteral("/xmlDataArchive/") + QFileInfo(file).fileName());
+    const double archiveMs = double(timer.nsecsElapsed()) / 1e6;
+    if (status != 0 || dataFiles.size() != sessionCount) {
+        std::fprintf(stderr, "report run failed\n");
+        return false;
+    }
+
+    const QString sheetsFolder = dir.filePath(QStringLiteral("Resources/Excel"));
+    const QString stepsOut = dir.filePath(QStringLiteral("xsltproc_run"));
+    for (const char *sub : {"docProps", "xl/_rels", "xl/worksheets/_rels", "xl/drawings/_rels"})
+        QDir().mkpath(stepsOut + QLatin1Char('/') + QLatin1String(sub));
+    QList<QStringList> steps;
+    for (const QString &file : qAsConst(dataFiles))
+        steps += stepsOfDefinition(sheetsFolder + QStringLiteral("/report__.def.txt"), sheetsFolder, file,
+                                   stepsOut);
+    const double baseline = bestMillisOf(1, [&] {
+        for (const QStringList &arguments : qAsConst(steps))
+            status |= QProcess::execute(xsltproc, arguments);
+    });
+    bool ok = status == 0;
+    const double inProcess = inProcessMillis(steps, 1, 1, ok);
+    if (!ok) {
+        std::fprintf(stderr, "report run baselines failed\n");
+        return false;
+    }
+    const double runMs = builderMs + engineMs + archiveMs;
+    std::printf("run_transforms: %d\n", int(steps.size()));
+    std::printf("run_engine_ms: %.1f\n", engineMs);
+    std::printf("run_archive_ms: %.1f\n", archiveMs);
+    std::printf("run_total_ms: %.1f\n", runMs);
+    std::printf("run_xsltproc_ms: %.1f\n", baseline);
+    std::printf("run_libxslt_in_process_ms: %.1f\n", inProcess);
+    std::printf("ratio: %.3f (report run: builder, engine and archive time over xsltproc time on the same steps)\n",
+                runMs / baseline);
+    std::printf("ratio: %.3f (report run: builder, engine and archive time over in-process libxslt time on the "
+                "same steps)\n",
+                runMs / inProcess);
+    std::printf("ratio: %.3f (report run: builder time over the whole run's time)\n", builderMs / runMs);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -323,6 +495,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("bx7Category.debug=false\nbx7Category.warning=false"));
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const QString xsltproc = QStandardPaths::findExecutable(QStringLiteral("xsltproc"));
     if (xsltproc.isEmpty()) {
         std::fprintf(stderr, "xsltproc is not installed\n");
@@ -351,6 +524,13 @@ int main(int argc, char **argv)
         file.open(QIODevice::WriteOnly);
         file.write(reportData());
     }
+    // The course run of 60 sessions of 300 students takes minutes on a loaded
+    // machine: its figures are of 10 sessions unless BENCH_RUN_SESSIONS says.
+    const int runSessions = qEnvironmentVariableIsSet("BENCH_RUN_SESSIONS")
+                                ? qEnvironmentVariableIntValue("BENCH_RUN_SESSIONS")
+                                : 10;
+    if (!measureReportRun(runSessions, 316, 30, xsltproc, dir))
+        return 1;
     MyExcelReport report;
     MyReport::parameters[QStringLiteral("sessionSummary.xlsx")] =
         dir.filePath(QStringLiteral("template.zip"));
@@ -386,13 +566,29 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    bool ok = true;
+    const double inProcess = inProcessMillis(steps, 1, runs, ok);
+    if (!ok) {
+        std::fprintf(stderr, "in-process libxslt failed\n");
+        return 1;
+    }
     std::printf("transforms: %d\n", int(steps.size()));
     std::printf("createReport_ms: %.1f\n", engine);
     std::printf("xsltproc_ms: %.1f\n", baseline);
+    std::printf("libxslt_in_process_ms: %.1f\n", inProcess);
     std::printf("ratio: %.3f (createReport time over xsltproc time)\n", engine / baseline);
+    std::printf("ratio: %.3f (createReport time over in-process libxslt time, each stylesheet compiled "
+                "once, data parsed once)\n",
+                engine / inProcess);
 
+    // The same for the course case of 60 session workbooks (BENCH_COURSE_SESSIONS).
+    const int courseSessions = qEnvironmentVariableIsSet("BENCH_COURSE_SESSIONS")
+                                   ? qEnvironmentVariableIntValue("BENCH_COURSE_SESSIONS")
+                                   : 20;
+    std::printf("course_sessions: %d (of the 60 the course case stands for)\n", courseSessions);
+    std::printf("run_sessions_scaled: %d (of the 60 the report run stands for)\n", runSessions);
     if (!measureSession("session", 1, 300, 40, runs, xsltproc, dir) ||
-        !measureSession("course", 60, 300, 30, 1, xsltproc, dir))
+        !measureSession("course", courseSessions, 300, 30, 1, xsltproc, dir))
         return 1;
     const QString students = dir.filePath(QStringLiteral("Student_Summary_Report.xml"));
     const QString overall = dir.filePath(QStringLiteral("Overall_Summary_Report.xml"));

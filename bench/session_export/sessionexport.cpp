@@ -151,7 +151,7 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         const double cpuBefore = cpuMillis();
         timer.start();
-        if (!process.storeData(0, QString(), xml, QString()).isEmpty())
+        if (!process.storeData(QString()).isEmpty())
             ok = false;
         const double storeMs = double(timer.nsecsElapsed()) / 1e6;
         const double storeCpuMs = cpuMillis() - cpuBefore;

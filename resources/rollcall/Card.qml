@@ -1,7 +1,10 @@
 import QtQuick 2.3
 
 // One student's card: surname, name and ID at the top left, the roll-call
-// code (or the registered remote's ID) at the bottom right.
+// code (or the registered remote's ID) at the bottom right. Laid out by the
+// fonts' own metrics: each line of the top block is one line, elided when
+// long, and the code takes the room left below it, its type shrunk to fit,
+// so no line runs under another with any font.
 Item {
     id: card
 
@@ -107,7 +110,8 @@ Item {
             anchors.topMargin: 10
             anchors.leftMargin: 10
             anchors.rightMargin: 7
-            wrapMode: Text.Wrap
+            wrapMode: Text.NoWrap
+            elide: Text.ElideRight
             textFormat: Text.PlainText
             font.family: "Helvetica"
             font.pointSize: 16
@@ -124,7 +128,8 @@ Item {
             anchors.topMargin: 5
             anchors.leftMargin: 10
             anchors.rightMargin: 7
-            wrapMode: Text.Wrap
+            wrapMode: Text.NoWrap
+            elide: Text.ElideRight
             textFormat: Text.PlainText
             color: card.currentTextColor
             text: card.nameLabel
@@ -138,7 +143,8 @@ Item {
             anchors.right: parent.right
             anchors.leftMargin: 10
             anchors.rightMargin: 7
-            wrapMode: Text.Wrap
+            wrapMode: Text.NoWrap
+            elide: Text.ElideRight
             textFormat: Text.PlainText
             color: card.currentTextColor
             text: card.idLabel
@@ -147,6 +153,7 @@ Item {
         Text {
             id: codeText
             objectName: "codeText"
+            anchors.top: idText.bottom
             anchors.bottom: parent.bottom
             anchors.left: parent.left
             anchors.right: parent.right
@@ -154,9 +161,12 @@ Item {
             anchors.leftMargin: 10
             anchors.rightMargin: 7
             horizontalAlignment: Text.AlignRight
-            wrapMode: Text.Wrap
+            verticalAlignment: Text.AlignBottom
+            wrapMode: Text.NoWrap
             textFormat: Text.PlainText
             font.pointSize: 18
+            fontSizeMode: Text.Fit
+            minimumPointSize: 6
             color: card.currentCodeColor
             text: card.clickerIDLabel !== "" ? "ID:" + card.clickerIDLabel : card.codeLabel
         }

@@ -66,7 +66,8 @@
 #include <QTimer>
 
 Assembly::Assembly(QApplication *application, BallotixVariables *variables, Splash *splash,
-                   ActionList *actions, IUpdater *updater, UpdaterGUI *updaterGUI, bool updateInstalled)
+                   ActionList *actions, IUpdater *updater, UpdaterGUI *updaterGUI, bool updateInstalled,
+                   bool updatesSwitch)
     : application(application), variables(variables), splash(splash), actions(actions), updater(updater),
       updaterGUI(updaterGUI)
 {
@@ -108,9 +109,13 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     style = std::make_unique<StyleWhite>();
     toolbar = std::make_unique<PollingToolbarHost>(
         [this] {
-            return new BallotixLite(this->application, stack.get(), parameters, settings.get(),
-                                    demographics.get(), demographicsRun.get(), this->actions, timer.get(),
-                                    baseEvents.get(), style.get());
+            auto *window = new BallotixLite(this->application, stack.get(), parameters, settings.get(),
+                                            demographics.get(), demographicsRun.get(), this->actions,
+                                            timer.get(), baseEvents.get(), style.get());
+            // The course's demographic questions fill the toolbar menu's submenu.
+            QObject::connect(window, &BallotixLite::demographicsQuestionsLoaded, this->actions,
+                             &ActionList::updateDemographicsMenu);
+            return window;
         },
         demographicsRun.get());
     // The question viewer, shown by the polling state over the presentation.
@@ -138,8 +143,6 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     process = std::make_unique<VoteSessionStackProcess>(stack.get());
     exporter = std::make_unique<VoteSessionStackExporter>(
         stack.get(), process.get(), settings.get(), demographics.get(), loans.get(), demographicsRun.get());
-    stack->setProcess(process.get());
-    process->setExporter(exporter.get());
     resumeParser = std::make_unique<ResumeSessionParser>(settings.get(), process.get(), stack.get());
     screenshot = std::make_unique<Screenshot>(settings.get(), stack.get());
     selectLanguage =
@@ -153,6 +156,7 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
         std::make_unique<MainWindow>(courseModel.get(), controller.get(), nullptr, nullptr, settings.get(),
                                      loanClicker.get(), appSettings.get(), resumeParser.get(), actions,
                                      style.get(), variables, splash, sppProgressWindow.get());
+    mainWindow->setUpdatesSwitch(updatesSwitch);
     selfPacedDialogs = std::make_unique<SelfPacedDialogs>(settings.get(), mainWindow.get());
     mainWindow->setSelfPacedDialogs(selfPacedDialogs.get());
     instructorRegistration =
@@ -193,8 +197,11 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     cloudRoster = std::make_unique<ControllerCloudRoster>(controller.get());
     synchronize =
         std::make_unique<Synchronize>(nullptr, cloudRoster.get(), settings.get(), variables, courseGradebook.get());
+    // The report dialog waits for the gradebook's own warning, as the
+    // export does: the start-up one has no parent, so its wait never ends,
+    // and the initiator the report sets would stay on it for the machine.
     reports = std::make_unique<ReportsHost>([this] {
-        return new Reports(settings.get(), this->variables, warning->window(), courseGradebook.get());
+        return new Reports(settings.get(), this->variables, gradebookWarning.get(), courseGradebook.get());
     });
     if (QAction *students = actions->actions.value(28))
         QObject::connect(students, &QAction::triggered, unregisteredRemotes.get(),
@@ -206,8 +213,12 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     });
     rollCallBeacon = std::make_unique<RollCallBeacon>(controller.get());
 
-    if (updateInstalled && BuildSwitches::updates)
+    // The first start after an update cleans up behind it from the event
+    // loop, then checks for a further update through the start window.
+    if (updateInstalled && updatesSwitch) {
+        updater->setCheckForUpdatesAction(mainWindow->getAction(1));
         QTimer::singleShot(500, updater, &IUpdater::postInstallation);
+    }
 
     lcd = std::make_unique<LCDScreenMessage>(settings.get(), controller.get(), stack.get(), timer.get());
     wiring = std::make_unique<SignalsTriggerActions>(actions, baseEvents.get(), voteEvents.get(), timer.get(),

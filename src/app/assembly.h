@@ -75,7 +75,7 @@ class Assembly
 {
 public:
     Assembly(QApplication *application, BallotixVariables *variables, Splash *splash, ActionList *actions,
-             IUpdater *updater, UpdaterGUI *updaterGUI, bool updateInstalled);
+             IUpdater *updater, UpdaterGUI *updaterGUI, bool updateInstalled, bool updatesSwitch);
     ~Assembly();
     Q_DISABLE_COPY(Assembly)
 

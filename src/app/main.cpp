@@ -2,6 +2,7 @@
 #include "app/quitonsignal.h"
 #include "core/aes256cbccipher.h"
 #include "core/ballotixvariables.h"
+#include "core/buildswitches.h"
 #include "core/logs.h"
 #include "core/modalbox.h"
 #include "core/schoolcryptkey.h"
@@ -280,8 +281,8 @@ int main(int argc, char *argv[])
     }
 
     // Every long-lived object, ending with the state machine.
-    auto assembly =
-        std::make_unique<Assembly>(&app, variables, splash, actionList, updater, updaterGUI, updateInstalled);
+    auto assembly = std::make_unique<Assembly>(&app, variables, splash, actionList, updater, updaterGUI,
+                                               updateInstalled, BuildSwitches::updates);
 
     // A signal quits like the Quit action while the machine runs: a running
     // question is stored and the sources stop before the loop ends.

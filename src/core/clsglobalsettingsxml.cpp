@@ -2,6 +2,7 @@
 
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
+#include "core/filestamp.h"
 #include "core/guardedxml.h"
 #include "core/logs.h"
 #include "core/savefilewrite.h"
@@ -15,10 +16,6 @@
 #include <QSaveFile>
 
 #include <atomic>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
 
 namespace {
 
@@ -71,7 +68,8 @@ const QVector<ElementSpec> &elementSpecs()
              hostComment("NIMB registration server", clsGlobalSettingsXml::defaultRegistrationHost()),
              QString()},
             {"NIMB", "registrationToken", clsGlobalSettingsXml::defaultRegistrationToken(),
-             QStringLiteral("Token the registration lookup sends to the NIMB registration server"), QString()},
+             QStringLiteral("Token the registration lookup sends to the NIMB registration server"),
+             QString()},
             {"NIMB", "instructorRegistrationSecure", QStringLiteral("true"), secureComment, QString()},
             {"NIMB", "instructorRegistrationHost", clsGlobalSettingsXml::defaultRegistrationHost(),
              hostComment("instructor registration server", clsGlobalSettingsXml::defaultRegistrationHost()),
@@ -195,44 +193,6 @@ struct ParsedFile
     QHash<QString, TopNode> nodes; // first child of the document element of each name
 };
 
-struct FileStamp
-{
-    bool exists = false;
-    qint64 size = -1;
-    qint64 modified = 0;
-    qint64 changed = 0;
-    quint64 inode = 0;
-    bool operator==(const FileStamp &o) const
-    {
-        return exists == o.exists && size == o.size && modified == o.modified && changed == o.changed &&
-               inode == o.inode;
-    }
-};
-
-FileStamp stampOf(const QString &path)
-{
-    FileStamp stamp;
-#ifdef Q_OS_UNIX
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return stamp;
-    stamp.exists = true;
-    stamp.size = qint64(st.st_size);
-    stamp.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    stamp.changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    stamp.inode = quint64(st.st_ino);
-#else
-    const QFileInfo info(path);
-    if (!info.exists())
-        return stamp;
-    stamp.exists = true;
-    stamp.size = info.size();
-    stamp.modified = info.lastModified().toMSecsSinceEpoch();
-    stamp.changed = info.metadataChangeTime().toMSecsSinceEpoch();
-#endif
-    return stamp;
-}
-
 ParsedFile parse(const QByteArray &bytes)
 {
     ParsedFile parsed;
@@ -274,7 +234,7 @@ ParsedFile currentFile()
     QMutexLocker lock(&cacheMutex);
     // The stamp is taken before reading: a change during the read then shows
     // as a new stamp on the next call.
-    const FileStamp stamp = stampOf(path);
+    const FileStamp stamp = FileStamp::of(path);
     if (!stamp.exists)
         return ParsedFile();
     if (path == cachedPath && stamp == cachedStamp)

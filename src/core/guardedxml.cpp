@@ -3,15 +3,78 @@
 #include <QDomDocument>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <cstring>
+
 namespace GuardedXml {
 
-bool withinLimits(const QByteArray &bytes, QString *reason)
+int widestTag(const QByteArray &bytes)
+{
+    const char *at = bytes.constData();
+    const char *const end = at + bytes.size();
+    auto skipPast = [&](const char *marker) {
+        const QByteArray text(marker);
+        const int found = bytes.indexOf(text, int(at - bytes.constData()));
+        at = found < 0 ? end : bytes.constData() + found + text.size();
+    };
+    int widest = 0;
+    while (at < end) {
+        at = static_cast<const char *>(std::memchr(at, '<', size_t(end - at)));
+        if (!at)
+            break;
+        ++at;
+        if (end - at >= 3 && std::memcmp(at, "!--", 3) == 0) {
+            skipPast("-->");
+            continue;
+        }
+        if (end - at >= 8 && std::memcmp(at, "![CDATA[", 8) == 0) {
+            skipPast("]]>");
+            continue;
+        }
+        if (at < end && (*at == '!' || *at == '?')) {
+            skipPast(">");
+            continue;
+        }
+        int count = 0;
+        char quote = 0;
+        for (; at < end; ++at) {
+            const char c = *at;
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '=') {
+                ++count;
+            } else if (c == '>') {
+                break;
+            }
+        }
+        widest = std::max(widest, count);
+    }
+    return widest;
+}
+
+bool withinByteLimits(const QByteArray &bytes, QString *reason)
 {
     if (bytes.size() > maxBytes) {
         if (reason)
             *reason = QStringLiteral("file larger than %1 bytes").arg(maxBytes);
         return false;
     }
+    if (widestTag(bytes) > maxAttributes) {
+        if (reason)
+            *reason = QStringLiteral("an element with more than %1 attributes").arg(maxAttributes);
+        return false;
+    }
+    return true;
+}
+
+bool withinLimits(const QByteArray &bytes, QString *reason)
+{
+    // Before the stream reader: its own check of attributes is the square.
+    if (!withinByteLimits(bytes, reason))
+        return false;
     QXmlStreamReader reader(bytes);
     int depth = 0;
     while (!reader.atEnd()) {

@@ -7,12 +7,17 @@ class QDomDocument;
 
 // Files the program reads are copied between installations and edited by
 // hand. QDomDocument recurses once per nesting level, so a few tens of
-// thousands of nested elements overflow the stack; a streaming pass checks
-// depth and size before the DOM sees the bytes.
+// thousands of nested elements overflow the stack; and Qt's XML readers
+// compare each attribute of an element with every one before it, so an
+// element of many thousands costs time by their square. A pass over the
+// bytes and a streaming pass check attributes, depth and size before the
+// DOM sees the bytes.
 namespace GuardedXml {
 
 constexpr int maxDepth = 256;
 constexpr qint64 maxBytes = 256 * 1024 * 1024;
+// No file of the program needs more than a few dozen on one element.
+constexpr int maxAttributes = 1024;
 
 // Parses bytes into document as QDomDocument::setContent does (namespace
 // processing off). A document over the limits is refused like one that does
@@ -20,9 +25,19 @@ constexpr qint64 maxBytes = 256 * 1024 * 1024;
 bool setContent(QDomDocument *document, const QByteArray &bytes, QString *errorMessage = nullptr,
                 int *errorLine = nullptr, int *errorColumn = nullptr);
 
-// True when bytes nest no deeper than maxDepth and are no larger than
-// maxBytes; otherwise false with the reason. Malformed XML passes here: the
-// parser reports it with its own message.
+// True when bytes nest no deeper than maxDepth, are no larger than maxBytes
+// and have no element of more than maxAttributes attributes; otherwise false
+// with the reason. Malformed XML passes here: the parser reports it with its
+// own message.
 bool withinLimits(const QByteArray &bytes, QString *reason = nullptr);
+
+// The part of withinLimits that needs no XML reader (size and attributes),
+// for a reader that checks the depth while it streams: it must run before
+// any XML reader sees the bytes.
+bool withinByteLimits(const QByteArray &bytes, QString *reason = nullptr);
+
+// The most attributes any start tag of bytes has ('=' outside quotes), in
+// one pass; comments, CDATA sections and declarations are skipped.
+int widestTag(const QByteArray &bytes);
 
 } // namespace GuardedXml

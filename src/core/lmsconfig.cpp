@@ -3,11 +3,13 @@
 #include "core/base64.h"
 #include "core/credentialstore.h"
 #include "core/decryption.h"
+#include "core/filestamp.h"
 #include "core/guardedxml.h"
 #include "core/logs.h"
 #include "core/savefilewrite.h"
 #include "core/schoolcryptkey.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -15,6 +17,8 @@
 namespace {
 
 const QString cmsTag = QStringLiteral("CMS");
+// Coarser than any file system's time stamps here (FAT keeps two seconds).
+constexpr qint64 racyWindowNs = 2000000000LL;
 
 bool flag(const QString &value)
 {
@@ -338,17 +342,26 @@ bool LMSConfig::setD2LUserKey(const QString &value, int index)
     return setCredential(QStringLiteral("D2L_Userkey"), value, index);
 }
 
-QDomElement LMSConfig::configRoot(QDomDocument *document)
+QDomElement LMSConfig::configRoot()
 {
-    if (!readDocument(configPath, document))
-        return QDomElement();
-    return document->documentElement();
+    const FileStamp stamp = FileStamp::of(configPath);
+    if (configRead && !configRacy && stamp == configStamp)
+        return configDocument.documentElement();
+    configDocument = QDomDocument();
+    configStamp = stamp;
+    configRead = true;
+    // A file changed within the clock's step of its stamp may change again
+    // under the same stamp: trusted only once it is older than that.
+    configRacy =
+        stamp.exists && QDateTime::currentMSecsSinceEpoch() * 1000000 - stamp.modified < racyWindowNs;
+    if (stamp.exists && !readDocument(configPath, &configDocument))
+        configDocument = QDomDocument();
+    return configDocument.documentElement();
 }
 
 QString LMSConfig::getConfigValue(const QString &name)
 {
-    QDomDocument document;
-    return configRoot(&document).attribute(name);
+    return configRoot().attribute(name);
 }
 
 bool LMSConfig::isShowCourseID()
@@ -381,13 +394,18 @@ QString LMSConfig::getCourseOfferingCaption()
 
 bool LMSConfig::setShowSavePasswordOption(const QString &value)
 {
-    QDomDocument document;
-    QDomElement root = configRoot(&document);
-    if (root.isNull())
+    if (configRoot().isNull())
         return false;
-    root.setAttribute(QStringLiteral("ShowSavePasswordOption"), value);
+    // The change goes into a copy: a failed write leaves what the file holds.
+    QDomDocument document = configDocument.cloneNode(true).toDocument();
+    document.documentElement().setAttribute(QStringLiteral("ShowSavePasswordOption"), value);
     // Shared with other installations, which write it with CR LF.
-    return writeDocument(configPath, document, true);
+    if (!writeDocument(configPath, document, true))
+        return false;
+    configDocument = document;
+    configStamp = FileStamp::of(configPath);
+    configRacy = true;
+    return true;
 }
 
 QString LMSConfig::encodeBase64(const QString &text)

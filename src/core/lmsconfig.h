@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/adminwizardconfig.h"
+#include "core/filestamp.h"
 
 #include <QDomDocument>
 #include <QList>
@@ -15,8 +16,9 @@ class BallotixSettings;
 // "LMS_Wizard.xml" (the institution's set-ups, one CMS element each).
 //
 // A set-up's index is its position among the CMS elements with a Type; the
-// list and every setter count the same way. Each operation reads the file
-// afresh, so changes saved through another object are kept. Both files are
+// list and every setter count the same way. Each operation on the wizard
+// file reads it afresh, so changes saved through another object are kept;
+// "Config.xml" is parsed once and again only when the file on disk changed. Both files are
 // written in UTF-8 through a save file; "Config.xml" with CR LF. Saved
 // credentials go to the credential store, never into the file; older files
 // that hold them Base64-encoded are still read.
@@ -80,7 +82,8 @@ private:
     QList<QDomElement> typedCmsElements() const;
     bool setCredential(const QString &attribute, const QString &value, int index);
     AdminWizardConfig readSetup(const QDomElement &cms) const;
-    QDomElement configRoot(QDomDocument *document);
+    // The parsed "Config.xml"; null when the file is missing or unreadable.
+    QDomElement configRoot();
 
     QString resourcesPath;
     QString wizardPath;
@@ -90,4 +93,8 @@ private:
     QDomElement wizardRoot;
     bool wizardLineEndsCrLf = false;
     int wizardExists = -1;
+    QDomDocument configDocument;
+    FileStamp configStamp;
+    bool configRead = false;
+    bool configRacy = false;
 };

@@ -28,7 +28,7 @@ QStringList RosterCanvas::parseLine(const QString &line)
             } else if (cell.compare(sisUserTitle, Qt::CaseInsensitive) == 0) {
                 sisUserColumn = i;
                 headerFound = true;
-            } else if (fillSisId && cell == idTitle) {
+            } else if (cell == idTitle) {
                 idColumn = i;
                 headerFound = true;
             }
@@ -41,8 +41,10 @@ QStringList RosterCanvas::parseLine(const QString &line)
     const QStringList cells = splitCsvFields(line.trimmed());
     QStringList out;
     appendName(out, cellAt(cells, nameColumn));
-    out << cellAt(cells, loginColumn) << cellAt(cells, sisUserColumn);
+    // Canvas's own user ID is the LMS user ID, the one its grade import
+    // matches on; the SIS user ID is kept only with fillSISID.
+    out << cellAt(cells, loginColumn) << cellAt(cells, idColumn);
     if (fillSisId)
-        out << cellAt(cells, idColumn);
+        out << cellAt(cells, sisUserColumn);
     return out;
 }

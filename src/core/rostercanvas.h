@@ -4,8 +4,9 @@
 
 // "roster_canvas.csv": a header naming Student, SIS Login ID, SIS User ID
 // (and ID), then one student a line with the name as "Last, First".
-// Cells: last name, first name, SIS login ID (the student ID), SIS user ID,
-// and the Canvas user ID when the fillSISID setting is on.
+// Cells: last name, first name, SIS login ID (the student ID), the Canvas
+// user ID (the LMS user ID), and the SIS user ID when the fillSISID setting
+// is on.
 class RosterCanvas : public IRoster
 {
     Q_OBJECT

@@ -169,6 +169,21 @@ bool renameTableToDated(QSqlDatabase &db)
     return true;
 }
 
+// A field of an old key as its text shows: a byte-order mark inside the file
+// or a control character is no part of an answer. SQLite counts a text only
+// up to a NUL, so such a field would read as empty, and the opening's
+// cleanup would drop its row and move every later question up one.
+QString visibleText(const QString &field)
+{
+    QString out;
+    out.reserve(field.size());
+    for (const QChar c : field) {
+        if (c != QChar(0xFEFF) && c.category() != QChar::Other_Control)
+            out += c;
+    }
+    return out.trimmed();
+}
+
 // The canonical form of a path that may not exist yet: its folder resolved,
 // its name as given.
 QString canonicalPath(const QString &path)
@@ -393,9 +408,10 @@ void dbConnection::parseV6SppFile(const QString &folder)
                 QString answer = QStringLiteral("BLANK");
                 QString points = QStringLiteral("0");
                 if (fields.size() >= 3) {
-                    points = fields.at(2).trimmed();
-                    if (!fields.at(1).trimmed().isEmpty())
-                        answer = fields.at(1).trimmed();
+                    points = visibleText(fields.at(2));
+                    const QString given = visibleText(fields.at(1));
+                    if (!given.isEmpty())
+                        answer = given;
                 }
                 insert.addBindValue(q);
                 insert.addBindValue(answer);

@@ -12,7 +12,9 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -63,12 +65,20 @@ DemographicsQuestion questionFrom(const QSqlQuery &query)
     return q;
 }
 
+// An absent text is stored as the empty text: a NULL title matches no
+// title, so a bank lookup of it would never find the row it added.
+QString storedText(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isNull() ? QStringLiteral("") : trimmed;
+}
+
 void bindTexts(QSqlQuery &query, const DemographicsQuestion &q)
 {
-    query.addBindValue(q.title.trimmed());
-    query.addBindValue(q.description.trimmed());
+    query.addBindValue(storedText(q.title));
+    query.addBindValue(storedText(q.description));
     for (int i = 0; i < 5; ++i)
-        query.addBindValue(q.caption(i).trimmed());
+        query.addBindValue(storedText(q.caption(i)));
 }
 
 bool isDecimal(const QString &text)
@@ -282,21 +292,21 @@ QList<DemographicsQuestion> DemographicsSettings::getSeedQuestions(int &nextId)
 
     QList<DemographicsQuestion> list;
     if (openSeedDbConnection()) {
+        // One statement whatever the course holds, the course's ids looked
+        // up in a set: a placeholder per id would run into SQLite's limit.
+        QSet<qlonglong> excluded;
+        for (const QString &id : qAsConst(exclude))
+            excluded.insert(id.toLongLong());
         QSqlQuery query(seedDb());
-        QString statement = QStringLiteral("SELECT ROWID, %1 FROM seedQuestions WHERE DELETE_FLAG = 'FALSE'")
-                                .arg(QLatin1String(questionColumns));
-        if (!exclude.isEmpty()) {
-            QStringList marks;
-            for (int i = 0; i < exclude.size(); ++i)
-                marks << QStringLiteral("?");
-            statement += QStringLiteral(" AND ROWID NOT IN (%1)").arg(marks.join(QLatin1Char(',')));
-        }
-        query.prepare(statement + QStringLiteral(" ORDER BY TITLE ASC"));
-        for (const QString &id : exclude)
-            query.addBindValue(id.toLongLong());
-        if (run(query, "reading the bank"))
+        query.setForwardOnly(true);
+        if (run(query,
+                QStringLiteral(
+                    "SELECT ROWID, %1 FROM seedQuestions WHERE DELETE_FLAG = 'FALSE' ORDER BY TITLE ASC")
+                    .arg(QLatin1String(questionColumns)),
+                "reading the bank"))
             while (query.next())
-                list << questionFrom(query);
+                if (!excluded.contains(query.value(0).toLongLong()))
+                    list << questionFrom(query);
         // An empty bank starts at 1, the id SQLite gives its first row.
         if (run(query, QStringLiteral("SELECT COALESCE(MAX(ROWID), 0) + 1 FROM seedQuestions"),
                 "reading the next bank id") &&
@@ -625,6 +635,61 @@ bool DemographicsSettings::encryptPreviousVotingData()
     return ok;
 }
 
+// The bank's titles read once for an import, each to its first id, as
+// getSeedId finds them: a lookup per question would scan the bank each time.
+// Questions the bank lacks are added in one transaction.
+class DemographicsSettings::SeedTitles
+{
+public:
+    explicit SeedTitles(DemographicsSettings *store) : store(store)
+    {
+        if (!store->openSeedDbConnection())
+            return;
+        QSqlQuery query(store->seedDb());
+        query.setForwardOnly(true);
+        read = run(query, QStringLiteral("SELECT ROWID, TITLE FROM seedQuestions ORDER BY ROWID ASC"),
+                   "reading the bank's titles");
+        while (read && query.next()) {
+            const QString title = query.value(1).toString();
+            if (!query.value(1).isNull() && !ids.contains(title))
+                ids.insert(title, query.value(0).toString().trimmed());
+        }
+    }
+
+    QString idOf(const DemographicsQuestion &question)
+    {
+        const QString title = storedText(question.title);
+        BXDEBUG << title;
+        if (!read)
+            return QString();
+        const auto known = ids.constFind(title);
+        if (known != ids.cend())
+            return *known;
+        if (!adding)
+            adding = store->seedDb().transaction();
+        QSqlQuery insert(store->seedDb());
+        insert.prepare(QStringLiteral("INSERT INTO seedQuestions (%1) VALUES (?, ?, ?, ?, ?, ?, ?)")
+                           .arg(QLatin1String(questionColumns)));
+        bindTexts(insert, question);
+        if (!run(insert, "adding a question to the bank")) {
+            BXDEBUG << "Error importing title " + title + " will be <<skipped>>";
+            return QString();
+        }
+        const QString id = insert.lastInsertId().toString().trimmed();
+        ids.insert(title, id);
+        return id;
+    }
+
+    // Commits the added questions; false when they could not be kept.
+    bool finish() { return !adding || ::finish(store->seedDb(), true); }
+
+private:
+    DemographicsSettings *store;
+    QHash<QString, QString> ids;
+    bool read = false;
+    bool adding = false;
+};
+
 void DemographicsSettings::portFromXmlToDatabase(const QString &path)
 {
     QString file = path.trimmed();
@@ -645,7 +710,13 @@ void DemographicsSettings::portFromXmlToDatabase(const QString &path)
     QDomDocument document;
     QFile xml(file);
     if (xml.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        GuardedXml::setContent(&document, xml.readAll());
+        // What parsed before an error is no set-up: a damaged file imports
+        // as one that cannot be read.
+        QString error;
+        if (!GuardedXml::setContent(&document, xml.readAll(), &error)) {
+            BXWARNING << "DemographicsSettings: the older demographics file does not parse:" << error;
+            document = QDomDocument();
+        }
         xml.close();
     }
     const QDomElement root = document.documentElement();
@@ -665,16 +736,17 @@ void DemographicsSettings::portFromXmlToDatabase(const QString &path)
         BXDEBUG << file << children.size();
         query.prepare(QStringLiteral("INSERT INTO demographicsPoll (SEEDID, %1) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
                           .arg(QLatin1String(questionColumns)));
+        SeedTitles bank(this);
         for (int i = 0; ok && i < children.size(); ++i) {
             const QDomElement element = children.at(i).toElement();
             if (element.attribute(QStringLiteral("Selected")).trimmed().toUpper() != QLatin1String("TRUE"))
                 continue;
             DemographicsQuestion q;
-            q.title = element.attribute(QStringLiteral("Title")).trimmed();
-            q.description = element.attribute(QStringLiteral("Descrip")).trimmed();
+            q.title = storedText(element.attribute(QStringLiteral("Title")));
+            q.description = storedText(element.attribute(QStringLiteral("Descrip")));
             for (const char *letter : {"A", "B", "C", "D", "E"})
-                q.captions << element.attribute(QLatin1String(letter)).trimmed();
-            const QString id = getSeedId(q);
+                q.captions << storedText(element.attribute(QLatin1String(letter)));
+            const QString id = bank.idOf(q);
             if (id.isEmpty()) {
                 BXDEBUG << q.title + QStringLiteral(" << NOT FOUND IN SEED FILE >> ");
                 continue;
@@ -683,6 +755,7 @@ void DemographicsSettings::portFromXmlToDatabase(const QString &path)
             bindTexts(query, q);
             ok = run(query, "importing a question");
         }
+        ok = bank.finish() && ok;
         ok = finish(courseDb(), ok);
     }
     if (!ok)

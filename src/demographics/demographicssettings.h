@@ -95,6 +95,7 @@ public:
     static QString seedDatabasePath();
 
 private:
+    class SeedTitles;
     const QString &cipherKey();
     QSqlDatabase courseDb() const;
     QSqlDatabase seedDb() const;

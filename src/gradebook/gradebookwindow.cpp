@@ -8,6 +8,7 @@
 #include "core/lmsmanagement.h"
 #include "core/lmstype.h"
 #include "core/logs.h"
+#include "core/windowplacement.h"
 #include "gradebook/gradebooktablewidgetitem.h"
 #include "gradebook/gradebookwindowui.h"
 #include "gradebook/rosterfilenotfound.h"
@@ -36,7 +37,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QSet>
 #include <QSettings>
 #include <QStandardItemModel>
@@ -200,11 +200,6 @@ GradebookWindow::GradebookWindow(CourseGradebook *gradebook, std::unique_ptr<Cou
     setHeaderLabels(getFixedColumnHeaders(), QList<bool>() << false << false << false << false << false);
     retranslateActions();
 
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
-
     connect(ui->actionDownloads, &QAction::triggered, this, &GradebookWindow::actionDownloadsRequest);
     connect(ui->actionBallotix_Help, &QAction::triggered, this, &GradebookWindow::actionBallotix_HelpRequest);
     connect(statusBar(), &QStatusBar::messageChanged, this, &GradebookWindow::statusBarMessageChanged);
@@ -253,6 +248,10 @@ void GradebookWindow::setVisible(bool visible)
     if (settings && !settings->getCourseName().isEmpty())
         courseTitle = settings->getCourseName();
     setWindowTitle(tr("%1").arg(courseTitle));
+    // On its screen whole, whatever the scale: the form is larger than a
+    // small screen at twice the size.
+    if (visible && !isVisible())
+        WindowPlacement::place(this);
     QMainWindow::setVisible(visible);
 }
 
@@ -490,8 +489,12 @@ void GradebookWindow::itemClicked(const QModelIndex &index)
                                 : row < headerRows + int(course->getRosterEntries().size());
     clsLectures *lectures = course->loadedLectures();
     if (studentRow) {
-        StudentDetails dialog(settings, lectures, course->getRowStudentMap().value(row), course->registrations(),
-                              this);
+        const QMap<int, StudentRowInfo> &rowStudentMap = course->getRowStudentMap();
+        StudentDetails dialog(settings, lectures, rowStudentMap.value(row), course->registrations(), this);
+        const int rosterIndex = row - headerRows - (settings->getUnregisteredShow() ? unregisteredRows : 0);
+        const LMSEntry entry = course->getRosterEntries().value(rosterIndex);
+        if (entry.studentId.trimmed().toLower() == rowStudentMap.value(row).studentId)
+            dialog.showSpelling(entry.studentId.trimmed(), entry.firstName.trimmed(), entry.lastName.trimmed());
         dialog.exec();
         // A failed save may have written part of the changes before Cancel.
         if (dialog.registrationChanged || dialog.studentDeleted)

@@ -203,8 +203,8 @@ void SessionSummary::deleteButtonClicked()
             controller->sendDeleteSession(uuid, error);
             QApplication::restoreOverrideCursor();
         }
-        BXDEBUG << "errResp.errStr = " << error.errorText;
-        if (error.error) {
+        BXDEBUG << "errResp.errStr = " << error.errStr;
+        if (error.bErr) {
             QMessageBox box(this);
             box.setWindowTitle(tr("Delete Session"));
             box.setIcon(QMessageBox::Warning);

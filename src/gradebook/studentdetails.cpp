@@ -153,6 +153,16 @@ StudentDetails::StudentDetails(BallotixSettings *settings, clsLectures *lectures
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
+void StudentDetails::showSpelling(const QString &shownId, const QString &shownFirstName,
+                                  const QString &shownLastName)
+{
+    const QPair<const char *, QString> shown[] = {
+        {"studentID", shownId}, {"firstName", shownFirstName}, {"lastName", shownLastName}};
+    for (const auto &field : shown)
+        if (auto *label = findChild<QLabel *>(QLatin1String(field.first)))
+            label->setText(field.second);
+}
+
 bool StudentDetails::isRemoteIDAssigned(const QString &remoteId)
 {
     for (int i = 0; i < listWidget->count(); ++i)

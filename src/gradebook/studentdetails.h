@@ -26,6 +26,10 @@ public:
     StudentDetails(BallotixSettings *settings, clsLectures *lectures, const StudentRowInfo &student,
                    RemoteIDFileHandler *remoteIds, QWidget *parent = nullptr);
 
+    // The ID and names as the roster spells them: the row's are in lower
+    // case, for matching only.
+    void showSpelling(const QString &shownId, const QString &shownFirstName, const QString &shownLastName);
+
     // IStudentRemoteIDs, for the add-remote-ID dialog.
     bool isRemoteIDAssigned(const QString &remoteId) override;
     void addRemoteIDToList(const QString &remoteId) override;

@@ -1,8 +1,10 @@
 #include "lms/d2lintegrator.h"
 
 #include "core/clsglobalsettingsxml.h"
+#include "core/csvfields.h"
 #include "core/logs.h"
 #include "gradebook/model/coursegradebook.h"
+#include "lms/peertext.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -15,6 +17,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QLocale>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -24,9 +27,8 @@
 const QString D2LIntegrator::rosterFileName = QStringLiteral("gradesexport.csv");
 const QString D2LIntegrator::rosterHeader =
     QStringLiteral("Username,Last Name,First Name,Identifier,End-of-Line Indicator");
-const QString D2LIntegrator::rosterFailedText = QStringLiteral(
-    "The roster could not be downloaded from the LMS; the course roster was not changed. Check "
-    "your internet connection and try again.");
+const QString D2LIntegrator::pagingEndlessText =
+    QStringLiteral("The LMS kept sending further pages of the same list.");
 const QString D2LIntegrator::syncMessageHeader = QStringLiteral("Synchronising grade items");
 const QString D2LIntegrator::rosterNotWrittenText =
     QStringLiteral("The roster file could not be written to the course folder.");
@@ -52,17 +54,6 @@ int nameIndex(const QString &text, int fallback)
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     return ok && value < 2 ? value : fallback;
-}
-
-// Roster cells are not quoted: a line break in peer text would split a line.
-QString oneLine(const QString &text)
-{
-    QString line;
-    line.reserve(text.size());
-    for (const QChar c : text)
-        if (c.category() != QChar::Other_Control)
-            line += c;
-    return line;
 }
 
 } // namespace
@@ -93,6 +84,7 @@ void D2LIntegrator::setSslConfiguration(const QSslConfiguration &configuration)
 
 void D2LIntegrator::prepareRequest(HttpCommunication &request) const
 {
+    request.copySettingsFrom(communication);
     if (ownSslConfiguration)
         request.setSslConfiguration(sslConfiguration);
 }
@@ -153,7 +145,11 @@ QString D2LIntegrator::buildUrlPath(QString method, QString path, QString userId
     path.replace(QStringLiteral(":apiversion:"), getApiVersion());
     BXDEBUG << "D2L request path" << path.section(QLatin1Char('/'), 0, 3);
     const QString timeStamp = QString::number(clock());
-    const QString toSign = method.toUpper() + QStringLiteral("&/") + path + QLatin1Char('&') + timeStamp;
+    // The service checks the path decoded and in lower case; the URL keeps
+    // its own spelling.
+    const QString signedPath = QUrl::fromPercentEncoding(path.toUtf8()).toLower();
+    const QString toSign =
+        method.toUpper() + QStringLiteral("&/") + signedPath + QLatin1Char('&') + timeStamp;
     const QString appSignature = urlSafe(hmacSha256(toSign, appKey));
     const QString userSignature = urlSafe(hmacSha256(toSign, userKey));
     const QString query = QStringLiteral("?x_a=") + appId + QStringLiteral("&x_b=") + userId +
@@ -189,6 +185,10 @@ D2LIntegrator::Pages D2LIntegrator::getPages(const QString &signedUrl, int flags
                 pages.errorMessage = message;
             });
     QString url = signedUrl;
+    // A server that repeats a bookmark, or never says the end, would be
+    // fetched for ever.
+    QSet<QString> bookmarks{QString()};
+    int requests = 0;
     for (;;) {
         const QString result = request.get(url, QStringLiteral("application/json"), QString());
         if ((flags & StopOnAbort) && getFlag()) {
@@ -211,10 +211,19 @@ D2LIntegrator::Pages D2LIntegrator::getPages(const QString &signedUrl, int flags
         const QJsonObject paging = parsedObject(text).value(QStringLiteral("PagingInfo")).toObject();
         if (!paging.value(QStringLiteral("HasMoreItems")).toBool())
             return pages;
+        const QString bookmark = paging.value(QStringLiteral("Bookmark")).toVariant().toString();
+        if (bookmarks.contains(bookmark) || ++requests >= pageLimit) {
+            BXWARNING << "D2L paging stopped after" << requests << "pages: the list does not end";
+            pages.failed = true;
+            pages.failure = pagingEndlessText;
+            pages.errorCode = QNetworkReply::UnknownContentError;
+            pages.errorMessage = HttpCommunication::networkErrorMessage;
+            return pages;
+        }
+        bookmarks.insert(bookmark);
         // The bookmark is the peer's text: one query value, whatever it holds.
-        url = signedUrl + QStringLiteral("&Bookmark=") +
-              QString::fromLatin1(
-                  QUrl::toPercentEncoding(paging.value(QStringLiteral("Bookmark")).toVariant().toString()));
+        url =
+            signedUrl + QStringLiteral("&Bookmark=") + QString::fromLatin1(QUrl::toPercentEncoding(bookmark));
     }
 }
 
@@ -486,7 +495,7 @@ QString D2LIntegrator::downloadRoster(const QString &folder, const QString &cour
     totalStudents = 0;
     if (pages.aborted || getFlag())
         return QString();
-    if (pages.failed) {
+    if (pages.failed || (userIds && sectionEnrollmentFailed)) {
         // A roster cut short would drop students: keep the old file.
         BXWARNING << "D2L class list: a page failed after" << pageCount << "pages; nothing written";
         emit on_processRosterCompleted(unregisteredRemoteIDs);
@@ -545,7 +554,10 @@ const QList<QVariant> D2LIntegrator::downloadSectionEnrollment(QString folder, Q
     showApiVersion(QString(), QString());
     setFlag(false);
     QList<QVariant> ids;
-    for (const QString &page : getPages(url, StopOnAbort).texts)
+    const Pages pages = getPages(url, StopOnAbort);
+    // A part of the list would make the section roster drop students.
+    sectionEnrollmentFailed = pages.failed;
+    for (const QString &page : pages.texts)
         for (const QJsonValue &id : parsedObject(page).value(QStringLiteral("Enrollments")).toArray())
             ids << id.toVariant();
     return ids;
@@ -569,24 +581,25 @@ const QMap<QString, QString> D2LIntegrator::formatCourseRoster(QString reply, QM
     for (const QJsonValue &value : users) {
         const QJsonObject user = value.toObject();
         ++currentStudent;
-        const QString displayName = oneLine(user.value(QStringLiteral("DisplayName")).toString());
+        const QString displayName =
+            PeerText::withoutControls(user.value(QStringLiteral("DisplayName")).toString());
         const QStringList parts =
             displayName.split(displayName.contains(QLatin1Char(',')) ? QLatin1Char(',') : QLatin1Char(' '));
         // An index past the parts leaves that name empty.
-        const QString first = oneLine(parts.value(firstIndex));
-        const QString last = oneLine(parts.value(lastIndex));
+        const QString first = PeerText::withoutControls(parts.value(firstIndex));
+        const QString last = PeerText::withoutControls(parts.value(lastIndex));
         if (totalStudents < 1)
             totalStudents = users.size() * pageCount;
-        const QString identifier =
-            oneLine(user.value(QStringLiteral("Identifier")).toVariant().toString().trimmed());
-        const QString userName = oneLine(user.value(QStringLiteral("Username")).toString().trimmed());
+        const QString identifier = PeerText::withoutControls(
+            user.value(QStringLiteral("Identifier")).toVariant().toString().trimmed());
+        const QString userName =
+            PeerText::withoutControls(user.value(QStringLiteral("Username")).toString().trimmed());
         const QString studentKey =
             config.D2L_SaveStudentUsername && !userName.isEmpty() ? userName : identifier;
-        QString line = QStringLiteral(":studentid:,:last:,:first:,:identifier:,#");
-        line.replace(QStringLiteral(":identifier:"), identifier);
-        line.replace(QStringLiteral(":last:"), last);
-        line.replace(QStringLiteral(":first:"), first);
-        line.replace(QStringLiteral(":studentid:"), studentKey);
+        // Each cell as CSV: a comma or quote in a name must not shift the row.
+        const QString line = csvQuoted(studentKey) + QLatin1Char(',') + csvQuoted(last) + QLatin1Char(',') +
+                             csvQuoted(first) + QLatin1Char(',') + csvQuoted(identifier) +
+                             QStringLiteral(",#");
         lines.insert(identifier, line);
         searchList << userName;
         identifierByUserName.insert(userName, identifier);
@@ -960,7 +973,8 @@ void D2LIntegrator::createGradeObject(const QString &name, const QString &course
     path.replace(QStringLiteral(":courseid:"), segment(courseId));
     double version = 0;
     const QString url = buildSignedUrl(QStringLiteral("POST"), path, d2lUserId, d2lUserKey, version);
-    communication.post(url, {}, QString(), this, gradeObjectBody(name, points).trimmed());
+    communication.post(url, {}, HttpCommunication::jsonContentType, this,
+                       gradeObjectBody(name, points).trimmed());
 }
 
 void D2LIntegrator::updateGradeObject(const QString &name, const QString &points,
@@ -971,7 +985,8 @@ void D2LIntegrator::updateGradeObject(const QString &name, const QString &points
     path += segment(gradeObjectId);
     double version = 0;
     const QString url = buildSignedUrl(QStringLiteral("PUT"), path, d2lUserId, d2lUserKey, version);
-    communication.put(url, QString(), {}, QString(), this, gradeObjectBody(name, points).trimmed());
+    communication.put(url, QString(), {}, HttpCommunication::jsonContentType, this,
+                      gradeObjectBody(name, points).trimmed());
 }
 
 void D2LIntegrator::buildGradeValueRows()
@@ -1014,7 +1029,7 @@ void D2LIntegrator::uploadGradeValue(const QString &gradeObjectId, const QString
     const QString url = buildSignedUrl(QStringLiteral("PUT"), path, d2lUserId, d2lUserKey, version);
     const QString body =
         QStringLiteral("{\"GradeObjectType\": 1,\"PointsNumerator\": %1}").arg(shortest(tableNumber(score)));
-    communication.put(url, token, {}, QString(), this, body);
+    communication.put(url, token, {}, HttpCommunication::jsonContentType, this, body);
 }
 
 void D2LIntegrator::requestFinished(QString body)

@@ -67,9 +67,12 @@ public:
     static const quint16 callbackPort = 9080;
     static const QString rosterFileName;
     static const QString rosterHeader;
-    static const QString rosterFailedText;
     static const QString rosterNotWrittenText;
+    static const QString pagingEndlessText;
     static const QString syncMessageHeader;
+    // A list stops after this many pages, as a failed page.
+    static const int maxPages = 1000;
+    void setPageLimit(int pages) { pageLimit = pages; }
 
     QString applicationId() const { return appId; }
     QString applicationKey() const { return appKey; }
@@ -162,6 +165,9 @@ private:
 
     std::function<qint64()> clock;
     int loginTimeoutMs = 5 * 60 * 1000;
+    int pageLimit = maxPages;
+    // The last section enrollment could not be read whole.
+    bool sectionEnrollmentFailed = false;
     QSslConfiguration sslConfiguration;
     bool ownSslConfiguration = false;
 

@@ -23,42 +23,73 @@ const QString HttpCommunication::networkErrorMessage =
                    "try again. If you "
                    "continue to have problems, please contact your administrator or Ballotix support.");
 const QString HttpCommunication::formContentType = QStringLiteral("application/x-www-form-urlencoded");
-const QString HttpCommunication::registrationContentType = QStringLiteral("application/json; charset=utf-8");
+const QString HttpCommunication::jsonContentType = QStringLiteral("application/json; charset=utf-8");
+const QString HttpCommunication::registrationContentType = HttpCommunication::jsonContentType;
 const QString HttpCommunication::registrationPath = QStringLiteral("/v1/registration/info/clicker/search");
 const QString HttpCommunication::builtInRegistrationToken = clsGlobalSettingsXml::defaultRegistrationToken();
 
 namespace {
 
 const char *const timedOutProperty = "ballotixTimedOut";
+const char *const tooLargeProperty = "ballotixTooLarge";
 
-// Qt's error texts quote the whole address; the query may hold a token.
-QString withoutSecrets(QString text, const QUrl &url)
+// What a log may say of an address: its scheme and host. Paths hold course
+// and user ids, queries signatures and tokens.
+QString loggableHost(const QUrl &url)
 {
-    const QString safe = ClsRegistrationDownload::loggableUrl(url);
-    for (const QString &form : {url.toString(), url.toString(QUrl::FullyEncoded), url.toDisplayString()})
+    return url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery |
+                               QUrl::RemoveFragment);
+}
+
+// Qt's error texts quote the whole address.
+QString withoutAddress(QString text, const QUrl &url)
+{
+    const QString safe = loggableHost(url);
+    for (const QString &form : {url.toString(), url.toString(QUrl::FullyEncoded), url.toDisplayString(),
+                                ClsRegistrationDownload::loggableUrl(url)})
         if (!form.isEmpty())
             text.replace(form, safe);
+    for (const QString &path : {url.path(QUrl::FullyEncoded), url.path()})
+        if (path.size() > 1)
+            text.replace(path, QString());
     return text;
 }
 
-QString decodedBody(QNetworkReply *reply)
+// The encoding an XML declaration at the start of bytes names; empty when
+// there is none.
+QByteArray declaredEncoding(const QByteArray &bytes)
 {
-    const QByteArray bytes = reply->readAll();
-    const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString();
-    QTextCodec *codec = nullptr;
-    const int at = type.indexOf(QLatin1String("charset="), 0, Qt::CaseInsensitive);
-    if (at >= 0) {
-        QString name = type.mid(at + 8).section(QLatin1Char(';'), 0, 0).trimmed();
-        name.remove(QLatin1Char('"'));
-        codec = QTextCodec::codecForName(name.toLatin1());
-    }
-    return codec ? codec->toUnicode(bytes) : QString::fromUtf8(bytes);
+    int start = 0;
+    while (start < bytes.size() && QByteArrayLiteral(" \t\r\n").contains(bytes.at(start)))
+        ++start;
+    if (!bytes.mid(start, 5).startsWith("<?xml"))
+        return QByteArray();
+    const int end = bytes.indexOf("?>", start);
+    const QByteArray declaration = bytes.mid(start, end < 0 ? 200 : end - start);
+    const int at = declaration.indexOf("encoding");
+    if (at < 0)
+        return QByteArray();
+    int i = declaration.indexOf('=', at);
+    if (i < 0)
+        return QByteArray();
+    ++i;
+    while (i < declaration.size() && (declaration.at(i) == ' ' || declaration.at(i) == '\t'))
+        ++i;
+    if (i >= declaration.size() || (declaration.at(i) != '"' && declaration.at(i) != '\''))
+        return QByteArray();
+    const int close = declaration.indexOf(declaration.at(i), i + 1);
+    return close < 0 ? QByteArray() : declaration.mid(i + 1, close - i - 1).trimmed();
+}
+
+void setBearer(QNetworkRequest &request, const QString &token)
+{
+    if (!token.trimmed().isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
 }
 
 void logRequest(const char *verb, const QNetworkRequest &request)
 {
-    BXDEBUG << verb << "- request.url()=" << ClsRegistrationDownload::loggableUrl(request.url());
-    BXDEBUG << verb << "- request.rawHeaderList()=" << request.rawHeaderList();
+    BXDEBUG << verb << "request to" << loggableHost(request.url());
 }
 
 } // namespace
@@ -77,8 +108,41 @@ void HttpCommunication::setSslConfiguration(const QSslConfiguration &configurati
 void HttpCommunication::copySettingsFrom(const HttpCommunication &other)
 {
     waitLimitMs = other.waitLimitMs;
+    replySizeLimitBytes = other.replySizeLimitBytes;
     sslConfiguration = other.sslConfiguration;
     ownSslConfiguration = other.ownSslConfiguration;
+}
+
+QString HttpCommunication::decodedBody(const QByteArray &bytes, const QString &contentType)
+{
+    // An XML reply names its own encoding; a header's charset stands in
+    // only where the declaration names none.
+    QTextCodec *codec = QTextCodec::codecForUtfText(bytes, nullptr);
+    if (!codec) {
+        const QByteArray declared = declaredEncoding(bytes);
+        if (!declared.isEmpty())
+            codec = QTextCodec::codecForName(declared);
+    }
+    if (!codec) {
+        const int at = contentType.indexOf(QLatin1String("charset="), 0, Qt::CaseInsensitive);
+        if (at >= 0) {
+            QString name = contentType.mid(at + 8).section(QLatin1Char(';'), 0, 0).trimmed();
+            name.remove(QLatin1Char('"'));
+            codec = QTextCodec::codecForName(name.toLatin1());
+        }
+    }
+    return codec ? codec->toUnicode(bytes) : QString::fromUtf8(bytes);
+}
+
+QByteArray HttpCommunication::xmlForParser(const QString &text)
+{
+    QByteArray bytes = text.toUtf8();
+    const QByteArray declared = declaredEncoding(bytes);
+    if (!declared.isEmpty()) {
+        const int at = bytes.indexOf(declared, bytes.indexOf("encoding"));
+        bytes.replace(at, declared.size(), "UTF-8");
+    }
+    return bytes;
 }
 
 QString HttpCommunication::hostFromUrl(QString url)
@@ -96,31 +160,33 @@ QByteArray HttpCommunication::formBody(const QMap<QString, QString> &params)
     return pairs.join('&');
 }
 
-QString HttpCommunication::get(QString url, QString contentType, QString headerName)
+QString HttpCommunication::get(QString url, QString contentType, QString headerName, QString token)
 {
     QNetworkRequest request{QUrl(url)};
     if (!contentType.trimmed().isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, contentType.trimmed());
+    setBearer(request, token);
     return send(Verb::Get, request, QByteArray(), nullptr, true, headerName);
 }
 
 QString HttpCommunication::get(QString url, QString contentType, QMap<QString, QString> query,
-                               QString headerName)
+                               QString headerName, QString token)
 {
     QUrl address(url);
     QUrlQuery items;
     for (auto it = query.constBegin(); it != query.constEnd(); ++it)
         items.addQueryItem(it.key(), it.value());
     address.setQuery(items);
-    return get(address.toString(), contentType, headerName);
+    return get(address.toString(), contentType, headerName, token);
 }
 
 QString HttpCommunication::post(QString url, QMap<QString, QString> params, QString contentType,
-                                LMSIntegrator *receiver, QString rawBody)
+                                LMSIntegrator *receiver, QString rawBody, QString token)
 {
     QNetworkRequest request{QUrl(url)};
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       contentType.trimmed().isEmpty() ? formContentType : contentType);
+    setBearer(request, token);
     const QByteArray body = rawBody.trimmed().isEmpty() ? formBody(params) : rawBody.toUtf8();
     request.setRawHeader("Content-Length", QByteArray::number(body.size()));
     return send(Verb::Post, request, body, receiver, receiver == nullptr);
@@ -163,7 +229,7 @@ QString HttpCommunication::put(QString url, QString token, QMap<QString, QString
 {
     QNetworkRequest request{QUrl(url)};
     if (!token.trimmed().isEmpty()) {
-        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        setBearer(request, token);
         request.setRawHeader("Host", hostFromUrl(url).toUtf8());
     }
     request.setRawHeader(
@@ -200,7 +266,7 @@ QString HttpCommunication::send(Verb verb, QNetworkRequest request, const QByteA
     // Credentials travel in every request: plain http only to this machine.
     if (!ClsRegistrationDownload::isAllowedUrl(request.url())) {
         const QString detail = QStringLiteral("Refused %1 (HTTPS only, HTTP to this machine only)")
-                                   .arg(ClsRegistrationDownload::loggableUrl(request.url()));
+                                   .arg(loggableHost(request.url()));
         if (wait) {
             fail(QNetworkReply::ProtocolUnknownError, detail, false);
         } else {
@@ -221,6 +287,23 @@ QString HttpCommunication::send(Verb verb, QNetworkRequest request, const QByteA
         reply->abort();
     });
     limit->start(waitLimitMs);
+    // A reply too large to keep is refused before, or while, it is read.
+    const qint64 sizeLimit = replySizeLimitBytes;
+    auto refuseOver = [reply, sizeLimit](qint64 bytes) {
+        if (bytes <= sizeLimit || reply->property(tooLargeProperty).toBool())
+            return;
+        reply->setProperty(tooLargeProperty, true);
+        // Not from inside the reply's own signal: the failure's handlers may
+        // open a message box.
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refuseOver] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            refuseOver(length.toLongLong());
+    });
+    connect(reply, &QNetworkReply::downloadProgress, reply,
+            [refuseOver](qint64 received, qint64) { refuseOver(received); });
 
     if (!wait) {
         connect(reply, &QNetworkReply::finished, this, [this, reply, verb] {
@@ -249,11 +332,16 @@ void HttpCommunication::complete(QNetworkReply *reply, Verb verb, bool async)
     const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
     const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     const bool timedOut = reply->property(timedOutProperty).toBool();
+    const bool tooLarge =
+        reply->property(tooLargeProperty).toBool() || reply->bytesAvailable() > replySizeLimitBytes;
     if (verb != Verb::Get && !timedOut)
         httpStatus = status;
+    const char *name = verb == Verb::Get ? "get" : verb == Verb::Post ? "post" : "put";
+    BXDEBUG << name << "reply from" << loggableHost(reply->url()) << "status" << status;
 
-    if (!timedOut && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
-        replyBody = decodedBody(reply);
+    if (!timedOut && !tooLarge && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
+        replyBody =
+            decodedBody(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString());
         returnData = reason.isEmpty() ? QStringLiteral("OK") : reason;
         if (async)
             emit onRequestFinished(replyBody);
@@ -265,24 +353,28 @@ void HttpCommunication::complete(QNetworkReply *reply, Verb verb, bool async)
     if (timedOut) {
         code = QNetworkReply::TimeoutError;
         detail = QStringLiteral("No reply within %1 ms").arg(waitLimitMs);
+    } else if (tooLarge) {
+        code = QNetworkReply::UnknownContentError;
+        detail =
+            QStringLiteral("The reply is larger than %1 bytes; it was not read").arg(replySizeLimitBytes);
     } else if (status > 0) {
         if (code == QNetworkReply::NoError)
             code = QNetworkReply::UnknownContentError; // a 1xx or 3xx that is not followed
         detail = reason.isEmpty() ? QStringLiteral("HTTP %1").arg(status) : reason;
     } else {
-        detail = withoutSecrets(reply->errorString(), reply->url());
+        detail = withoutAddress(reply->errorString(), reply->url());
         if (detail.trimmed().isEmpty())
             detail = QStringLiteral("Network error %1").arg(int(code));
     }
-    BXDEBUG << "request failed" << code << withoutSecrets(reply->errorString(), reply->url());
+    BXDEBUG << "request failed" << code << detail;
     fail(code, detail, async);
 }
 
 void HttpCommunication::fail(QNetworkReply::NetworkError code, const QString &detail, bool async)
 {
     replyBody.clear();
-    if (!async)
-        returnData = detail;
+    // An asynchronous caller reads it in its error slot.
+    returnData = detail;
     writeErrorLog(QtWarningMsg,
                   QStringLiteral("HttpCommunication::RequestFinished: errorCode=%1, errorStr=%2 at %3 %4")
                       .arg(int(code))

@@ -23,21 +23,26 @@ class QNetworkRequest;
 // onRequestFinishedWithErr. An asynchronous call returns "504" at once and its
 // outcome reaches the receiver's two reply slots.
 //
-// Requests go over https only, plain http only to this machine. Logs hold
-// addresses without user info or query and header names only.
+// Requests go over https only, plain http only to this machine. A reply over
+// replySizeLimit() bytes is refused (by its Content-Length before it is read,
+// else by the bytes read) as a failure. Logs hold the method, the host and
+// the status only: paths carry course and user ids.
 class HttpCommunication : public QObject
 {
     Q_OBJECT
 public:
     explicit HttpCommunication(QObject *parent = nullptr);
 
-    QString get(QString url, QString contentType, QString headerName);
+    // A token that is not blank goes as "Authorization: Bearer" (GET, form
+    // POST and PUT alike), never into the address.
+    QString get(QString url, QString contentType, QString headerName, QString token = QString());
     // The query items, in ascending key order, replace url's query.
-    QString get(QString url, QString contentType, QMap<QString, QString> query, QString headerName);
+    QString get(QString url, QString contentType, QMap<QString, QString> query, QString headerName,
+                QString token = QString());
     // A form POST: rawBody when it is not blank, else the fields
     // percent-encoded, in ascending name order. Waits when receiver is null.
     QString post(QString url, QMap<QString, QString> params, QString contentType, LMSIntegrator *receiver,
-                 QString rawBody);
+                 QString rawBody, QString token = QString());
     // The registration search of remote IDs, on the registration host of the
     // global settings.
     QString post(QString lmsUrl, QStringList ids, QString clientVersion, LMSIntegrator *receiver);
@@ -50,14 +55,25 @@ public:
     // The form body: name=value pairs, both percent-encoded ("+" too).
     static QByteArray formBody(const QMap<QString, QString> &params);
 
+    // The text of a reply body: by its byte-order mark, else by the encoding
+    // its XML declaration names, else by contentType's charset, else UTF-8.
+    static QString decodedBody(const QByteArray &bytes, const QString &contentType);
+    // The bytes an XML parser reads for such a text: its UTF-8, with an
+    // encoding its declaration names changed to UTF-8 to match.
+    static QByteArray xmlForParser(const QString &text);
+
+    static constexpr qint64 defaultReplySizeLimit = 32 * 1024 * 1024;
+    qint64 replySizeLimit() const { return replySizeLimitBytes; }
+    void setReplySizeLimit(qint64 bytes) { replySizeLimitBytes = bytes; }
     int waitLimit() const { return waitLimitMs; }
     void setWaitLimit(int ms) { waitLimitMs = ms; }
     void setSslConfiguration(const QSslConfiguration &configuration);
-    // The wait limit and TLS set-up of other, for a request object of its own.
+    // The limits and TLS set-up of other, for a request object of its own.
     void copySettingsFrom(const HttpCommunication &other);
 
     static const QString networkErrorMessage;
     static const QString formContentType;
+    static const QString jsonContentType;
     static const QString registrationContentType;
     static const QString registrationPath;
     static const QString builtInRegistrationToken;
@@ -82,6 +98,7 @@ private:
     QNetworkAccessManager *manager = nullptr;
     QPointer<LMSIntegrator> receiver;
     int waitLimitMs = 60000;
+    qint64 replySizeLimitBytes = defaultReplySizeLimit;
     QSslConfiguration sslConfiguration;
     bool ownSslConfiguration = false;
 };

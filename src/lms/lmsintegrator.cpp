@@ -29,6 +29,9 @@ const QString LMSIntegrator::userNameRequiredText =
     QStringLiteral("Username is required and cannot be blank");
 const QString LMSIntegrator::noStudentEnrollmentText =
     QStringLiteral("No student enrollment found in the roster.");
+const QString LMSIntegrator::rosterFailedText = QStringLiteral(
+    "The roster could not be downloaded from the LMS; the course roster was not changed. Check "
+    "your internet connection and try again.");
 const QString LMSIntegrator::pointsPossibleLessText =
     QStringLiteral("Uploaded points possible less than existing points possible in LMS");
 const QString LMSIntegrator::scoreLessText = QStringLiteral("Uploaded score less than existing score in LMS");
@@ -356,7 +359,7 @@ QList<QStringList> LMSIntegrator::parseUploadResponse(QString reply)
     if (reply.trimmed().isEmpty())
         return rows;
     QDomDocument document;
-    if (!GuardedXml::setContent(&document, reply.toUtf8())) {
+    if (!GuardedXml::setContent(&document, HttpCommunication::xmlForParser(reply))) {
         // An HTML page or a status text is a failure, never "all accepted".
         rows << QStringList{
             QStringLiteral("1"), serverErrorPrefix + reply, QString(), QString(), QString(), QString()};

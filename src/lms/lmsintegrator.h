@@ -86,6 +86,9 @@ public:
     static const QString ssoKeyRequiredText;
     static const QString userNameRequiredText;
     static const QString noStudentEnrollmentText;
+    // A roster download that failed or whose reply did not read whole: the
+    // old roster file is kept.
+    static const QString rosterFailedText;
     static const QString pointsPossibleLessText;
     static const QString scoreLessText;
     static const QString notEnrolledText;

@@ -1,10 +1,12 @@
 #include "lms/moodleintegrator.h"
 
+#include "core/csvfields.h"
 #include "core/guardedxml.h"
 #include "core/lmsconfig.h"
 #include "core/logs.h"
 #include "core/modalbox.h"
 #include "gradebook/model/lmsstudentmaps.h"
+#include "lms/peertext.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -37,18 +39,6 @@ const QString sslRequiredText = QStringLiteral(
     "specify a different server.");
 const QString forbidden = QStringLiteral("Forbidden");
 const QString forbiddenTail = QStringLiteral(" : ballotix_service.php:820");
-
-// Peer texts go into one roster line each: a TAB, CR, LF or other control
-// character would shift a column or start a line.
-QString clean(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text)
-        if (c.category() != QChar::Other_Control)
-            out += c;
-    return out;
-}
 
 } // namespace
 
@@ -195,7 +185,7 @@ const QMap<QString, QString> MoodleIntegrator::processCourseList(QString reply)
 
     QMap<QString, QString> courses;
     QDomDocument document;
-    if (!GuardedXml::setContent(&document, reply.toUtf8()))
+    if (!GuardedXml::setContent(&document, HttpCommunication::xmlForParser(reply)))
         return courses;
     for (QDomElement course = document.documentElement().firstChildElement(); !course.isNull();
          course = course.nextSiblingElement()) {
@@ -241,7 +231,12 @@ const QMap<QString, QString> MoodleIntegrator::formatCourseRoster(QString reply,
     QMap<QString, QString> idByLogin;
     QMap<QString, QString> loginById;
     QDomDocument document;
-    GuardedXml::setContent(&document, reply.trimmed().toUtf8());
+    // A cut-off or broken reply lists only some students: no roster at all.
+    rosterReadWhole = GuardedXml::setContent(&document, HttpCommunication::xmlForParser(reply.trimmed()));
+    if (!rosterReadWhole) {
+        BXWARNING << "roster reply does not parse:" << reply.size() << "characters";
+        return lines;
+    }
     const QDomNodeList members = document.documentElement().childNodes();
     const QString count = QString::number(members.size());
     emit on_receivedRosterData(count);
@@ -253,25 +248,28 @@ const QMap<QString, QString> MoodleIntegrator::formatCourseRoster(QString reply,
             member.attribute(QStringLiteral("userType"), QStringLiteral("S")).trimmed().toUpper() ==
                 QLatin1String("S");
         if (student) {
-            const QString login = clean(member.attribute(QStringLiteral("emailid")));
-            const QString id = clean(member.attribute(QStringLiteral("id")));
-            QString first = clean(member.attribute(QStringLiteral("firstname")));
-            QString last = clean(member.attribute(QStringLiteral("lastname")));
-            if (site.quotedNames) {
+            const QString login = PeerText::withoutControls(member.attribute(QStringLiteral("emailid")));
+            const QString id = PeerText::withoutControls(member.attribute(QStringLiteral("id")));
+            QString first = PeerText::withoutControls(member.attribute(QStringLiteral("firstname")));
+            QString last = PeerText::withoutControls(member.attribute(QStringLiteral("lastname")));
+            QString loginCell = login;
+            if (site.csvCells) {
+                // The template quotes the name cell; the login is a cell of its own.
                 first.replace(QLatin1Char('"'), QStringLiteral("\"\""));
                 last.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+                loginCell = csvQuoted(login);
             }
             QString line = site.rowTemplate;
             line.replace(QStringLiteral(":last:"), last)
                 .replace(QStringLiteral(":first:"), first)
-                .replace(QStringLiteral(":studentid:"), login);
+                .replace(QStringLiteral(":studentid:"), loginCell);
             lines.insert(login, line);
             idsByLogin.insert(login.toLower(), QStringList{id});
             idByLogin.insert(login.toLower(), id);
             loginById.insert(id, login.toLower());
             const QStringList remotes = member.attribute(QStringLiteral("clickerid")).split(QLatin1Char(','));
             for (const QString &remote : remotes) {
-                const QString cleaned = clean(remote).trimmed().toUpper();
+                const QString cleaned = PeerText::withoutControls(remote).trimmed().toUpper();
                 if (!cleaned.isEmpty())
                     remoteIDMap.insert(cleaned, login);
             }
@@ -315,7 +313,9 @@ void MoodleIntegrator::requestFinished(QString body)
     if (accepted(communication)) {
         QMap<QString, QStringList> idsByLogin;
         const QMap<QString, QString> lines = formatCourseRoster(body, idsByLogin);
-        if (lines.isEmpty()) {
+        if (!rosterReadWhole) {
+            message = rosterFailedText;
+        } else if (lines.isEmpty()) {
             message = noRosterText;
         } else {
             QString text;
@@ -324,7 +324,10 @@ void MoodleIntegrator::requestFinished(QString body)
                 for (const QString &login : {it.key(), it.key().toLower(), it.key().toUpper()}) {
                     const auto ids = idsByLogin.constFind(login);
                     if (ids != idsByLogin.constEnd() && !ids->isEmpty()) {
-                        text += site.idColumn.arg(ids->first());
+                        const QString id = ids->first();
+                        text += site.idColumn.arg(
+                            site.csvCells ? QString(id).replace(QLatin1Char('"'), QStringLiteral("\"\""))
+                                          : id);
                         break;
                     }
                 }
@@ -372,6 +375,19 @@ void MoodleIntegrator::requestFinishedForUploadScores(QString reply)
 void MoodleIntegrator::requestFinishedWithErr(QNetworkReply::NetworkError errorCode, QString message)
 {
     BXDEBUG << metaObject()->className() << "request failed, mode" << requestMode << "code" << errorCode;
-    if (requestMode == 1)
+    if (requestMode == 1) {
         emit on_errReturnedGradesUpload(errorCode, message);
+        return;
+    }
+    // A roster that never came ends like any failed roster, so that the
+    // sync dialog waiting on it goes on; the old roster file stays.
+    QString text;
+    if (errorCode == QNetworkReply::TimeoutError)
+        text = notRespondingText;
+    else if (communication.httpStatus > 0)
+        text = processResponse(replyText(communication, forbidden, forbiddenTail));
+    if (text.trimmed().isEmpty())
+        text = rosterFailedText;
+    emit on_processRosterCompleted(unregisteredRemoteIDs);
+    showRosterError(text);
 }

@@ -63,8 +63,9 @@ protected:
         QString rowTemplate;
         // The id column after a roster line: "%1" is the LMS user id.
         QString idColumn;
-        // A double quote in a name is doubled, the template quoting it.
-        bool quotedNames;
+        // The lines are CSV: the login is quoted where it needs it, and a
+        // double quote in a name or id is doubled, the templates quoting them.
+        bool csvCells;
         // The log-in's reply text that becomes the status and rejectionTail.
         QString verifyRejection;
         QString verifyRejectionTail;
@@ -78,6 +79,8 @@ protected:
     static QString pluginError(const QString &reply, bool keyAt820);
 
     QMap<QString, QString> remoteIDMap;
+    // False when the last roster reply did not parse.
+    bool rosterReadWhole = true;
 
 private:
     static PluginSite moodleSite();

@@ -332,10 +332,10 @@ QStringList DLExportData::getLmsStudentCells(unsigned lmsType, const QString &fi
     case D2L:
         return {QString(studentId).remove(QLatin1Char('#'))};
     case Canvas:
-        if (clsGlobalSettingsXml::getFillSISID())
-            return {nameCell(lastName, firstName), sisId.trimmed(), lmsUserId.trimmed(), studentId,
-                    QStringLiteral("My Course")};
-        return {nameCell(lastName, firstName), lmsUserId.trimmed(), QString(), studentId,
+        // As Canvas's own gradebook file: "ID" its user ID, which it matches
+        // students on, "SIS User ID" the SIS ID where the roster keeps it.
+        return {nameCell(lastName, firstName), lmsUserId.trimmed(),
+                clsGlobalSettingsXml::getFillSISID() ? sisId.trimmed() : QString(), studentId,
                 QStringLiteral("My Course")};
     case Sakai:
         return {studentId, nameCell(lastName, firstName)};

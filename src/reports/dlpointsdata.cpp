@@ -1,6 +1,7 @@
 #include "reports/dlpointsdata.h"
 
 #include "gradebook/model/coursegradebook.h"
+#include "gradebook/model/sessionpoints.h"
 #include "remotes/remoteidfilehandler.h"
 #include "reports/dlexportdata.h"
 #include "sessions/clslectures.h"
@@ -30,46 +31,22 @@ QString DLPointsData::getStudentSessionPoints(const QString &name, const QString
         return DLExportData::formatPoints(0);
     }
     clsSession *session = lectures->sessions.at(sessionIndex);
-    auto absent = [&] {
+    const bool unregistered = name.isEmpty() && studentId.isEmpty();
+    if (!unregistered && !reserved.isEmpty())
+        return QString();
+    // The gradebook's own count: a lent remote's points go to the borrower
+    // alone, and the session's cap holds.
+    const SessionPoints found = unregistered ? SessionPoints::ofUnregistered(session, remoteId)
+                                             : SessionPoints::ofStudent(session, registrations, studentId);
+    if (!found.present) {
         performanceText = participationText = absentText;
         return absentText;
-    };
-    auto take = [&](const QString &id) {
-        const double performance = session->getStudentPerfPoints(id);
-        const double participation = session->getStudentPartPoints(id);
-        performanceSum += performance;
-        participationSum += participation;
-        performanceText = DLExportData::formatPoints(performance);
-        participationText = DLExportData::formatPoints(participation);
-        return DLExportData::formatPoints(session->getStudentTotalScore(id));
-    };
-
-    if (name.isEmpty() && studentId.isEmpty())
-        return session->studentScores.contains(remoteId) ? take(remoteId) : absent();
-    if (!reserved.isEmpty())
-        return QString();
-
-    QStringList registered;
-    if (registrations)
-        registrations->getRemoteIDsOfStudent(studentId, registered);
-    const QMap<QString, QStringList> &loans = session->getLoanedClickersByBorrower();
-    const auto lent = loans.constFind(studentId);
-    if (registered.isEmpty() && lent == loans.cend())
-        return absent();
-    // Registered remotes first, so a loan for the session is the latest.
-    QStringList order = registered;
-    if (lent != loans.cend())
-        order += lent.value();
-    QStringList candidates = order;
-    candidates.removeDuplicates();
-    QString chosen = candidates.size() == 1
-                         ? candidates.first()
-                         : CourseGradebook::findLastUsedRemoteIDs(order, candidates, session);
-    if (!chosen.contains(QLatin1Char('#')))
-        chosen.prepend(QLatin1Char('#'));
-    if (!session->studentScores.contains(chosen))
-        return absent();
-    if (usedRemoteId.isEmpty())
-        usedRemoteId = QString(chosen).remove(QLatin1Char('#'));
-    return take(chosen);
+    }
+    performanceSum += found.performance;
+    participationSum += found.participation;
+    performanceText = DLExportData::formatPoints(found.performance);
+    participationText = DLExportData::formatPoints(found.participation);
+    if (!unregistered && usedRemoteId.isEmpty())
+        usedRemoteId = QString(found.remote).remove(QLatin1Char('#'));
+    return DLExportData::formatPoints(found.total);
 }

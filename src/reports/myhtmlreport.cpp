@@ -61,9 +61,11 @@ int MyHtmlReport::processDefault(QString line, QString text, Progress *progress)
                        progress);
 }
 
-int MyHtmlReport::processNumberOfQuestions(QString line, QString, Progress *progress)
+int MyHtmlReport::processNumberOfQuestions(QString line, QString text, Progress *progress)
 {
-    return perQuestionStep(folders(), line, progress);
+    // The question pages link the main page by its delivered name too.
+    return perQuestionStep(folders(), line, progress,
+                           QStringLiteral("param-filename-\"") + text + QLatin1Char('"'));
 }
 
 int MyHtmlReport::processCOPY_CMD(QString line, Progress *progress)

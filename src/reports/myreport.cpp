@@ -281,7 +281,8 @@ int MyReport::defaultStep(const Folders &folders, const QString &line, const QSt
     return runXslt(stylesheet, parameterText, data, output);
 }
 
-int MyReport::perQuestionStep(const Folders &folders, const QString &line, Progress *progress)
+int MyReport::perQuestionStep(const Folders &folders, const QString &line, Progress *progress,
+                              const QString &extraParameter)
 {
     if (isStopped(progress))
         return 0;
@@ -313,7 +314,9 @@ int MyReport::perQuestionStep(const Folders &folders, const QString &line, Progr
             continue;
         const QString value =
             QLatin1Char('"') + QString::number(numberedByPosition ? i + 1 : n) + QLatin1Char('"');
-        const QString parameterText = QString(fields.at(3)).replace(QLatin1String("%1"), value);
+        QString parameterText = QString(fields.at(3)).replace(QLatin1String("%1"), value);
+        if (!extraParameter.isEmpty())
+            parameterText += QLatin1Char('\n') + extraParameter;
         const QString output =
             folders.workingFolder + QLatin1Char('/') +
             QString(fields.at(2)).replace(QLatin1String("%1"), QString::number(firstPart + i));
@@ -456,9 +459,10 @@ int MyReport::runXslt(QString stylesheet, QString parameterText, QString dataXml
     }();
     Q_UNUSED(registered);
 
+    // One "kind-name-value" a line.
     std::vector<QByteArray> parameter;
-    if (!parameterText.isEmpty()) {
-        const QStringList pieces = parameterText.split(QLatin1Char('-'));
+    for (const QString &spec : parameterText.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList pieces = spec.split(QLatin1Char('-'));
         if (pieces.size() >= 3) {
             const QString option = QStringLiteral("--") + pieces.at(0);
             QByteArray value = pieces.at(2).toUtf8();
@@ -471,7 +475,8 @@ int MyReport::runXslt(QString stylesheet, QString parameterText, QString dataXml
             } else if (option != QLatin1String("--param")) {
                 return XsltUnknownOption;
             }
-            parameter = {pieces.at(1).toUtf8(), value};
+            parameter.push_back(pieces.at(1).toUtf8());
+            parameter.push_back(value);
         }
     }
 

@@ -47,7 +47,8 @@ public:
     virtual int processNumberOfQuestions(QString line, QString text, Progress *progress) = 0;
 
     // One transform of dataXmlPath by stylesheet into outputPath, with the
-    // parameter text "param-name-value" (value an XPath expression) or none.
+    // parameter text "param-name-value" (value an XPath expression), several
+    // such a line, or none.
     // 0 when the result was written, else the status xsltproc exits with for
     // the same failure.
     static int runXslt(QString stylesheet, QString parameterText, QString dataXmlPath, QString outputPath);
@@ -95,7 +96,9 @@ protected:
     int definitionTransform(const Folders &folders, Progress *progress);
     int defaultStep(const Folders &folders, const QString &line, const QString &parameterText,
                     Progress *progress);
-    int perQuestionStep(const Folders &folders, const QString &line, Progress *progress);
+    // extraParameter: one more parameter of every run, as runXslt takes it.
+    int perQuestionStep(const Folders &folders, const QString &line, Progress *progress,
+                        const QString &extraParameter = QString());
     // sourceFolder: where a bare file name is looked for, or empty when the
     // source is taken as it stands.
     int copyStep(const Folders &folders, const QString &line, const QString &sourceFolder,

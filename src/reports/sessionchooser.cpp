@@ -131,7 +131,7 @@ void SessionChooser::showFormat()
     lblExportFormat->setText(LMSManagement::convertToLongQString(settings->getCms()));
 }
 
-bool SessionChooser::fillSessionTable(bool reportDate)
+bool SessionChooser::fillSessionTable(bool forReport)
 {
     exportData->loadCourseData();
     sessionCount = exportData->getSessionCount();
@@ -147,12 +147,13 @@ bool SessionChooser::fillSessionTable(bool reportDate)
     for (int i = 0; i < sessionCount; ++i) {
         clsSession *session = exportData->getSession(i);
         const QString date =
-            (reportDate ? session->getSessionDateLong()
+            (forReport ? session->getSessionDateLong()
                         : clsSession::formatDate(session->getSessionDate(), QLocale::LongFormat)) +
             QStringLiteral(", ") + session->getSessionTime();
         auto *name = new QTableWidgetItem(session->getSessionName());
         name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        name->setCheckState(Qt::Unchecked);
+        // A report starts with every session; an export with none.
+        name->setCheckState(forReport ? Qt::Checked : Qt::Unchecked);
         auto *when = new QTableWidgetItem(date);
         when->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         for (QTableWidgetItem *item : {name, when}) {

@@ -50,8 +50,9 @@ public slots:
 
 protected:
     // Loads the course and lists its sessions; false when it has none.
-    // reportDate: the report's long date text, else the export's.
-    bool fillSessionTable(bool reportDate);
+    // forReport: the report's long date text and every row ticked, else
+    // the export's date text and no row ticked.
+    bool fillSessionTable(bool forReport);
     // Rebuilds selectedSessions from the ticks, in index order.
     void collectSelectedSessions();
     void showFormat();

@@ -2,6 +2,7 @@
 
 #include "core/guardedxml.h"
 #include "core/logs.h"
+#include "sessions/answerpoints.h"
 #include "sessions/sessionfilenames.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 using namespace sessionfile;
 
@@ -36,24 +36,10 @@ double toNumber(const QString &text)
     return ok ? value : 0;
 }
 
-// A typed numeric answer is accepted only as a finite number.
-bool toFiniteNumber(const QString &text, double *value)
-{
-    bool ok = false;
-    *value = fileLocale().toDouble(text.trimmed(), &ok);
-    return ok && std::isfinite(*value);
-}
-
 // Count and points of a response value; old files separate them with ",".
 QStringList splitResponseValue(const QString &value)
 {
     return value.contains(valueSeparator) ? value.split(valueSeparator) : value.split(QLatin1Char(','));
-}
-
-double responsePoints(const QString &value)
-{
-    const QStringList parts = splitResponseValue(value);
-    return parts.size() < 2 ? 0 : toNumber(parts.at(1));
 }
 
 // The largest count of significant figures or characters the program writes.
@@ -69,15 +55,6 @@ template <typename Has, typename Value> QString firstChosenOf(Has has, Value val
             return attribute;
     }
     return QStringLiteral("resp_e");
-}
-
-// A numeric answer in the question's figures; empty when it is no finite number.
-QString numericKey(const QString &text, uint figures)
-{
-    double value = 0;
-    if (!toFiniteNumber(text, &value))
-        return QString();
-    return clsSession::formatSignificant(value, int(figures));
 }
 
 // The correct answers of a question and the rule its type matches them by:
@@ -157,74 +134,6 @@ public:
 private:
     QSet<QString> pool;
 };
-
-// No session element needs more than a few dozen attributes; Qt's XML
-// readers compare each attribute of an element with every one before it, so
-// a crafted element of many thousands costs time by their square.
-constexpr int maxAttributes = 1024;
-
-// The most attributes any start tag of the text has ('=' outside quotes),
-// in one pass over the bytes; comments, CDATA and declarations are skipped.
-int widestTag(const QByteArray &bytes)
-{
-    const char *at = bytes.constData();
-    const char *const end = at + bytes.size();
-    auto skipPast = [&](const char *marker) {
-        const QByteArray text(marker);
-        const int found = bytes.indexOf(text, int(at - bytes.constData()));
-        at = found < 0 ? end : bytes.constData() + found + text.size();
-    };
-    int widest = 0;
-    while (at < end) {
-        at = static_cast<const char *>(std::memchr(at, '<', size_t(end - at)));
-        if (!at)
-            break;
-        ++at;
-        if (end - at >= 3 && std::memcmp(at, "!--", 3) == 0) {
-            skipPast("-->");
-            continue;
-        }
-        if (end - at >= 8 && std::memcmp(at, "![CDATA[", 8) == 0) {
-            skipPast("]]>");
-            continue;
-        }
-        if (at < end && (*at == '!' || *at == '?')) {
-            skipPast(">");
-            continue;
-        }
-        int count = 0;
-        char quote = 0;
-        for (; at < end; ++at) {
-            const char c = *at;
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '=') {
-                ++count;
-            } else if (c == '>') {
-                break;
-            }
-        }
-        widest = std::max(widest, count);
-    }
-    return widest;
-}
-
-// What every read of a session text refuses before an XML reader sees it.
-bool withinSessionLimits(const QByteArray &bytes, QString *reason)
-{
-    if (bytes.size() > GuardedXml::maxBytes) {
-        *reason = QStringLiteral("file larger than %1 bytes").arg(GuardedXml::maxBytes);
-        return false;
-    }
-    if (widestTag(bytes) > maxAttributes) {
-        *reason = QStringLiteral("an element with more than %1 attributes").arg(maxAttributes);
-        return false;
-    }
-    return true;
-}
 
 // A vote's values in the order the vote table keeps them.
 enum VoteValue {
@@ -483,8 +392,8 @@ bool clsSession::readContent(const QByteArray &bytes, Content *content, QString 
 {
     *content = Content();
     // The same limits as every tree read of a file from outside: the edits
-    // parse this text into a tree.
-    if (!withinSessionLimits(bytes, error))
+    // parse this text into a tree. The depth is checked below.
+    if (!GuardedXml::withinByteLimits(bytes, error))
         return false;
     QXmlStreamReader reader(bytes);
     reader.setNamespaceProcessing(false);
@@ -734,6 +643,7 @@ void clsSession::buildQuestionInfo(const Content &content)
         // Responses and their share of the question's votes.
         QList<QPair<QString, QStringList>> responses;
         if (isTypedType(upperType)) {
+            responses.reserve(p.responses.size());
             for (const Response &item : p.responses)
                 responses.append({item.s, splitResponseValue(item.cp)});
         } else {
@@ -748,6 +658,7 @@ void clsSession::buildQuestionInfo(const Content &content)
             total += toNumber(response.second.value(0));
         const int idx = idxText.toInt();
         QHash<QString, QHash<QString, QString>> distribution;
+        distribution.reserve(responses.size());
         for (const auto &response : qAsConst(responses)) {
             const double count = toNumber(response.second.value(0));
             QHash<QString, QString> entry;
@@ -1302,65 +1213,6 @@ struct clsSession::Remotes
     QHash<QString, Remote> cache;
 };
 
-// The points an answer earns on one question, as the file's response values
-// give them; the correct answers are not consulted, the points already hold
-// them.
-struct clsSession::AnswerPoints
-{
-    // figures: the question's significant figures, which numeric answers
-    // are matched in.
-    AnswerPoints(const Question &p, uint figures)
-        : typed(isTypedType(p.upperType())), numeric(p.upperType() == QLatin1String("NU")),
-          hasAnyPoints(p.has(tagAnypt)), questionAnyPoints(toNumber(p.attribute(tagAnypt))), figures(figures)
-    {
-        if (typed) {
-            // By matching key: the first response with a key gives its points.
-            for (const Response &item : p.responses) {
-                const QString key = numeric ? numericKey(item.ls, figures) : item.ls;
-                if (!typedPoints.contains(key))
-                    typedPoints.insert(key, responsePoints(item.cp));
-            }
-            if (!p.responses.isEmpty())
-                firstTypedPoints = responsePoints(p.responses.first().cp);
-            return;
-        }
-        // By the answer the attribute names.
-        for (const auto &attribute : p.respAttributes) {
-            if (attribute.first.startsWith(QLatin1String("resp_")))
-                choicePoints.insert(attribute.first.mid(5), responsePoints(attribute.second));
-        }
-        anonymousChoice = firstChosenOf([&p](const QString &name) { return p.has(name); },
-                                        [&p](const QString &name) { return p.attribute(name); })
-                              .mid(5);
-    }
-
-    double of(const QString &answer, bool anonymous) const
-    {
-        // Anonymous answers are tied to no choice: they earn the points for
-        // answering at all, where the file gives them.
-        if (anonymous && hasAnyPoints)
-            return questionAnyPoints;
-        if (!typed)
-            return choicePoints.value(anonymous ? anonymousChoice : answer.toLower().trimmed(), 0);
-        if (anonymous)
-            return firstTypedPoints;
-        const QString key = numeric ? numericKey(answer, figures) : answer.toLower().trimmed();
-        if (key.isEmpty())
-            return 0;
-        return typedPoints.value(key, 0);
-    }
-
-    const bool typed;
-    const bool numeric;
-    const bool hasAnyPoints;
-    const double questionAnyPoints;
-    const uint figures;
-    QHash<QString, double> typedPoints;
-    double firstTypedPoints = 0;
-    QHash<QString, double> choicePoints;
-    QString anonymousChoice;
-};
-
 void clsSession::scoreContent(const Content &content)
 {
     reset();
@@ -1409,7 +1261,17 @@ void clsSession::scoreCountedQuestion(const Question &p, int idx, Remotes &remot
 {
     deletedQuestions.insert(idx, false);
     correctAnswerPoints = toNumber(p.attribute(tagAnspt, QStringLiteral("0.00")));
-    const AnswerPoints points(p, uint(sigFigures(p.attribute(tagSig))));
+    // The points an answer earns, by the file's response values; the correct
+    // answers are not consulted, the points already hold them.
+    AnswerPoints points(p.upperType(), uint(sigFigures(p.attribute(tagSig))), p.has(tagAnypt),
+                        toNumber(p.attribute(tagAnypt)));
+    if (points.isTyped()) {
+        for (const Response &item : p.responses)
+            points.addTyped(item.ls, item.cp);
+    } else {
+        for (const auto &attribute : p.respAttributes)
+            points.addChoice(attribute.first, attribute.second);
+    }
     const QString cans = p.attribute(tagCans).trimmed();
 
     double highest = 0;
@@ -1446,8 +1308,8 @@ void clsSession::scoreCountedQuestion(const Question &p, int idx, Remotes &remot
             record.answer = trimmedAnswer;
         record.points = earned;
         record.correctAnswer = cans;
-        if (points.numeric && isAnswered)
-            record.formattedAnswer = numericKey(trimmedAnswer, points.figures);
+        if (points.isNumeric() && isAnswered)
+            record.formattedAnswer = numericKey(trimmedAnswer, points.figures());
         if (!remote.answers)
             remote.answers = &clickerAnswers[idText];
         remote.answers->insert(idx, record);
@@ -1466,8 +1328,8 @@ void clsSession::scoreCountedQuestion(const Question &p, int idx, Remotes &remot
     // What the question can give: an anonymous one only what answering at
     // all earns.
     const bool anonymousQuestion = p.attribute(tagIsap).trimmed().toUpper() == flagYes;
-    if (anonymousQuestion && points.hasAnyPoints)
-        totalPointsPossible += std::max(highest, points.questionAnyPoints);
+    if (anonymousQuestion && points.hasAnyPoints())
+        totalPointsPossible += std::max(highest, points.questionAnyPoints());
     else if (cans.isEmpty() || anyPoints + correctAnswerPoints <= highest)
         totalPointsPossible += highest;
     else
@@ -1500,12 +1362,12 @@ void clsSession::addAnsweredVote(const QString &idText, double earned)
 // points.
 void clsSession::takeAnyPoints(const Question &p, const AnswerPoints &points)
 {
-    if (points.hasAnyPoints) {
-        anyPoints = std::max(anyPoints, points.questionAnyPoints);
+    if (points.hasAnyPoints()) {
+        anyPoints = std::max(anyPoints, points.questionAnyPoints());
         return;
     }
     QStringList values;
-    if (points.typed) {
+    if (points.isTyped()) {
         for (const Response &item : p.responses)
             values << item.cp;
     } else {

@@ -12,6 +12,10 @@
 #include <QUuid>
 #include <QVector>
 
+namespace sessionfile {
+class AnswerPoints;
+}
+
 // One remote's answer to one question, as scoring saw it.
 struct ClickerAnswer
 {
@@ -222,12 +226,11 @@ private:
     void adoptContent(const Content &content, bool score);
     // Scoring: every counted question's votes, then participation.
     struct Remotes;
-    struct AnswerPoints;
     void scoreContent(const Content &content);
     void recordDeletedQuestion(const Question &p, int idx, Remotes &remotes);
     void scoreCountedQuestion(const Question &p, int idx, Remotes &remotes);
     void addAnsweredVote(const QString &idText, double earned);
-    void takeAnyPoints(const Question &p, const AnswerPoints &points);
+    void takeAnyPoints(const Question &p, const sessionfile::AnswerPoints &points);
     void addParticipation();
     // Points limited to the session cap, where the file sets one.
     double capped(double points) const;

@@ -1,7 +1,6 @@
 #include "sessions/clsxml.h"
 
 #include "core/logs.h"
-#include "sessions/isessiondemographics.h"
 #include "sessions/sessionfilenames.h"
 
 #include <QDomComment>
@@ -253,23 +252,8 @@ bool ClsXml::formatPollingAndVotes(QDomDocument doc, QDomElement root, const Log
     return true;
 }
 
-ClsXml::AnswerKey ClsXml::answerKey(const QString &keyFile, bool selfPaced) const
-{
-    AnswerKey key;
-    if (keyFile.trimmed().isEmpty() || !selfPaced)
-        return key;
-    if (!demographics || !demographics->loadAnswerKey(keyFile.trimmed(), key)) {
-        BXWARNING << "ClsXml::formatPollingAndVotes(): answer key not read:" << keyFile;
-        key.clear();
-    }
-    return key;
-}
-
 void ClsXml::buildPollingAndVotes(QDomDocument doc, QDomElement root, const LogTable &table)
 {
-    const AnswerKey key =
-        answerKey(root.attribute(akfile),
-                  root.attribute(spp, QStringLiteral("false")).trimmed().toUpper() == QLatin1String("TRUE"));
     // Counted among the root's children: a search of the whole tree would
     // visit every vote of every earlier question again.
     int n = 0;
@@ -278,7 +262,7 @@ void ClsXml::buildPollingAndVotes(QDomDocument doc, QDomElement root, const LogT
     RowIndex rows(table);
     for (int column = 3; column < table.questionCells.size() - 5; column += 6) {
         rows.narrow(column);
-        const QDomElement question = questionElement(doc, rows, column, n, key);
+        const QDomElement question = questionElement(doc, rows, column, n);
         if (question.isNull())
             continue;
         root.appendChild(question);
@@ -306,16 +290,7 @@ void ClsXml::RowIndex::narrow(int c)
     dropRowsEndingBy(remoteRows, table.remoteRows, c);
 }
 
-QDomElement ClsXml::questionElement(QDomDocument &doc, const LogTable &table, int c, int n,
-                                    const AnswerKey &key)
-{
-    RowIndex rows(table);
-    rows.narrow(c);
-    return questionElement(doc, rows, c, n, key);
-}
-
-QDomElement ClsXml::questionElement(QDomDocument &doc, const RowIndex &rows, int c, int n,
-                                    const AnswerKey &key)
+QDomElement ClsXml::questionElement(QDomDocument &doc, const RowIndex &rows, int c, int n)
 {
     const LogTable &table = rows.table;
     const QStringList parts = table.questionCells.at(c).split(QLatin1Char('|'));
@@ -354,17 +329,11 @@ QDomElement ClsXml::questionElement(QDomDocument &doc, const RowIndex &rows, int
     if (c < table.uuidCells.size())
         question.setAttribute(quuid, table.uuidCells.at(c).trimmed());
 
-    const bool keyed = !key.isEmpty();
-    const QPair<QString, QString> keyRow = key.value(n);
     QString correct = cellAt(table.correctCells, c).trimmed();
     if (type == QLatin1String("LA"))
         correct = correct.toUpper();
     question.setAttribute(cans, correct);
     question.setAttribute(anspt, table.correctPoints);
-    if (keyed) {
-        question.setAttribute(cans, keyRow.first.toUpper().replace(QLatin1Char(','), QLatin1Char('|')));
-        question.setAttribute(anspt, keyRow.second);
-    }
     if (!table.anyPoints.trimmed().isEmpty())
         question.setAttribute(anypt, table.anyPoints);
 
@@ -399,8 +368,7 @@ QDomElement ClsXml::questionElement(QDomDocument &doc, const RowIndex &rows, int
                 question.setAttribute(attribute, count + valueSeparator + points);
         }
     } else if (isTyped(type)) {
-        const QString answers =
-            keyed ? keyRow.first.toUpper().replace(QLatin1Char(','), QLatin1Char('|')) : correct.toUpper();
+        const QString answers = correct.toUpper();
         if (!answers.isEmpty()) {
             QDomElement list = doc.createElement(cansLs);
             for (const QString &answer : answers.split(QLatin1Char('|'))) {
@@ -410,9 +378,6 @@ QDomElement ClsXml::questionElement(QDomDocument &doc, const RowIndex &rows, int
             }
             question.appendChild(list);
         }
-        // A key separates its answers with ","; matched like the written cans.
-        const QStringList keyAnswers =
-            keyRow.first.toLower().replace(QLatin1Char(','), QLatin1Char('|')).split(QLatin1Char('|'));
         struct Stored
         {
             double count = 0;
@@ -426,11 +391,9 @@ QDomElement ClsXml::questionElement(QDomDocument &doc, const RowIndex &rows, int
             if (row.size() <= c + 1)
                 continue;
             const QString count = row.at(c).trimmed();
-            QString points = row.at(c + 1).trimmed();
+            const QString points = row.at(c + 1).trimmed();
             const QString &response = rows.spellings.at(r);
             const QString &lower = rows.lowers.at(r);
-            if (keyed && keyAnswers.contains(lower))
-                points = twoDecimals(toNumber(table.anyPoints) + toNumber(keyRow.second));
             if (points.isEmpty() || (toNumber(count) <= 0 && toNumber(points) <= 0))
                 continue;
             auto it = stored.find(lower);

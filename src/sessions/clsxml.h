@@ -8,18 +8,18 @@
 #include <QStringList>
 #include <QVector>
 
-class ISessionDemographics;
-
 // Writes session XML documents from the cells of a session log: the
 // naming-convention comments, the root's attributes and one question element
-// per ordinary question with one vote element per remote. Holds no state
-// between calls; every writer makes its own.
+// per ordinary question with one vote element per remote. This is the road
+// of old ".csv" logs, converted once; a live meeting's file is written from
+// its records (SessionFileWriter). Holds no state between calls; every
+// writer makes its own.
 class ClsXml : public QObject
 {
     Q_OBJECT
 public:
-    // The cells of one session log, already split: the live exporter builds
-    // them directly, so answers and names holding "," or quotes stay whole.
+    // The cells of one session log, already split, so answers and names
+    // holding "," or quotes stay whole.
     struct LogTable
     {
         QStringList questionCells;
@@ -34,9 +34,6 @@ public:
     };
 
     explicit ClsXml(QObject *parent = nullptr);
-
-    // Where self-paced answer keys are read; without it a key is not used.
-    void setDemographics(ISessionDemographics *store) { demographics = store; }
 
     void writeNamingConvention(QDomDocument doc);
     void formatRootNode(QDomElement root, const QString &scoringLine, QString requirement, QString logPath,
@@ -85,17 +82,6 @@ public:
     static const QString defaultResponse;
     static const QString legacyDefaultResponse;
 
-    // One (correct answers, points) pair per question of a self-paced key.
-    using AnswerKey = QList<QPair<QString, QString>>;
-    // The key of a self-paced session; empty when there is none or it
-    // cannot be read.
-    AnswerKey answerKey(const QString &keyFile, bool selfPaced) const;
-    // The question element of the question cells' column c, written as the
-    // n-th question before it (0-based), with a vote element per remote row;
-    // a null element for a demographic question.
-    static QDomElement questionElement(QDomDocument &doc, const LogTable &table, int c, int n,
-                                       const AnswerKey &key);
-
 private:
     // What the question columns share, worked out once per table: each
     // response row's label as written and lower-cased, and the rows still
@@ -114,8 +100,8 @@ private:
         QVector<int> responseRows;
         QVector<int> remoteRows;
     };
-    static QDomElement questionElement(QDomDocument &doc, const RowIndex &rows, int c, int n,
-                                       const AnswerKey &key);
-
-    ISessionDemographics *demographics = nullptr;
+    // The question element of the question cells' column c, written as the
+    // n-th question before it (0-based), with a vote element per remote row;
+    // a null element for a demographic question.
+    static QDomElement questionElement(QDomDocument &doc, const RowIndex &rows, int c, int n);
 };

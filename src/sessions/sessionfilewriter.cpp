@@ -2,6 +2,7 @@
 
 #include "core/logs.h"
 #include "engine/vote/ivoteconstants.h"
+#include "sessions/answerpoints.h"
 #include "sessions/sessionfilenames.h"
 #include "sessions/sessionfilenumbers.h"
 
@@ -30,7 +31,6 @@ qint64 roomAfter(int size)
 const QByteArray lineEnd = QByteArrayLiteral("\r\n");
 const QByteArray blankTail =
     QByteArrayLiteral(" ans=\"\" scr=\"\" fanst=\"\" att=\"\" fans=\"\" tm=\"\"/>\r\n");
-const QString blank = QStringLiteral(" ");
 
 // Attribute values escaped as the DOM writes them: markup, quotes and the
 // white space that attribute normalisation would otherwise fold.
@@ -294,11 +294,6 @@ const QByteArray &namingConvention()
     return text;
 }
 
-QStringList headerCells(const QString &label, const QString &value)
-{
-    return QStringList{label, blank, blank, value, blank, blank, blank, blank, blank, QStringLiteral("\n")};
-}
-
 bool sameRecord(const QuestionRecord &a, const QuestionRecord &b)
 {
     return a.type == b.type && a.correctAnswers == b.correctAnswers && a.startTime == b.startTime &&
@@ -362,6 +357,165 @@ bool sameList(const QStringList &a, const QStringList &b)
             return false;
     }
     return true;
+}
+
+bool isBlank(const QString &text)
+{
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            return false;
+    }
+    return true;
+}
+
+// A key row that marks a question without a correct answer.
+bool isBlankKeyRow(const QString &answers)
+{
+    const QString upper = answers.trimmed().toUpper();
+    return upper.isEmpty() || upper == QLatin1String("BLANK");
+}
+
+double fileNumber(const QString &text)
+{
+    bool ok = false;
+    const double value = sessionfile::fileLocale().toDouble(text.trimmed(), &ok);
+    return ok ? value : 0;
+}
+
+// A response value's count and points ("3||1.00").
+QPair<double, double> countAndPoints(const QString &value)
+{
+    const QStringList parts = value.split(ClsXml::valueSeparator);
+    return {fileNumber(parts.value(0)), parts.size() > 1 ? fileNumber(parts.at(1)) : 0};
+}
+
+// A question element's attributes (less idx, in name order) and its answer
+// and response lists, from its record, its responses as the log scores
+// them and the answer key's row for it; gives the rule its answers are
+// scored by, over the very values written.
+sessionfile::AnswerPoints writeContent(QByteArray &attributes, QByteArray &lists,
+                                       const QuestionRecord &record,
+                                       const SessionFileWriter::ScoredQuestion &scored,
+                                       const SessionFileWriter::Meeting &meeting, int written)
+{
+    const auto &responses = scored.responses;
+    static const QStringList types{QStringLiteral("MC"), QStringLiteral("AN"), QStringLiteral("NU"),
+                                   QStringLiteral("AN_QUIZ"), QStringLiteral("LA")};
+    const QString upper = record.type.trimmed().toUpper();
+    const QString type = types.contains(upper) ? upper : QStringLiteral("MC");
+    const unsigned figures = record.precision >= 1 && record.precision <= 16 ? record.precision : 16;
+    QMap<QString, QString> values;
+    const QString name = scored.cell.section(QLatin1Char('|'), 0, 0).trimmed();
+    values.insert(ClsXml::qn, name.isEmpty() ? QStringLiteral("Question %1").arg(written + 1) : name);
+    values.insert(ClsXml::qType, type);
+    values.insert(ClsXml::sig, QString::number(figures));
+    values.insert(ClsXml::isspp, QStringLiteral("N"));
+    values.insert(ClsXml::isap, record.anonymous ? ClsXml::flagYes : QStringLiteral("N"));
+    values.insert(ClsXml::isDel, QStringLiteral("N"));
+    values.insert(ClsXml::strt, record.startTime.trimmed());
+    values.insert(ClsXml::stp, record.stopTime.trimmed());
+    values.insert(ClsXml::quuid, record.uuid.toString(QUuid::WithoutBraces));
+
+    // A self-paced session's key gives each question, by its place, its
+    // correct answers and points; a BLANK row has no correct answer.
+    const bool keyed = !meeting.key.isEmpty();
+    const QPair<QString, QString> row = meeting.key.value(written);
+    const bool keyAnswers = keyed && !isBlankKeyRow(row.first);
+    QString correct = record.correctAnswers.trimmed();
+    if (type == QLatin1String("LA"))
+        correct = correct.toUpper();
+    QString correctPoints = shortest(meeting.correctPoints);
+    if (keyed) {
+        correct = keyAnswers ? row.first.toUpper().replace(QLatin1Char(','), QLatin1Char('|')) : QString();
+        correctPoints = row.second;
+    }
+    values.insert(ClsXml::cans, correct);
+    values.insert(ClsXml::anspt, correctPoints);
+    const QString anyText = shortest(meeting.anyPoints);
+    values.insert(ClsXml::anypt, anyText);
+    sessionfile::AnswerPoints points(type, figures, true, fileNumber(anyText));
+
+    if (type == QLatin1String("MC")) {
+        for (const char *letter : {"a", "b", "c", "d", "e"})
+            values.insert(sessionfile::respPrefix + QLatin1String(letter), ClsXml::defaultResponse);
+        for (const auto &response : responses) {
+            const QString name = response.first.trimmed().toLower();
+            if (name.size() != 1 || name.at(0) < QLatin1Char('a') || name.at(0) > QLatin1Char('e'))
+                continue;
+            QString count = response.second.first.trimmed();
+            QString given = response.second.second.trimmed();
+            if (count.isEmpty())
+                count = QStringLiteral("0");
+            if (given.isEmpty())
+                given = QStringLiteral("0.00");
+            QString &value = values[sessionfile::respPrefix + name];
+            const QPair<double, double> current = countAndPoints(value);
+            if (fileNumber(count) > current.first || fileNumber(given) > current.second)
+                value = count + ClsXml::valueSeparator + given;
+        }
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            points.addChoice(it.key(), it.value());
+    } else {
+        const QString answers = keyed ? correct : correct.toUpper();
+        if (!answers.isEmpty()) {
+            lists.append("  <").append(ClsXml::cansLs.toUtf8()).append('>').append(lineEnd);
+            for (const QString &answer : answers.split(QLatin1Char('|'))) {
+                lists.append("   <").append(ClsXml::cansR.toUtf8());
+                appendAttribute(lists, ClsXml::cans, answer);
+                lists.append("/>").append(lineEnd);
+            }
+            lists.append("  </").append(ClsXml::cansLs.toUtf8()).append('>').append(lineEnd);
+        }
+        // The key's answers are matched as the written cans, in lower case.
+        const QStringList accepted =
+            keyAnswers
+                ? row.first.toLower().replace(QLatin1Char(','), QLatin1Char('|')).split(QLatin1Char('|'))
+                : QStringList();
+        const QString keyPoints = twoDecimals(fileNumber(anyText) + fileNumber(row.second));
+        struct Stored
+        {
+            double count = 0;
+            double points = 0;
+            QString spelling;
+            QString text; // count "||" points as first given
+        };
+        // By the response in lower case: spellings of one response are one.
+        QMap<QString, Stored> stored;
+        for (const auto &response : responses) {
+            const QString spelling = response.first.trimmed();
+            const QString lower = spelling.toLower();
+            const QString count = response.second.first.trimmed();
+            const QString given = accepted.contains(lower) ? keyPoints : response.second.second.trimmed();
+            if (given.isEmpty() || (fileNumber(count) <= 0 && fileNumber(given) <= 0))
+                continue;
+            auto it = stored.find(lower);
+            if (it == stored.end()) {
+                stored.insert(lower, {fileNumber(count), fileNumber(given), spelling,
+                                      count + ClsXml::valueSeparator + given});
+                continue;
+            }
+            it->count += fileNumber(count);
+            it->points = qMax(it->points, fileNumber(given));
+            it->spelling = spelling;
+            it->text = sessionfile::fileLocale().toString(it->count, 'g', 15) + ClsXml::valueSeparator +
+                       twoDecimals(it->points);
+        }
+        if (!stored.isEmpty()) {
+            lists.append("  <").append(ClsXml::respLs.toUtf8()).append('>').append(lineEnd);
+            for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+                lists.append("   <").append(ClsXml::respR.toUtf8());
+                appendAttribute(lists, ClsXml::respCP, it->text);
+                appendAttribute(lists, ClsXml::respLS, it.key());
+                appendAttribute(lists, ClsXml::respS, it->spelling);
+                lists.append("/>").append(lineEnd);
+                points.addTyped(it.key(), it->text);
+            }
+            lists.append("  </").append(ClsXml::respLs.toUtf8()).append('>').append(lineEnd);
+        }
+    }
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        appendAttribute(attributes, it.key(), it.value());
+    return points;
 }
 
 } // namespace
@@ -606,33 +760,8 @@ void SessionFileWriter::build(Question &question, const Meeting &meeting, const 
             question.earned.append({slot, answer.earned});
     };
 
-    const ScoredQuestion scored = meeting.score(record, records, position, writeLine);
-    // The question element comes from the same writer as converted logs, fed
-    // a log of this one question.
-    ClsXml::LogTable table;
-    table.questionCells = QStringList{QStringLiteral("Question"),
-                                      blank,
-                                      blank,
-                                      scored.cell,
-                                      QStringLiteral("Score"),
-                                      QStringLiteral("Final Answer Time"),
-                                      QStringLiteral("Number of Attempts"),
-                                      QStringLiteral("First Response"),
-                                      QStringLiteral("Time"),
-                                      QStringLiteral("\n")};
-    table.startCells = headerCells(QStringLiteral("Start Time"), record.startTime);
-    table.stopCells = headerCells(QStringLiteral("Stop Time"), record.stopTime);
-    table.correctCells = headerCells(QStringLiteral("Correct Answer"), record.correctAnswers);
-    table.uuidCells = headerCells(QStringLiteral("Uuid"), record.uuid.toString(QUuid::WithoutBraces));
-    for (const auto &response : scored.responses)
-        table.responseRows.append(QStringList{QStringLiteral("Response ") + response.first, blank, blank,
-                                              response.second.first, response.second.second, blank, blank,
-                                              blank, blank});
-    table.correctPoints = shortest(meeting.correctPoints);
-    table.anyPoints = shortest(meeting.anyPoints);
-    QDomDocument scratch;
-    const QDomElement element = ClsXml::questionElement(scratch, table, 3, written, meeting.key);
-    question.demographic = element.isNull();
+    const ScoredQuestion scored = meeting.responses(record, records, position);
+    question.demographic = record.demographics;
     if (question.demographic) {
         // Not in the file: nor are its lines.
         question.spans.clear();
@@ -640,9 +769,39 @@ void SessionFileWriter::build(Question &question, const Meeting &meeting, const 
         question.answered = 0;
         return;
     }
-    appendAttributes(question.attributes, element, ClsXml::idx);
-    for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling())
-        appendNode(question.lists, child, 2);
+    const sessionfile::AnswerPoints points =
+        writeContent(question.attributes, question.lists, record, scored, meeting, written);
+
+    // Most answers are copies of a few texts: each is scored once, found
+    // again by its memory.
+    struct Scored
+    {
+        const QChar *data;
+        int size;
+        double earned;
+    };
+    std::vector<Scored> scoredTexts;
+    scoredTexts.reserve(16);
+    auto earnedFor = [&](const QString &answer) {
+        for (const Scored &known : scoredTexts) {
+            if (known.data == answer.constData() && known.size == answer.size())
+                return known.earned;
+        }
+        const bool anonymous =
+            answer.trimmed().compare(sessionfile::anonymousAnswer, Qt::CaseInsensitive) == 0;
+        const double earned = points.of(answer, anonymous);
+        if (scoredTexts.size() < scoredTexts.capacity())
+            scoredTexts.push_back({answer.constData(), answer.size(), earned});
+        return earned;
+    };
+    for (auto found = records.cbegin(); found != records.cend(); ++found) {
+        if (isBlank(found->finalAnswer))
+            continue;
+        const QString &finalAnswer = record.anonymous ? sessionfile::anonymousAnswer : found->finalAnswer;
+        const QString &firstAnswer = record.anonymous ? sessionfile::anonymousAnswer : found->firstResponse;
+        writeLine(AnswerRef{found.key(), earnedFor(finalAnswer), finalAnswer, double(found->finalAnswerTime),
+                            found->attempts, firstAnswer, double(found->firstResponseTime)});
+    }
 
     // Its own copy of the lines: the scratch memory serves the next question.
     question.tails = QByteArray(tails.constData(), used);

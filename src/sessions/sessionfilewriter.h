@@ -16,10 +16,14 @@
 #include <functional>
 
 // Writes the session file text of the running meeting straight from the
-// processor's tables. The text of every stored question is kept between
-// stops: a stop scores and formats only the questions whose inputs changed,
-// and the rest of the file is put together from the kept pieces, with the
-// per-remote totals (the same on every question) written anew each time.
+// processor's tables: each question element is made here from the
+// question's record, its responses and the answer key, and every answer is
+// scored by the values written (the session document's own rule), so the
+// file reads back as it was written. The text of every stored question is
+// kept between stops: a stop scores and formats only the questions whose
+// inputs changed, and the rest of the file is put together from the kept
+// pieces, with the per-remote totals (the same on every question) written
+// anew each time.
 class SessionFileWriter
 {
 public:
@@ -39,7 +43,7 @@ public:
         // The six cells as the session log has them.
         void appendCells(QStringList &row) const;
     };
-    // The same answer read in place, as scoring gives it.
+    // One answer as the writer reads it in place.
     struct AnswerRef
     {
         const QString &remote;
@@ -50,10 +54,9 @@ public:
         const QString &firstAnswer;
         double firstTime;
     };
-    using EachAnswer = std::function<void(const AnswerRef &)>;
     // A question as the session log has it: its question cell, its
-    // responses (response, count cell, points cell, in response order) and
-    // its answering remotes in remote order.
+    // responses (response, count cell, points cell, in response order) and,
+    // for the log, its scored answers in remote order.
     struct ScoredQuestion
     {
         QString cell;
@@ -61,6 +64,8 @@ public:
         QList<QPair<QString, QPair<QString, QString>>> responses;
         QVector<Answer> answers;
     };
+
+    using AnswerKey = QList<QPair<QString, QString>>;
 
     // What one stop's text is made of, besides the processor's tables.
     struct Meeting
@@ -71,11 +76,10 @@ public:
         QList<unsigned> keys;
         // The stack's remotes of the meeting, in ID order.
         QStringList remotes;
-        // Scores a question; its answers go to the last argument, not into
-        // the result.
-        std::function<ScoredQuestion(const QuestionRecord &, const RemoteAnswerRecords &, int position,
-                                     const EachAnswer &)>
-            score;
+        // A question's cell and its responses with their counts and points;
+        // position is its place in the meeting (1 for the first).
+        std::function<ScoredQuestion(const QuestionRecord &, const RemoteAnswerRecords &, int position)>
+            responses;
         std::function<QString(const QString &remote)> loanedTo;
         std::function<int(int counted)> minimumReply;
         float correctPoints = 0;
@@ -84,7 +88,9 @@ public:
         float participationPoints = 0;
         QString requirement;
         QString created; // cdts
-        ClsXml::AnswerKey key;
+        // The self-paced session's answer key, one (accepted answers
+        // separated by ",", points) row per question; empty without one.
+        AnswerKey key;
         // The file is the resumed meeting's: its own text stays, the
         // questions stored since are appended.
         bool resumed = false;

@@ -3,6 +3,7 @@
 #include "core/ballotixsettings.h"
 #include "core/logs.h"
 #include "core/modalbox.h"
+#include "sessions/answerpoints.h"
 #include "sessions/clssession.h"
 #include "sessions/demographicsrun.h"
 #include "sessions/isessiondemographics.h"
@@ -34,6 +35,7 @@ const QString VoteSessionStackExporter::rawExtension = QStringLiteral("raw");
 
 using sessionfile::anonymousAnswer;
 using sessionfile::fileLocale;
+using sessionfile::numericKey;
 using sessionfile::shortest;
 using sessionfile::twoDecimals;
 
@@ -45,15 +47,6 @@ const QString blank = QStringLiteral(" ");
 unsigned fileFigures(unsigned precision)
 {
     return precision >= 1 && precision <= 16 ? precision : 16;
-}
-
-QString numericKey(const QString &text, unsigned figures)
-{
-    bool ok = false;
-    const double value = fileLocale().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value))
-        return QString();
-    return clsSession::formatSignificant(value, int(figures));
 }
 
 // Whether an answer is one of the question's correct answers, by the rule of
@@ -392,9 +385,10 @@ QString VoteSessionStackExporter::sessionStem()
     return stem;
 }
 
-SessionFileWriter::ScoredQuestion
-VoteSessionStackExporter::scoreQuestion(const QuestionRecord &q, const RemoteAnswerRecords &records,
-                                        int position, const SessionFileWriter::EachAnswer &each) const
+SessionFileWriter::ScoredQuestion VoteSessionStackExporter::scoreQuestion(const QuestionRecord &q,
+                                                                          const RemoteAnswerRecords &records,
+                                                                          int position,
+                                                                          bool withAnswers) const
 {
     const QuestionRules rules(q, anyChoicePoints, double(anyChoicePoints) + double(correctAnswerPoints));
     SessionFileWriter::ScoredQuestion scored;
@@ -402,8 +396,9 @@ VoteSessionStackExporter::scoreQuestion(const QuestionRecord &q, const RemoteAns
     scored.counted = !q.demographics;
     GivenAnswers given(records, rules);
     const WrittenResponses written(rules, given, &scored.responses);
-    if (!each)
-        scored.answers.reserve(records.size());
+    if (!withAnswers)
+        return scored;
+    scored.answers.reserve(records.size());
     size_t r = 0;
     for (auto found = records.cbegin(); found != records.cend(); ++found) {
         GivenAnswers::Given &answer = given.ofRecord(r++);
@@ -415,12 +410,6 @@ VoteSessionStackExporter::scoreQuestion(const QuestionRecord &q, const RemoteAns
         }
         const QString &finalAnswer = q.anonymous ? anonymousAnswer : found->finalAnswer;
         const QString &firstAnswer = q.anonymous ? anonymousAnswer : found->firstResponse;
-        if (each) {
-            each(SessionFileWriter::AnswerRef{found.key(), answer.earned, finalAnswer,
-                                              double(found->finalAnswerTime), found->attempts, firstAnswer,
-                                              double(found->firstResponseTime)});
-            continue;
-        }
         scored.answers.append(SessionFileWriter::Answer{found.key(), answer.earned, finalAnswer,
                                                         double(found->finalAnswerTime), found->attempts,
                                                         firstAnswer, double(found->firstResponseTime)});
@@ -589,9 +578,8 @@ SessionFileWriter::Meeting VoteSessionStackExporter::writerMeeting(const QString
     meeting.process = process;
     meeting.keys = storedKeys();
     meeting.remotes = stack->remoteAnswerCounts.keys();
-    meeting.score = [this](const QuestionRecord &q, const RemoteAnswerRecords &records, int position,
-                           const SessionFileWriter::EachAnswer &each) {
-        return scoreQuestion(q, records, position, each);
+    meeting.responses = [this](const QuestionRecord &q, const RemoteAnswerRecords &records, int position) {
+        return scoreQuestion(q, records, position, false);
     };
     if (loans)
         meeting.loanedTo = [this](const QString &remote) { return loans->loanedTo(remote); };
@@ -606,11 +594,22 @@ SessionFileWriter::Meeting VoteSessionStackExporter::writerMeeting(const QString
     // file name that may carry a suffix.
     const QString name = QFileInfo(path).fileName();
     meeting.created = stemSource.mid(1, 10).isEmpty() ? name.mid(1, 10) : stemSource.mid(1, 10);
-    ClsXml keyReader;
-    keyReader.setDemographics(demographics);
-    meeting.key = keyReader.answerKey(process->answerKeyFileName, process->selfPaced);
+    meeting.key = answerKey();
     meeting.resumed = isResumedFile(path);
     return meeting;
+}
+
+SessionFileWriter::AnswerKey VoteSessionStackExporter::answerKey() const
+{
+    SessionFileWriter::AnswerKey key;
+    const QString file = process->answerKeyFileName.trimmed();
+    if (!process->selfPaced || file.isEmpty())
+        return key;
+    if (!demographics || !demographics->loadAnswerKey(file, key)) {
+        BXWARNING << "VoteSessionStackExporter: the answer key of the self-paced session was not read";
+        key.clear();
+    }
+    return key;
 }
 
 QByteArray VoteSessionStackExporter::fileText(const QString &path)

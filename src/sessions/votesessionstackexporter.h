@@ -68,11 +68,11 @@ public:
     };
     Log buildLog() const;
     // One stored question scored as the log has it; position is its place
-    // in the meeting (1 for the first). Given each, the answers go to it one
-    // by one in remote order instead of into the result.
-    SessionFileWriter::ScoredQuestion
-    scoreQuestion(const QuestionRecord &q, const RemoteAnswerRecords &records, int position,
-                  const SessionFileWriter::EachAnswer &each = SessionFileWriter::EachAnswer()) const;
+    // in the meeting (1 for the first). Without answers, only its cell and
+    // its responses with their counts and points.
+    SessionFileWriter::ScoredQuestion scoreQuestion(const QuestionRecord &q,
+                                                    const RemoteAnswerRecords &records, int position,
+                                                    bool withAnswers = true) const;
     // The session file's text for that path as the next export writes it.
     QByteArray fileText(const QString &path);
     const SessionFileWriter &fileWriter() const { return writer; }
@@ -88,6 +88,9 @@ private:
     QList<unsigned> storedKeys() const;
     QString requirementText() const;
     SessionFileWriter::Meeting writerMeeting(const QString &path) const;
+    // The self-paced session's answer key; empty without one or when it
+    // cannot be read.
+    SessionFileWriter::AnswerKey answerKey() const;
 
     VoteSessionStack *stack;
     VoteSessionStackProcess *process;

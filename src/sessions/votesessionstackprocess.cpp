@@ -162,10 +162,8 @@ void VoteSessionStackProcess::storeRemotes(unsigned int key, IVoteSession *sessi
     answerCounts.insert(key, counts);
 }
 
-QString VoteSessionStackProcess::storeData(int whichDemographicsQuestion, QString answerKey, extensions ext,
-                                           QString baseFilename)
+QString VoteSessionStackProcess::storeData(QString answerKey)
 {
-    Q_UNUSED(whichDemographicsQuestion)
     const unsigned int id = stack->getLastVoteSessionID();
     IVoteSession *session = stack->voteSessions.value(id);
     if (!session)
@@ -173,7 +171,7 @@ QString VoteSessionStackProcess::storeData(int whichDemographicsQuestion, QStrin
     if (session->getVoteMode() == IVoteConstants::AN_QUIZ) {
         selfPaced = true;
         answerKeyFileName = answerKey;
-        return storeDataSpp(ext, baseFilename);
+        return storeDataSpp();
     }
     if (selfPaced) {
         // A quiz's tables are keyed by quiz question, not by session.
@@ -222,10 +220,8 @@ QString VoteSessionStackProcess::storeData(int whichDemographicsQuestion, QStrin
     return exportAll();
 }
 
-QString VoteSessionStackProcess::storeDataSpp(extensions ext, QString baseFilename)
+QString VoteSessionStackProcess::storeDataSpp()
 {
-    Q_UNUSED(ext)
-    Q_UNUSED(baseFilename)
     IVoteSession *session = stack->voteSessions.value(stack->getLastVoteSessionID());
     if (!session)
         return QString();

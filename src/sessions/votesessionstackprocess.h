@@ -66,7 +66,7 @@ public:
     unsigned int resumedQuestions = 0;
 
     void setExporter(IVoteSessionStackExporter *callback);
-    QString storeDataSpp(extensions ext, QString baseFilename);
+    QString storeDataSpp();
     void addCorrectAnswer(unsigned int sessionId, QString answer);
     void removeCorrectAnswer(unsigned int sessionId, QString answer);
     void updateStack();
@@ -78,8 +78,9 @@ public:
     bool hasQuestion(unsigned int key) const;
 
 public slots:
-    QString storeData(int whichDemographicsQuestion, QString answerKeyFileName, extensions ext = csv,
-                      QString baseFilename = QString());
+    // Stores the stack's last vote session, a self-paced quiz with the
+    // answer-key file it ran with, and rewrites the session file.
+    QString storeData(QString answerKeyFileName);
     void updateStoredData(int precision, VoteSessionID sessionID);
 
 private:

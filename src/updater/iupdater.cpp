@@ -2,6 +2,10 @@
 
 #include "core/ballotixvariables.h"
 #include "core/logs.h"
+#include "polling/actionlist.h"
+#include "updater/updatefailcritical.h"
+#include "updater/updatefailwarning.h"
+#include "updater/updatergui.h"
 
 #include <QAction>
 #include <QFile>
@@ -12,9 +16,54 @@ IUpdater::IUpdater(ActionList *actionList, BallotixVariables *variables, QObject
 {
     backupFolderName = QStringLiteral("Version_") + (variables ? variables->versionFull : QString()) +
                        QStringLiteral("_b") + (variables ? variables->buildNumber : QString());
+    const std::pair<Step, Step> pairs[] = {
+        {&IUpdater::prepareFolders, &IUpdater::rollback_prepareFolders},
+        {static_cast<Step>(&IUpdater::unzip), &IUpdater::rollback_unzip},
+        {&IUpdater::renameOld_Libs, &IUpdater::rollback_renameOld_Libs},
+        {&IUpdater::renameOld_ballotix, &IUpdater::rollback_renameOld_ballotix},
+        {&IUpdater::renameOld_ResourcesContents, &IUpdater::rollback_renameOld_ResourcesContents},
+        {&IUpdater::renameOld_mainFolderContents, &IUpdater::rollback_renameOld_mainFolderContents},
+        {&IUpdater::renameNew_Libs, &IUpdater::rollback_renameNew_Libs},
+        {&IUpdater::renameNew_ballotix, &IUpdater::rollback_renameNew_ballotix},
+        {&IUpdater::renameNew_ResourcesContents, &IUpdater::rollback_renameNew_ResourcesContents},
+        {&IUpdater::renameNew_mainFolderContents, &IUpdater::rollback_renameNew_mainFolderContents},
+        {&IUpdater::additionalWork, &IUpdater::rollback_additionalWork},
+        {&IUpdater::launchNewInstance, &IUpdater::rollback_launchNewInstance},
+        {&IUpdater::closeInstance, &IUpdater::rollback_closeInstance},
+    };
+    for (const auto &pair : pairs) {
+        steps << pair.first;
+        rollbackSteps << pair.second;
+    }
     writeLogDump(QtDebugMsg,
                  QStringLiteral("IUpdater::IUpdater()--workingFolder=%1").arg(workingDir.absolutePath()));
     BXDEBUG << "working folder:" << workingDir.absolutePath();
+}
+
+QString IUpdater::inW(const QString &name) const
+{
+    return workingDir.absolutePath() + QLatin1Char('/') + name;
+}
+
+bool IUpdater::defaultStep(const char *name)
+{
+    BXDEBUG.noquote() << QLatin1String(name) + QStringLiteral(" IUpdater");
+    writeLogDump(QtDebugMsg, QStringLiteral("IUpdater::%1()--return=true").arg(QLatin1String(name)));
+    return true;
+}
+
+bool IUpdater::defaultRollback(const char *name)
+{
+    BXDEBUG.noquote() << QStringLiteral("ROLLBACK: ") + QLatin1String(name) + QStringLiteral(" IUpdater");
+    return true;
+}
+
+void IUpdater::writeFlagFile(const QString &path, const QString &line)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Text))
+        return;
+    file.write((line + QLatin1Char('\n')).toUtf8());
 }
 
 void IUpdater::setUpdaterGUI(UpdaterGUI *gui)
@@ -43,20 +92,419 @@ void IUpdater::setCheckForUpdatesAction(QAction *action)
     checkForUpdatesAction = action;
 }
 
-bool IUpdater::emptyDir(QDir &folder)
+void IUpdater::run()
 {
-    bool ok = true;
-    const QFileInfoList entries =
-        folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        if (entry.isDir() && !entry.isSymLink()) {
-            QDir sub(entry.absoluteFilePath());
-            ok = sub.removeRecursively() && ok;
-        } else {
-            ok = QFile::remove(entry.absoluteFilePath()) && ok;
+    BXDEBUG << "Going to run (IUpdater)";
+    unsigned int stepIndex = 0;
+    bool needRollback = false;
+    while (stepIndex < unsigned(steps.size())) {
+        BXDEBUG << "steps #" << stepIndex;
+        const bool result = (this->*steps.at(int(stepIndex)))();
+        BXDEBUG << "returned" << result;
+        writeLogDump(
+            QtDebugMsg,
+            QStringLiteral("IUpdater::run()--stepNumber=%1, returnValue=%2").arg(stepIndex).arg(int(result)));
+        if (!result) {
+            needRollback = true;
+            break;
+        }
+        ++stepIndex;
+    }
+    writeLogDump(QtDebugMsg, QStringLiteral("IUpdater::run()--needRollback=%1").arg(int(needRollback)));
+    if (needRollback)
+        rollback(stepIndex);
+}
+
+void IUpdater::rollback(unsigned int &stepIndex)
+{
+    BXDEBUG << "step #" << stepIndex << "in rollback";
+    for (int i = int(stepIndex); i >= 0; --i) {
+        const bool result = (this->*rollbackSteps.at(i))();
+        BXDEBUG << "returned" << result;
+        writeLogDump(
+            QtDebugMsg,
+            QStringLiteral("IUpdater::rollback()--stepNumber=%1, returnValue=%2").arg(i).arg(int(result)));
+        if (result)
+            continue;
+        UpdateFailCritical dialog(variables, nullptr);
+        if (dialog.exec() == QDialog::Accepted) {
+            // The new pass starts at the partner that failed: those above it
+            // have undone their steps, and run again the partners of the new
+            // files would take the old ones, just moved back, for new ones.
+            // It ends with its own dialog and its own reset or retry; a reset
+            // here would cancel a download it restarted.
+            unsigned int failedPartner = unsigned(i);
+            rollback(failedPartner);
+            return;
+        }
+        if (updaterGUI)
+            updaterGUI->reset();
+        return;
+    }
+    UpdateFailWarning dialog(variables, nullptr);
+    const bool tryAgain = dialog.exec() == QDialog::Accepted;
+    if (!updaterGUI)
+        return;
+    if (tryAgain)
+        updaterGUI->retry();
+    else
+        updaterGUI->reset();
+}
+
+bool IUpdater::checkForTabulonOpen()
+{
+    writeLogDump(QtDebugMsg, QStringLiteral("IUpdater::checkForTabulonOpen()--return=true"));
+    return true;
+}
+
+bool IUpdater::deletePackageFiles()
+{
+    const QStringList packages =
+        workingDir.entryList({QStringLiteral("*.tar.gz"), QStringLiteral("*.zip")}, QDir::Files);
+    for (const QString &name : packages)
+        QFile::remove(inW(name));
+    return true;
+}
+
+bool IUpdater::prepareFolders()
+{
+    BXDEBUG << "Prepare folder structure IUpdater";
+    const QString a = inW(archiveFolderName);
+    const QString b = a + QLatin1Char('/') + backupFolderName;
+    const QString n = a + QLatin1Char('/') + newVersionFolderName;
+    bool ok1 = true;
+    if (!workingDir.exists(archiveFolderName))
+        ok1 = workingDir.mkdir(archiveFolderName);
+    QDir archive(a);
+    // Reinstalling a version reuses its emptied backup folder; archived
+    // versions of other builds stay.
+    bool ok2 = true;
+    if (archive.exists(backupFolderName)) {
+        QDir backup(b);
+        emptyDir(backup);
+    } else {
+        ok2 = archive.mkdir(backupFolderName);
+    }
+    if (!archiveCurrentVersion)
+        writeFlagFile(b + QLatin1Char('/') + deleteAfterName, QStringLiteral("flag delete folder"));
+    if (archive.exists() && archive.exists(newVersionFolderName)) {
+        QDir newVersion(n);
+        const bool bEmpty = emptyDir(newVersion);
+        const bool bRmDir = archive.rmdir(newVersionFolderName);
+        writeLogDump(QtDebugMsg,
+                     QStringLiteral("IUpdater::prepareFolders()--newVersionFolder=%1, bEmpty=%2, bRmDir=%3")
+                         .arg(n)
+                         .arg(int(bEmpty))
+                         .arg(int(bRmDir)));
+    }
+    const bool ok3 = archive.mkdir(newVersionFolderName);
+    {
+        QFile flag(inW(updateFlagName));
+        if (flag.open(QIODevice::ReadWrite | QIODevice::Text)) {
+            BXDEBUG << "flagfile";
+            flag.write("flag update file\n");
         }
     }
-    return ok;
+    writeFlagFile(n + QLatin1Char('/') + deleteAfterName, QStringLiteral("flag delete folder"));
+    writeLogDump(QtDebugMsg, QStringLiteral("IUpdater::prepareFolders()--ok1=%1, ok2=%2, ok3=%3")
+                                 .arg(int(ok1))
+                                 .arg(int(ok2))
+                                 .arg(int(ok3)));
+    return ok1 && ok2 && ok3;
+}
+
+bool IUpdater::rollback_prepareFolders()
+{
+    BXDEBUG << "ROLLBACK: Prepare folder structure IUpdater";
+    bool ok1 = true, ok2 = true, ok3 = true, ok4 = true;
+    // The flag of an installation that did not happen would make the next
+    // start behave as one right after an update.
+    if (workingDir.exists(updateFlagName))
+        ok4 = QFile::remove(inW(updateFlagName));
+    QDir archive(inW(archiveFolderName));
+    if (!archive.exists())
+        return ok4;
+    if (archive.exists(newVersionFolderName)) {
+        QDir newVersion(archive.absoluteFilePath(newVersionFolderName));
+        emptyDir(newVersion);
+        ok3 = archive.rmdir(newVersionFolderName);
+    }
+    if (archive.exists(backupFolderName)) {
+        // Only the flag of this rollback's own making goes; the folder is
+        // removed only when every file of the old version has moved back.
+        const QString flag = archive.absoluteFilePath(backupFolderName) + QLatin1Char('/') + deleteAfterName;
+        if (QFileInfo(flag).isFile())
+            QFile::remove(flag);
+        ok2 = archive.rmdir(backupFolderName);
+    }
+    if (archive.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty())
+        ok1 = workingDir.rmdir(archiveFolderName);
+    return ok1 && ok2 && ok3 && ok4;
+}
+
+bool IUpdater::unzip(QString, QString)
+{
+    return defaultStep("unzip");
+}
+
+bool IUpdater::unzip()
+{
+    return defaultStep("unzip");
+}
+
+bool IUpdater::rollback_unzip()
+{
+    BXDEBUG << "ROLLBACK: unzip IUpdater";
+    QDir archive(inW(archiveFolderName));
+    if (archive.exists() && archive.exists(newVersionFolderName)) {
+        BXDEBUG << "update folder exists";
+        QDir newVersion(archive.absoluteFilePath(newVersionFolderName));
+        return emptyDir(newVersion);
+    }
+    return false;
+}
+
+bool IUpdater::renameOld_Libs()
+{
+    return defaultStep("renameOld_Libs");
+}
+bool IUpdater::rollback_renameOld_Libs()
+{
+    return defaultRollback("renameOld_Libs");
+}
+bool IUpdater::renameOld_ballotix()
+{
+    return defaultStep("renameOld_ballotix");
+}
+bool IUpdater::rollback_renameOld_ballotix()
+{
+    return defaultRollback("renameOld_ballotix");
+}
+bool IUpdater::renameOld_tabulon()
+{
+    return defaultStep("renameOld_tabulon");
+}
+bool IUpdater::rollback_renameOld_tabulon()
+{
+    return defaultRollback("renameOld_tabulon");
+}
+bool IUpdater::renameOld_tabulonLibs()
+{
+    return defaultStep("renameOld_tabulonLibs");
+}
+bool IUpdater::rollback_renameOld_tabulonLibs()
+{
+    return defaultRollback("renameOld_tabulonLibs");
+}
+bool IUpdater::renameNew_Libs()
+{
+    return defaultStep("renameNew_Libs");
+}
+bool IUpdater::rollback_renameNew_Libs()
+{
+    return defaultRollback("renameNew_Libs");
+}
+bool IUpdater::renameNew_ballotix()
+{
+    return defaultStep("renameNew_ballotix");
+}
+bool IUpdater::rollback_renameNew_ballotix()
+{
+    return defaultRollback("renameNew_ballotix");
+}
+bool IUpdater::renameNew_tabulon()
+{
+    return defaultStep("renameNew_tabulon");
+}
+bool IUpdater::rollback_renameNew_tabulon()
+{
+    return defaultRollback("renameNew_tabulon");
+}
+bool IUpdater::renameNew_tabulonLibs()
+{
+    return defaultStep("renameNew_tabulonLibs");
+}
+bool IUpdater::rollback_renameNew_tabulonLibs()
+{
+    return defaultRollback("renameNew_tabulonLibs");
+}
+
+// The resources and the course data are never replaced: these only log.
+bool IUpdater::renameOld_ResourcesContents()
+{
+    BXDEBUG << "renameOld_Resources_Help IUpdater";
+    writeLogDump(QtDebugMsg, QStringLiteral("IUpdater::renameOld_ResourcesContents()--return=%1").arg(1));
+    return true;
+}
+
+bool IUpdater::rollback_renameOld_ResourcesContents()
+{
+    BXDEBUG << "ROLLBACK: renameOld_Resources_Help IUpdater";
+    return true;
+}
+
+bool IUpdater::renameNew_ResourcesContents()
+{
+    BXDEBUG << "renameNew_Resources_Help IUpdater";
+    writeLogDump(QtDebugMsg, QStringLiteral("IUpdater::renameNew_ResourcesContents()--return=%1").arg(1));
+    return true;
+}
+
+bool IUpdater::rollback_renameNew_ResourcesContents()
+{
+    BXDEBUG << "ROLLBACK: renameNew_Resources_Help IUpdater";
+    return true;
+}
+
+bool IUpdater::renameOld_mainFolderContents()
+{
+    BXDEBUG << "renameOld_mainFolderContents IUpdater";
+    const QString b = inW(archiveFolderName) + QLatin1Char('/') + backupFolderName;
+    bool result = true;
+    for (const QString &doc : mainFolderFiles) {
+        const QString currentPath = inW(doc);
+        const QString oldVersionPath = b + QLatin1Char('/') + doc;
+        const QString line =
+            QStringLiteral("IUpdater::renameOld_mainFolderContents()--currentPath=%1, oldVersionPath=%2")
+                .arg(currentPath, oldVersionPath);
+        writeLogDump(QtDebugMsg, line);
+        if (!QFile::exists(currentPath)) {
+            writeLogDump(
+                QtDebugMsg,
+                QStringLiteral("IUpdater::renameOld_mainFolderContents()--currentPath=%1 does not exist")
+                    .arg(currentPath));
+            continue;
+        }
+        result = QFile::rename(currentPath, oldVersionPath);
+        if (!result) {
+            writeLogDump(QtDebugMsg, line);
+            break;
+        }
+    }
+    writeLogDump(QtDebugMsg,
+                 QStringLiteral("IUpdater::renameOld_mainFolderContents()--return=%1").arg(int(result)));
+    return result;
+}
+
+bool IUpdater::rollback_renameOld_mainFolderContents()
+{
+    BXDEBUG << "ROLLBACK: renameOld_mainFolderContents IUpdater";
+    const QString b = inW(archiveFolderName) + QLatin1Char('/') + backupFolderName;
+    for (const QString &doc : mainFolderFiles)
+        if (QFile::exists(b + QLatin1Char('/') + doc))
+            QFile::rename(b + QLatin1Char('/') + doc, inW(doc));
+    return true;
+}
+
+bool IUpdater::renameNew_mainFolderContents()
+{
+    BXDEBUG << "renameNew_mainFolderContents IUpdater";
+    const QString n = inW(archiveFolderName) + QLatin1Char('/') + newVersionFolderName;
+    bool result = true;
+    for (const QString &doc : mainFolderFiles) {
+        const QString newVersionPath = n + QLatin1Char('/') + doc;
+        const QString currentPath = inW(doc);
+        const QString line =
+            QStringLiteral("IUpdater::renameNew_mainFolderContents()--newVersionPath=%1, currentPath=%2")
+                .arg(newVersionPath, currentPath);
+        writeLogDump(QtDebugMsg, line);
+        result = QFile::rename(newVersionPath, currentPath);
+        if (!result) {
+            writeLogDump(QtDebugMsg, line);
+            break;
+        }
+    }
+    writeLogDump(QtDebugMsg,
+                 QStringLiteral("IUpdater::renameNew_mainFolderContents()--return=%1").arg(int(result)));
+    return result;
+}
+
+bool IUpdater::rollback_renameNew_mainFolderContents()
+{
+    BXDEBUG << "ROLLBACK: renameNew_mainFolderContents IUpdater";
+    const QString n = inW(archiveFolderName) + QLatin1Char('/') + newVersionFolderName;
+    for (const QString &doc : mainFolderFiles)
+        if (QFile::exists(inW(doc)))
+            QFile::rename(inW(doc), n + QLatin1Char('/') + doc);
+    return true;
+}
+
+bool IUpdater::additionalWork()
+{
+    BXDEBUG << "additional work IUpdater";
+    writeLogDump(QtDebugMsg, QStringLiteral("IUpdater::additionalWork()--return=true"));
+    return true;
+}
+
+bool IUpdater::rollback_additionalWork()
+{
+    BXDEBUG << "ROLLBACK: additional work IUpdater";
+    return true;
+}
+
+bool IUpdater::launchNewInstance()
+{
+    BXDEBUG << "launchNewInstance IUpdater";
+    writeLogDump(QtDebugMsg, QStringLiteral("IUpdater::launchNewInstance()--return=true"));
+    return true;
+}
+
+bool IUpdater::rollback_launchNewInstance()
+{
+    BXDEBUG << "ROLLBACK: launchNewInstance IUpdater";
+    return true;
+}
+
+bool IUpdater::closeInstance()
+{
+    BXDEBUG << "closeInstance IUpdater";
+    // The program ends through its state machine once run has returned.
+    if (actionList)
+        if (QAction *quit = actionList->actions.value(13))
+            quit->trigger();
+    writeLogDump(QtDebugMsg, QStringLiteral("IUpdater::closeInstance()--return=true"));
+    return true;
+}
+
+bool IUpdater::rollback_closeInstance()
+{
+    BXDEBUG << "ROLLBACK: closeInstance IUpdater";
+    return true;
+}
+
+bool IUpdater::zipLibsFolder(QString, QString)
+{
+    return true;
+}
+
+bool IUpdater::emptyDir(QDir &folder)
+{
+    BXDEBUG << "Going to empty folder" << folder.absolutePath();
+    // Hidden entries are listed too: a left dot-file would keep the folder
+    // from being removed. A link is removed, never followed.
+    const QDir::Filters all = QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const QFileInfoList subDirs = folder.entryInfoList(QDir::Dirs | all, QDir::Unsorted);
+    for (const QFileInfo &info : subDirs) {
+        if (info.isSymLink())
+            continue;
+        QDir sub(folder.absolutePath() + QLatin1Char('/') + info.fileName());
+        BXDEBUG << "going to empty dir " << sub.absolutePath();
+        if (!emptyDir(sub))
+            return false;
+        BXDEBUG << "going to remove dir " << info.fileName() << "dir=" << folder.absolutePath()
+                << "(*i)=" << info.fileName();
+        if (!folder.rmdir(info.fileName()))
+            return false;
+    }
+    const QFileInfoList files = folder.entryInfoList(QDir::AllEntries | all, QDir::Unsorted);
+    for (const QFileInfo &info : files) {
+        if (info.isDir() && !info.isSymLink())
+            continue;
+        BXDEBUG << "Going to remove file" << info.fileName();
+        if (!folder.remove(info.fileName()))
+            return false;
+    }
+    return true;
 }
 
 void IUpdater::postInstallation()

@@ -120,11 +120,12 @@ struct ProgramParts
     WinUpdateDownloadManager downloads{&updater, variables, nullptr};
     UpdaterGUI updaterGUI{&updater, &downloads, variables, nullptr};
 
-    // The machine's end quits the application: not the test's.
-    std::unique_ptr<Assembly> assemble()
+    // The machine's end quits the application: not the test's. The updates
+    // switch keeps its production value unless a test of it turns it on.
+    std::unique_ptr<Assembly> assemble(bool updateInstalled = false, bool updatesSwitch = false)
     {
         auto assembly = std::make_unique<Assembly>(qobject_cast<QApplication *>(qApp), variables, &splash,
-                                                   &actions, &updater, &updaterGUI, false);
+                                                   &actions, &updater, &updaterGUI, updateInstalled, updatesSwitch);
         QObject::disconnect(&assembly->stateMachine->machine, &QStateMachine::finished, qApp, nullptr);
         return assembly;
     }

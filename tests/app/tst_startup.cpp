@@ -213,12 +213,19 @@ private slots:
                     .startsWith("Debug: main(): entered at "));
 
         // Right after an update the check is skipped, once: the flag goes.
+        // With the updates switch at its production value no clean-up runs,
+        // though the start lives well past the 500 ms it would wait.
         const QString updated = newWorkDir();
         QVERIFY(TestFiles::makeFile(updated + QStringLiteral("/updateFlag"), "flag update file\n"));
+        QVERIFY(TestFiles::makeFile(updated + QStringLiteral("/logdump.txt")));
         QProcess *afterUpdate = start(updated);
         QVERIFY(waitUntilStarted(afterUpdate, updated));
         QVERIFY(!QFile::exists(updated + QStringLiteral("/updateFlag")));
+        QVERIFY(!afterUpdate->waitForFinished(1000));
         QVERIFY(stop(afterUpdate));
+        const QByteArray dump = TestFiles::readAll(updated + QStringLiteral("/logdump.txt"));
+        QVERIFY(dump.contains("IUpdater::IUpdater()--workingFolder="));
+        QVERIFY(!dump.contains("IUpdater::postInstallation() started"));
 
         QProcess *again = start(updated);
         QVERIFY(again->waitForFinished(startTimeoutMs));

@@ -11,6 +11,16 @@ QByteArray nested(int depth)
     return QByteArray("<e>").repeated(depth) + QByteArray("</e>").repeated(depth);
 }
 
+// One element of count attributes, among ordinary ones; "=" and ">" inside
+// values, comments and CDATA count for nothing.
+QByteArray wide(int count)
+{
+    QByteArray tag = "<q";
+    for (int i = 0; i < count; ++i)
+        tag += " a" + QByteArray::number(i) + "='x=\">'";
+    return "<?xml version='1.0'?><!-- a=1 b=2 --><r k='1'>" + tag + "/><![CDATA[<c a=1 b=2>]]></r>";
+}
+
 } // namespace
 
 class TestGuardedXml : public QObject
@@ -31,6 +41,13 @@ private slots:
             << nested(100000) << false << false << QStringLiteral("nested deeper than 256");
         QTest::newRow("siblings do not add up")
             << "<r>" + QByteArray("<e><f/></e>").repeated(10000) + "</r>" << true << true << QString();
+        QTest::newRow("attributes at the limit")
+            << wide(GuardedXml::maxAttributes) << true << true << QString();
+        QTest::newRow("attributes one over") << wide(GuardedXml::maxAttributes + 1) << false << false
+                                             << QStringLiteral("more than 1024 attributes");
+        // Many thousands would take the readers seconds, by their square.
+        QTest::newRow("attributes 20000")
+            << wide(20000) << false << false << QStringLiteral("more than 1024 attributes");
         QTest::newRow("oversized") << QByteArray(int(GuardedXml::maxBytes) + 1, ' ') << false << false
                                    << QStringLiteral("larger than");
         // Malformed input is left to the parser, which says what is wrong.

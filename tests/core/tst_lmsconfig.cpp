@@ -103,6 +103,43 @@ private slots:
         QCOMPARE(config.getCourseOfferingCaption(), caption);
     }
 
+    // One object parses "Config.xml" once and follows every change: its own
+    // writes, another object's, a rewritten or removed file.
+    void configFollowsTheFile()
+    {
+        WorkingFolder folder;
+        writeConfig("CourseOfferingCaption=\"A\" ShowSavePasswordOption=\"True\"");
+        writeWizard("<CMS Type=\"BB\"/>");
+        LMSConfig config(QStringLiteral("./"));
+        QCOMPARE(config.getCourseOfferingCaption(), QStringLiteral("A"));
+        QVERIFY(config.isShowSavePasswordOption());
+        QVERIFY(config.setShowSavePasswordOption(QStringLiteral("False")));
+        QVERIFY(!config.isShowSavePasswordOption());
+        QCOMPARE(config.getCourseOfferingCaption(), QStringLiteral("A"));
+
+        LMSConfig other(QStringLiteral("./"));
+        QVERIFY(other.setShowSavePasswordOption(QStringLiteral("True")));
+        QVERIFY(config.isShowSavePasswordOption());
+        writeConfig("CourseOfferingCaption=\"Section B\" ShowCourseID=\"True|-\"");
+        QCOMPARE(config.getCourseOfferingCaption(), QStringLiteral("Section B"));
+        QCOMPARE(config.getCourseIDSeparator(), QStringLiteral("-"));
+        QVERIFY(!config.isShowSavePasswordOption());
+        // Rewritten in place at once, at the same size: its stamp may be the
+        // same, the new text is still read.
+        {
+            QFile file(configFile);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const QByteArray bytes = file.readAll();
+            QVERIFY(file.seek(0));
+            QVERIFY(file.write(QByteArray(bytes).replace("Section B", "Section C")) == bytes.size());
+        }
+        QCOMPARE(config.getCourseOfferingCaption(), QStringLiteral("Section C"));
+        QVERIFY(QFile::remove(configFile));
+        QCOMPARE(config.getCourseOfferingCaption(), QStringLiteral("Course Offering"));
+        QVERIFY(!config.setShowSavePasswordOption(QStringLiteral("True")));
+        QVERIFY(!QFile::exists(configFile));
+    }
+
     void missingFiles()
     {
         WorkingFolder folder;

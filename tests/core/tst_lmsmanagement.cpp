@@ -168,14 +168,14 @@ private slots:
                                 "Solo,103,sis-3,solo,My Course\n");
         QTest::newRow("Canvas: fillSISID off")
             << 4u << false << canvas << QStringList{"Jane|Doe|jdoe", "Ann|Roe|aroe", "|Solo|solo"}
-            << QStringList{"Jane|Doe|JDoe|sis-1|", "Ann|Roe|aroe|sis-2|", "|Solo|solo|sis-3|"};
+            << QStringList{"Jane|Doe|JDoe|101|", "Ann|Roe|aroe|102|", "|Solo|solo|103|"};
         QTest::newRow("Canvas: fillSISID on")
             << 4u << true << canvas << QStringList{"Jane|Doe|jdoe", "Ann|Roe|aroe", "|Solo|solo"}
-            << QStringList{"Jane|Doe|JDoe|sis-1|101", "Ann|Roe|aroe|sis-2|102", "|Solo|solo|sis-3|103"};
+            << QStringList{"Jane|Doe|JDoe|101|sis-1", "Ann|Roe|aroe|102|sis-2", "|Solo|solo|103|sis-3"};
         QTest::newRow("Canvas: blank row first, 'student' accepted, 'sis login id' not")
             << 4u << false
             << QByteArray(",,,\r\nstudent,sis login id,SIS User ID\r\n\"Doe, Jane\",jdoe,s1\r\n")
-            << QStringList{"Jane|Doe|"} << QStringList{"Jane|Doe||s1|"};
+            << QStringList{"Jane|Doe|"} << QStringList{"Jane|Doe|||"};
         QTest::newRow("Canvas: no title at all")
             << 4u << false << QByteArray("Name,Login\nDoe,jd\n") << QStringList{} << QStringList{};
 

@@ -4,7 +4,11 @@
 #include "answerkeyfile.h"
 #include "demographics/dbconnection.h"
 #include "demographics/demographicssettings.h"
+#include "engine/vote/ivotesession.h"
 #include "sessions/clsxml.h"
+#include "sessions/meetingfixture.h"
+#include "sessions/votesessionstackexporter.h"
+#include "sessions/votesessionstackprocess.h"
 #include "support/workingfolder.h"
 
 #include <QSqlDatabase>
@@ -113,64 +117,67 @@ private slots:
     }
 
     // A self-paced session written with its key: each question takes the
-    // key row at its position for its correct answers and points.
+    // key row at its position for its correct answers and points, its
+    // answers are scored by them, and a BLANK row has no correct answer.
     void selfPacedSessionUsesItsKey()
     {
-        WorkingFolder folder;
-        const QString key = folder.filePath(QStringLiteral("answerkey.sqlite"));
+        MeetingFixture m;
+        m.settings->setSessionName(QStringLiteral("L1309231102"));
+        m.settings->setPerformanceCorrectChoice(9);
+        m.settings->setPerformanceAnyChoice(0);
+        m.settings->setParticipationPoints(0);
+        const QString key = m.coursePath + QStringLiteral("/answerkey.sqlite");
         QVERIFY(writeKey(key, sampleKey));
-        DemographicsSettings store(nullptr);
-        ClsXml writer;
-        writer.setDemographics(&store);
+        DemographicsSettings store(m.settings.get());
+        VoteSessionStackProcess process(m.stack.get());
+        VoteSessionStackExporter exporter(m.stack.get(), &process, m.settings.get(), &store);
+        m.stack->newSppVoteSession(IVoteConstants::AN_QUIZ, false, 3, 1, nullptr);
+        IVoteSession *quiz = m.stack->currentSession;
+        quiz->setVoteStatus(IVoteSessionMutators::Running);
+        MeetingFixture::vote(quiz, "00000001", "C", IVoteConstants::AN_QUIZ, 1, 1);
+        MeetingFixture::vote(quiz, "00000001", "B", IVoteConstants::AN_QUIZ, 1, 2);
+        MeetingFixture::vote(quiz, "00000001", "BLANK", IVoteConstants::AN_QUIZ, 1, 3);
+        MeetingFixture::vote(quiz, "00000002", "A", IVoteConstants::AN_QUIZ, 1, 2);
+        quiz->setVoteStatus(IVoteSessionMutators::Finished);
+        QCOMPARE(process.storeData(QStringLiteral(" ") + key + QStringLiteral(" ")), QString());
+
         QDomDocument doc;
-        QDomElement root = doc.createElement(ClsXml::ssn);
-        writer.writeNamingConvention(doc);
-        writer.formatRootNode(root,
-                              QStringLiteral("Scoring,Performance = -1,Participation = 0,Min Reply = 1"),
-                              QStringLiteral("at least one question"), QString(), QStringLiteral("u"), true,
-                              QStringLiteral(" ") + key + QStringLiteral(" "), QString());
-        doc.appendChild(root);
-        ClsXml::LogTable table;
-        const QStringList blanks = {" ", " ", " ", " ", " "};
-        table.questionCells << "Question"
-                            << " "
-                            << " ";
-        table.startCells << "Start Time"
-                         << " "
-                         << " ";
-        table.stopCells << "Stop Time"
-                        << " "
-                        << " ";
-        table.correctCells << "Correct Answer"
-                           << " "
-                           << " ";
-        for (int q = 1; q <= 2; ++q) {
-            table.questionCells << QStringLiteral("Question %1|%2|16").arg(q).arg(q == 1 ? "MC" : "AN")
-                                << blanks;
-            table.startCells << "10:00:00" << blanks;
-            table.stopCells << "10:01:00" << blanks;
-            table.correctCells << "" << blanks;
+        QVERIFY(doc.setContent(readFile(m.coursePath + QStringLiteral("/SessionData/L1309231102.xml"))));
+        QCOMPARE(doc.documentElement().attribute(ClsXml::akfile), key);
+        const QDomNodeList questions = doc.elementsByTagName(ClsXml::p);
+        QCOMPARE(questions.size(), 3);
+        const QDomElement first = questions.at(0).toElement();
+        const QDomElement second = questions.at(1).toElement();
+        const QDomElement third = questions.at(2).toElement();
+        QCOMPARE(first.attribute(ClsXml::cans), QStringLiteral("C"));
+        QCOMPARE(first.attribute(ClsXml::anspt), QStringLiteral("1.00"));
+        QCOMPARE(second.attribute(ClsXml::cans), QStringLiteral("A|B"));
+        QCOMPARE(second.attribute(ClsXml::anspt), QStringLiteral("2.50"));
+        QCOMPARE(second.elementsByTagName(ClsXml::cansR).at(1).toElement().attribute(ClsXml::cans),
+                 QStringLiteral("B"));
+        // The typed responses that the key accepts carry the key's points.
+        const QDomNodeList responses = second.elementsByTagName(ClsXml::respR);
+        QCOMPARE(responses.size(), 2);
+        QCOMPARE(responses.at(1).toElement().attribute(ClsXml::respLS), QStringLiteral("b"));
+        QCOMPARE(responses.at(1).toElement().attribute(ClsXml::respCP), QStringLiteral("1||2.50"));
+        // "BLANK" is no answer of a BLANK row.
+        QCOMPARE(third.attribute(ClsXml::cans), QString());
+        QVERIFY(third.elementsByTagName(ClsXml::cansR).isEmpty());
+        QCOMPARE(third.elementsByTagName(ClsXml::respR).at(0).toElement().attribute(ClsXml::respCP),
+                 QStringLiteral("1||0.00"));
+
+        // Every answer's score and every remote's total come from the key.
+        QMap<QString, QStringList> scores;
+        QMap<QString, QString> totals;
+        const QDomNodeList votes = doc.elementsByTagName(ClsXml::v);
+        for (int i = 0; i < votes.size(); ++i) {
+            const QDomElement v = votes.at(i).toElement();
+            scores[v.attribute(ClsXml::id)] << v.attribute(ClsXml::scr);
+            totals.insert(v.attribute(ClsXml::id), v.attribute(ClsXml::tscr));
         }
-        table.correctPoints = QStringLiteral("9");
-        table.remoteRows << QStringList{"#00000001", "",  "3.5",  "C",    "1.00", "2.00", "1",   "C",
-                                        "2.00",      "b", "2.50", "3.00", "1",    "b",    "3.00"};
-        table.responseRows << QStringList{"Response b", " ", " ", " ", " ", " ", " ", " ", " ", "1", "0.00"};
-        writer.buildPollingAndVotes(doc, root, table);
-        const QDomNodeList questions = root.elementsByTagName(ClsXml::p);
-        QCOMPARE(questions.size(), 2);
-        QCOMPARE(root.attribute(ClsXml::akfile), key);
-        QCOMPARE(questions.at(0).toElement().attribute(ClsXml::cans), QStringLiteral("C"));
-        QCOMPARE(questions.at(0).toElement().attribute(ClsXml::anspt), QStringLiteral("1.00"));
-        QCOMPARE(questions.at(1).toElement().attribute(ClsXml::cans), QStringLiteral("A|B"));
-        QCOMPARE(questions.at(1).toElement().attribute(ClsXml::anspt), QStringLiteral("2.50"));
-        const QDomElement cansR =
-            questions.at(1).toElement().elementsByTagName(ClsXml::cansR).at(1).toElement();
-        QCOMPARE(cansR.attribute(ClsXml::cans), QStringLiteral("B"));
-        // The typed response that the key accepts carries the key's points.
-        const QDomElement response =
-            questions.at(1).toElement().elementsByTagName(ClsXml::respR).at(0).toElement();
-        QCOMPARE(response.attribute(ClsXml::respLS), QStringLiteral("b"));
-        QCOMPARE(response.attribute(ClsXml::respCP), QStringLiteral("1||2.50"));
+        QCOMPARE(scores.value(QStringLiteral("#00000001")), (QStringList{"1.00", "2.50", "0.00"}));
+        QCOMPARE(scores.value(QStringLiteral("#00000002")), (QStringList{"", "2.50", ""}));
+        QCOMPARE(totals, (QMap<QString, QString>{{"#00000001", "3.5"}, {"#00000002", "2.5"}}));
     }
 };
 

@@ -84,6 +84,17 @@ private slots:
         QTest::newRow("line of commas keeps its number")
             << QByteArray("AKCSV\n1,A,1\n,,,\n3,C,2\n")
             << QList<KeyRow>{{1, "A", 1}, {2, "BLANK", 0}, {3, "C", 2}};
+        // Read as stored, either would be dropped on opening and shift
+        // every later question onto the next one's answer.
+        QTest::newRow("byte-order mark or control characters only")
+            << QByteArrayLiteral("AKCSV\n1,A,1\n2,\xEF\xBB\xBF,1\n3,\0\t,2\n4,C,1\n")
+            << QList<KeyRow>{{1, "A", 1}, {2, "BLANK", 1}, {3, "BLANK", 2}, {4, "C", 1}};
+        QTest::newRow("byte-order mark or NUL before an answer")
+            << QByteArrayLiteral("\xEF\xBB\xBF"
+                                 "AKCSV\n1,\0A,1\n2,\xEF\xBB\xBF"
+                                 "B,\x01"
+                                 "2\n3,C,1\n")
+            << QList<KeyRow>{{1, "A", 1}, {2, "B", 2}, {3, "C", 1}};
     }
     void importSpp()
     {
@@ -98,6 +109,16 @@ private slots:
         QCOMPARE(connection.model()->rowCount(), expected.size());
         QCOMPARE(readKey(working), expected);
         QCOMPARE(readFile(spp), content);
+        // Question n of a run is scored against line n of the file.
+        dbConnection::KeyMap map;
+        QCOMPARE(dbConnection::loadAnswerKey(working, true, &map).size(), expected.size());
+        for (int n = 1; n <= expected.size(); ++n) {
+            const KeyRow &row = expected.at(n - 1);
+            const bool blank = row.answer == QLatin1String("BLANK");
+            QCOMPARE(map.contains(n), !blank);
+            if (!blank)
+                QCOMPARE(map.value(n).first, row.answer.toUpper().split(','));
+        }
     }
 
     // The earlier import stays under a dated name (the month abbreviation

@@ -480,15 +480,21 @@ private slots:
         QTest::addColumn<QString>("enable");
         QTest::addColumn<QString>("timer");
         QTest::addColumn<QStringList>("list"); // seed id:title
+        QTest::addColumn<int>("added");        // bank rows the import adds
         const QByteArray three =
             "<Q Selected=' TRUE ' Title='Age' Descrip='How old?' A='young' B='old'/>"
             "<Q Selected='false' Title='Area' Descrip='d'/><!-- note -->"
             "<Q Selected='true' Title='age' Descrip='lower case' A='x'/>";
         QTest::newRow("timer") << "<D AutoAdvance=' 00:45 '>" + three + "</D>" << "TRUE" << "00:45"
-                               << QStringList{"1:Age", "83:age"};
-        QTest::newRow("off") << QByteArray("<D AutoAdvance='false'/>") << "FALSE" << "00:30" << QStringList();
-        QTest::newRow("no attribute") << QByteArray("<D/>") << "TRUE" << "" << QStringList();
-        QTest::newRow("no XML") << QByteArray("not xml") << "TRUE" << "" << QStringList();
+                               << QStringList{"1:Age", "83:age"} << 1;
+        QTest::newRow("off") << QByteArray("<D AutoAdvance='false'/>") << "FALSE" << "00:30" << QStringList()
+                             << 0;
+        QTest::newRow("no attribute") << QByteArray("<D/>") << "TRUE" << "" << QStringList() << 0;
+        QTest::newRow("no XML") << QByteArray("not xml") << "TRUE" << "" << QStringList() << 0;
+        // What parsed before the damage is not imported either.
+        QTest::newRow("cut off") << "<D AutoAdvance='01:00'>" + three + "<Q Selected='TRUE' Title='New'/><Q Sel"
+                                 << "TRUE" << "" << QStringList() << 0;
+        QTest::newRow("unclosed") << "<D AutoAdvance='01:00'>" + three << "TRUE" << "" << QStringList() << 0;
     }
     void import()
     {
@@ -496,9 +502,12 @@ private slots:
         QFETCH(QString, enable);
         QFETCH(QString, timer);
         QFETCH(QStringList, list);
+        QFETCH(int, added);
         Course c;
+        const int shipped = c.bankRows(QString()).size();
         writeFile(c.coursePath + "/Demographics.xml", xml);
         c.store->portFromXmlToDatabase(QString());
+        QCOMPARE(c.bankRows(QString()).size(), shipped + added);
         QMap<QString, QString> values{{"EnableAutoAdvance", ""}, {"AutoAdvanceTimer", ""}};
         QStringList got;
         for (const DemographicsQuestion &q : c.store->getSelectedQuestions(values))
@@ -515,6 +524,30 @@ private slots:
         QVERIFY(DemographicsFixture::select(*c.store, {}));
         c.store->portFromXmlToDatabase(QString());
         QVERIFY(c.store->getAllQuestions().isEmpty());
+    }
+
+    // An absent Title reads as the empty title: matched in the bank like any
+    // other, never as a NULL title that no lookup finds again.
+    void importUntitledQuestion()
+    {
+        Course c;
+        const int shipped = c.bankRows(QString()).size();
+        const QString xml = c.coursePath + "/Demographics.xml";
+        writeFile(xml, "<D><Q Selected='TRUE' Descrip='no title' A='yes'/><Q Selected='TRUE' Title='Age'/></D>");
+        c.store->portFromXmlToDatabase(QString());
+        QCOMPARE(ids(c.store->getAllQuestions()), (QStringList{"83", "1"}));
+        QCOMPARE(titles(c.store->getAllQuestions()), (QStringList{"", "Age"}));
+        QCOMPARE(rows(c.bank(), "SELECT ROWID, TITLE, DESCRIPTION, CAPTION_A, CAPTION_B FROM seedQuestions "
+                                "WHERE TITLE IS NULL OR TITLE = ''"),
+                 (QList<QStringList>{{"83", "", "no title", "yes", ""}}));
+        // Importing the file again finds that row: the bank stays as it is.
+        const QString wholeBank = "SELECT ROWID, * FROM seedQuestions ORDER BY ROWID";
+        const auto bank = rows(c.bank(), wholeBank);
+        QCOMPARE(bank.size(), shipped + 1);
+        c.store->portFromXmlToDatabase(xml);
+        c.store->portFromXmlToDatabase(xml);
+        QCOMPARE(rows(c.bank(), wholeBank), bank);
+        QCOMPARE(ids(c.store->getAllQuestions()), (QStringList{"83", "1"}));
     }
 
     void importWhenAsked()

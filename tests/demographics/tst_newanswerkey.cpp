@@ -5,6 +5,7 @@
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
 #include "demographics/spp/newanswerkey.h"
+#include "demographics/spp/selfpaceddialogs.h"
 #include "support/messageboxanswerer.h"
 #include "support/screenshots.h"
 #include "support/workingfolder.h"
@@ -12,8 +13,12 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -292,6 +297,82 @@ private slots:
         QCOMPARE(readKey(course + QStringLiteral("/second.sqlite")),
                  (QList<KeyRow>{{1, "Y", 1}, {2, "B", 1}, {3, "C", 1}}));
         QVERIFY(!QFileInfo::exists(key));
+    }
+
+    // The start window's Open Answer Key: a database that is no answer key
+    // (the course's demographics store, an empty file) is refused with a
+    // box and left as it was; a key opens in the editor.
+    void openingRefusesWhatIsNoKey_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("demographics store") << "store" << false;
+        QTest::newRow("empty file") << "empty" << false;
+        QTest::newRow("answer key") << "key" << true;
+    }
+    void openingRefusesWhatIsNoKey()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, opens);
+        QString path;
+        if (kind == QLatin1String("store")) {
+            path = course + QStringLiteral("/Demographics.sqlite");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("maker"));
+                db.setDatabaseName(path);
+                QVERIFY(db.open());
+                QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE IF NOT EXISTS BX_DEMOGRAPHICS_QUESTIONS"
+                                                          "(SeedId text, Title text)")));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("maker"));
+        } else if (kind == QLatin1String("empty")) {
+            path = course + QStringLiteral("/empty.sqlite");
+            writeFile(path, QByteArray());
+        } else {
+            path = course + QStringLiteral("/quiz.sqlite");
+            QVERIFY(writeKey(path, {{1, "A", 2}, {2, "B", 1}}));
+        }
+        const QStringList tablesBefore = keyTables(path);
+        const QByteArray bytesBefore = readFile(path);
+
+        QStringList boxes;
+        bool editorShown = false;
+        bool shot = false;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                if (!QTest::qWaitForWindowExposed(box, 0))
+                    return;
+                boxes << box->windowTitle() + QLatin1Char('|') + box->text();
+                shot = box->grab().save(screenshotFolder() + QStringLiteral("/answerkey_refused_") + kind +
+                                        QStringLiteral(".png"));
+                box->button(QMessageBox::Ok)->click();
+            } else if (auto *editor = qobject_cast<NewAnswerKey *>(modal)) {
+                editorShown = true;
+                button(*editor, QDialogButtonBox::Cancel)->click();
+            }
+        });
+        answer.start(10);
+        SelfPacedDialogs dialogs(settings.get(), nullptr);
+        dialogs.runAnswerKeyEditor(path);
+        answer.stop();
+
+        QCOMPARE(editorShown, opens);
+        if (opens) {
+            QVERIFY(boxes.isEmpty());
+            return;
+        }
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first(), QStringLiteral("Answer Key|The file \"%1\" is not an answer key. Choose an "
+                                               "answer key file saved by the answer-key editor.")
+                                    .arg(QFileInfo(path).fileName()));
+        QVERIFY(shot);
+        QCOMPARE(keyTables(path), tablesBefore);
+        QVERIFY(!keyTables(path).contains(QStringLiteral("BX_SPP_ANSWER_KEY")));
+        QCOMPARE(readFile(path), bytesBefore);
+        QVERIFY(!QFileInfo::exists(course + QStringLiteral("/ballotixsqldb.sqlite")));
     }
 };
 

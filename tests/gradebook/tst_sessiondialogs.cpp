@@ -1,4 +1,5 @@
 #include "gradebook/chart/demographicsresultschartpage.h"
+#include "gradebook/chart/fittedpicture.h"
 #include "gradebook/chart/gradebookresultschart.h"
 #include "gradebook/gradebookwindow.h"
 #include "gradebook/sessionsummary.h"
@@ -132,6 +133,8 @@ private slots:
     void chart();
     void chartCloses_data();
     void chartCloses();
+    void chartKeepsItsSize_data();
+    void chartKeepsItsSize();
 
     void screenshots();
 };
@@ -288,8 +291,8 @@ void TestSessionDialogs::deleteSession()
     QFETCH(bool, deleted);
     QFETCH(int, sent);
     ViewerRig rig(source);
-    rig.cloud.deleteSessionOutcome.error = serviceError;
-    rig.cloud.deleteSessionOutcome.errorText = QStringLiteral("refused");
+    rig.cloud.deleteSessionOutcome.bErr = serviceError;
+    rig.cloud.deleteSessionOutcome.errStr = QStringLiteral("refused");
     const QString file = rig.sessionPath(session);
     const QString gone = rig.course + QStringLiteral("/SessionData/x") + session;
     const QByteArray bytes = fileBytes(file);
@@ -756,6 +759,71 @@ void TestSessionDialogs::chartCloses()
     });
     rig.window->form().viewChart->click();
     QVERIFY(driver.done);
+}
+
+void TestSessionDialogs::chartKeepsItsSize_data()
+{
+    QTest::addColumn<bool>("multipleChoice");
+    QTest::addColumn<QSize>("picture");
+    QTest::newRow("screen-sized picture") << false << QSize(1280, 1024);
+    QTest::newRow("wide picture, tabs") << true << QSize(1920, 600);
+    QTest::newRow("small picture, tabs") << true << QSize(200, 150);
+}
+
+// A chart saved from a large screen shows whole in the dialog's own size.
+void TestSessionDialogs::chartKeepsItsSize()
+{
+    QFETCH(bool, multipleChoice);
+    QFETCH(QSize, picture);
+    ViewerRig rig;
+    const QString images = rig.course + QStringLiteral("/Images/");
+    QImage image(picture, QImage::Format_RGB32);
+    image.fill(qRgb(23, 151, 221));
+    QVERIFY(image.save(images + QStringLiteral("L1309231102_Q1.jpg")));
+    image.fill(qRgb(197, 53, 104));
+    QVERIFY(image.save(images + QStringLiteral("L1309231102_Q1_D1_ID1.jpg")));
+    DemographicsSettings store(rig.folder.settings.get());
+    QVERIFY(DemographicsFixture::select(store, {DemographicsFixture::question("1", "Age", {"A", "B"})}));
+
+    GradebookResultsChart chart(images + QStringLiteral("L1309231102_Q1.jpg"), multipleChoice,
+                                rig.folder.settings.get());
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QCOMPARE(chart.size(), QSize(420, 424));
+    QCOMPARE(chart.minimumSize(), QSize(420, 424));
+    QCOMPARE(chart.maximumSize(), QSize(420, 424));
+    // Each picture as it shows: the single one, or each tab's in turn.
+    QList<QPair<int, QLabel *>> shown;
+    if (multipleChoice) {
+        QCOMPARE(chart.form().tabWidget->count(), 2);
+        for (int i = 0; i < chart.form().tabWidget->count(); ++i)
+            shown << qMakePair(
+                i, static_cast<QLabel *>(
+                       qobject_cast<DemographicsResultsChartPage *>(chart.form().tabWidget->widget(i))->image));
+    } else {
+        shown << qMakePair(-1, static_cast<QLabel *>(chart.form().imageLabel));
+    }
+    for (const auto &entry : qAsConst(shown)) {
+        QLabel *label = entry.second;
+        if (entry.first >= 0)
+            chart.form().tabWidget->setCurrentIndex(entry.first);
+        QTRY_VERIFY(label->isVisible());
+        QTRY_VERIFY(label->pixmap() && !label->pixmap()->isNull());
+        // Within the label, the picture's shape kept, never enlarged.
+        QTRY_VERIFY(label->pixmap()->width() <= label->contentsRect().width() &&
+                    label->pixmap()->height() <= label->contentsRect().height());
+        const QSize drawn = label->pixmap()->size();
+        QVERIFY(drawn.width() <= picture.width() && drawn.height() <= picture.height());
+        QVERIFY(qAbs(double(drawn.width()) / drawn.height() - double(picture.width()) / picture.height()) <
+                0.05);
+        if (picture.width() > 420)
+            QVERIFY(drawn.width() >= label->contentsRect().width() - 1 ||
+                    drawn.height() >= label->contentsRect().height() - 1);
+        saveScreenshot(chart, QStringLiteral("view-chart-%1x%2-%3")
+                                  .arg(picture.width())
+                                  .arg(picture.height())
+                                  .arg(entry.first + 1));
+    }
 }
 
 void TestSessionDialogs::screenshots()

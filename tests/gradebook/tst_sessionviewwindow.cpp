@@ -595,7 +595,7 @@ void TestSessionViewWindow::deleteQuestion()
     QFETCH(int, boxes);
 
     ViewerRig rig(source);
-    rig.cloud.deleteOutcome.error = error;
+    rig.cloud.deleteOutcome.bErr = error;
     rig.cloud.deleteOutcome.httpStatus = status;
     rig.show(cloudSession, question);
     MessageBoxAnswerer answerer({QStringLiteral("Delete")});

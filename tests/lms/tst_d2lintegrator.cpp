@@ -191,6 +191,30 @@ private slots:
                  D2LPeer::signature("GET&/d2l/api/lp/1.4/enrollments/myenrollments/&1700000001", "ukey"));
     }
 
+    // The service checks the signature over the path decoded and in lower
+    // case; the URL keeps the path as written.
+    void signatureCoversTheDecodedLowerCasePath()
+    {
+        auto client = makeClient();
+        client->setClock([] { return qint64(1700000000); });
+        double version = 0;
+        const QString written =
+            client->buildSignedUrl("put", "d2l/api/le/:apiversion:/ABC/grades/7/values/Ann.Lee%40Example.edu",
+                                   "uid", "ukey", version);
+        const QString plain = client->buildSignedUrl(
+            "PUT", "d2l/api/le/:apiversion:/abc/grades/7/values/ann.lee@example.edu", "uid", "ukey", version);
+        const QUrlQuery a{QUrl(written)};
+        const QUrlQuery b{QUrl(plain)};
+        const QByteArray toSign = "PUT&/d2l/api/le/1.4/abc/grades/7/values/ann.lee@example.edu&1700000000";
+        QCOMPARE(a.queryItemValue("x_c"), D2LPeer::signature(toSign, peer->appKey.toLatin1()));
+        QCOMPARE(a.queryItemValue("x_d"), D2LPeer::signature(toSign, "ukey"));
+        QCOMPARE(b.queryItemValue("x_c"), a.queryItemValue("x_c"));
+        QCOMPARE(b.queryItemValue("x_d"), a.queryItemValue("x_d"));
+        QVERIFY2(written.startsWith(peer->lmsUrl() +
+                                    "d2l/api/le/1.4/ABC/grades/7/values/Ann.Lee%40Example.edu?x_a="),
+                 qPrintable(written));
+    }
+
     void apiVersion_data()
     {
         QTest::addColumn<QString>("forced");

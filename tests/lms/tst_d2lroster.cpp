@@ -1,8 +1,10 @@
 // The Brightspace roster download against the D2L peer: the exact
 // "gradesexport.csv", paging, aborts and failed pages, section rosters, the
 // display-name rule and the remote IDs of the registration search.
+#include "core/lmsmanagement.h"
 #include "d2ltestsetup.h"
 #include "gradebook/coursefixture.h"
+#include "support/logcapture.h"
 #include "support/readonlyfolder.h"
 
 #include <QJsonArray>
@@ -171,6 +173,101 @@ private slots:
         QVERIFY(!result.isEmpty());
         QVERIFY(result != D2LIntegrator::noStudentEnrollmentText);
         QCOMPARE(roster(), QStringLiteral("old roster"));
+    }
+
+    // A list that never ends, and a reply over the size limit, fail like a
+    // failed page: nothing written, the old roster kept, the roster ended.
+    void endlessListsFail_data()
+    {
+        QTest::addColumn<int>("peerDoes");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("a new bookmark every page") << int(D2LPeer::EndlessPaging::NewBookmarks) << 5;
+        QTest::newRow("the same bookmark again") << int(D2LPeer::EndlessPaging::Repeat) << 2;
+        QTest::newRow("a reply over the size limit") << -1 << 1;
+    }
+    void endlessListsFail()
+    {
+        QFETCH(int, peerDoes);
+        QFETCH(int, requests);
+        QVERIFY(TestFiles::makeFile(rosterFile(), "old roster"));
+        auto client = env->makeClient();
+        client->setPageLimit(5);
+        if (peerDoes < 0)
+            client->communication.setReplySizeLimit(64);
+        else
+            peer->endlessPaging = D2LPeer::EndlessPaging(peerDoes);
+        QSignalSpy completed(client.get(), &LMSIntegrator::on_processRosterCompleted);
+        QCOMPARE(client->downloadCourseRoster(course, "12", true), LMSIntegrator::rosterFailedText);
+        QCOMPARE(roster(), QStringLiteral("old roster"));
+        QCOMPARE(completed.size(), 1);
+        QCOMPARE(peer->requestsTo("GET", "/d2l/api/le/1.4/12/classlist/").size(), requests);
+    }
+
+    // A section whose enrollment could not be read gives no section roster:
+    // an empty list would write a roster of nobody.
+    void failedSectionEnrollmentKeepsTheOldRoster()
+    {
+        QVERIFY(TestFiles::makeFile(rosterFile(), "old roster"));
+        peer->sectionEnrollments.insert("7", QJsonArray{101});
+        peer->failRequest("/d2l/api/lp/1.4/12/sections/7", 1);
+        auto client = env->makeClient();
+        const QList<QVariant> ids = client->downloadSectionEnrollment(course, "12", "7", true);
+        QVERIFY(ids.isEmpty());
+        QCOMPARE(client->downloadSectionRoster(course, "12", ids, true), LMSIntegrator::rosterFailedText);
+        QCOMPARE(roster(), QStringLiteral("old roster"));
+    }
+
+    // Cells with a comma or a quote come back whole through the roster reader.
+    void cellsReadBack_data()
+    {
+        QTest::addColumn<QString>("userName");
+        QTest::addColumn<QString>("displayName");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("comma in the user name") << "smith,j"
+                                                << "Jane Smith"
+                                                << "Jane"
+                                                << "Smith";
+        QTest::newRow("user name starts with a quote") << "\"q\"uote"
+                                                       << "Q Uote"
+                                                       << "Q"
+                                                       << "Uote";
+        QTest::newRow("quote in a name") << "abee"
+                                         << "O\"Neil,Amy"
+                                         << "O\"Neil"
+                                         << "Amy";
+    }
+    void cellsReadBack()
+    {
+        QFETCH(QString, userName);
+        QFETCH(QString, displayName);
+        AdminWizardConfig config = env->setup();
+        config.D2L_SaveStudentUsername = true;
+        peer->classLists.insert("12", QJsonArray{user("7", userName, displayName)});
+        auto client = env->makeClient(config);
+        QCOMPARE(client->downloadCourseRoster(course, "12", true), QString());
+        LMSManagement::updateLoanClickerStudentList(course, 3u);
+        const QList<LMSEntry> entries = LMSManagement::getLoanClickerStudentList();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.at(0).studentId, userName);
+        QCOMPARE(entries.at(0).lmsUserId, QStringLiteral("7"));
+        QTEST(entries.at(0).firstName, "first");
+        QTEST(entries.at(0).lastName, "last");
+    }
+
+    // Request paths hold the course's and the users' ids: the log holds none.
+    void logsHoldNoIds()
+    {
+        peer->classLists.insert("6606", QJsonArray{user("48151", "ann.leeward", "Annabel Leeward")});
+        registrations->remotesByUserName.insert("ann.leeward", {{"1A2B3C4D", false}});
+        auto client = env->makeClient();
+        LogCapture log;
+        QCOMPARE(client->downloadCourseRoster(course, "6606", true), QString());
+        QVERIFY(TestFiles::readAll(rosterFile()).contains("48151"));
+        QVERIFY(log.has(QStringLiteral("status 200")));
+        for (const QString &line : log.lines())
+            for (const char *id : {"6606", "48151", "ann.leeward", "Leeward", "1A2B3C4D"})
+                QVERIFY2(!line.contains(QLatin1String(id)), qPrintable(line));
     }
 
     void unwritableFolderIsReported()

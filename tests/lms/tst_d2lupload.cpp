@@ -4,6 +4,7 @@
 // must arrive unchanged.
 #include "d2ltestsetup.h"
 #include "gradebook/coursefixture.h"
+#include "support/logcapture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -192,6 +193,10 @@ private slots:
         QVERIFY(dialog.finish());
         QVERIFY(dialog.errors.isEmpty());
         QCOMPARE(peer->badSignatures, 0);
+        // Every body goes out labelled as the JSON it is.
+        QCOMPARE(peer->wrongContentTypes, 0);
+        for (const D2LPeerRequest &r : peer->requestsTo("POST") + peer->requestsTo("PUT"))
+            QCOMPARE(r.contentType, QByteArray("application/json; charset=utf-8"));
 
         QCOMPARE(peer->requestsTo("POST").size(), posts);
         const auto objectPutRequests = peer->requestsTo("PUT", "/d2l/api/le/1.4/12/grades/31");
@@ -376,6 +381,28 @@ private slots:
                      {{"1", "The server returned the following error: <html><body>Maintenance</body></html>",
                        "", "", "", ""}}}));
         QCOMPARE(peer->requestsTo("PUT").size(), 0);
+    }
+
+    // A user name as student key: capitals and an "@" in the paths, which
+    // the service checks decoded and in lower case. No id reaches the log.
+    void userNamePathsAreSignedAndNotLogged()
+    {
+        auto client = makeClient();
+        Dialog dialog(client.get(), Tables().student("Ann.Leeward@Example.edu", "7.50"));
+        LogCapture log;
+        QCOMPARE(dialog.start(), QString());
+        QVERIFY(dialog.finish());
+        QVERIFY(dialog.errors.isEmpty());
+        QCOMPARE(peer->badSignatures, 0);
+        const auto values = peer->requestsTo("PUT", "/d2l/api/le/1.4/12/grades/900/values/");
+        QCOMPARE(values.size(), 1);
+        QCOMPARE(values.at(0).rawPath,
+                 QByteArray("/d2l/api/le/1.4/12/grades/900/values/Ann.Leeward%40Example.edu"));
+        QVERIFY(peer->gradeValues.value(course).contains(QStringLiteral("Ann.Leeward@Example.edu")));
+        QVERIFY(log.has(QStringLiteral("put reply from")));
+        for (const QString &line : log.lines())
+            for (const char *id : {"Leeward", "Example.edu", "/12/", "900"})
+                QVERIFY2(!line.contains(QLatin1String(id)), qPrintable(line));
     }
 
     void textsArriveUnchanged()

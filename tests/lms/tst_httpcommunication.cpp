@@ -3,11 +3,13 @@
 // waits that belong to their own request, and the registration search.
 #include "core/clsglobalsettingsxml.h"
 #include "lms/httpcommunication.h"
+#include "support/logcapture.h"
 #include "support/loopbackhttpserver.h"
 #include "support/testfiles.h"
 #include "support/workingfolder.h"
 #include "testintegrator.h"
 
+#include <QDomDocument>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -319,6 +321,38 @@ private slots:
         QCOMPARE(r.headers.value("content-type"), sentType);
     }
 
+    // A bearer token goes in the header, never into the address.
+    void bearerOnGetAndPost_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QByteArray>("authorization");
+        for (const char *call : {"get", "get with query", "post"}) {
+            QTest::addRow("%s, token", call) << call << "7~t0k" << QByteArray("Bearer 7~t0k");
+            QTest::addRow("%s, blank token", call) << call << " " << QByteArray();
+        }
+    }
+    void bearerOnGetAndPost()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, token);
+        QFETCH(QByteArray, authorization);
+        auto http = makeHttp();
+        QString result;
+        if (call == QLatin1String("get"))
+            result = http->get(url(QStringLiteral("/g?a=1")), QString(), QString(), token);
+        else if (call == QLatin1String("get with query"))
+            result = http->get(url(QStringLiteral("/g")), QString(), {{"a", "1"}}, QString(), token);
+        else
+            result =
+                http->post(url(QStringLiteral("/g?a=1")), {{"s", "1"}}, QString(), nullptr, QString(), token);
+        QCOMPARE(result, QStringLiteral("OK"));
+        const LoopbackRequest &r = server->requests().at(0);
+        QCOMPARE(r.headers.value("authorization"), authorization);
+        QCOMPARE(r.headers.contains("authorization"), !authorization.isEmpty());
+        QCOMPARE(r.target, QByteArray("/g?a=1"));
+    }
+
     void hostFromUrl_data()
     {
         QTest::addColumn<QString>("url");
@@ -384,6 +418,112 @@ private slots:
         auto http = makeHttp();
         QCOMPARE(http->get(url(QStringLiteral("/c")), QString(), QString()), QStringLiteral("OK"));
         QCOMPARE(http->replyBody, QString::fromUtf8("Désirée"));
+    }
+
+    // An XML reply is read as its declaration says, the header's charset
+    // standing in where it names none; the parser gets bytes that agree.
+    void xmlReplies_data()
+    {
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r>J\xf6rg M\xfcller</r>";
+        const QByteArray utf8 = "<r>J\xc3\xb6rg M\xc3\xbcller</r>";
+        QTest::newRow("latin-1 declared, no charset") << QByteArray("text/xml") << latin1;
+        QTest::newRow("latin-1 declared and charset") << QByteArray("text/xml; charset=ISO-8859-1") << latin1;
+        QTest::newRow("declaration over a wrong charset") << QByteArray("text/xml; charset=utf-8") << latin1;
+        QTest::newRow("single quotes") << QByteArray("application/xml")
+                                       << QByteArray("<?xml version='1.0' encoding='iso-8859-1' ?>"
+                                                     "<r>J\xf6rg M\xfcller</r>");
+        QTest::newRow("no declaration, charset latin-1")
+            << QByteArray("text/xml; charset=ISO-8859-1") << QByteArray("<r>J\xf6rg M\xfcller</r>");
+        QTest::newRow("declaration without encoding, charset latin-1")
+            << QByteArray("text/xml; charset=ISO-8859-1")
+            << QByteArray("<?xml version=\"1.0\"?><r>J\xf6rg M\xfcller</r>");
+        QTest::newRow("utf-8, nothing declared") << QByteArray("text/xml") << utf8;
+        QTest::newRow("utf-8 with a byte-order mark")
+            << QByteArray("text/xml; charset=ISO-8859-1") << QByteArray("\xef\xbb\xbf") + utf8;
+    }
+    void xmlReplies()
+    {
+        QFETCH(QByteArray, type);
+        QFETCH(QByteArray, bytes);
+        server->setHandler([&](const LoopbackRequest &) { return LoopbackAnswer::ok(bytes, type); });
+        auto http = makeHttp();
+        QCOMPARE(http->post(url(QStringLiteral("/x")), {}, QString(), nullptr, QString()),
+                 QStringLiteral("OK"));
+        QVERIFY2(http->replyBody.contains(QString::fromUtf8("J\xc3\xb6rg M\xc3\xbcller")),
+                 qPrintable(http->replyBody));
+        QDomDocument document;
+        QVERIFY(document.setContent(HttpCommunication::xmlForParser(http->replyBody)));
+        QCOMPARE(document.documentElement().text(), QString::fromUtf8("J\xc3\xb6rg M\xc3\xbcller"));
+    }
+
+    // A reply over the size limit is refused, by its Content-Length before
+    // it is read or by the bytes read, and none of it is kept.
+    void sizeLimit_data()
+    {
+        QTest::addColumn<int>("bodySize");
+        QTest::addColumn<bool>("withLength");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("at the limit") << 4096 << true << true;
+        QTest::newRow("one byte over, by its length") << 4097 << true << false;
+        QTest::newRow("far over, by its length") << 8 * 1024 * 1024 << true << false;
+        QTest::newRow("at the limit, no length") << 4096 << false << true;
+        QTest::newRow("over, by the bytes read") << 256 * 1024 << false << false;
+    }
+    void sizeLimit()
+    {
+        QFETCH(int, bodySize);
+        QFETCH(bool, withLength);
+        QFETCH(bool, accepted);
+        server->setHandler([&](const LoopbackRequest &) {
+            LoopbackAnswer a = LoopbackAnswer::ok(QByteArray(bodySize, 'x'));
+            a.withoutLength = !withLength;
+            return a;
+        });
+        auto http = makeHttp();
+        http->setReplySizeLimit(4096);
+        QSignalSpy failed(http.get(), &HttpCommunication::onRequestFinishedWithErr);
+        const QString result = http->get(url(QStringLiteral("/big")), QString(), QString());
+        QCOMPARE(result == QLatin1String("OK"), accepted);
+        QCOMPARE(http->replyBody.size(), accepted ? bodySize : 0);
+        QCOMPARE(failed.size(), accepted ? 0 : 1);
+        if (!accepted)
+            QVERIFY2(result.contains(QLatin1String("larger than 4096 bytes")), qPrintable(result));
+
+        // The same for a reply that goes to a receiver.
+        Receiver receiver;
+        receiver.communication.copySettingsFrom(*http);
+        receiver.communication.post(url(QStringLiteral("/big")), {}, QString(), &receiver, QString());
+        QTRY_COMPARE(receiver.bodies.size() + receiver.errors.size(), 1);
+        QCOMPARE(receiver.bodies.size(), accepted ? 1 : 0);
+        QCOMPARE(receiver.communication.replyBody.size(), accepted ? bodySize : 0);
+    }
+
+    // Logs name the method, the host and the status: paths hold course and
+    // user ids, and reach neither the debug log nor the error log.
+    void logsHoldNoPath()
+    {
+        server->setHandler([](const LoopbackRequest &r) {
+            return r.target.startsWith("/missing") ? answerWith(404, "Not Found") : LoopbackAnswer::ok("ok");
+        });
+        LogCapture log;
+        auto http = makeHttp();
+        QCOMPARE(http->get(url(QStringLiteral("/api/C-4711/classlist/?x_b=u-0815")), QString(), QString()),
+                 QStringLiteral("OK"));
+        QCOMPARE(http->post(url(QStringLiteral("/missing/C-4711/u-0815")), {}, QString(), nullptr, QString()),
+                 QStringLiteral("Not Found"));
+        http->post(QStringLiteral("http://lms.example.edu/course/C-4711/u-0815"), {}, QString(), nullptr,
+                   QString());
+        QCOMPARE(log.count({QStringLiteral("get"), server->hostAndPort(), QStringLiteral("200")}), 1);
+        QCOMPARE(log.count({QStringLiteral("post"), server->hostAndPort(), QStringLiteral("404")}), 1);
+        QVERIFY(!log.lines().isEmpty());
+        for (const QString &line : log.lines())
+            QVERIFY2(!line.contains(QLatin1String("C-4711")) && !line.contains(QLatin1String("u-0815")),
+                     qPrintable(line));
+        QVERIFY(errorLog().contains("lms.example.edu"));
+        QVERIFY(!errorLog().contains("C-4711"));
+        QVERIFY(!errorLog().contains("u-0815"));
     }
 
     // An asynchronous reply arrives while another object waits; its handler
@@ -473,7 +613,7 @@ private slots:
         QVERIFY(!result.isEmpty() && result != QLatin1String("OK"));
         QCOMPARE(failed.size(), 1);
         QCOMPARE(server->requests().size(), 1);
-        QVERIFY(errorLog().contains("http://registration.example.com/v1/registration/info/clicker/search"));
+        QVERIFY(errorLog().contains("Refused http://registration.example.com (HTTPS only"));
     }
 };
 

@@ -526,27 +526,147 @@ private slots:
         QVERIFY(!QFile::exists(rosterFile(Site::Moodle)));
     }
 
-    void rosterTransportError_data()
+    // Every roster request ends as a failed roster when its reply never
+    // comes, fails, or does not read whole: the end signal, the roster
+    // error box, and the old roster, registrations and maps kept.
+    void rosterFailures_data()
     {
         addSiteColumn();
-        QTest::newRow("Moodle") << Site::Moodle;
-        QTest::newRow("Sakai") << Site::Sakai;
+        QTest::addColumn<QString>("peerDoes");
+        QTest::addColumn<QString>("message");
+        const QString failed = LMSIntegrator::rosterFailedText;
+        for (Site site : {Site::Moodle, Site::Sakai}) {
+            const char *name = site == Site::Moodle ? "Moodle" : "Sakai";
+            QTest::addRow("%s, 500", name) << site << "500"
+                                           << "Internal Server Error";
+            QTest::addRow("%s, silent", name) << site << "silent" << MoodleIntegrator::notRespondingText;
+            QTest::addRow("%s, refused", name) << site << "refused" << failed;
+            QTest::addRow("%s, cut off", name) << site << "cut off" << failed;
+            QTest::addRow("%s, empty", name) << site << "empty" << failed;
+        }
+        QTest::newRow("Moodle, 403") << Site::Moodle << "403" << MoodleIntegrator::notRecognizedText;
+        QTest::newRow("Sakai, 403") << Site::Sakai << "403"
+                                    << "The key entered does not match the shared key on the LMS. Please "
+                                       "check your entry and try again.";
     }
-    void rosterTransportError()
+    void rosterFailures()
     {
         QFETCH(Site, site);
+        QFETCH(QString, peerDoes);
+        QFETCH(QString, message);
+        course->writeCourse();
+        auto gradebook = course->makeGradebook();
+        QVERIFY(gradebook->load());
         startPeer(site);
-        peer->script("students", LoopbackAnswer::status500());
-        auto client = makeClient(site);
+        if (peerDoes == QLatin1String("500")) {
+            peer->script("students", LoopbackAnswer::status500());
+        } else if (peerDoes == QLatin1String("403")) {
+            peer->script("students", answerOf(403, "Forbidden", "ballotix_service.php:289"));
+        } else if (peerDoes == QLatin1String("silent")) {
+            LoopbackAnswer silent;
+            silent.stall = true;
+            peer->script("students", silent);
+        } else if (peerDoes == QLatin1String("cut off")) {
+            peer->script("students",
+                         LoopbackAnswer::ok("<students><student firstname=\"Ann\" lastname=\"Lee\" "
+                                            "emailid=\"alee\" id=\"1\" clickerid=\"0A1B2C3D\"/><student "
+                                            "firstname=\"Bo\" lastname=\"Ek\" emai",
+                                            "text/xml"));
+        } else if (peerDoes == QLatin1String("empty")) {
+            peer->script("students", LoopbackAnswer::ok(QByteArray(), "text/xml"));
+        }
+        auto client = makeClient(site, gradebook.get());
+        if (peerDoes == QLatin1String("refused"))
+            peer->server().close();
+        client->communication.setWaitLimit(300);
+        QVERIFY(TestFiles::makeFile(rosterFile(site), "old roster\n"));
+        const QByteArray registrations = TestFiles::readAll(remoteIdFile());
+        lmsStudentIdMap = {{"old", "1"}};
         QSignalSpy completed(client.get(), &LMSIntegrator::on_processRosterCompleted);
         QSignalSpy uploadFailed(client.get(), &LMSIntegrator::on_errReturnedGradesUpload);
-        QSignalSpy failed(&client->communication, &HttpCommunication::onRequestFinishedWithErr);
-        client->downloadCourseRoster(course->course, QStringLiteral("C-7"), false);
-        QVERIFY(failed.wait(10000));
-        QCoreApplication::processEvents();
-        QCOMPARE(completed.size(), 0);
+        MessageBoxAnswerer boxes;
+        QVERIFY(downloadRoster(*client, completed));
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.seen, QStringList{"Roster Download Error||" + message}, 10000);
+        QCOMPARE(completed.size(), 1);
         QCOMPARE(uploadFailed.size(), 0);
-        QVERIFY(!QFile::exists(rosterFile(site)));
+        QCOMPARE(TestFiles::readAll(rosterFile(site)), QByteArray("old roster\n"));
+        QCOMPARE(TestFiles::readAll(remoteIdFile()), registrations);
+        QCOMPARE(lmsStudentIdMap, (QMap<QString, QString>{{"old", "1"}}));
+    }
+
+    // A roster in Latin-1 reads as the LMS wrote it, whether the header
+    // names the charset or only the XML declaration does.
+    void latin1Roster_data()
+    {
+        addSiteColumn();
+        QTest::addColumn<unsigned>("type");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::newRow("Moodle, charset") << Site::Moodle << 5u << QByteArray("text/xml; charset=ISO-8859-1");
+        QTest::newRow("Moodle, declaration only") << Site::Moodle << 5u << QByteArray("text/xml");
+        QTest::newRow("Sakai, charset") << Site::Sakai << 6u << QByteArray("text/xml; charset=iso-8859-1");
+        QTest::newRow("Sakai, declaration only") << Site::Sakai << 6u << QByteArray("text/xml");
+    }
+    void latin1Roster()
+    {
+        QFETCH(Site, site);
+        QFETCH(unsigned, type);
+        QFETCH(QByteArray, contentType);
+        startPeer(site);
+        peer->script("students", LoopbackAnswer::ok("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                                                    "<students><student firstname=\"J\xf6rg\" "
+                                                    "lastname=\"M\xfcller\" emailid=\"jm\xfc\" id=\"5\"/>"
+                                                    "</students>",
+                                                    contentType));
+        auto client = makeClient(site);
+        QSignalSpy completed(client.get(), &LMSIntegrator::on_processRosterCompleted);
+        QVERIFY(downloadRoster(*client, completed));
+        LMSManagement::updateLoanClickerStudentList(course->course, type);
+        const QList<LMSEntry> entries = LMSManagement::getLoanClickerStudentList();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.at(0).firstName + QLatin1Char(' ') + entries.at(0).lastName,
+                 QString::fromUtf8("J\xc3\xb6rg M\xc3\xbc"
+                                   "ller"));
+        QCOMPARE(entries.at(0).studentId, QString::fromUtf8("jm\xc3\xbc"));
+    }
+
+    // Logins and ids with a comma or a quote are whole cells of the Sakai
+    // roster: its reader gives back what the LMS sent.
+    void sakaiCellsReadBack_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("comma in the login") << "lee,ann@example.edu"
+                                            << "41";
+        QTest::newRow("login starts with a quote") << "\"q\"uote"
+                                                   << "42";
+        QTest::newRow("quote and comma in the id") << "abee"
+                                                   << "4\"3,1";
+    }
+    void sakaiCellsReadBack()
+    {
+        QFETCH(QString, login);
+        QFETCH(QString, id);
+        startPeer(Site::Sakai);
+        QDomDocument roster;
+        QDomElement root = roster.createElement(QStringLiteral("students"));
+        roster.appendChild(root);
+        QDomElement member = roster.createElement(QStringLiteral("student"));
+        member.setAttribute(QStringLiteral("firstname"), QStringLiteral("Ann"));
+        member.setAttribute(QStringLiteral("lastname"), QStringLiteral("Lee"));
+        member.setAttribute(QStringLiteral("emailid"), login);
+        member.setAttribute(QStringLiteral("id"), id);
+        root.appendChild(member);
+        peer->rosterXml = roster.toByteArray();
+        auto client = makeClient(Site::Sakai);
+        QSignalSpy completed(client.get(), &LMSIntegrator::on_processRosterCompleted);
+        QVERIFY(downloadRoster(*client, completed));
+        LMSManagement::updateLoanClickerStudentList(course->course, 6u);
+        const QList<LMSEntry> entries = LMSManagement::getLoanClickerStudentList();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.at(0).lastName, QStringLiteral("Lee"));
+        QCOMPARE(entries.at(0).firstName, QStringLiteral("Ann"));
+        QCOMPARE(entries.at(0).studentId, login);
+        QCOMPARE(entries.at(0).lmsUserId, id);
     }
 
     void rosterLogsNoPersonalData()
@@ -568,7 +688,7 @@ private slots:
         QVERIFY(QFile::exists(rosterFile(Site::Moodle)));
         QVERIFY(log.has(QStringLiteral("roster reply")));
         for (const char *secret : {"Johanna", "Doemeier", "jdoe77", "u987654", "0A1B2C3D", "sharedsecret",
-                                   "instsecret", "teacher", "_key", "_password"})
+                                   "instsecret", "teacher", "_key", "_password", "C-7"})
             QVERIFY2(!log.has(QLatin1String(secret)), secret);
     }
 

@@ -11,6 +11,7 @@
 #include "polling/states/pollingflags.h"
 #include "polling/states/questionend.h"
 #include "polling/states/statepollingvotes.h"
+#include "polling/states/stateservices.h"
 #include "polling/states/windowstates.h"
 #include "polling/toolbar/ballotixlite.h"
 #include "polling/toolbar/stylewhite.h"
@@ -29,6 +30,7 @@
 #include <QSignalTransition>
 #include <QStateMachine>
 
+#include <functional>
 #include <memory>
 
 // A key layer that records what would have been typed.
@@ -72,8 +74,12 @@ public:
 // base and polling, the E key) and a final state.
 struct QuestionRunRig : MeetingFixture
 {
+    // What makes the self-paced results window the polling state resets,
+    // once the Controller exists; the rig deletes the window.
+    using SppWindowMaker = std::function<ISppProgressWindow *(QuestionRunRig &)>;
+
     // realExporter: the session exporter writes the course's session file.
-    explicit QuestionRunRig(bool realExporter = false)
+    explicit QuestionRunRig(bool realExporter = false, const SppWindowMaker &makeSppWindow = {})
     {
         if (realExporter)
             sessionExporter =
@@ -100,6 +106,8 @@ struct QuestionRunRig : MeetingFixture
                                                          nullptr);
         paging = std::make_unique<PresentationPaging>(&actions, &keys, controller.get());
         QObject::connect(actions.actions[7], &QAction::triggered, &timer, qOverload<>(&VoteTimer::add));
+        if (makeSppWindow)
+            sppWindow = makeSppWindow(*this);
         buildMachine();
     }
 
@@ -107,6 +115,8 @@ struct QuestionRunRig : MeetingFixture
     {
         machine.stop();
         screenshot->waitForWrites();
+        if (sppWindow)
+            delete sppWindow->windowObject();
     }
 
     void buildMachine()
@@ -130,8 +140,9 @@ struct QuestionRunRig : MeetingFixture
         idle = new QState(connected);
         frequencyAlert =
             new StateFrequencyAlert(controller.get(), settings.get(), alert.get(), toolbar.get(), connected);
-        polling = new StatePollingVotes(controller.get(), lcd.get(), toolbar.get(), screenshot.get(), nullptr,
-                                        &timer, &actions, nullptr, nullptr, alert.get(), nullptr, connected);
+        polling =
+            new StatePollingVotes(controller.get(), lcd.get(), toolbar.get(), screenshot.get(), nullptr,
+                                  &timer, &actions, nullptr, sppWindow, alert.get(), nullptr, connected);
         polling->setQuestionEnd(end.get());
         stopped = new StatePollingStopped(controller.get(), lcd.get(), toolbar.get(), settings.get(),
                                           screenshot.get(), nullptr, &process, &timer, nullptr, connected);
@@ -213,6 +224,7 @@ struct QuestionRunRig : MeetingFixture
     RecordingKeys keys;
     std::unique_ptr<SignalsTriggerActions> wiring;
     std::unique_ptr<PresentationPaging> paging;
+    ISppProgressWindow *sppWindow = nullptr;
     QAction openClass{QStringLiteral("open class")};
 
     QStateMachine machine;

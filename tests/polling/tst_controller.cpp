@@ -110,10 +110,10 @@ private slots:
         Rig rig;
         rig.source(0).sessionReply = "7";
         ErrResp err;
-        err.error = true;
-        err.errorText = "old";
+        err.bErr = true;
+        err.errStr = "old";
         rig.controller.openSession(err);
-        QVERIFY(!err.error && err.httpStatus == -1 && err.errorCode == -1 && err.errorText.isEmpty());
+        QVERIFY(!err.bErr && err.httpStatus == -1 && err.errCode == -1 && err.errStr.isEmpty());
         QCOMPARE(rig.stack->getSourceSession(0), QString("7"));
 
         QSignalSpy started(&rig.events, &VoteEventsQtSignals::voteStartedSignal);
@@ -140,7 +140,7 @@ private slots:
         QVERIFY(stopped.wait(10000));
         QCOMPARE(session->getVoteStatus(), IVoteSessionMutators::Finished);
 
-        rig.process.storeData(0, QString());
+        rig.process.storeData(QString());
         QCOMPARE(rig.process.remoteAnswers.value(1).value("11111111").attempts, 2u);
         QCOMPARE(rig.process.answerDistributions.value(1), (QMap<QString, unsigned>{{"A", 1}, {"C", 1}}));
         QCOMPARE(rig.exporter.calls.size(), 1);
@@ -603,7 +603,7 @@ private slots:
         rig.controller.lastErrorCode = 9;
         rig.controller.lastErrorDescription = "old";
         ErrResp err;
-        err.error = flag;
+        err.bErr = flag;
         QCOMPARE(rig.controller.parseErrorResponse(reply, err), result);
         QCOMPARE(rig.controller.lastErrorCode, code);
         QCOMPARE(rig.controller.lastErrorDescription, desc);

@@ -246,8 +246,12 @@ void TestFreqAlert::formAsDesigned()
     // Fixed at its measured size, centred on the screen with that size.
     QCOMPARE(alert.minimumSize(), alert.maximumSize());
     QCOMPARE(alert.size(), alert.minimumSize());
+    // Centred on the screen, room kept for the frame a window manager adds.
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    QCOMPARE(alert.pos(), area.center() - QPoint(alert.width() / 2, alert.height() / 2));
+    QVERIFY(area.contains(alert.frameGeometry()));
+    const QPoint offCentre = alert.frameGeometry().center() - area.center();
+    QVERIFY2(qAbs(offCentre.x()) <= 16 && qAbs(offCentre.y()) <= 32,
+             qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
     // The box still reaches the alert.
     alert.nextBox()->setChecked(true);
     QVERIFY(alert.getShowOnNext());

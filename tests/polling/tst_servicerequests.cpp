@@ -236,7 +236,7 @@ private:
         cursors << (QGuiApplication::overrideCursor() &&
                     QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor);
         if (err)
-            err->errorCode = 7;
+            err->errCode = 7;
     }
     QString reply() const { return name + QStringLiteral(" reply"); }
     static QList<WebServerCourse> courses(const QString &courseName)
@@ -506,7 +506,7 @@ private slots:
         QVERIFY(other.calls.isEmpty());
         if (!call.isEmpty())
             QCOMPARE(asked.cursors, QList<bool>{cursor});
-        QCOMPARE(err.errorCode, error ? 7 : -1);
+        QCOMPARE(err.errCode, error ? 7 : -1);
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     }
 
@@ -521,8 +521,8 @@ private slots:
         rig.controller.addBaseInterface(&rig.station);
         ErrResp err;
         QCOMPARE(requestTable().value(request)(rig.controller, err), none);
-        QCOMPARE(err.errorCode, -1);
-        QVERIFY(!err.error);
+        QCOMPARE(err.errCode, -1);
+        QVERIFY(!err.bErr);
         QVERIFY(rig.web.calls.isEmpty() && rig.cloud.calls.isEmpty());
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     }
@@ -559,7 +559,7 @@ private slots:
         QCOMPARE(
             rig.controller.login(QStringLiteral("ann.lee@example.edu"), QStringLiteral("pw-Secret9"), err),
             QString());
-        QCOMPARE(err.errorCode, -1);
+        QCOMPARE(err.errCode, -1);
         rig.controller.addBaseInterface(&rig.cloud);
         rig.controller.sendKeepConnectionAliveRequest();
         QCOMPARE(rig.cloud.lastEmail, QStringLiteral("ann.lee@example.edu"));

@@ -312,6 +312,59 @@ private slots:
         QCOMPARE(statusAtStop, QList<int>{IVoteSessionMutators::Finished});
     }
 
+    // Long names and IDs stay one line each on their card, elided, and the
+    // code below them shrinks to the room left: no line runs under another,
+    // whichever fonts are installed.
+    void longNamesStayOnTheirCard()
+    {
+        QList<Student> students = classOf(3);
+        students[0].last = QStringLiteral("Vanderbergh-Montgomery-Featherstonehaugh");
+        students[0].first = QStringLiteral("Maximiliana Alexandrina Josephine");
+        students[1].last = QStringLiteral("Wu");
+        RollCallRig rig(students);
+        rig.startRollCall(QSize());
+        QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.settled(rig.window->sceneView()->widget()->height() / 120, 120), 20000);
+        for (int cell = 0; cell < 3; ++cell) {
+            QObject *card = rig.card(cell);
+            QVERIFY(card);
+            QQuickItem *geometry = textItem(card, "cardGeometry");
+            QVERIFY(geometry);
+            qreal previousBottom = 0;
+            for (const char *name : {"surnameText", "nameText", "idText"}) {
+                QQuickItem *text = textItem(card, name);
+                QVERIFY(text);
+                QCOMPARE(text->property("lineCount").toInt(), 1);
+                QVERIFY2(topOf(card, name) >= previousBottom, name);
+                previousBottom = bottomOf(card, name);
+                // Inside the card's frame, long ones elided at its edge.
+                const QRectF inCard = text->mapRectToItem(geometry, QRectF(0, 0, text->width(), text->height()));
+                QVERIFY(inCard.right() <= geometry->width());
+                QVERIFY(text->property("contentWidth").toReal() <= text->width() + 0.5);
+            }
+            // The code's glyphs below the ID line and inside the card.
+            QQuickItem *code = textItem(card, "codeText");
+            QVERIFY(code);
+            const qreal painted = code->property("paintedHeight").toReal();
+            QVERIFY2(painted <= code->height() + 0.5,
+                     qPrintable(QStringLiteral("%1 of %2").arg(painted).arg(code->height())));
+            QVERIFY(topOf(card, "codeText") + code->height() - painted >= previousBottom - 0.5);
+            QVERIFY(code->property("contentWidth").toReal() <= code->width() + 0.5);
+            QVERIFY(bottomOf(card, "codeText") <= geometry->mapToItem(qobject_cast<QQuickItem *>(card),
+                                                                     QPointF(0, geometry->height())).y());
+        }
+        QObject *longest = nullptr;
+        for (int cell = 0; cell < 3; ++cell)
+            if (textOf(rig.card(cell), "surnameText") == students.at(0).last)
+                longest = rig.card(cell);
+        QVERIFY(longest);
+        QVERIFY(textItem(longest, "surnameText")->property("truncated").toBool());
+        QVERIFY(!textOf(longest, "codeText").isEmpty());
+        saveScreenshot(*rig.window, QStringLiteral("rollcall_long_names"));
+        rig.window->closeClicked();
+        rig.waitForEnd();
+    }
+
     void pagesFollowTheBoard()
     {
         // Student 3's registration is in the file already.

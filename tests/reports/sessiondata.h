@@ -100,7 +100,7 @@ struct SessionData
         w.writeTextElement(QStringLiteral("SESSIONID"), QStringLiteral("sessionIndex-0"));
         w.writeEndElement(); // TITLE
         w.writeStartElement(QStringLiteral("QUESTIONS"));
-        QStringList sheets;
+        DLSessionSummary::SheetNames sheets;
         for (int i = 0; i < questions.size(); ++i) {
             const Question &q = questions.at(i);
             w.writeEmptyElement(QStringLiteral("question"));

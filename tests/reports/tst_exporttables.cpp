@@ -253,26 +253,52 @@ private slots:
         QCOMPARE(info.value(0).at(4), QLocale().toString(QDate(2024, 2, 5), QLocale::ShortFormat));
         QCOMPARE(DLExportData::formatPoints(1234.5), QStringLiteral("1234.50"));
     }
-    // With the fillSISID setting Canvas gets the SIS ID and the LMS user ID,
-    // and the upload table keeps the roster's student IDs.
-    void canvasWithSisIds()
+    // A roster Canvas exported: its "ID" (the Canvas user ID, which Canvas
+    // matches students on) goes under "ID", its SIS user ID under "SIS User
+    // ID" only with the fillSISID setting; the upload table names students
+    // by the Canvas user ID without the setting, by the login with it.
+    void canvasIdColumns_data()
     {
-        ExportCourse course;
-        WorkingFolder::writeGlobalConfig("<CanvasID>\n<fillSISID>true</fillSISID>\n</CanvasID>\n");
+        QTest::addColumn<bool>("fillSisId");
+        QTest::addColumn<QStringList>("doe");
+        QTest::addColumn<QString>("uploadId");
+        QTest::newRow("fillSISID off") << false << QStringList{"Doe, Jane", "4711", "", "jd01", "My Course", "10.00"}
+                                       << "4711";
+        QTest::newRow("fillSISID on") << true << QStringList{"Doe, Jane", "4711", "sis-1", "jd01", "My Course", "10.00"}
+                                      << "jd01";
+    }
+    void canvasIdColumns()
+    {
+        QFETCH(bool, fillSisId);
+        QFETCH(QStringList, doe);
+        QFETCH(QString, uploadId);
+        CourseFixture course;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        if (fillSisId)
+            WorkingFolder::writeGlobalConfig("<CanvasID>\n<fillSISID>true</fillSISID>\n</CanvasID>\n");
         clsGlobalSettingsXml::resetFirstRead();
-        auto gradebook = course.loadedGradebook();
-        QVERIFY(gradebook);
         course.settings->setCms(4);
+        writeFile(course.course + QStringLiteral("/roster_canvas.csv"),
+                  "Student,ID,SIS User ID,SIS Login ID,Section\n"
+                  " \tPoints Possible,\"\",\"\",\"\",\"\"\n"
+                  "\"Doe, Jane\",4711,sis-1,jd01,A\n");
+        writeFile(course.course + QStringLiteral("/SessionData/RemoteID.csv"), "\"#1A2B3C4D\",\"jd01\"\n");
+        writeSessionFile(course.course, QStringLiteral("L2402051000.xml"),
+                         meetingXml(QStringLiteral("Week 1"), {{"1A2B3C4D", "A"}}, 9));
+        auto gradebook = course.makeGradebook();
+        QVERIFY(gradebook->load());
         DLExportData data(course.settings.get(), &course.variables, gradebook.get());
         data.loadCourseData();
         Table table;
         Table info;
         QVERIFY(data.buildLmsExportTable(table, info, {{0, {"x"}}}, true, true, true, true, 0, 0));
-        QCOMPARE(table.value(4), (QStringList{"Zed, Ann", "SIS01", "9001", "ZA01", "My Course", "10.00"}));
-        QCOMPARE(table.value(2), (QStringList{"Cole, Cy", "", "", "CC03", "My Course", "\"\""}));
+        QCOMPARE(table.value(0).mid(0, 5),
+                 (QStringList{"Student", "ID", "SIS User ID", "SIS Login ID", "Section"}));
+        QCOMPARE(table.value(2), doe);
         table.clear();
         QVERIFY(data.buildUploadScoresTable(table, info, {{0, {"x"}}}, true, true, true, true, 0, 0));
-        QCOMPARE(table.value(4).mid(0, 3), (QStringList{"Zed", "Ann", "ZA01"}));
+        QCOMPARE(table.value(1).mid(0, 3), (QStringList{"Doe", "Jane", uploadId}));
+        clsGlobalSettingsXml::resetFirstRead();
     }
 
     void hostileCellsKeepTheirColumns_data()

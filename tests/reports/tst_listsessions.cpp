@@ -40,14 +40,18 @@ private slots:
         QCOMPARE(chooser.size(), QSize(509, 476));
 
         QStringList shown;
+        int startTicked = 0;
         ModalStep::when<ListSessions>(
             [&](ListSessions *dialog) {
                 QTableWidget *table = dialog->table;
-                for (int r = 0; r < table->rowCount(); ++r)
+                for (int r = 0; r < table->rowCount(); ++r) {
                     shown << table->item(r, 0)->text() + QLatin1Char('|') + table->item(r, 1)->text();
+                    startTicked += table->item(r, 0)->checkState() == Qt::Checked;
+                }
                 saveScreenshot(*dialog, QStringLiteral("listsessions-course"));
                 // Sorted by title, the rows no longer follow the session
                 // order; the ticks still name their sessions.
+                dialog->deSelectAllButtonClicked();
                 table->sortItems(0, Qt::DescendingOrder);
                 tickSession(table, QStringLiteral("Quiz"));
                 tickSession(table, QStringLiteral("Week 1"));
@@ -65,6 +69,8 @@ private slots:
         QCOMPARE(chooser.selectedSessions.value(0), QStringList{QStringLiteral("Quiz")});
         QCOMPARE(chooser.selectedSessions.value(2), QStringList{QStringLiteral("Week 1")});
         QCOMPARE(shown.size(), 3);
+        // A report starts with every session of the course.
+        QCOMPARE(startTicked, 3);
         QVERIFY2(shown.at(2).startsWith(QStringLiteral("Week 1|") +
                                         QLocale().toString(QDate(2024, 1, 15), QLocale::LongFormat) +
                                         QStringLiteral(", ")),
@@ -108,11 +114,26 @@ private slots:
         ListSessions chooser(nullptr, course.settings.get(), &course.variables, gradebook.get());
         ModalStep::when<ListSessions>(
             [&](ListSessions *dialog) {
+                dialog->deSelectAllButtonClicked();
                 dialog->selectAllButtonClicked();
                 clickNext(dialog);
             },
             this);
         chooser.displayListSessionsWindow();
+        QCOMPARE(chooser.selectedSessions.keys(), (QList<int>{0, 1, 2}));
+    }
+
+    // Next at once reports the whole course.
+    void nextAtOnceTakesEverySession()
+    {
+        CourseFixture course;
+        course.writeCourse();
+        auto gradebook = course.makeGradebook();
+        QVERIFY(gradebook->load());
+        ListSessions chooser(nullptr, course.settings.get(), &course.variables, gradebook.get());
+        ModalStep::when<ListSessions>([&](ListSessions *dialog) { clickNext(dialog); }, this);
+        chooser.displayListSessionsWindow();
+        QCOMPARE(chooser.result(), int(QDialog::Accepted));
         QCOMPARE(chooser.selectedSessions.keys(), (QList<int>{0, 1, 2}));
     }
 

@@ -225,14 +225,17 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("file");
+        // Letters, digits, "_" and "-" stay; everything else becomes "_".
         QTest::newRow("blank and question mark") << "Week 3 (Quiz)?"
-                                                 << "Week_3_(Quiz)_";
+                                                 << "Week_3__Quiz__";
         QTest::newRow("all sixteen") << ",/\\!@`~#$%^&.?* x"
                                      << "________________x";
-        QTest::newRow("trimmed") << "  Lab "
-                                 << "__Lab_";
-        QTest::newRow("others kept") << "Übung-1+(a)"
-                                     << "Übung-1+(a)";
+        QTest::newRow("blanks around") << "  Lab "
+                                       << "__Lab_";
+        QTest::newRow("letters of any script") << "Übung-1+(a)"
+                                               << "Übung-1__a_";
+        QTest::newRow("what shared folders refuse") << "a<b>\"c\"|d:e"
+                                                    << "a_b__c__d_e";
     }
     void fileNames()
     {

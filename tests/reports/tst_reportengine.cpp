@@ -230,8 +230,9 @@ private slots:
         QCOMPARE(runHtml(definition, &progress), 0);
         QCOMPARE(readTree(destination), (ZipEntries{{"Rep.htm", "QN=none filename=Rep"},
                                                     {"Rep_files/sheet1.htm", "QN=none filename=Rep"},
-                                                    {"Rep_files/sheet2.htm", "QN=1 filename=none"},
-                                                    {"Rep_files/sheet3.htm", "QN=2 filename=none"},
+                                                    // The question pages get the base name too.
+                                                    {"Rep_files/sheet2.htm", "QN=1 filename=Rep"},
+                                                    {"Rep_files/sheet3.htm", "QN=2 filename=Rep"},
                                                     {"Rep_files/stylesheet.css", "td { color: black }"}}));
         QCOMPARE(QDir(destination).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  (QStringList{QStringLiteral("Rep.htm"), QStringLiteral("Rep_files")}));

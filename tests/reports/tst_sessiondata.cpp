@@ -110,7 +110,9 @@ private slots:
         row(s1, "count(/ROOT/SESSION/QUESTIONS/question)", "3");
         row(s1, "count(//question[@id='q3']) + count(//q[@id='q3'])", "0");
         row(s1, question("q1", "tresp"), "5");
-        row(s1, question("q1", "mresp"), "0");
+        // Registered remotes that did not answer: Bob's and Cy's (the
+        // stranger and the app user answering lower nothing).
+        row(s1, question("q1", "mresp"), "2");
         row(s1, question("q2", "tresp"), "1");
         row(s1, question("q2", "mresp"), "3");
         row(s1, question("q1", "AveragePoints"), "0.80");
@@ -130,7 +132,8 @@ private slots:
         row(s2, question("q2", "tresp"), "0");
         row(s2, question("q2", "mresp"), "4");
         // Ann's two remotes, each a row of its own.
-        row(s1, student(0, "sid"), "aa01");
+        // Matched in lower case, shown as the roster spells them.
+        row(s1, student(0, "sid"), "AA01");
         row(s1, student(0, "name"), "Alpha, Ann");
         row(s1, student(0, "RemoteId"), "#1A2B3C4D");
         row(s1, answer(0, "q1", "icr"), "1");
@@ -153,10 +156,10 @@ private slots:
             "3");
         // The remote Bob borrowed stands under Bob.
         row(s1, student(3, "RemoteId"), "#55555555");
-        row(s1, student(3, "sid"), "bb02");
+        row(s1, student(3, "sid"), "BB02");
         row(s1, student(3, "name"), "Beta, Bob");
         // Cy's remote is long enough to be taken for an app.
-        row(s1, student(4, "sid"), "cc03");
+        row(s1, student(4, "sid"), "CC03");
         row(s1, student(4, "RemoteId"), "Ballotix app");
         // Registered to nobody: the ID stands for the student.
         row(s1, student(5, "sid"), "#33333333");
@@ -166,7 +169,7 @@ private slots:
         row(s1, student(6, "name"), "Unknown Ballotix user");
         row(s1, "count(/ROOT/SESSION/STUDENTS/student)", "7");
         // Ann's second remote was lent to Cy in the second session.
-        row(s2, student(1, "sid"), "cc03");
+        row(s2, student(1, "sid"), "CC03");
         row(s2, student(1, "name"), "Gamma, Cy");
         row(s2, student(1, "RemoteId"), "#11111111");
         row(s2, answer(1, "q1", "icr"), "-1");

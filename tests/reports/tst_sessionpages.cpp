@@ -2,9 +2,11 @@
 // summary page's and the question pages' cells, and outside text kept text.
 
 #include "sessionpagesfixture.h"
+#include "summarydata.h"
 #include "support/workingfolder.h"
 
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QtTest>
 
@@ -175,10 +177,6 @@ private slots:
                         ++found.emptyImages;
                         return;
                     }
-                    // The pages name the main page by its working name; only
-                    // the tab strip knows the delivered one.
-                    if (element == QLatin1String("link") && ref == QLatin1String("../top.htm"))
-                        return;
                     const QString target = base.resolved(QUrl(ref)).toLocalFile();
                     if (!delivered.contains(QDir(destination).relativeFilePath(target)))
                         broken << name + QStringLiteral(": ") + element + QStringLiteral(" ") + ref;
@@ -192,7 +190,22 @@ private slots:
                         ++found.questionLinks;
                 });
         }
+        // The folder's file list names the delivered files, the main page
+        // among them.
+        const QString fileList = destination + QLatin1Char('/') + baseName() + QStringLiteral("_files/filelist.xml");
+        QStringList listed;
+        const QByteArray listBytes = readFile(fileList);
+        QRegularExpression href(QStringLiteral("HRef=\"([^\"]*)\""));
+        for (auto match = href.globalMatch(QString::fromUtf8(listBytes)); match.hasNext();) {
+            const QString ref = match.next().captured(1);
+            listed << ref;
+            const QString target = QUrl::fromLocalFile(fileList).resolved(QUrl(ref)).toLocalFile();
+            if (!delivered.contains(QDir(destination).relativeFilePath(target)))
+                broken << QStringLiteral("filelist.xml: ") + ref;
+        }
         QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
+        QCOMPARE(listed.value(0), QStringLiteral("../") + baseName() + QStringLiteral(".htm"));
+        QCOMPARE(listed.size(), delivered.size());
         QCOMPARE(found.frames, 2);
         QCOMPARE(found.tabs, 1 + questions);
         // The question row and the students' header row.
@@ -202,6 +215,52 @@ private slots:
         QCOMPARE(found.emptyImages, questions - charts);
         QVERIFY(QFileInfo(main).isFile());
         QVERIFY(!QFileInfo::exists(folder->filePath(QStringLiteral("Resources/Html"))));
+    }
+
+    // The student and overall summary pages link nothing the run does not
+    // deliver: no file list, which they have none of.
+    void summaryPagesLinkWhatIsDelivered()
+    {
+        StudentSummaryData student;
+        student.sessions << StudentSummaryData::Session{QStringLiteral("Quiz 1 - 3/14/24")};
+        student.students << StudentSummaryData::Student{QStringLiteral("Doe, Jane"), QStringLiteral("s1"),
+                                                        QStringLiteral("#1A2B3C"), {QStringLiteral("2.00")}};
+        const OverallSummaryData overall = OverallSummaryData::hostile(QStringLiteral(".htm"));
+        for (const OverallSummaryData::Session &s : overall.sessions)
+            if (!s.report.isEmpty())
+                writeFile(destination + QLatin1Char('/') + s.report, "<html></html>");
+        QDir().mkpath(destination);
+        const QString studentData = folder->filePath(QStringLiteral("Student_Summary_Report.xml"));
+        const QString overallData = folder->filePath(QStringLiteral("Overall_Summary_Report.xml"));
+        QVERIFY(student.write(studentData));
+        QVERIFY(overall.write(overallData));
+        MyReport::initParameters();
+        QDir().mkpath(QStringLiteral("Resources"));
+        MyHtmlReport report;
+        QCOMPARE(report.createReport(QStringLiteral("studentSummary.htm"), destination, studentData,
+                                     QStringLiteral("Student_Summary_Report.htm"),
+                                     QStringLiteral("Student_Summary_Report"), nullptr),
+                 0);
+        QCOMPARE(report.createReport(QStringLiteral("Overall_Summary_Report.htm"), destination, overallData,
+                                     QStringLiteral("Overall_Summary_Report.htm"),
+                                     QStringLiteral("Overall_Summary_Report"), nullptr),
+                 0);
+        QStringList broken;
+        int links = 0;
+        for (const QString &name : {QStringLiteral("Student_Summary_Report.htm"),
+                                    QStringLiteral("Overall_Summary_Report.htm")}) {
+            const QString path = destination + QLatin1Char('/') + name;
+            const HtmlPage page(path);
+            QVERIFY2(page.isValid(), qPrintable(name));
+            for (const QString &ref : page.texts(QStringLiteral("//a/@href | //img/@src | //link/@href | //frame/@src"))) {
+                ++links;
+                if (!QFileInfo(QUrl::fromLocalFile(path).resolved(QUrl(ref)).toLocalFile()).isFile())
+                    broken << name + QStringLiteral(": ") + ref;
+            }
+        }
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
+        // The overall page's links to the session reports are still there.
+        QVERIFY(links >= 2);
     }
 
     // The main page's head and frames, as the template gives them.
@@ -267,7 +326,8 @@ private slots:
         deliverPages(fourQuestions());
         const HtmlPage page(pages() + QStringLiteral("sheet1.htm"));
         QCOMPARE(page.text("/html/head/link[@rel = 'Stylesheet']/@href"), QStringLiteral("stylesheet.css"));
-        QCOMPARE(page.text("/html/head/link[@rel = 'Main-File']/@href"), QStringLiteral("../top.htm"));
+        QCOMPARE(page.text("/html/head/link[@rel = 'Main-File']/@href"),
+                 QStringLiteral("../") + baseName() + QStringLiteral(".htm"));
         QCOMPARE(page.text(cell(1, 1)), QStringLiteral("Quiz 1- Summary"));
         QCOMPARE(page.text(cell(1, 1) + "/@class"), QStringLiteral("xl65"));
         QCOMPARE(page.text(cell(2, 1)), QStringLiteral("Physics 101"));

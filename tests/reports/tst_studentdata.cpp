@@ -87,8 +87,9 @@ private slots:
             row(s, "count(/Root/Course/Students/Student)", "6");
             // Two registered remotes; the details follow the remotes the
             // gradebook counted, in the order it counted them.
-            row(s, student("aa01", "name"), "alpha, ann");
-            row(s, student("aa01", "id"), "aa01");
+            // Matched in lower case, shown as the roster spells them.
+            row(s, student("aa01", "name"), "Alpha, Ann");
+            row(s, student("aa01", "id"), "AA01");
             row(s, student("aa01", "cid"), "#1A2B3C4D, #11111111");
             row(s, student("aa01", "forCID"), "#1A2B3C4D, #11111111");
             row(s, student("aa01", "total"), "4.00");

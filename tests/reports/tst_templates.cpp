@@ -96,6 +96,11 @@ SessionData threeQuestions()
     rick.partic = QStringLiteral("0.50");
     rick.answers = {{0, QStringLiteral("(NR)"), QStringLiteral("(NR)"), QStringLiteral("1")},
                     {1, QStringLiteral("1.00"), QStringLiteral("A"), QStringLiteral("1")}};
+    // Their points as the builder writes them, the answers' sums (no cap).
+    jane.perform = QStringLiteral("1,234.50");
+    jane.total = QStringLiteral("1,235.50");
+    rick.perform = QStringLiteral("1.00");
+    rick.total = QStringLiteral("1.50");
     data.students = {jane, rick};
     return data;
 }

@@ -56,7 +56,7 @@ int main(int argc, char **argv)
         }
         session->setVoteStatus(IVoteSessionMutators::Stopping);
         session->setVoteStatus(IVoteSessionMutators::Finished);
-        process.storeData(0, QString(), xml, QString());
+        process.storeData(QString());
     }
     process.stackUuid = QUuid(args.at(3));
     process.setExporter(&exporter);

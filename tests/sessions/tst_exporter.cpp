@@ -69,7 +69,7 @@ struct Meeting : MeetingFixture
         session->setVoteStatus(IVoteSessionMutators::Finished);
         for (const QString &answer : correct.split(QLatin1Char('|'), Qt::SkipEmptyParts))
             session->setCorrectAnswer(answer);
-        lastResult = process.storeData(0, QString());
+        lastResult = process.storeData(QString());
         // The event loop turns between questions, as in the program: what
         // the stop queued for the next one runs before it.
         QCoreApplication::processEvents();
@@ -136,7 +136,6 @@ QByteArray logWriterText(Meeting &m)
     QDomDocument doc;
     QDomElement root = doc.createElement(ClsXml::ssn);
     ClsXml writer;
-    writer.setDemographics(&m.store);
     writer.writeNamingConvention(doc);
     writer.formatRootNode(root, log.scoringCells, log.requirement, QString(),
                           m.process.stackUuid.toString(QUuid::WithoutBraces), m.process.selfPaced,

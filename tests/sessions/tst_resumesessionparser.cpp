@@ -70,7 +70,7 @@ struct Course : MeetingFixture
         session->setVoteStatus(IVoteSessionMutators::Finished);
         for (const QString &answer : correct.split(QLatin1Char('|'), Qt::SkipEmptyParts))
             session->setCorrectAnswer(answer);
-        QCOMPARE(process->storeData(0, QString()), QString());
+        QCOMPARE(process->storeData(QString()), QString());
     }
 
     // Leaving the toolbar: the last write, then a clean stack.

@@ -25,7 +25,7 @@ struct Meeting : MeetingFixture
         session->setVoteStatus(IVoteSessionMutators::Stopping);
         session->setVoteStatus(IVoteSessionMutators::Finished);
         if (store)
-            process.storeData(0, QString());
+            process.storeData(QString());
         return id;
     }
 
@@ -42,7 +42,7 @@ private slots:
     void nothingToStore()
     {
         Meeting m;
-        QCOMPARE(m.process.storeData(0, QString()), QString());
+        QCOMPARE(m.process.storeData(QString()), QString());
         QVERIFY(m.exporter.calls.isEmpty());
         QCOMPARE(m.process.questionCount, 0u);
     }
@@ -229,7 +229,7 @@ private slots:
     {
         Meeting m;
         m.poll(IVoteConstants::MC, {{"11111111", "A"}});
-        m.process.storeData(0, QString());
+        m.process.storeData(QString());
         QCOMPARE(m.exporter.calls.size(), 2);
         QCOMPARE(m.process.questionCount, 1u);
         QCOMPARE(m.stack->remoteAnswerCounts.value("11111111"), 1u);
@@ -313,7 +313,7 @@ private slots:
         MeetingFixture::vote(quiz, "11111111", "D", IVoteConstants::AN_QUIZ, 3, 2);
         MeetingFixture::vote(quiz, "22222222", "B", IVoteConstants::AN_QUIZ, 3, 5);
         quiz->setVoteStatus(IVoteSessionMutators::Finished);
-        m.process.storeData(0, "key.db");
+        m.process.storeData("key.db");
 
         QVERIFY(m.process.selfPaced);
         QCOMPARE(m.process.answerKeyFileName, QString("key.db"));

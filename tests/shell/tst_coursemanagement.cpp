@@ -20,7 +20,7 @@ public:
     bool askRequestDeleteNimbCourse(const QString &courseId, QStringList &, bool, ErrResp &err) override
     {
         asked << courseId;
-        err.error = fail;
+        err.bErr = fail;
         return !fail;
     }
     QStringList log;

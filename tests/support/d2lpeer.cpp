@@ -68,8 +68,10 @@ QList<D2LPeerRequest> D2LPeer::requestsTo(const QByteArray &method, const QStrin
 
 bool D2LPeer::signedCorrectly(const D2LPeerRequest &request) const
 {
-    const QByteArray toSign =
-        request.method + '&' + request.rawPath + '&' + request.query.value("x_t").toLatin1();
+    // The service signs the path decoded and in lower case.
+    const QByteArray toSign = request.method.toUpper() + '&' +
+                              QUrl::fromPercentEncoding(request.rawPath).toLower().toUtf8() + '&' +
+                              request.query.value("x_t").toLatin1();
     return request.query.value(QStringLiteral("x_a")) == appId &&
            request.query.value(QStringLiteral("x_b")) == userId &&
            request.query.value(QStringLiteral("x_c")) == signature(toSign, appKey.toLatin1()) &&
@@ -90,6 +92,7 @@ LoopbackAnswer D2LPeer::handle(const LoopbackRequest &raw)
     }
     request.body = raw.body;
     request.authorization = raw.headers.value("authorization");
+    request.contentType = raw.headers.value("content-type");
 
     LoopbackAnswer answer;
     if (request.path == QLatin1String("/d2l/auth/api/token")) {
@@ -106,8 +109,13 @@ LoopbackAnswer D2LPeer::handle(const LoopbackRequest &raw)
                 if (request.path.startsWith(it.key()) && ++it.value().second == it.value().first)
                     failed = true;
             }
+            // The service binds a body by its type: JSON must say so.
+            const bool jsonBody = request.method == "POST" || request.method == "PUT";
             if (failed) {
                 answer = LoopbackAnswer::status500();
+            } else if (jsonBody && !request.contentType.toLower().startsWith("application/json")) {
+                ++wrongContentTypes;
+                answer = status(415, "Unsupported Media Type");
             } else if (!htmlMethod.isEmpty() && request.method == htmlMethod) {
                 answer = LoopbackAnswer::ok(htmlReplyTo, "text/html");
             } else {
@@ -150,6 +158,18 @@ LoopbackAnswer D2LPeer::handle(const LoopbackRequest &raw)
 LoopbackAnswer D2LPeer::paged(const QJsonArray &items, const D2LPeerRequest &request, bool wrapped)
 {
     const QString bookmark = request.query.value(QStringLiteral("Bookmark"));
+    if (endlessPaging != EndlessPaging::No) {
+        // A broken server: always one more page, under a new or the same bookmark.
+        const int next = bookmark.mid(3).section(QLatin1Char('&'), 0, 0).toInt() + 1;
+        const QString mark =
+            QStringLiteral("at=%1&more=1").arg(endlessPaging == EndlessPaging::Repeat ? 1 : next);
+        QJsonArray page;
+        for (int i = 0; i < items.size() && i < pageSize; ++i)
+            page.append(items.at(i));
+        const QJsonObject paging{{QStringLiteral("HasMoreItems"), true}, {QStringLiteral("Bookmark"), mark}};
+        return jsonAnswer(
+            QJsonObject{{QStringLiteral("PagingInfo"), paging}, {QStringLiteral("Items"), page}});
+    }
     int start = 0;
     if (!bookmark.isEmpty()) {
         if (!bookmark.startsWith(QLatin1String("at=")) || !bookmark.endsWith(QLatin1String("&more=1")))
@@ -242,6 +262,8 @@ RegistrationSearchPeer::RegistrationSearchPeer(QObject *parent) : QObject(parent
         searches << names;
         if (refuse || request.target != "/v1/registration/info/clicker/search")
             return status(403, "Forbidden");
+        if (!request.headers.value("content-type").toLower().startsWith("application/json"))
+            return status(415, "Unsupported Media Type");
         return jsonAnswer(answer);
     });
 }

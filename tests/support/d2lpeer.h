@@ -29,6 +29,7 @@ struct D2LPeerRequest
     QMap<QString, QString> query;
     QByteArray body;
     QByteArray authorization;
+    QByteArray contentType;
     bool signatureOk = false;
 };
 
@@ -75,6 +76,11 @@ public:
     QList<D2LPeerRequest> requests;
     QList<D2LPeerRequest> requestsTo(const QByteArray &method, const QString &pathStart = QString()) const;
     int badSignatures = 0;
+    // POST and PUT bodies refused for not being labelled JSON.
+    int wrongContentTypes = 0;
+    // Lists that never end: a new bookmark each page, or the same one again.
+    enum class EndlessPaging { No, NewBookmarks, Repeat };
+    EndlessPaging endlessPaging = EndlessPaging::No;
     LoopbackHttpServer server;
 
 signals:

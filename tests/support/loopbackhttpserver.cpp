@@ -111,7 +111,9 @@ void LoopbackHttpServer::answer(QTcpSocket *socket, const LoopbackAnswer &answer
     QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + answer.reason + "\r\n";
     for (const auto &h : answer.headers)
         out += h.first + ": " + h.second + "\r\n";
-    out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
+    if (!answer.withoutLength)
+        out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+    out += "Connection: close\r\n\r\n";
     out += answer.body;
     socket->write(out);
     socket->disconnectFromHost();

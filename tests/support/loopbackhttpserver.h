@@ -39,6 +39,8 @@ struct LoopbackAnswer
     QByteArray body;
     bool stall = false;
     bool held = false;
+    // No "Content-Length": the body ends when the connection closes.
+    bool withoutLength = false;
 
     static LoopbackAnswer ok(const QByteArray &body, const QByteArray &type = "text/plain")
     {

@@ -32,6 +32,11 @@ QString PluginRequest::field(const QString &name) const
     return QString();
 }
 
+QString PluginRequest::decoded(const QString &name) const
+{
+    return QString::fromUtf8(QByteArray::fromBase64(field(name).toLatin1()));
+}
+
 QStringList PluginRequest::fieldNames() const
 {
     QStringList names;
@@ -58,6 +63,51 @@ QString PluginPeer::lmsUrl() const
 void PluginPeer::script(const QString &operation, const LoopbackAnswer &answer)
 {
     scripted[operation] << answer;
+}
+
+LoopbackAnswer PluginPeer::base64Answer(const QByteArray &xml)
+{
+    return answerOf(200, "OK", xml.toBase64(), "text/plain");
+}
+
+LoopbackAnswer PluginPeer::errorAnswer(const QByteArray &code)
+{
+    return base64Answer("<error><code>" + code + "</code></error>");
+}
+
+QString PluginPeer::blackboardOperation(const QString &target) const
+{
+    const QString prefix = basePath() + QStringLiteral("/webapps/") + folder + QStringLiteral("/rest/");
+    if (!target.startsWith(prefix) || !target.endsWith(QLatin1String(".jsp")))
+        return QString();
+    const QString page = target.mid(prefix.size()).chopped(4);
+    const QStringList pages{"getCourses", "getRoster", "putGrades", "getVerifyUser", "getUser"};
+    return pages.contains(page) ? page : QString();
+}
+
+QString PluginPeer::checkBlackboardCredentials(const PluginRequest &request) const
+{
+    if (request.decoded(QStringLiteral("username")) != login)
+        return QStringLiteral("UnrecognizedUsername");
+    const bool keyed = !sharedKey.trimmed().isEmpty();
+    // The key check page is the one page that takes a key.
+    if (request.operation == QLatin1String("getUser")
+            ? !keyed
+            : request.operation == QLatin1String("getVerifyUser") && keyed)
+        return QStringLiteral("page");
+    if (request.fieldNames().contains(QStringLiteral("key")) != keyed)
+        return QStringLiteral("UnrecognizedKey");
+    if (!keyed)
+        return request.decoded(QStringLiteral("password")) == password
+                   ? QString()
+                   : QStringLiteral("UnrecognizedPassword");
+    const QByteArray expected =
+        QCryptographicHash::hash(sharedKey.trimmed().toUtf8(), QCryptographicHash::Sha1).toHex();
+    if (request.field(QStringLiteral("key")).toLatin1() != expected)
+        return QStringLiteral("UnrecognizedKey");
+    return request.decoded(QStringLiteral("password")) == instructorKey
+               ? QString()
+               : QStringLiteral("UnrecognizedPassword");
 }
 
 LoopbackAnswer PluginPeer::refusedAnswer() const
@@ -108,7 +158,11 @@ LoopbackAnswer PluginPeer::handle(const LoopbackRequest &request)
     const QString prefix = basePath() + (site == Site::Moodle ? QStringLiteral("/blocks/ballotix/rest.php/")
                                                               : QStringLiteral("/ballotix/rest/"));
     const QString target = QString::fromUtf8(request.target);
-    if (request.method == "POST" && target.startsWith(prefix)) {
+    if (site == Site::Blackboard) {
+        if (request.method == "POST")
+            seen.operation = blackboardOperation(target);
+        seen.courseId = seen.decoded(QStringLiteral("courseId"));
+    } else if (request.method == "POST" && target.startsWith(prefix)) {
         const QStringList page = target.mid(prefix.size()).split(QLatin1Char('/'));
         const QString operation = page.value(0);
         const bool withCourse =
@@ -123,10 +177,32 @@ LoopbackAnswer PluginPeer::handle(const LoopbackRequest &request)
     }
 
     LoopbackAnswer answer;
-    if (seen.operation.isEmpty()) {
+    // The plug-in reads its fields from a form post only.
+    const bool form =
+        request.headers.value("content-type").toLower().startsWith("application/x-www-form-urlencoded");
+    if (!seen.operation.isEmpty() && !form) {
+        seen.refusal = QStringLiteral("content type");
+        answer = answerOf(415, "Unsupported Media Type", "", "text/plain");
+    } else if (seen.operation.isEmpty()) {
         seen.refusal = QStringLiteral("page");
         answer = answerOf(404, "Not Found", "<html><title>404 - File or directory not found.</title></html>",
                           "text/html");
+    } else if (site == Site::Blackboard) {
+        seen.refusal = checkBlackboardCredentials(seen);
+        if (seen.refusal.isEmpty() && seen.operation == QLatin1String("getRoster") && seen.courseId.isEmpty())
+            seen.refusal = QStringLiteral("UnrecognizedCourseId");
+        if (!scripted.value(seen.operation).isEmpty())
+            answer = scripted[seen.operation].takeFirst();
+        else if (!seen.refusal.isEmpty())
+            answer = errorAnswer(seen.refusal.toLatin1());
+        else if (seen.operation == QLatin1String("getCourses"))
+            answer = base64Answer(coursesXml);
+        else if (seen.operation == QLatin1String("getRoster"))
+            answer = base64Answer(rosterXml);
+        else if (seen.operation == QLatin1String("putGrades"))
+            answer = base64Answer(uploadReply);
+        else
+            answer = base64Answer(verifyXml);
     } else {
         seen.refusal = checkCredentials(seen);
         if (!scripted.value(seen.operation).isEmpty())

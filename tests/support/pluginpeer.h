@@ -1,8 +1,9 @@
-// The LMS side of the Ballotix plug-in for Moodle and Sakai sites, on a
-// loopback TLS server: form POSTs to the plug-in's pages, each checked for
-// its log-in, method and password or its time-stamped key digest, recorded,
-// and answered from a script or with the site's data. Written from the
-// protocol, sharing nothing with the clients.
+// The LMS side of the Ballotix plug-in for Moodle and Sakai sites, and of
+// the building block of a Blackboard site, on a loopback TLS server: form
+// POSTs to the plug-in's pages, each checked for its log-in, method and
+// password or its key digest, recorded, and answered from a script or with
+// the site's data. A Blackboard site reads Base64 field values and answers
+// Base64 XML. Written from the protocol, sharing nothing with the clients.
 #pragma once
 
 #include "support/loopbackhttpserver.h"
@@ -17,8 +18,9 @@
 
 struct PluginRequest
 {
-    // "authenticate", "courses", "students", "gradebook"; empty for an
-    // unknown page.
+    // "authenticate", "courses", "students", "gradebook"; on Blackboard the
+    // page's name: "getCourses", "getRoster", "putGrades", "getVerifyUser",
+    // "getUser". Empty for an unknown page.
     QString operation;
     QString courseId;
     // The form's fields, decoded, in the order sent.
@@ -28,6 +30,8 @@ struct PluginRequest
     QString refusal;
 
     QString field(const QString &name) const;
+    // A Blackboard field's value, Base64-decoded to UTF-8 text.
+    QString decoded(const QString &name) const;
     QStringList fieldNames() const;
 };
 
@@ -35,7 +39,7 @@ class PluginPeer : public QObject
 {
     Q_OBJECT
 public:
-    enum class Site { Moodle, Sakai };
+    enum class Site { Moodle, Sakai, Blackboard };
 
     explicit PluginPeer(Site site, QObject *parent = nullptr);
 
@@ -50,6 +54,11 @@ public:
     // Every answer waits this long before it goes out.
     void setLatency(int ms) { latencyMs = ms; }
 
+    // A 200 answer holding xml in Base64, as the building block answers.
+    static LoopbackAnswer base64Answer(const QByteArray &xml);
+    // The building block's error document of that code, in Base64.
+    static LoopbackAnswer errorAnswer(const QByteArray &code);
+
     const QList<PluginRequest> &requests() const { return requests_; }
     void clearRequests() { requests_.clear(); }
     LoopbackHttpServer &server() { return server_; }
@@ -60,7 +69,10 @@ public:
     QString password = QStringLiteral("pass word+&=");
     QString sharedKey;
     QString instructorKey;
-    // What the site answers once the credentials pass.
+    // The folder below "webapps/" the building block is installed in.
+    QString folder = QStringLiteral("zor-ballotix-bb_bb60");
+    // What the site answers once the credentials pass (Blackboard: in Base64).
+    QByteArray verifyXml = "<user><status>verified</status></user>";
     QByteArray coursesXml = "<courses/>";
     QByteArray rosterXml = "<students/>";
     QByteArray uploadReply;
@@ -73,6 +85,8 @@ signals:
 private:
     LoopbackAnswer handle(const LoopbackRequest &request);
     QString checkCredentials(const PluginRequest &request) const;
+    QString checkBlackboardCredentials(const PluginRequest &request) const;
+    QString blackboardOperation(const QString &target) const;
     LoopbackAnswer refusedAnswer() const;
 
     Site site;

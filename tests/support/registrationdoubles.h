@@ -70,7 +70,7 @@ public:
         // The reply comes later, from the event loop, like the real one.
         QTimer::singleShot(0, this, [this] {
             ErrResp e;
-            e.error = replyError;
+            e.bErr = replyError;
             emit on_courseRosterReceived(replyJson, e);
         });
         return QString();

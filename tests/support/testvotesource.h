@@ -235,14 +235,14 @@ public:
     QString sendDeleteQuestion(NimbQuestion *question, ErrResp &err) override
     {
         deletionsSent << SentQuestion::of(question, QString(), 0, QUuid(), false);
-        if (deleteOutcome.error)
+        if (deleteOutcome.bErr)
             err = deleteOutcome;
         return QString();
     }
     QString sendDeleteSession(QUuid uuid, ErrResp &err) override
     {
         sessionDeletionsSent << uuid;
-        if (deleteSessionOutcome.error)
+        if (deleteSessionOutcome.bErr)
             err = deleteSessionOutcome;
         return QString();
     }

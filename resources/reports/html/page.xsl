@@ -4,7 +4,9 @@
      text of the data goes out through value-of, escaped. -->
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
 
-  <!-- margins: the @page rule's margins; classes: the page's cell classes. -->
+  <!-- fileList: the page folder's file list, none when the report delivers
+       none; margins: the @page rule's margins; classes: the page's cell
+       classes. -->
   <xsl:template name="pageHead">
     <xsl:param name="fileList"/>
     <xsl:param name="margins"/>
@@ -13,7 +15,7 @@
       <meta http-equiv="Content-Type" content="text/html; charset=UTF-8"/>
       <meta name="ProgId" content="Excel.Sheet"/>
       <meta name="Generator" content="Microsoft Excel 14"/>
-      <link rel="File-List" href="{$fileList}"/>
+      <xsl:if test="$fileList != ''"><link rel="File-List" href="{$fileList}"/></xsl:if>
       <style>
         <xsl:text>
 table {mso-displayed-decimal-separator:"\."; mso-displayed-thousand-separator:"\,";}

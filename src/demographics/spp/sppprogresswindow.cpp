@@ -2,6 +2,7 @@
 
 #include "core/ballotixsettings.h"
 #include "core/logs.h"
+#include "core/windowplacement.h"
 #include "demographics/spp/sppprogress.h"
 #include "engine/qt/voteeventsqt.h"
 #include "engine/vote/ivotesession.h"
@@ -198,6 +199,9 @@ void SppProgressWindow::showBox(QMessageBox *box)
     // The toolbar is built on a session's first need, after this window.
     if (toolbar && !box->parentWidget())
         box->setParent(toolbar->toolbarWindow(), box->windowFlags());
+    // Clear of the toolbar, which stays on top of the box's buttons.
+    if (toolbar)
+        WindowPlacement::placeClearOf(box, toolbar->toolbarWindow());
     box->show();
 }
 

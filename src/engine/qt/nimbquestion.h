@@ -24,6 +24,9 @@ public:
     void setQuestionId(const QUuid &id) { m_questionId = id; }
     void setCorrectAnswerOther(bool other) { m_correctAnswerOther = other; }
     void setCorrectAnswers(const QStringList &answers) { m_correctAnswers = answers; }
+    // Significant figures of a numeric question, characters of a short answer.
+    void setSignificant(int significant) { m_significant = significant; }
+    void setAnonymous(bool anonymous) { m_anonymous = anonymous; }
 
     int getQuestionNumber() const { return m_questionNumber; }
     int getQuestionType() const { return m_questionType; }
@@ -31,9 +34,13 @@ public:
     QUuid getQuestionId() const { return m_questionId; }
     bool isCorrectAnswerOther() const { return m_correctAnswerOther; }
     QStringList getCorrectAnswers() const { return m_correctAnswers; }
+    int getSignificant() const { return m_significant; }
+    bool isAnonymous() const { return m_anonymous; }
+    // Sent with the end of an anonymous question; nothing changes it.
+    int getScrubDelay() const { return m_scrubDelay; }
 
     // Every field of other; the object's parent and name stay.
-    void copyFrom(const NimbQuestion &other);
+    NimbQuestion &copyFrom(const NimbQuestion &other);
 
 private:
     int m_questionNumber = 0;
@@ -42,4 +49,7 @@ private:
     QUuid m_questionId;
     bool m_correctAnswerOther = false;
     QStringList m_correctAnswers;
+    int m_significant = 0;
+    bool m_anonymous = false;
+    int m_scrubDelay = 10;
 };

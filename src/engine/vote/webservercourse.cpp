@@ -1,3 +1,5 @@
 #include "engine/vote/webservercourse.h"
 
 WebServerCourse::WebServerCourse() = default;
+
+WebServerCourse::~WebServerCourse() = default;

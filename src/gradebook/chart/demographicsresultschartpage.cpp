@@ -1,6 +1,7 @@
 #include "gradebook/chart/demographicsresultschartpage.h"
 
-#include <QLabel>
+#include "gradebook/chart/fittedpicture.h"
+
 #include <QPixmap>
 #include <QVBoxLayout>
 
@@ -11,10 +12,10 @@ DemographicsResultsChartPage::DemographicsResultsChartPage(const QString &imageP
     setWindowTitle(tr("Form"));
     resize(400, 300);
     auto *layout = new QVBoxLayout(this);
-    image = new QLabel(this);
+    image = new FittedPicture(this);
     image->setObjectName(QStringLiteral("image"));
     image->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     layout->addWidget(image);
     if (!imagePath.isEmpty())
-        image->setPixmap(QPixmap(imagePath));
+        image->setPicture(QPixmap(imagePath));
 }

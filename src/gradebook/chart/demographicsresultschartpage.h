@@ -3,7 +3,7 @@
 #include <QString>
 #include <QWidget>
 
-class QLabel;
+class FittedPicture;
 
 // One tab of the stored results chart: a single picture, nothing when it
 // cannot be read.
@@ -13,5 +13,5 @@ class DemographicsResultsChartPage : public QWidget
 public:
     explicit DemographicsResultsChartPage(const QString &imagePath, QWidget *parent = nullptr);
 
-    QLabel *image = nullptr;
+    FittedPicture *image = nullptr;
 };

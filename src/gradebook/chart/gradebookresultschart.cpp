@@ -3,6 +3,7 @@
 #include "core/ballotixsettings.h"
 #include "demographics/demographicssettings.h"
 #include "gradebook/chart/demographicsresultschartpage.h"
+#include "gradebook/chart/fittedpicture.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -40,7 +41,7 @@ void Ui_GradebookResultsChart::setupUi(QDialog *dialog)
     tabWidget->addTab(tab_2, QString());
     layout->addWidget(tabWidget);
 
-    imageLabel = new QLabel(dialog);
+    imageLabel = new FittedPicture(dialog);
     imageLabel->setObjectName(QStringLiteral("imageLabel"));
     imageLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     imageLabel->setAlignment(Qt::AlignCenter);
@@ -69,12 +70,14 @@ GradebookResultsChart::GradebookResultsChart(const QString &imagePath, bool isMu
 {
     ui->setupUi(this);
     setWindowFlags((windowFlags() & ~Qt::WindowMaximizeButtonHint) | Qt::CustomizeWindowHint);
+    // The form's size whatever the picture's: the pictures scale to fit it.
+    setFixedSize(420, 424);
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::close);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::close);
 
     const QString chart = coursePicture(imagePath);
     if (!chart.isEmpty())
-        ui->imageLabel->setPixmap(QPixmap(chart));
+        ui->imageLabel->setPicture(QPixmap(chart));
 
     // Without a course database the store gives the empty text: one empty id.
     QStringList courseIds{QString()};

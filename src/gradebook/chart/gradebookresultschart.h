@@ -7,7 +7,7 @@
 
 class BallotixSettings;
 class QDialogButtonBox;
-class QLabel;
+class FittedPicture;
 class QTabWidget;
 class QWidget;
 
@@ -17,7 +17,7 @@ struct Ui_GradebookResultsChart
     QTabWidget *tabWidget = nullptr;
     QWidget *tab = nullptr;
     QWidget *tab_2 = nullptr;
-    QLabel *imageLabel = nullptr;
+    FittedPicture *imageLabel = nullptr;
     QDialogButtonBox *buttonBox = nullptr;
 
     void setupUi(QDialog *dialog);

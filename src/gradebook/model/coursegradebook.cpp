@@ -497,51 +497,22 @@ QString CourseGradebook::rowName(const ScoreRow &row)
 
 CourseGradebook::Points CourseGradebook::remoteSessionPoints(const QString &remoteId, int session) const
 {
-    Points out;
     if (!lectures || session < 0 || session >= lectures->sessions.size())
-        return out;
-    clsSession *s = lectures->sessions.at(session);
-    if (!s->studentScores.contains(remoteId) || !s->isClickerCounted(remoteId))
-        return out;
-    out.present = true;
-    out.total = s->getStudentTotalScore(remoteId);
-    out.performance = s->getStudentPerfPoints(remoteId);
-    out.participation = s->getStudentPartPoints(remoteId);
-    return out;
+        return Points();
+    return SessionPoints::ofUnregistered(lectures->sessions.at(session), remoteId);
 }
 
 CourseGradebook::Points CourseGradebook::studentSessionPoints(const QString &studentId, int session) const
 {
-    Points out;
     if (!lectures || session < 0 || session >= lectures->sessions.size())
-        return out;
-    clsSession *s = lectures->sessions.at(session);
-    const QMap<QString, QStringList> &loans = s->getLoanedClickersByBorrower();
-    QStringList registered;
-    remoteIdHandler->getRemoteIDsOfStudent(studentId, registered);
-    const auto lent = loans.constFind(studentId);
-    if (registered.isEmpty() && lent == loans.cend())
-        return out;
-    QStringList order = registered;
-    if (lent != loans.cend())
-        order += lent.value();
-    QStringList candidates = order;
-    candidates.removeDuplicates();
-    QString chosen =
-        candidates.size() == 1 ? candidates.first() : findLastUsedRemoteIDs(order, candidates, s);
-    if (chosen.isEmpty())
-        return out;
-    const QString bare = withoutHash(chosen);
-    chosen = withHash(chosen);
-    if (!s->studentScores.contains(chosen))
-        return out;
-    QStringList &used = usedRemoteIDs[studentId];
-    if (!used.contains(bare))
-        used << bare;
-    out.present = true;
-    out.total = s->getStudentTotalScore(chosen);
-    out.performance = s->getStudentPerfPoints(chosen);
-    out.participation = s->getStudentPartPoints(chosen);
+        return Points();
+    const Points out = SessionPoints::ofStudent(lectures->sessions.at(session), remoteIdHandler, studentId);
+    if (out.present) {
+        const QString bare = withoutHash(out.remote);
+        QStringList &used = usedRemoteIDs[studentId];
+        if (!used.contains(bare))
+            used << bare;
+    }
     return out;
 }
 

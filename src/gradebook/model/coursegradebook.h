@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/lmsentry.h"
+#include "gradebook/model/sessionpoints.h"
 #include "gradebook/model/studentrowinfo.h"
 #include "remotes/carddata.h"
 #include "sessions/isessionloadcontrol.h"
@@ -48,14 +49,9 @@ public:
         virtual void loadEnded() = 0;
     };
 
-    // A student's (or an unregistered ID's) points in one session.
-    struct Points
-    {
-        bool present = false; // false: absent, no points
-        double total = 0;
-        double performance = 0;
-        double participation = 0;
-    };
+    // A student's (or an unregistered ID's) points in one session; present
+    // false: absent, no points.
+    using Points = SessionPoints;
 
     enum class RowKind { Student, AppId, RemoteId };
 

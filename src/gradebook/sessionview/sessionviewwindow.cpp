@@ -4,6 +4,7 @@
 #include "core/ballotixvariables.h"
 #include "core/logs.h"
 #include "core/showdiskwritefailure.h"
+#include "core/windowplacement.h"
 #include "engine/qt/errresp.h"
 #include "engine/qt/nimbquestion.h"
 #include "gradebook/chart/gradebookresultschart.h"
@@ -25,7 +26,6 @@
 #include <QFileInfo>
 #include <QGraphicsScene>
 #include <QGraphicsView>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -37,7 +37,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegExpValidator>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStyle>
@@ -358,12 +357,6 @@ SessionViewWindow::SessionViewWindow(GradebookWindow *gradebookWindow, CourseMod
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     table->resizeRowsToContents();
 
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = geometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
-
     connect(ui->actionDownloads, &QAction::triggered, this, &SessionViewWindow::actionDownloadsRequest);
     connect(ui->actionBallotix_Help, &QAction::triggered, this,
             &SessionViewWindow::actionBallotix_HelpRequest);
@@ -651,7 +644,7 @@ bool SessionViewWindow::deleteQuestionFromSession(uint number)
         controller->sendDeleteQuestion(&question, error);
         QApplication::restoreOverrideCursor();
     }
-    if (!questionUuid.isNull() && error.error && error.httpStatus == -1) {
+    if (!questionUuid.isNull() && error.bErr && error.httpStatus == -1) {
         QMessageBox box(this);
         box.setWindowTitle(tr("Delete Question"));
         box.setIcon(QMessageBox::Warning);
@@ -717,6 +710,9 @@ void SessionViewWindow::viewChartButtonClicked()
 
 void SessionViewWindow::setVisible(bool visible)
 {
+    // Where the gradebook stood, which it replaces, and on its screen whole.
+    if (visible && !isVisible())
+        WindowPlacement::place(this, gradebookWindow);
     QMainWindow::setVisible(visible);
     if (!gradebookWindow)
         return;
@@ -1033,6 +1029,7 @@ void SessionViewWindow::loadQuestionWindowData(clsSession *session)
         table->resizeRowsToContents();
     }
     table->setSortingEnabled(true);
+    fitResultColumns(longAnswer);
 
     delete ui->correctAnswer->validator();
     if (type == typeMC)
@@ -1040,6 +1037,26 @@ void SessionViewWindow::loadQuestionWindowData(clsSession *session)
             QRegExp(QStringLiteral("[A-Ea-e]{1,1}"), Qt::CaseSensitive, QRegExp::RegExp), ui->correctAnswer));
     else
         ui->correctAnswer->setValidator(nullptr);
+}
+
+void SessionViewWindow::fitResultColumns(bool longAnswer)
+{
+    // The numbers show whole in any font: each column takes its contents'
+    // width and the bar column (a long answer's response column, whose bars
+    // are hidden) the width that is left, so nothing scrolls sideways.
+    QTableWidget *table = ui->tableWidget;
+    QHeaderView *header = table->horizontalHeader();
+    header->setStretchLastSection(false);
+    const int stretching = longAnswer ? 1 : 2;
+    for (int c = 0; c < table->columnCount(); ++c) {
+        if (c == stretching) {
+            header->setSectionResizeMode(c, QHeaderView::Stretch);
+            continue;
+        }
+        header->setSectionResizeMode(c, QHeaderView::Interactive);
+        if (!table->isColumnHidden(c))
+            table->resizeColumnToContents(c);
+    }
 }
 
 void SessionViewWindow::sortChanged(int column, Qt::SortOrder order)

@@ -177,6 +177,7 @@ private:
     void refreshPointsColumn(const QString &rowKey, Qt::CheckState state);
     void sendCorrectAnswersToCloud(uint number, const QMap<QString, double> &answers);
     void setBarColour(const QString &key, bool correct);
+    void fitResultColumns(bool longAnswer);
     // An edit the session file did not take: the disk box, and the
     // question again as the file holds it.
     void editFailed();

@@ -708,7 +708,7 @@ QString Controller::login(const QString &email, const QString &password, ErrResp
     for (BallotixInterface *source : targets)
         reply = source->login(email, password, err);
     // The reply carries the session's keys: neither it nor the account is logged.
-    BXDEBUG << "Controller::login: sources" << targets.size() << "error" << err.error;
+    BXDEBUG << "Controller::login: sources" << targets.size() << "error" << err.bErr;
     return reply;
 }
 
@@ -742,7 +742,7 @@ bool Controller::parseErrorResponse(QString reply, const ErrResp &err)
             lastErrorDescription = details.value(QStringLiteral("desc")).toString();
         return false;
     }
-    return !err.error;
+    return !err.bErr;
 }
 
 BallotixInterface *Controller::firstOfType(int type) const

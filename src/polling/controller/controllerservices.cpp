@@ -54,7 +54,7 @@ Result forward(const QMap<int, BallotixInterface *> &typeSources, bool waitCurso
 void logRequest(const char *request, int sources, const ErrResp *err = nullptr)
 {
     if (err)
-        BXDEBUG << "Controller::" << request << ": sources" << sources << "error" << err->error;
+        BXDEBUG << "Controller::" << request << ": sources" << sources << "error" << err->bErr;
     else
         BXDEBUG << "Controller::" << request << ": sources" << sources;
 }

@@ -2,6 +2,7 @@
 
 #include "core/ballotixsettings.h"
 #include "core/logs.h"
+#include "core/windowplacement.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -12,8 +13,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QWindow>
+
+#include <cmath>
+#include <memory>
 
 namespace {
 
@@ -151,19 +156,30 @@ void FreqAlertMessage::fillMessage()
     text.replace(QLatin1String("%2"), first);
     text.replace(QLatin1String("%3"), second);
     m_mainText->setHtml(text);
+    fitToText();
+}
+
+void FreqAlertMessage::fitToText()
+{
+    // The instructions show whole, at the size their fonts take on this
+    // screen: the text box takes the laid-out text's size and the window
+    // its layout's, so nothing is cut or needs scrolling.
+    std::unique_ptr<QTextDocument> probe(m_mainText->document()->clone());
+    probe->setDefaultFont(m_mainText->font());
+    probe->setTextWidth(-1);
+    const int width = int(std::ceil(probe->idealWidth()));
+    probe->setTextWidth(width);
+    const int height = int(std::ceil(probe->size().height()));
+    const int frame = 2 * m_mainText->frameWidth();
+    m_mainText->setMinimumSize(width + frame + 2, height + frame + 2);
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setFixedSize(sizeHint());
 }
 
 void FreqAlertMessage::placeOnParentScreen()
 {
-    QScreen *screen = nullptr;
-    if (parentWidget() && parentWidget()->windowHandle())
-        screen = parentWidget()->windowHandle()->screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    WindowPlacement::place(this);
 }
 
 QString FreqAlertMessage::countdownText(int seconds)

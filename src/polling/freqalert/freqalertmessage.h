@@ -62,6 +62,7 @@ private:
     void buildForm();
     void setTexts(const QString &html);
     void fillMessage();
+    void fitToText();
     void placeOnParentScreen();
     static QString messageTemplate();
 

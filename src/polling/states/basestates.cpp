@@ -2,6 +2,7 @@
 
 #include "core/ballotixsettings.h"
 #include "core/clsglobalsettingsxml.h"
+#include "core/windowplacement.h"
 #include "core/logs.h"
 #include "core/modalbox.h"
 #include "engine/qt/errresp.h"
@@ -157,7 +158,7 @@ void StateCheckingBase::onEntry(QEvent *event)
             QStringList details;
             ErrResp err;
             courses = controller->askOneNimbCourseInfo(details, err);
-            cloudCourseOk = !err.error && !courses.isEmpty();
+            cloudCourseOk = !err.bErr && !courses.isEmpty();
             if (!cloudCourseOk) {
                 controller->setNimbEnabled(false);
                 startWindow->updateNimbEnabledIndicator(false);
@@ -327,7 +328,7 @@ void StatePollingStopped::onExit(QEvent *event)
     if (questionEnd)
         questionEnd->endNow();
     else if (process)
-        process->storeData(index, controller ? controller->getAnswerKeyPath() : QString(), csv, QString());
+        process->storeData(controller ? controller->getAnswerKeyPath() : QString());
 
     if (lcd)
         lcd->stop();
@@ -350,6 +351,8 @@ void StatePollingStopped::onExit(QEvent *event)
                "Ballotix Zu votes may have been lost. Check your connection and re-poll this "
                "question if you have students using Ballotix Zu."));
         box.addButton(tr("OK"), QMessageBox::AcceptRole);
+        if (toolbar)
+            WindowPlacement::placeClearOf(&box, toolbar->toolbarWindow());
         if (boxHook)
             boxHook(&box);
         else

@@ -55,11 +55,10 @@ void QuestionEnd::store()
     if (!isPending())
         return;
     stored = true;
-    const int index = toolbar ? toolbar->demographicsRun()->index() : 0;
     const QString answerKey = controller ? controller->getAnswerKeyPath() : QString();
     BXDEBUG << "QuestionEnd::store(): session" << running->getVoteSessionID();
     if (process)
-        process->storeData(index, answerKey, csv, QString());
+        process->storeData(answerKey);
 }
 
 void QuestionEnd::endNow()

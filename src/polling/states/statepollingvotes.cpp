@@ -1,6 +1,7 @@
 #include "polling/states/statepollingvotes.h"
 
 #include "core/logs.h"
+#include "core/windowplacement.h"
 #include "engine/device/isettingsapi.h"
 #include "engine/vote/ivoteconstants.h"
 #include "polling/actionlist.h"
@@ -259,6 +260,9 @@ void StatePollingVotes::handleToggleStartStopTriggered()
     // build; a session's end finds it built.
     if (toolbar && !msgBox->parentWidget())
         msgBox->setParent(toolbar->toolbarWindow(), msgBox->windowFlags());
+    // Its buttons never under the toolbar, which stays on top.
+    if (toolbar)
+        WindowPlacement::placeClearOf(msgBox, toolbar->toolbarWindow());
     checkBox->setChecked(sppProgress && sppProgress->isWindowVisible());
     msgBox->setDefaultButton(QMessageBox::No);
     msgBox->show();

@@ -187,7 +187,7 @@ void StateToolBarShown::onEntry(QEvent *event)
     if (auto *sessionExporter = dynamic_cast<VoteSessionStackExporter *>(exporter))
         sessionExporter->openClassSession();
 
-    if (err.error) {
+    if (err.bErr) {
         QMessageBox box(startWindow ? startWindow->window() : nullptr);
         box.setTextFormat(Qt::PlainText);
         if (err.httpStatus == 422) {
@@ -198,7 +198,7 @@ void StateToolBarShown::onEntry(QEvent *event)
             box.setText(
                 tr(QStringLiteral("NIMB Polling Error(%1)").arg(err.httpStatus).toUtf8().constData()));
             // The service's own words, shown as they are.
-            box.setInformativeText(err.errorDescription);
+            box.setInformativeText(err.appErrDesc);
         }
         if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
             label->setTextFormat(Qt::PlainText);

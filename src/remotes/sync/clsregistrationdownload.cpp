@@ -491,7 +491,7 @@ void ClsRegistrationDownload::processReturnData(QString json, ErrResp eResp)
     rosterRequested = false;
     m_rosterUnavailable = true;
     BXDEBUG << "cloud roster reply for course" << settings->getCourseId();
-    if (eResp.error) {
+    if (eResp.bErr) {
         m_nimbRoster.clear();
     } else {
         m_rosterUnavailable = false;

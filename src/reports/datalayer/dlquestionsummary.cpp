@@ -215,10 +215,9 @@ int DLQuestionSummary::generateQuestionSummaryReport(QString, int sessionIndex, 
 
 QString DLQuestionSummary::sanitizeFileName(QString name)
 {
-    static const QString replaced = QStringLiteral(",/\\!@`~#$%^&.?* ");
-    for (const QChar c : replaced)
-        name.replace(c, QLatin1Char('_'));
-    return name.trimmed();
+    // The detail files' rule: "<", ">", '"', ":" and "|" are refused by
+    // shared folders.
+    return ReportData::fileNamePart(name);
 }
 
 void DLQuestionSummary::writeCsvFile(QString path)

@@ -2,6 +2,7 @@
 
 #include "core/logs.h"
 #include "gradebook/model/coursegradebook.h"
+#include "gradebook/model/sessionpoints.h"
 #include "reports/progress.h"
 #include "sessions/clslectures.h"
 
@@ -110,7 +111,7 @@ QString DLSessionSummary::baseName(const QString &sessionName, const QDate &date
     return prefix + name.left(std::max(room, 0)) + tail + suffix;
 }
 
-QString DLSessionSummary::sheetName(const QString &questionName, int questionIndex, QStringList &taken)
+QString DLSessionSummary::sheetName(const QString &questionName, int questionIndex, SheetNames &taken)
 {
     static const QRegularExpression refused(QStringLiteral("[:\\\\/?*\\[\\]]"));
     // A sheet name may neither begin nor end with an apostrophe, also once
@@ -127,16 +128,26 @@ QString DLSessionSummary::sheetName(const QString &questionName, int questionInd
     if (name.isEmpty())
         name = QStringLiteral("Question %1").arg(questionIndex);
     name = tidy(cut(name, sheetNameLength));
+    static const QString summaryKey = summarySheet.toCaseFolded();
     auto isTaken = [&taken](const QString &candidate) {
-        return candidate.compare(summarySheet, Qt::CaseInsensitive) == 0 ||
-               taken.contains(candidate, Qt::CaseInsensitive);
+        const QString key = candidate.toCaseFolded();
+        return key == summaryKey || taken.taken.contains(key);
     };
+    // Names are never given back, so the numbers below a name's counter are
+    // still taken: starting there gives what counting from 2 would.
+    const QString nameKey = name.toCaseFolded();
     QString candidate = name;
-    for (int n = 2; isTaken(candidate); ++n) {
-        const QString suffix = QStringLiteral(" (%1)").arg(n);
-        candidate = tidy(cut(name, sheetNameLength - suffix.size())) + suffix;
+    int n = taken.nextNumber.value(nameKey, 2);
+    if (isTaken(candidate)) {
+        for (;; ++n) {
+            const QString suffix = QStringLiteral(" (%1)").arg(n);
+            candidate = tidy(cut(name, sheetNameLength - suffix.size())) + suffix;
+            if (!isTaken(candidate))
+                break;
+        }
+        taken.nextNumber.insert(nameKey, n + 1);
     }
-    taken << candidate;
+    taken.taken.insert(candidate.toCaseFolded());
     return candidate;
 }
 
@@ -151,6 +162,14 @@ int DLSessionSummary::generateSessionSummaryXMLsForCourse(QStringList *files, co
                    .arg(sessions.size());
     lectures = ReportData::courseLectures(gradebook, ownLectures);
     copyRegistrations();
+    // The course's sums are the same for every file of the run: once, not
+    // once per student row and file.
+    sumCourseTotals();
+    struct Forget
+    {
+        DLSessionSummary *builder;
+        ~Forget() { builder->forgetCourseTotals(); }
+    } forget{this};
     const QDate today = ReportData::now(clock).date();
     QStringList bases;
     bool first = true;
@@ -374,6 +393,62 @@ void DLSessionSummary::writeHeaderColumns(QXmlStreamWriter *w, const QString &st
     w->writeEndElement();
 }
 
+void DLSessionSummary::sumCourseTotals()
+{
+    using namespace ReportData;
+    courseTotals.clear();
+    // One pass, session by session as clsLectures sums them, so the sums are
+    // the same to the last bit.
+    for (const clsSession *session : qAsConst(lectures->sessions)) {
+        for (auto it = session->studentScores.cbegin(); it != session->studentScores.cend(); ++it) {
+            CourseTotals &sums = courseTotals[it.key()];
+            sums.total += it.value().value(QStringLiteral("totalScore"));
+            sums.participation += it.value().value(QStringLiteral("PartPoints"));
+            sums.performance += it.value().value(QStringLiteral("PerfPoints"));
+        }
+    }
+    courseAttributes = {
+        {QStringLiteral("PossiblePointsTotal"), twoDecimals(lectures->getPossiblePoints())},
+        {QStringLiteral("StudentPointsPerformance"), twoDecimals(lectures->getPossiblePerfPoints())},
+        {QStringLiteral("partipationtotal"), twoDecimals(lectures->getPossiblePartPoints())},
+        {QStringLiteral("StudentPointsPerformancePercentage"), twoDecimals(lectures->getPerfPercentage())},
+        {QStringLiteral("StudentPointsParticipation"), twoDecimals(lectures->getPartPercentage())},
+        {QStringLiteral("ClassAveragePointsTotal"), twoDecimals(lectures->getAveragePercentage())},
+        {QStringLiteral("ClassAveragePointsTotalPercentage"), twoDecimals(lectures->getAverageTotalPoints())},
+        {QStringLiteral("ClassAveragePointsPerformance"), twoDecimals(lectures->getAveragePerfPoints())},
+        {QStringLiteral("ClassAveragePerformancePercentage"), twoDecimals(lectures->getAveragePartPoints())}};
+    courseTotalsSummed = true;
+}
+
+void DLSessionSummary::forgetCourseTotals()
+{
+    courseTotalsSummed = false;
+    courseTotals.clear();
+    courseAttributes.clear();
+}
+
+DLSessionSummary::CourseTotals DLSessionSummary::courseTotalsOf(const QString &remote) const
+{
+    return courseTotals.value(remote);
+}
+
+int DLSessionSummary::silentRegistrations(const clsSession *session, int questionIndex) const
+{
+    // Answers of unregistered remotes say nothing of who registered was silent.
+    int silent = 0;
+    for (auto it = remoteToStudent.cbegin(); it != remoteToStudent.cend(); ++it) {
+        const auto answers = session->clickerAnswers.constFind(QLatin1Char('#') + bareId(it.key()));
+        if (answers == session->clickerAnswers.cend()) {
+            ++silent;
+            continue;
+        }
+        const auto answer = answers->constFind(questionIndex);
+        if (answer == answers->cend() || answer->answer.isEmpty() || answer->answer == noResponse)
+            ++silent;
+    }
+    return silent;
+}
+
 void DLSessionSummary::writeQuestions(QXmlStreamWriter *w, int sessionIndex)
 {
     using namespace ReportData;
@@ -381,7 +456,7 @@ void DLSessionSummary::writeQuestions(QXmlStreamWriter *w, int sessionIndex)
     w->writeStartElement(QStringLiteral("QUESTIONS"));
     QList<int> indexes = session->questionInfo.keys();
     std::sort(indexes.begin(), indexes.end());
-    QStringList sheets;
+    SheetNames sheets;
     static const QLocale us(QLocale::English, QLocale::UnitedStates);
     for (const int index : qAsConst(indexes)) {
         if (deletedQuestions.value(index))
@@ -411,7 +486,7 @@ void DLSessionSummary::writeQuestions(QXmlStreamWriter *w, int sessionIndex)
             {QStringLiteral("CorrectResponses"), first(info, QStringLiteral("CorrectResponseCount"))},
             {QStringLiteral("AveragePoints"), twoDecimals(averagePoints)},
             {QStringLiteral("tresp"), QString::number(answered)},
-            {QStringLiteral("mresp"), QString::number(std::max(int(remoteToStudent.size()) - answered, 0))},
+            {QStringLiteral("mresp"), QString::number(silentRegistrations(session, index))},
             {QStringLiteral("AveragePercent"), twoDecimals(possible > 0 ? average / possible / 100 : 0)},
             {QStringLiteral("AveragePercentage"),
              possible > 0 ? wholePercent(double(std::round(percentage))) : QStringLiteral("0%")},
@@ -439,22 +514,36 @@ bool DLSessionSummary::foreachS(QXmlStreamWriter *w, int sessionIndex, const QSt
     using namespace ReportData;
     BXDEBUG << "foreachS():" << studentAttributes;
     clsSession *session = sessionAt(sessionIndex);
+    const double possible = lectures->getPossiblePoints();
+    // clsLectures::getStudentPercentage of a total.
+    auto studentPercentage = [possible](double total) {
+        return total > 0 && possible > 0 ? total / possible * 100 : 0;
+    };
     const QString appText = CourseGradebook::appLabelText();
     const QString unknownText = CourseGradebook::unknownUserText();
     const bool withName = studentAttributes.contains(QStringLiteral("@name"), Qt::CaseInsensitive);
     const bool remoteOnly =
         studentAttributes.trimmed().compare(QStringLiteral("@RemoteId,"), Qt::CaseInsensitive) == 0;
-    const QList<QPair<QString, QString>> course = {
-        {QStringLiteral("PossiblePointsTotal"), twoDecimals(lectures->getPossiblePoints())},
-        {QStringLiteral("StudentPointsPerformance"), twoDecimals(lectures->getPossiblePerfPoints())},
-        {QStringLiteral("partipationtotal"), twoDecimals(lectures->getPossiblePartPoints())}};
-    const QList<QPair<QString, QString>> classAverages = {
-        {QStringLiteral("StudentPointsPerformancePercentage"), twoDecimals(lectures->getPerfPercentage())},
-        {QStringLiteral("StudentPointsParticipation"), twoDecimals(lectures->getPartPercentage())},
-        {QStringLiteral("ClassAveragePointsTotal"), twoDecimals(lectures->getAveragePercentage())},
-        {QStringLiteral("ClassAveragePointsTotalPercentage"), twoDecimals(lectures->getAverageTotalPoints())},
-        {QStringLiteral("ClassAveragePointsPerformance"), twoDecimals(lectures->getAveragePerfPoints())},
-        {QStringLiteral("ClassAveragePerformancePercentage"), twoDecimals(lectures->getAveragePartPoints())}};
+    // Outside a course run the sums serve this file only.
+    struct Forget
+    {
+        DLSessionSummary *builder;
+        ~Forget()
+        {
+            if (builder)
+                builder->forgetCourseTotals();
+        }
+    } forget{courseTotalsSummed ? nullptr : this};
+    if (!courseTotalsSummed)
+        sumCourseTotals();
+    // PossiblePointsTotal, StudentPointsPerformance, partipationtotal, then
+    // the class averages.
+    const QList<QPair<QString, QString>> course = courseAttributes.mid(0, 3);
+    const QList<QPair<QString, QString>> classAverages = courseAttributes.mid(3);
+
+    QHash<QString, QString> rosterIds;
+    for (const LMSEntry &entry : qAsConst(rosterEntries))
+        rosterIds.insert(entry.studentId.trimmed().toLower(), entry.studentId.trimmed());
 
     QElapsedTimer shown;
     const bool wasHidden = progress && !progress->isVisible();
@@ -498,6 +587,12 @@ bool DLSessionSummary::foreachS(QXmlStreamWriter *w, int sessionIndex, const QSt
             lastName = card->getSurname();
             display = lastName.trimmed() + QStringLiteral(", ") + firstName.trimmed();
         }
+        // Matched in lower case; shown as the roster spells it.
+        if (known) {
+            const auto spelled = rosterIds.constFind(sid.trimmed().toLower());
+            if (spelled != rosterIds.cend())
+                sid = spelled.value();
+        }
         if (bare.size() > remoteIdLength) {
             rid = appText;
             if (!known)
@@ -514,11 +609,16 @@ bool DLSessionSummary::foreachS(QXmlStreamWriter *w, int sessionIndex, const QSt
                 display = rid;
         }
 
-        double performance = 0;
+        double answerPoints = 0;
         QMap<int, AnswerEntry> entries;
-        collectStudentAnswers(key, remote, sessionIndex, performance, entries);
-        const double participation = session->getStudentPartPoints(remote);
-        const QString studentPerformance = twoDecimals(lectures->getPerfPoints(remote));
+        collectStudentAnswers(key, remote, sessionIndex, answerPoints, entries);
+        // The row's points as the gradebook counts them: the answers' sum
+        // may pass the session's cap.
+        const SessionPoints points = SessionPoints::ofRemote(session, remote);
+        const double performance = points.performance;
+        const double participation = points.participation;
+        const CourseTotals overCourse = courseTotalsOf(remote);
+        const QString studentPerformance = twoDecimals(overCourse.performance);
         w->writeStartElement(QStringLiteral("student"));
         QList<QPair<QString, QString>> attributes = {
             {QStringLiteral("idx"), QString::number(idx)},
@@ -528,18 +628,18 @@ bool DLSessionSummary::foreachS(QXmlStreamWriter *w, int sessionIndex, const QSt
             {QStringLiteral("StudentId"), sid},
             {QStringLiteral("name"), display},
             {QStringLiteral("RemoteId"), rid},
-            {QStringLiteral("Total"), twoDecimals(participation + performance)},
+            {QStringLiteral("Total"), twoDecimals(points.total)},
             {QStringLiteral("Perform"), twoDecimals(performance)},
             {QStringLiteral("Partic"), twoDecimals(participation)},
             {QStringLiteral("scorepercent"), QStringLiteral("999.99")},
             {QStringLiteral("studentperf"), studentPerformance},
-            {QStringLiteral("studentperfpercent"), twoDecimals(lectures->getStudentPercentage(remote))},
+            {QStringLiteral("studentperfpercent"), twoDecimals(studentPercentage(overCourse.total))},
             course.at(0),
             {QStringLiteral("PossiblePointsPerformance"), studentPerformance},
-            {QStringLiteral("PossiblePointsParticipation"), twoDecimals(lectures->getPartPoints(remote))},
+            {QStringLiteral("PossiblePointsParticipation"), twoDecimals(overCourse.participation)},
             course.at(1),
             course.at(2),
-            {QStringLiteral("StudentPointsTotalPercentage"), twoDecimals(lectures->getTotalScores(remote))}};
+            {QStringLiteral("StudentPointsTotalPercentage"), twoDecimals(overCourse.total)}};
         attributes += classAverages;
         for (const auto &attribute : qAsConst(attributes))
             w->writeAttribute(attribute.first, attribute.second);

@@ -5,10 +5,12 @@
 #include "reports/datalayer/reportdata.h"
 #include "sessions/clssession.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -68,9 +70,17 @@ public:
     // "Session_Report_<name>_<M.d.yy>" with only the kept characters, its
     // name part cut so that the base, suffix and ".xml" fit a file name.
     static QString baseName(const QString &sessionName, const QDate &date, const QString &suffix = QString());
+    // The sheet names one workbook has given, case-folded, and for each name
+    // the number its next " (n)" tries: a workbook of many questions of one
+    // name then costs one look-up per name, not a search of every name given.
+    struct SheetNames
+    {
+        QSet<QString> taken;
+        QHash<QString, int> nextNumber;
+    };
     // A valid, unique workbook sheet name for a question; taken holds the
     // names given so far and receives this one.
-    static QString sheetName(const QString &questionName, int questionIndex, QStringList &taken);
+    static QString sheetName(const QString &questionName, int questionIndex, SheetNames &taken);
 
     // What one session's rows were built from; public for the tests.
     QMap<QString, QString> remoteToStudent;
@@ -89,10 +99,28 @@ public:
 private:
     void copyRegistrations();
     clsSession *sessionAt(int sessionIndex) const;
+    // Registered remotes without an answer to the question.
+    int silentRegistrations(const clsSession *session, int questionIndex) const;
+    // A remote's points over the whole course: performance, participation,
+    // total, as clsLectures sums them. Summed once for all files of a run of
+    // generateSessionSummaryXMLsForCourse, else once for the file.
+    struct CourseTotals
+    {
+        double performance = 0;
+        double participation = 0;
+        double total = 0;
+    };
+    CourseTotals courseTotalsOf(const QString &remote) const;
+    void sumCourseTotals();
+    void forgetCourseTotals();
 
     CourseGradebook *gradebook;
     clsLectures *lectures = nullptr;
     std::unique_ptr<clsLectures> ownLectures;
     ReportData::Clock clock;
     bool anyStudentColumn = false;
+    bool courseTotalsSummed = false;
+    QHash<QString, CourseTotals> courseTotals;
+    // The course-wide attributes every student element repeats.
+    QList<QPair<QString, QString>> courseAttributes;
 };

@@ -111,15 +111,6 @@ QString sessionScore(const CourseGradebook::Points &points)
     return points.present ? ReportData::twoDecimals(points.total) : CourseGradebook::absentText;
 }
 
-// Letters, digits, "_" and "-" only: the text is part of a file name.
-QString fileNamePart(QString text)
-{
-    for (QChar &c : text)
-        if (!c.isLetterOrNumber() && c != QLatin1Char('_') && c != QLatin1Char('-'))
-            c = QLatin1Char('_');
-    return text;
-}
-
 QDomElement element(QDomDocument &document, const QString &tag,
                     const QList<QPair<QString, QString>> &attributes = {})
 {
@@ -265,6 +256,9 @@ int DLStudentSummary::generateStudentSummaryReport(QStringList *reportNames, con
     const QString unknownText = CourseGradebook::unknownUserText();
     const QString appText = CourseGradebook::appLabelText();
     const QList<CourseGradebook::ScoreRow> &scoreRows = gradebook->scoreRows();
+    const bool unregisteredFirst = gradebook->unregisteredShownFirst();
+    const int unregisteredRows =
+        int(gradebook->getUnregisteredAppIDs().size() + gradebook->getUnregisteredRemoteIDs().size());
     for (int n = 0; n < scoreRows.size(); ++n) {
         const int r = headerRows + n;
         const CourseGradebook::ScoreRow &row = scoreRows.at(n);
@@ -288,10 +282,16 @@ int DLStudentSummary::generateStudentSummaryReport(QStringList *reportNames, con
         } else {
             const StudentRowInfo info = rowStudentMap.value(r);
             key = info.studentId.trimmed();
+            // The row's keys are in lower case for matching; what is shown
+            // is the roster's own spelling.
+            const LMSEntry entry =
+                rosterEntries.value(r - headerRows - (unregisteredFirst ? unregisteredRows : 0));
+            const bool sameStudent = entry.studentId.trimmed().toLower() == key.toLower();
             if (showName)
-                name = info.lastName.trimmed() + QStringLiteral(", ") + info.firstName.trimmed();
+                name = sameStudent ? entry.lastName.trimmed() + QStringLiteral(", ") + entry.firstName.trimmed()
+                                   : info.lastName.trimmed() + QStringLiteral(", ") + info.firstName.trimmed();
             if (showStudentId)
-                studentId = key.toLower();
+                studentId = sameStudent ? entry.studentId.trimmed() : key.toLower();
             auto lookUp = [&key](const QMap<QString, QStringList> &map) {
                 return map.contains(key) ? map.value(key) : map.value(key.toLower());
             };
@@ -468,8 +468,8 @@ QString DLStudentSummary::generateStudentDetail(const QString &studentKey, const
     root.appendChild(course);
     doc.appendChild(root);
 
-    const QString fileName = reportName + QLatin1Char('_') + fileNamePart(bareId(key).toUpper()) +
-                             QLatin1Char('_') + fileNamePart(bare.toUpper()) + QStringLiteral(".xml");
+    const QString fileName = reportName + QLatin1Char('_') + ReportData::fileNamePart(bareId(key).toUpper()) +
+                             QLatin1Char('_') + ReportData::fileNamePart(bare.toUpper()) + QStringLiteral(".xml");
     const QFileInfo target(QDir(detailFolder).filePath(fileName));
     // The name is made of outside text: it must not lead out of the folder.
     if (QDir::cleanPath(target.absolutePath()) == QDir::cleanPath(QFileInfo(detailFolder).absoluteFilePath()))

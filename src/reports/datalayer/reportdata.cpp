@@ -22,6 +22,14 @@ QDateTime now(const Clock &clock)
     return clock ? clock() : QDateTime::currentDateTime();
 }
 
+QString fileNamePart(QString text)
+{
+    for (QChar &c : text)
+        if (!c.isLetterOrNumber() && c != QLatin1Char('_') && c != QLatin1Char('-'))
+            c = QLatin1Char('_');
+    return text;
+}
+
 QString twoDecimals(double value)
 {
     return us().toString(value, 'f', 2);

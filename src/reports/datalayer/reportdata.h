@@ -54,4 +54,9 @@ bool openDataFile(QSaveFile &file, WriteError *error = nullptr);
 bool commitDataFile(QSaveFile &file, const QByteArray &bytes, WriteError *error = nullptr);
 bool writeDataFile(const QString &path, const QByteArray &bytes, WriteError *error = nullptr);
 
+// Letters, digits, "_" and "-" only, every other character "_": the text
+// is part of a file name that any file system, shared folders included,
+// takes.
+QString fileNamePart(QString text);
+
 } // namespace ReportData

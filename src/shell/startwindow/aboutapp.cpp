@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSvgWidget>
 
@@ -70,6 +71,15 @@ void AboutApp::applyTexts()
     webSite->setText(tr("<a href='%1'>%2</a>").arg(variables->webSiteUrl, variables->webSiteHost));
     webSite->adjustSize();
     copyright->setText(copyrightText(variables));
+}
+
+void AboutApp::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void AboutApp::changeEvent(QEvent *event)

@@ -4,6 +4,7 @@
 
 class BallotixVariables;
 class QEvent;
+class QKeyEvent;
 class QFrame;
 class QLabel;
 class QSvgWidget;
@@ -28,6 +29,8 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    // Escape closes the box, as it closes a dialog.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void applyTexts();

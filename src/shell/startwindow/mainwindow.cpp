@@ -9,6 +9,7 @@
 #include "core/logs.h"
 #include "core/modalbox.h"
 #include "core/showdiskwritefailure.h"
+#include "core/windowplacement.h"
 #include "engine/qt/errresp.h"
 #include "engine/vote/webservercourse.h"
 #include "platform/process_launcher.h"
@@ -418,7 +419,7 @@ QAction *MainWindow::getAction(int index)
     case StartSession:
         return actionStart_Session;
     case CheckForUpdate:
-        return BuildSwitches::updates ? actionCheck_for_Updates : nullptr;
+        return updatesSwitch ? actionCheck_for_Updates : nullptr;
     case OpenGradebook:
         return actionOpen_Tabulon;
     case StartSelfPacedSession:
@@ -844,7 +845,10 @@ void MainWindow::deleteCourse()
             .arg(tr("Are you sure you want to delete"), name,
                  tr("All student data for this course will be deleted if you delete the course.")));
     QPushButton *remove = confirm.addButton(tr("Delete Course"), QMessageBox::AcceptRole);
-    confirm.addButton(tr("Cancel"), QMessageBox::RejectRole);
+    QPushButton *cancel = confirm.addButton(tr("Cancel"), QMessageBox::RejectRole);
+    // Return keeps the course: deleting takes a deliberate click.
+    confirm.setDefaultButton(cancel);
+    confirm.setEscapeButton(cancel);
     ModalBox::exec(&confirm);
     if (confirm.clickedButton() != remove)
         return;
@@ -859,7 +863,7 @@ void MainWindow::deleteCourse()
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);
             controller->askRequestDeleteNimbCourse(replies, err, false);
             QGuiApplication::restoreOverrideCursor();
-            if (err.error) {
+            if (err.bErr) {
                 QMessageBox failed(this);
                 failed.setWindowTitle(tr("Delete Course"));
                 failed.setIcon(QMessageBox::Warning);
@@ -1153,7 +1157,7 @@ void MainWindow::setVisible(bool visible)
             emit showInstructorRegistration();
         }
     }
-    if (firstShow && !registrationShown && BuildSwitches::updates)
+    if (firstShow && !registrationShown && updatesSwitch)
         actionCheck_for_Updates->trigger();
     firstShow = false;
     sessionButton->setFocus();
@@ -1206,6 +1210,9 @@ AboutApp *MainWindow::aboutBox()
 void MainWindow::aboutApplication()
 {
     AboutApp *box = aboutBox();
+    // Over the start window, on its screen; the box has no parent of its own.
+    if (!box->isVisible())
+        WindowPlacement::place(box, this);
     box->show();
     box->raise();
 }

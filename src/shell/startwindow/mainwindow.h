@@ -81,6 +81,9 @@ public:
     void setSelfPacedDialogs(ISelfPacedDialogs *dialogs);
     // The instructor registration registers itself here when it is built.
     void setInstructorRegistration(IInstructorRegistration *registration);
+    // The updates switch, handed down by start-up: action 1 ("Check for
+    // Update") and its run at the first show exist only when it is on.
+    void setUpdatesSwitch(bool on) { updatesSwitch = on; }
 
     unsigned getScanStatus() const { return scanStatus; }
     void setScanStatus(unsigned status);
@@ -220,6 +223,7 @@ private:
     bool cloudReady = false;
     bool settingsEnabled = false;
     bool firstShow = true;
+    bool updatesSwitch = false;
     QString instructorEmail;
     QString instructorFirstName;
     QString instructorLastName;

@@ -1,5 +1,6 @@
 #include "shell/widgets/pollingquestionviewer.h"
 
+#include "core/windowplacement.h"
 #include "platform/window_nofocus.h"
 
 #include <QCoreApplication>
@@ -86,6 +87,9 @@ void PollingQuestionViewer::setQuestion(const DemographicsQuestion &question)
 void PollingQuestionViewer::showQuestion(const DemographicsQuestion &question)
 {
     setQuestion(question);
+    // Its own place over the presentation, but never past the screen's edge.
+    if (!isVisible())
+        WindowPlacement::fit(this);
     show();
 }
 

@@ -338,7 +338,17 @@
         <xsl:if test="string(number($v)) != 'NaN'"><n><xsl:value-of select="number($v)"/></n></xsl:if>
       </xsl:for-each>
     </xsl:variable>
-    <xsl:variable name="perform" select="sum(exsl:node-set($placed)/*)"/>
+    <xsl:variable name="summed" select="sum(exsl:node-set($placed)/*)"/>
+    <xsl:variable name="given"><xsl:call-template name="num"><xsl:with-param name="value" select="@Perform"/></xsl:call-template></xsl:variable>
+    <!-- A row whose Perform falls short of its answers' sum met the
+         session's cap: the cell keeps to it when recalculated. -->
+    <xsl:variable name="capped" select="string(@Perform) != '' and $given + 0.005 &lt; $summed"/>
+    <xsl:variable name="perform">
+      <xsl:choose>
+        <xsl:when test="$capped"><xsl:value-of select="$given"/></xsl:when>
+        <xsl:otherwise><xsl:value-of select="$summed"/></xsl:otherwise>
+      </xsl:choose>
+    </xsl:variable>
     <xsl:variable name="partic"><xsl:call-template name="num"><xsl:with-param name="value" select="@Partic"/></xsl:call-template></xsl:variable>
     <row r="{$r}" spans="{$spans}" ht="16" customHeight="1">
       <xsl:for-each select="exsl:node-set($attribs)/*">
@@ -353,7 +363,7 @@
       <xsl:call-template name="formula"><xsl:with-param name="ref" select="concat('D', $r)"/><xsl:with-param name="s" select="54"/><xsl:with-param name="f" select="concat('SUM(E', $r, ':F', $r, ')')"/><xsl:with-param name="cached" select="$perform + $partic"/></xsl:call-template>
       <xsl:choose>
         <xsl:when test="$Q &gt; 0">
-          <xsl:call-template name="formula"><xsl:with-param name="ref" select="concat('E', $r)"/><xsl:with-param name="s" select="55"/><xsl:with-param name="f" select="concat('SUM(G', $r, ':', $lastColumn, $r, ')')"/><xsl:with-param name="cached" select="$perform"/></xsl:call-template>
+          <xsl:call-template name="formula"><xsl:with-param name="ref" select="concat('E', $r)"/><xsl:with-param name="s" select="55"/><xsl:with-param name="f" select="concat(substring('MIN(', 1, 4 * $capped), 'SUM(G', $r, ':', $lastColumn, $r, ')', substring(concat(',', $given, ')'), 1, 32 * $capped))"/><xsl:with-param name="cached" select="$perform"/></xsl:call-template>
         </xsl:when>
         <!-- Without question columns SUM(G:F) would count Partic as well. -->
         <xsl:otherwise>

@@ -109,7 +109,6 @@
 
   <xsl:template name="page">
     <xsl:call-template name="pageHead">
-      <xsl:with-param name="fileList" select="'_files/filelist.xml'"/>
       <xsl:with-param name="margins" select="'@page {margin:.98in .75in .98in .75in; mso-header-margin:.51in; mso-footer-margin:.51in;}'"/>
       <xsl:with-param name="classes" select="$classes"/>
     </xsl:call-template>

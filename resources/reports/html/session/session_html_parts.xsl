@@ -31,7 +31,14 @@
   <xsl:template name="pageHead">
     <head>
       <xsl:call-template name="metas"/>
-      <link id="Main-File" rel="Main-File" href="../top.htm"/>
+      <!-- The main page as delivered: the report's base name beside the folder. -->
+      <link id="Main-File" rel="Main-File">
+        <xsl:attribute name="href">
+          <xsl:text>../</xsl:text>
+          <xsl:call-template name="url"><xsl:with-param name="path" select="$filename"/></xsl:call-template>
+          <xsl:text>.htm</xsl:text>
+        </xsl:attribute>
+      </link>
       <link rel="File-List" href="filelist.xml"/>
       <link rel="Stylesheet" href="stylesheet.css"/>
       <style>

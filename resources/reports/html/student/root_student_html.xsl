@@ -152,7 +152,6 @@
     <xsl:variable name="percent" select="$totals/CAPercent"/>
     <html>
       <xsl:call-template name="pageHead">
-        <xsl:with-param name="fileList" select="'Student_Summary_Report-MVP_PRD_files/filelist.xml'"/>
         <xsl:with-param name="margins" select="'@page {margin:1.0in .75in 1.0in .75in; mso-header-margin:.5in; mso-footer-margin:.5in;}'"/>
         <xsl:with-param name="classes" select="$classes"/>
       </xsl:call-template>

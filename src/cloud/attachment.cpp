@@ -1,0 +1,3 @@
+#include "cloud/attachment.h"
+
+Attachment::Attachment(QObject *parent) : QObject(parent) {}

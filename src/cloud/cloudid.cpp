@@ -1,0 +1,26 @@
+#include "cloud/cloudid.h"
+
+#include "core/logs.h"
+
+QString cloudIdText(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces);
+}
+
+bool canonicalCloudId(const QString &text, QString &canonical, ErrResp &err)
+{
+    // QUuid reads a valid prefix and ignores what follows, so the text must
+    // be the id and nothing else.
+    const QUuid id(text);
+    if (!id.isNull() && (text.compare(cloudIdText(id), Qt::CaseInsensitive) == 0 ||
+                         text.compare(id.toString(QUuid::WithBraces), Qt::CaseInsensitive) == 0)) {
+        canonical = cloudIdText(id);
+        return true;
+    }
+    err.bErr = true;
+    err.errCode = -1;
+    err.errStr = QStringLiteral("Invalid identifier");
+    err.httpStatus = -1;
+    BXDEBUG << "cloud request refused: the identifier is no UUID";
+    return false;
+}

@@ -1,0 +1,3 @@
+#include "cloud/iprotocolnimbclicker.h"
+
+IProtocolNimbClicker::~IProtocolNimbClicker() = default;

@@ -1,0 +1,173 @@
+#include "cloud/nimbconfigmanager.h"
+
+#include "core/base64.h"
+#include "core/credentialstore.h"
+#include "core/guardedxml.h"
+#include "core/logs.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace {
+
+std::string text(const QString &value)
+{
+    return value.toStdString();
+}
+
+// A reply key becomes an element name: one that XML does not take would
+// leave a file no later start can read.
+bool isElementName(const QString &key)
+{
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9._-]*$"));
+    return name.match(key).hasMatch() && !key.startsWith(QLatin1String("xml"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+NimbConfigManager::NimbConfigManager()
+{
+    getUserInfo();
+}
+
+NimbConfigManager::~NimbConfigManager() = default;
+
+QString NimbConfigManager::filePath()
+{
+    return QStringLiteral("Resources/nimb_config.xml");
+}
+
+QString NimbConfigManager::credentialKey()
+{
+    return QStringLiteral("cloud/account");
+}
+
+QMap<QString, QString> NimbConfigManager::getConvertInfoToMAP(const QString &loginReply,
+                                                              const QString &password)
+{
+    QMap<QString, QString> map;
+    const QJsonObject object = QJsonDocument::fromJson(loginReply.toUtf8()).object();
+    if (object.isEmpty() || !object.contains(QStringLiteral("userid")))
+        return map;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+        map.insert(it.key(), it.value().toString());
+    map.insert(QStringLiteral("pwd"), QString::fromStdString(base64Encode(password.toStdString())));
+    return map;
+}
+
+void NimbConfigManager::storeUserInfo(const QMap<QString, QString> &userInfo)
+{
+    if (userInfo.isEmpty())
+        return;
+    QDomDocument document(QStringLiteral("defaultdoc"));
+    document.setContent(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Config/>"));
+    QDomElement root = document.documentElement();
+    for (auto it = userInfo.constBegin(); it != userInfo.constEnd(); ++it) {
+        if (it.key() == QLatin1String("pwd") || it.key() == QLatin1String("seckey"))
+            continue;
+        if (!isElementName(it.key())) {
+            BXDEBUG << "NimbConfigManager: a reply field without an element name is not stored";
+            continue;
+        }
+        QDomElement element = document.createElement(it.key());
+        element.appendChild(document.createTextNode(it.value()));
+        root.appendChild(element);
+    }
+
+    // The store keeps the password itself, so that the next log-in sends it.
+    if (userInfo.contains(QStringLiteral("pwd"))) {
+        const QString password =
+            QString::fromStdString(base64Decode(userInfo.value(QStringLiteral("pwd")).toStdString()));
+        ICredentialStore *store = credentialStore();
+        if (!store || !store->write(credentialKey(), password))
+            BXWARNING << "NimbConfigManager: the credential store did not keep the cloud password";
+    }
+
+    if (!writeConfigFile(document.toByteArray(1)))
+        BXWARNING << "NimbConfigManager: could not write" << filePath();
+    m_userInfo = userInfo;
+    getUserInfo();
+}
+
+bool NimbConfigManager::writeConfigFile(const QByteArray &text)
+{
+    QSaveFile file(filePath());
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(text);
+    return file.commit();
+}
+
+void NimbConfigManager::getUserInfo()
+{
+    firstName = text(m_userInfo.value(QStringLiteral("firstName")));
+    middleName = text(m_userInfo.value(QStringLiteral("middleName")));
+    lastName = text(m_userInfo.value(QStringLiteral("lastName")));
+    encodedEmail = base64Encode(text(m_userInfo.value(QStringLiteral("email"))));
+    encodedPassword = text(m_userInfo.value(QStringLiteral("pwd")));
+}
+
+void NimbConfigManager::getUserInfo(std::string &email, std::string &password)
+{
+    getUserInfo();
+    email = base64Decode(encodedEmail);
+    password = base64Decode(encodedPassword);
+}
+
+void NimbConfigManager::getClickerNimbInfoInstr(QString &email, QString &password, QString &first,
+                                                QString &middle, QString &last)
+{
+    std::string mail, secret;
+    getUserInfo(mail, secret);
+    email = QString::fromStdString(mail);
+    password = QString::fromStdString(secret);
+    getClickerNimbInfo(first, middle, last);
+}
+
+void NimbConfigManager::getClickerNimbInfo(QString &first, QString &middle, QString &last)
+{
+    first = QString::fromStdString(firstName);
+    middle = QString::fromStdString(middleName);
+    last = QString::fromStdString(lastName);
+}
+
+void NimbConfigManager::getEncodedCredentials(std::string &email, std::string &password)
+{
+    email = encodedEmail;
+    password = encodedPassword;
+}
+
+std::string NimbConfigManager::getNodeValue(const std::string &name, bool decode)
+{
+    if (!settFileExists())
+        return "-1";
+    const QString key = QString::fromStdString(name);
+    if (key == QLatin1String("pwd")) {
+        QString password;
+        ICredentialStore *store = credentialStore();
+        if (store && store->read(credentialKey(), &password))
+            return text(password);
+    }
+    QFile file(filePath());
+    QDomDocument document;
+    if (!file.open(QIODevice::ReadOnly) || !GuardedXml::setContent(&document, file.readAll()))
+        return std::string();
+    const std::string value = text(document.documentElement().firstChildElement(key).text().trimmed());
+    return decode ? base64Decode(value) : value;
+}
+
+bool NimbConfigManager::settFileExists()
+{
+    return QFileInfo::exists(filePath());
+}
+
+bool NimbConfigManager::isConfigFileReadable()
+{
+    QFile file(filePath());
+    return file.open(QIODevice::ReadOnly);
+}

@@ -1,0 +1,116 @@
+// The report road as start-up wires it, on a course where a student answered
+// with both of the remotes registered to her: the gradebook's reports action
+// shows the duplicate-remote warning, and after Close the report dialog;
+// closing the gradebook afterwards brings the start window back.
+
+#include "app/adapters.h"
+#include "gradebook/gradebookwindow.h"
+#include "shell/startwindow/mainwindow.h"
+#include "polling/warning/multipleclickerswarning.h"
+#include "programfixture.h"
+#include "reports/reports.h"
+#include "sessions/sessionfiles.h"
+#include "support/screenshots.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QtTest>
+
+class TestReportRoad : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir config;
+
+    static QByteArray twoRemotesOfAnn()
+    {
+        const QString question =
+            QStringLiteral(" <p qn=\"Q1\" idx=\"1\" qType=\"MC\" isDel=\"N\" cans=\"A\" anspt=\"1\" anypt=\"0\" "
+                           "resp_a=\"1||1.00\" resp_b=\"1||0.00\">\n"
+                           "  <v id=\"#1A2B3C4D\" lto=\"\" ans=\"A\" tm=\"1\"/>\n"
+                           "  <v id=\"#11111111\" lto=\"\" ans=\"B\" tm=\"1\"/>\n"
+                           "  <v id=\"#22222222\" lto=\"\" ans=\"A\" tm=\"1\"/>\n </p>\n");
+        return sessionXml(QStringLiteral("ssnn=\"Week 1\" perf=\"0\" part=\"1\" minrep=\"1\" "
+                                         "MinPart_S=\"at least one question\" spp=\"false\""),
+                          question);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(usePrivateConfig(config)); }
+
+    void reportDialogAfterTheWarningAndStartWindowAfterTheGradebook()
+    {
+        CourseRig rig;
+        QVERIFY(rig.open(QStringLiteral("Biology")));
+        writeFile(rig.course + QStringLiteral("/roster.txt"),
+                  "! Lastname, Firstname, StudentID\r\nAlpha, Ann, AA01\r\nBeta, Bob, BB02\r\n");
+        writeFile(rig.course + QStringLiteral("/SessionData/RemoteID.csv"),
+                  "\"#1A2B3C4D\",\"AA01\"\n\"#11111111\",\"AA01\"\n\"#22222222\",\"BB02\"\n");
+        writeSessionFile(rig.course, QStringLiteral("L2403140900.xml"), twoRemotesOfAnn());
+        QVERIFY(storeCourse(rig.course, [](BallotixSettings &s) { s.setCms(1); }));
+        ProgramParts program;
+        auto assembly = program.assemble();
+        StateMachine *machine = assembly->stateMachine.get();
+        QTRY_VERIFY_WITH_TIMEOUT(inState(machine, machine->stateMainWinShown), 30000);
+
+        // The start window's gradebook button: the warning first, then the
+        // gradebook once it is closed.
+        QAction *openGradebook = assembly->mainWindow->getAction(2);
+        QVERIFY(openGradebook);
+        openGradebook->setEnabled(true);
+        openGradebook->trigger();
+        MultipleClickersWarning *startWarning = assembly->warning->window();
+        QTRY_VERIFY_WITH_TIMEOUT(startWarning->isVisible(), 20000);
+        startWarning->closeButtonClicked();
+        QTRY_VERIFY_WITH_TIMEOUT(inState(machine, machine->stateGradebookWinShown), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(assembly->gradebookWindow->isVisible(), 20000);
+
+        // Reports: the gradebook's own warning, then the dialog. Both wait in
+        // loops of their own, so the steps run from timers inside them.
+        QAction *reports = program.actions.actions.value(31);
+        QVERIFY(reports);
+        reports->setEnabled(true);
+        MultipleClickersWarning *gradebookWarning = assembly->gradebookWarning.get();
+        QVERIFY(gradebookWarning != startWarning);
+        int warningsClosed = 0;
+        int dialogsShown = 0;
+        QTimer steps;
+        connect(&steps, &QTimer::timeout, this, [&] {
+            if (gradebookWarning->isVisible()) {
+                if (warningsClosed == 0)
+                    saveScreenshot(*gradebookWarning, QStringLiteral("reportroad-warning"));
+                ++warningsClosed;
+                gradebookWarning->findChild<QDialogButtonBox *>(QStringLiteral("closeButtonBox"))
+                    ->button(QDialogButtonBox::Close)
+                    ->click();
+            } else if (assembly->reports->isBuilt() && assembly->reports->window()->isVisible()) {
+                if (dialogsShown == 0)
+                    saveScreenshot(*assembly->reports->window(), QStringLiteral("reportroad-dialog"));
+                ++dialogsShown;
+                assembly->reports->window()->reject();
+            }
+        });
+        steps.start(20);
+        reports->trigger();
+        QCOMPARE(warningsClosed, 1);
+        QCOMPARE(dialogsShown, 1);
+        // A second press opens both again.
+        reports->trigger();
+        QCOMPARE(warningsClosed, 2);
+        QCOMPARE(dialogsShown, 2);
+        steps.stop();
+        QVERIFY(!startWarning->isVisible());
+
+        // Closing the gradebook: the start-up warning for the close, then
+        // the start window.
+        assembly->gradebookWindow->window()->close();
+        QTRY_VERIFY_WITH_TIMEOUT(startWarning->isVisible(), 20000);
+        startWarning->closeButtonClicked();
+        QTRY_VERIFY_WITH_TIMEOUT(inState(machine, machine->stateMainWinShown), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(assembly->mainWindow->isVisible(), 20000);
+        saveScreenshot(*assembly->mainWindow, QStringLiteral("reportroad-startwindow"));
+    }
+};
+
+QTEST_MAIN(TestReportRoad)
+#include "tst_reportroad.moc"

@@ -1,0 +1,203 @@
+// A keyed self-paced meeting run through the Controller and the polling
+// states on a test vote source, with the real session exporter and the
+// self-paced results window: the session file's scores, a fresh session
+// document, the gradebook's table and the results window all score each
+// answer against the answer key, and none counts "BLANK" for a BLANK row.
+
+#include "demographics/answerkeyfile.h"
+#include "demographics/demographicssettings.h"
+#include "demographics/spp/sppprogress.h"
+#include "demographics/spp/sppprogresswindow.h"
+#include "gradebook/gradebookwindow.h"
+#include "polling/questionrunrig.h"
+#include "sessions/clssession.h"
+#include "sessions/clsxml.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+struct Answer
+{
+    const char *remote;
+    int question;
+    const char *answer;
+};
+
+// Two accepted answers, a number, a row without a correct answer, a letter.
+const QList<KeyRow> key = {{1, QStringLiteral("A,B"), 2},
+                           {2, QStringLiteral("3.14"), 3},
+                           {3, QStringLiteral("BLANK"), 1},
+                           {4, QStringLiteral("C"), 1.5}};
+
+// In the order the remotes key them; 22222222 changes its mind on the last
+// question, 33333333 answers only two.
+const QList<Answer> answers = {
+    {"11111111", 1, "B"}, {"11111111", 2, "3.14"}, {"11111111", 3, "BLANK"}, {"11111111", 4, "C"},
+    {"22222222", 1, "A"}, {"22222222", 2, "3.15"}, {"22222222", 3, "BLANK"}, {"22222222", 4, "C"},
+    {"22222222", 4, "D"}, {"33333333", 1, "C"},    {"33333333", 4, "C"},
+};
+
+struct SelfPacedRig : QuestionRunRig
+{
+    SelfPacedRig()
+        : QuestionRunRig(true,
+                         [](QuestionRunRig &rig) {
+                             auto *model = new SppProgress;
+                             auto *window =
+                                 new SppProgressWindow(model, rig.controller.get(), rig.stack.get(),
+                                                       &rig.events, rig.settings.get(), rig.toolbar.get());
+                             model->setParent(window);
+                             return window;
+                         }),
+          store(settings.get())
+    {
+        settings->setSessionName(QStringLiteral("L1309231102"));
+        settings->setSelfPacedProgressAlertShow(false);
+        settings->setPerformanceCorrectChoice(9); // the key's points hold instead
+        settings->setPerformanceAnyChoice(0);
+        settings->setParticipationPoints(1);
+        settings->setParticipationRequirement(1); // 75 %: 3 of the 4 questions
+        settings->setSessionPoints(false);
+        sessionExporter->setDemographics(&store);
+        sessionExporter->setWriteFailureHandler([this](const QString &path) {
+            failures << path;
+            return false;
+        });
+    }
+
+    SppProgress *results() { return static_cast<SppProgress *>(sppWindow->progress()); }
+
+    DemographicsSettings store;
+    QStringList failures;
+};
+
+// Each remote's points: the key row's for an accepted answer, nothing for
+// any other (BLANK to a BLANK row included); participation for three
+// answered questions.
+const QMap<QString, QStringList> expectedScores = {
+    {"#11111111", {"2.00", "3.00", "0.00", "1.50"}},
+    {"#22222222", {"2.00", "0.00", "0.00", "0.00"}},
+    {"#33333333", {"0.00", "", "", "1.50"}},
+};
+const QMap<QString, double> expectedTotals = {
+    {"#11111111", 6.5 + 1}, {"#22222222", 2 + 1}, {"#33333333", 1.5}};
+// The results window: correct answers of the four, and questions answered.
+const QMap<QString, QPair<QString, QString>> expectedResults = {
+    {"#11111111", {"75%", "100%"}}, {"#22222222", {"25%", "100%"}}, {"#33333333", {"25%", "50%"}}};
+
+QString gradebookCell(const GradebookWindow &window, const QString &name, int column)
+{
+    const QStandardItemModel *model = window.tableModel();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        if (model->item(r, 0) && model->item(r, 0)->text() == name)
+            return model->item(r, column) ? model->item(r, column)->text() : QString();
+    }
+    return QStringLiteral("<no row %1>").arg(name);
+}
+
+} // namespace
+
+class TestSelfPacedMeeting : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { WorkingFolder::quietDebugLog(); }
+
+    void keyedRunScoresAlikeEverywhere()
+    {
+        SelfPacedRig rig;
+        const QString keyPath = rig.coursePath + QStringLiteral("/answerkey.sqlite");
+        QVERIFY(writeKey(keyPath, key));
+        // One remote belongs to a roster student; the others show as remotes.
+        writeFile(rig.coursePath + QStringLiteral("/roster.txt"),
+                  "! Lastname, Firstname, StudentID\r\nDoe, Ann, AD01\r\n");
+        writeFile(rig.coursePath + QStringLiteral("/SessionData/RemoteID.csv"), "\"#11111111\",\"AD01\"\n");
+
+        QVERIFY(rig.start());
+        QVERIFY(rig.openClassSession());
+        // As the start window starts a self-paced session.
+        rig.controller->incrementSppCounter();
+        rig.controller->setSppParameters(key.size(), 0, keyPath, 0);
+        rig.parameters->questionType = IVoteConstants::AN_QUIZ;
+        QVERIFY(rig.startQuestion());
+        IVoteSession *quiz = rig.stack->currentSession;
+        QVERIFY(quiz);
+        QCOMPARE(quiz->getVoteMode(), IVoteConstants::AN_QUIZ);
+        QVERIFY(rig.results()->hasAnswerKey());
+        QTRY_VERIFY(rig.actions.actions[0]->isEnabled());
+        for (const Answer &a : answers)
+            MeetingFixture::vote(quiz, a.remote, a.answer, IVoteConstants::AN_QUIZ, quiz->getQuizID(),
+                                 a.question);
+        int accepted = 0;
+        for (const auto &byRemote : quiz->getAcceptedVotesByQuestion())
+            accepted += byRemote.size();
+        QCOMPARE(accepted, 10); // one per remote and question
+
+        // The results window, live.
+        QStandardItemModel *table = rig.results()->table();
+        QTRY_COMPARE(table->rowCount(), expectedResults.size());
+        QTRY_COMPARE(table->item(1, 3)->text(), QStringLiteral("100%"));
+        for (int r = 0; r < table->rowCount(); ++r) {
+            const QString remote = table->item(r, 0)->text();
+            const QString id = remote.startsWith(QLatin1Char('#')) ? remote : QStringLiteral("#11111111");
+            QCOMPARE(table->item(r, 2)->text(), expectedResults.value(id).first);
+            QCOMPARE(table->item(r, 3)->text(), expectedResults.value(id).second);
+        }
+
+        // Stopped from the toolbar: the prompt, then the run is stored and
+        // the toolbar closes itself.
+        rig.actions.actions[0]->trigger();
+        QVERIFY(rig.polling->endSessionBox()->isVisible());
+        QSignalSpy closed(rig.startWindow, &QState::entered);
+        rig.polling->endSessionBox()->button(QMessageBox::Yes)->click();
+        QVERIFY(closed.count() > 0 || closed.wait(10000));
+        const QString name = QStringLiteral("L1309231102.xml");
+        const QString path = rig.coursePath + QStringLiteral("/SessionData/") + name;
+        QVERIFY(QFileInfo::exists(path));
+        QVERIFY(rig.failures.isEmpty());
+
+        // The file: each answer's score and each remote's total by the key.
+        QDomDocument doc;
+        QVERIFY(doc.setContent(readFile(path)));
+        QCOMPARE(doc.documentElement().attribute(ClsXml::spp), QStringLiteral("true"));
+        QCOMPARE(doc.documentElement().attribute(ClsXml::akfile), keyPath);
+        const QDomNodeList questions = doc.elementsByTagName(ClsXml::p);
+        QCOMPARE(questions.size(), key.size());
+        QCOMPARE(questions.at(0).toElement().attribute(ClsXml::cans), QStringLiteral("A|B"));
+        QCOMPARE(questions.at(1).toElement().attribute(ClsXml::cans), QStringLiteral("3.14"));
+        QCOMPARE(questions.at(2).toElement().attribute(ClsXml::cans), QString());
+        QMap<QString, QStringList> scores;
+        QMap<QString, double> totals;
+        const QDomNodeList votes = doc.elementsByTagName(ClsXml::v);
+        for (int i = 0; i < votes.size(); ++i) {
+            const QDomElement v = votes.at(i).toElement();
+            scores[v.attribute(ClsXml::id)] << v.attribute(ClsXml::scr);
+            totals.insert(v.attribute(ClsXml::id), v.attribute(ClsXml::tscr).toDouble());
+        }
+        QCOMPARE(scores, expectedScores);
+        QCOMPARE(totals, expectedTotals);
+
+        // A fresh read of the file scores the same.
+        clsSession document(1, path, rig.coursePath, name);
+        QVERIFY(document.isValid());
+        for (auto it = expectedTotals.cbegin(); it != expectedTotals.cend(); ++it)
+            QCOMPARE(document.getStudentTotalScore(it.key()), it.value());
+        QCOMPARE(document.getNumberOfStudents(), expectedTotals.size());
+
+        // And so does the gradebook's table (session column 5).
+        GradebookWindow gradebook(nullptr, nullptr, nullptr, rig.settings.get(), nullptr, {}, nullptr,
+                                  nullptr, nullptr, nullptr, rig.variables.get(), nullptr);
+        QVERIFY(gradebook.loadTableData(true));
+        const auto points = [](double value) { return QLocale().toString(value, 'f', 2); };
+        QCOMPARE(gradebookCell(gradebook, QStringLiteral("Doe, Ann"), 5), points(7.5));
+        QCOMPARE(gradebookCell(gradebook, QStringLiteral("22222222"), 5), points(3));
+        QCOMPARE(gradebookCell(gradebook, QStringLiteral("33333333"), 5), points(1.5));
+    }
+};
+
+QTEST_MAIN(TestSelfPacedMeeting)
+#include "tst_selfpacedmeeting.moc"

@@ -1,0 +1,192 @@
+// The reports and exports of one small course set against the numbers the
+// course's own files give: the session cap, silent registered remotes, a
+// lent remote, names as the roster spells them, and file names a shared
+// folder takes.
+
+#include "choicedriver.h"
+#include "faultcourse.h"
+#include "reportfixture.h"
+#include "reports/datalayer/dlquestionsummary.h"
+#include "reports/datalayer/dlsessionsummary.h"
+#include "reports/datalayer/dlstudentsummary.h"
+#include "reports/dlexportdata.h"
+#include "reports/myexcelreport.h"
+#include "reports/myreport.h"
+
+#include <QLabel>
+#include <QRegularExpression>
+#include <QtTest>
+
+class TestCourseChecks : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FaultCourse> course;
+    QString output;
+    const QString allFields = QStringLiteral("@name, @StudentId, @RemoteId, ");
+
+    // The session data file of session index; its path without ".xml".
+    QString sessionData(int index)
+    {
+        QDir().mkpath(output);
+        DLSessionSummary builder(course->gradebook.get());
+        builder.setClock(fixtureNow);
+        QStringList files;
+        auto progress = course->makeProgress();
+        if (builder.generateSessionSummaryXMLsForCourse(&files, output + QLatin1Char('/'), QStringLiteral("C"),
+                                                        {index}, allFields, progress.get(), 0) != 0 ||
+            files.size() != 1)
+            return QString();
+        return output + QLatin1Char('/') + files.first().section(QLatin1Char('|'), 0, 0);
+    }
+    static QString student(const QString &remote)
+    {
+        return QStringLiteral("/ROOT/SESSION/STUDENTS/student[@RemoteId='#%1']/").arg(remote);
+    }
+    // The gradebook's points of the row of that name in session, as its
+    // table shows them.
+    QString points(const QString &rowName, int session) const
+    {
+        for (const CourseGradebook::ScoreRow &row : course->gradebook->scoreRows())
+            if (CourseGradebook::rowName(row) == rowName) {
+                const CourseGradebook::Points p = row.sessions.value(session);
+                return p.present ? QString::number(p.total, 'f', 2) : CourseGradebook::absentText;
+            }
+        return QStringLiteral("<no row>");
+    }
+
+private slots:
+    void init()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        course = std::make_unique<FaultCourse>();
+        course->writeFaultCourse();
+        QVERIFY(course->load());
+        output = QDir::current().absoluteFilePath(QStringLiteral("out"));
+    }
+    void cleanup() { course.reset(); }
+
+    // José's three right answers earn 3 points, the cap 2.5: the data file,
+    // the workbook's cells (cached and as recalculated) and the gradebook
+    // agree on 2.50 and 3.50.
+    void cappedSessionKeepsItsCap()
+    {
+        const QString remote = faultcourse::registered(1);
+        QCOMPARE(points(QStringLiteral("Núñez, José"), 2), QStringLiteral("3.50"));
+        const QString base = sessionData(2);
+        QVERIFY(!base.isEmpty());
+        const XmlFile xml(base + QStringLiteral(".xml"));
+        QCOMPARE(xml.value(student(remote) + "@Perform"), QStringLiteral("2.50"));
+        QCOMPARE(xml.value(student(remote) + "@Partic"), QStringLiteral("1.00"));
+        QCOMPARE(xml.value(student(remote) + "@Total"), QStringLiteral("3.50"));
+        // A row the cap does not reach.
+        QCOMPARE(xml.value(student(faultcourse::registered(2)) + "@Total"), QStringLiteral("2.00"));
+
+        MyReport::initParameters();
+        QDir().mkpath(QStringLiteral("Resources"));
+        MyExcelReport report;
+        const QString name = QFileInfo(base).fileName();
+        QCOMPARE(report.createReport(QStringLiteral("sessionSummary.xlsx"), output, base + QStringLiteral(".xml"),
+                                     name + QStringLiteral(".xlsx"), name, nullptr),
+                 0);
+        const QByteArray sheet = readZip(output + QLatin1Char('/') + name + QStringLiteral(".xlsx"))
+                                     .value(QStringLiteral("xl/worksheets/sheet1.xml"));
+        QVERIFY(!sheet.isEmpty());
+        // Student rows from 26 in roster order: Bob's first, José's the
+        // eighth.
+        const QString compact = QString::fromUtf8(sheet).replace(QRegularExpression(QStringLiteral(">\\s+<")),
+                                                                 QStringLiteral("><"));
+        auto cellXml = [&compact](const QString &ref) {
+            const QRegularExpression c(QStringLiteral("<c r=\"%1\"[^>]*>(.*?)</c>").arg(ref));
+            return c.match(compact).captured(1);
+        };
+        QCOMPARE(cellXml(QStringLiteral("A33")), QStringLiteral("<is><t xml:space=\"preserve\">Núñez, José</t></is>"));
+        QCOMPARE(cellXml(QStringLiteral("E33")), QStringLiteral("<f>MIN(SUM(G33:I33),2.5)</f><v>2.5</v>"));
+        QCOMPARE(cellXml(QStringLiteral("D33")), QStringLiteral("<f>SUM(E33:F33)</f><v>3.5</v>"));
+        QCOMPARE(cellXml(QStringLiteral("E26")), QStringLiteral("<f>SUM(G26:I26)</f><v>1</v>"));
+    }
+
+    // Question 1: of eight registered remotes five answered, and two
+    // unregistered ones; three registered stayed silent.
+    void missingResponsesCountSilentRegistrations()
+    {
+        const QString base = sessionData(2);
+        QVERIFY(!base.isEmpty());
+        const XmlFile xml(base + QStringLiteral(".xml"));
+        QCOMPARE(xml.value("/ROOT/SESSION/QUESTIONS/question[@id='q1']/@tresp"), QStringLiteral("7"));
+        QCOMPARE(xml.value("/ROOT/SESSION/QUESTIONS/question[@id='q1']/@mresp"), QStringLiteral("3"));
+        QCOMPARE(xml.value("/ROOT/SESSION/QUESTIONS/question[@id='q2']/@mresp"), QStringLiteral("6"));
+        // A session where every registered remote but one stayed silent.
+        const XmlFile loan(sessionData(1) + QStringLiteral(".xml"));
+        QCOMPARE(loan.value("/ROOT/SESSION/QUESTIONS/question[@id='q1']/@mresp"), QStringLiteral("7"));
+    }
+
+    // The lent remote's points in "Loan" are Di's alone, as the gradebook
+    // counts them; in its own session they stay the remote's.
+    void lentRemoteIsScoredOnce()
+    {
+        const QString lentRow = QLatin1Char('#') + faultcourse::lent;
+        QCOMPARE(points(faultcourse::lent, 1), QStringLiteral("Ab"));
+        QCOMPARE(points(QStringLiteral("Dunn, Di"), 1), QStringLiteral("2.00"));
+        DLExportData data(course->settings.get(), &course->variables, course->gradebook.get());
+        data.loadCourseData();
+        DLExportData::Table table;
+        QVERIFY(data.buildExportTable(table, {{0, {"x"}}, {1, {"x"}}, {2, {"x"}}}, true, true, true, true, 0, 0));
+        QStringList remoteRow;
+        QStringList diRow;
+        for (const QStringList &row : qAsConst(table)) {
+            if (row.value(0) == lentRow)
+                remoteRow = row.mid(4);
+            if (row.value(0) == QLatin1String("Dunn"))
+                diRow = row.mid(4);
+        }
+        QCOMPARE(remoteRow, (QStringList{"2.00", "NV", "NV"}));
+        QCOMPARE(diRow, (QStringList{"NV", "2.00", "1.00"}));
+        // The upload table follows the same rule.
+        table.clear();
+        DLExportData::Table info;
+        QVERIFY(data.buildUploadScoresTable(table, info, {{1, {"x"}}}, true, true, true, true, 0, 0));
+        for (const QStringList &row : qAsConst(table))
+            if (row.value(0) == lentRow)
+                QCOMPARE(row.mid(4), QStringList{"NV"});
+    }
+
+    // Matched in lower case, shown as the roster writes them: the student
+    // summary and the session summary (the student details dialog's part is
+    // the gradebook window's test).
+    void namesKeepTheirSpelling()
+    {
+        QDir().mkpath(output);
+        DLStudentSummary builder(course->settings.get(), &course->variables, course->gradebook.get());
+        builder.setClock(fixtureNow);
+        QStringList names;
+        QCOMPARE(builder.generateStudentSummaryReport(&names, output + QLatin1Char('/'), QStringLiteral("C"),
+                                                      allFields, nullptr, 0),
+                 0);
+        const XmlFile summary(output + QStringLiteral("/Student_Summary_Report.xml"));
+        const QString jose = QStringLiteral("//Student[@forSID='jn01']/");
+        QCOMPARE(summary.value(jose + "@name"), QStringLiteral("Núñez, José"));
+        QCOMPARE(summary.value(jose + "@id"), QStringLiteral("JN01"));
+        QCOMPARE(summary.value("//Student[@forSID='bbrown']/@id"), QStringLiteral("BBrown"));
+
+        const XmlFile session(sessionData(2) + QStringLiteral(".xml"));
+        QCOMPARE(session.value(student(faultcourse::registered(2)) + "@sid"), QStringLiteral("BBrown"));
+        QCOMPARE(session.value(student(faultcourse::registered(1)) + "@name"), QStringLiteral("Núñez, José"));
+
+    }
+
+    // "<", ">", '"' and "|" of a session name leave the question-detail
+    // file's name, as they leave the detail files'.
+    void questionDetailFileNamesTakeNoMarks()
+    {
+        const QString csv = output + QStringLiteral("/CSV");
+        QDir().mkpath(csv);
+        DLQuestionSummary builder(course->gradebook.get());
+        QCOMPARE(builder.generateQuestionSummaryCSVsForCourse(csv + QLatin1Char('/'), {0, 1}, allFields, nullptr), 0);
+        QStringList written = QDir(csv).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(written, (QStringList{"Later__3___a__b.csv", "Loan.csv"}));
+    }
+};
+
+QTEST_MAIN(TestCourseChecks)
+#include "tst_coursechecks.moc"

@@ -1,0 +1,212 @@
+#include "support/canvaspeer.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+LoopbackAnswer jsonAnswer(const QJsonArray &items)
+{
+    return LoopbackAnswer::ok(QJsonDocument(items).toJson(QJsonDocument::Compact),
+                              "application/json; charset=utf-8");
+}
+
+LoopbackAnswer status(int code, const QByteArray &reason, const QByteArray &body)
+{
+    LoopbackAnswer a = LoopbackAnswer::ok(body, "application/json; charset=utf-8");
+    a.status = code;
+    a.reason = reason;
+    return a;
+}
+
+const QString bookmarkPrefix = QStringLiteral("bookmark:");
+
+// Canvas's bookmarks are opaque: here the base64 of "[start]".
+QString bookmarkFor(int start)
+{
+    return bookmarkPrefix +
+           QString::fromLatin1(QByteArray("[" + QByteArray::number(start) + "]")
+                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+int bookmarkStart(const QString &token, bool *ok)
+{
+    const QByteArray inner =
+        QByteArray::fromBase64(token.mid(bookmarkPrefix.size()).toLatin1(), QByteArray::Base64UrlEncoding);
+    *ok = token.startsWith(bookmarkPrefix) && inner.startsWith('[') && inner.endsWith(']');
+    return *ok ? inner.mid(1, inner.size() - 2).toInt(ok) : 0;
+}
+
+} // namespace
+
+QString CanvasPeerRequest::queryValue(const QString &name) const
+{
+    return queryValues(name).value(0);
+}
+
+QStringList CanvasPeerRequest::queryValues(const QString &name) const
+{
+    QStringList values;
+    for (const auto &item : query)
+        if (item.first == name)
+            values << item.second;
+    return values;
+}
+
+CanvasPeer::CanvasPeer(QObject *parent) : QObject(parent)
+{
+    server.setHandler([this](const LoopbackRequest &request) { return handle(request); });
+}
+
+bool CanvasPeer::start(const TestCertificateAuthority &ca)
+{
+    return server.startTls(ca.serverCertificate, ca.serverKey);
+}
+
+QString CanvasPeer::lmsUrl() const
+{
+    return server.baseUrl().toString() + QLatin1Char('/');
+}
+
+void CanvasPeer::failPage(const QString &path, int page)
+{
+    failures.insert(qMakePair(path, page));
+}
+
+QList<CanvasPeerRequest> CanvasPeer::requestsTo(const QByteArray &method, const QString &pathStart) const
+{
+    QList<CanvasPeerRequest> found;
+    for (const CanvasPeerRequest &r : requests)
+        if (r.method == method && r.path.startsWith(pathStart))
+            found << r;
+    return found;
+}
+
+int CanvasPeer::targetsWithToken() const
+{
+    int count = 0;
+    const QByteArray encoded = QUrl::toPercentEncoding(accessToken);
+    for (const CanvasPeerRequest &r : requests)
+        if (r.target.contains(accessToken.toUtf8()) || r.target.contains(encoded))
+            ++count;
+    return count;
+}
+
+LoopbackAnswer CanvasPeer::handle(const LoopbackRequest &raw)
+{
+    CanvasPeerRequest request;
+    request.method = raw.method;
+    request.target = raw.target;
+    const int mark = raw.target.indexOf('?');
+    request.path = QUrl::fromPercentEncoding(mark < 0 ? raw.target : raw.target.left(mark));
+    if (mark >= 0)
+        request.query =
+            QUrlQuery(QString::fromLatin1(raw.target.mid(mark + 1))).queryItems(QUrl::FullyDecoded);
+    request.authorization = raw.headers.value("authorization");
+    request.contentType = raw.headers.value("content-type");
+    request.body = raw.body;
+    request.authorized = request.authorization == "Bearer " + accessToken.toUtf8();
+
+    const QStringList parts = request.path.split(QLatin1Char('/'));
+    // "", "api", "v1", then the resource.
+    const QStringList rest = parts.mid(3);
+    LoopbackAnswer answer;
+    if (!request.authorized) {
+        answer = status(401, "Unauthorized", R"({"errors":[{"message":"Invalid access token."}]})");
+        answer.headers << qMakePair(QByteArray("WWW-Authenticate"),
+                                    QByteArray("Bearer realm=\"canvas-lms\""));
+    } else if (request.method == "GET" && htmlReplies.contains(request.path)) {
+        answer = LoopbackAnswer::ok(htmlReplies.value(request.path), "text/html");
+    } else if (parts.value(1) != QLatin1String("api") || parts.value(2) != QLatin1String("v1")) {
+        answer =
+            status(404, "Not Found", R"({"errors":[{"message":"The specified resource does not exist."}]})");
+    } else if (request.method == "GET" && rest == QStringList{QStringLiteral("courses")}) {
+        const QStringList include = request.queryValues(QStringLiteral("include[]"));
+        QJsonArray shown;
+        for (const QJsonValue &value : qAsConst(courses)) {
+            QJsonObject course = value.toObject();
+            if (!include.contains(QLatin1String("sections")))
+                course.remove(QStringLiteral("sections"));
+            if (!include.contains(QLatin1String("term")))
+                course.remove(QStringLiteral("term"));
+            shown.append(course);
+        }
+        answer = paged(shown, request);
+    } else if (request.method == "GET" && rest.size() == 3 && rest.value(2) == QLatin1String("enrollments") &&
+               (rest.value(0) == QLatin1String("courses") || rest.value(0) == QLatin1String("sections"))) {
+        const QMap<QString, QJsonArray> &lists =
+            rest.value(0) == QLatin1String("courses") ? courseEnrollments : sectionEnrollments;
+        if (lists.contains(rest.value(1)))
+            answer = paged(lists.value(rest.value(1)), request);
+        else
+            answer = status(404, "Not Found",
+                            R"({"errors":[{"message":"The specified resource does not exist."}]})");
+    } else {
+        answer =
+            status(404, "Not Found", R"({"errors":[{"message":"The specified resource does not exist."}]})");
+    }
+    requests << request;
+    emit requestHandled();
+    return answer;
+}
+
+LoopbackAnswer CanvasPeer::paged(const QJsonArray &items, const CanvasPeerRequest &request)
+{
+    const int size = qMax(1, request.queryValue(QStringLiteral("per_page")).isEmpty()
+                                 ? pageSize
+                                 : request.queryValue(QStringLiteral("per_page")).toInt());
+    const QString token = request.queryValue(QStringLiteral("page"));
+    int start = 0;
+    if (!token.isEmpty()) {
+        bool ok = false;
+        if (pageTokens == PageTokens::Numbers) {
+            const int number = token.toInt(&ok);
+            ok = ok && number >= 1;
+            start = (number - 1) * size;
+        } else {
+            start = bookmarkStart(token, &ok);
+        }
+        if (!ok || start < 0)
+            return status(400, "Bad Request", R"({"errors":[{"message":"invalid page"}]})");
+    }
+    const int page = start / size + 1;
+    if (failures.contains(qMakePair(request.path, page)))
+        return LoopbackAnswer::status500();
+
+    QJsonArray shown;
+    for (int i = start; i < items.size() && i < start + size; ++i)
+        shown.append(items.at(i));
+    LoopbackAnswer answer = jsonAnswer(shown);
+    if (!sendLinks)
+        return answer;
+
+    // Every link repeats the request's own query, its page and page size renewed.
+    QUrlQuery kept;
+    for (const auto &item : request.query)
+        if (item.first != QLatin1String("page") && item.first != QLatin1String("per_page"))
+            kept.addQueryItem(item.first, item.second);
+    const QString base = linkBase.isEmpty() ? server.baseUrl().toString() : linkBase;
+    const auto link = [&](int pageStart, const char *rel) {
+        QUrlQuery query = kept;
+        query.addQueryItem(QStringLiteral("page"), pageTokens == PageTokens::Numbers
+                                                       ? QString::number(pageStart / size + 1)
+                                                       : bookmarkFor(pageStart));
+        query.addQueryItem(QStringLiteral("per_page"), QString::number(size));
+        QUrl url(base);
+        url.setPath(request.path);
+        url.setQuery(query);
+        return "<" + url.toEncoded() + ">; rel=\"" + rel + "\"";
+    };
+    QByteArrayList links{link(start, "current")};
+    if (start + size < items.size())
+        links << link(start + size, "next");
+    if (start > 0)
+        links << link(qMax(0, start - size), "prev");
+    links << link(0, "first");
+    if (pageTokens == PageTokens::Numbers)
+        links << link(qMax(0, (items.size() - 1) / size) * size, "last");
+    answer.headers << qMakePair(QByteArray("Link"), links.join(','));
+    return answer;
+}

@@ -1,0 +1,88 @@
+// A Canvas REST v1 stand-in for the Canvas client's tests, over TLS with the
+// test CA. Every request must carry the access token as "Authorization:
+// Bearer"; lists are paged as Canvas pages them, by a Link header whose
+// rel="next" URL names the next page by number or by bookmark. Each request
+// is recorded as the peer saw it, so a test can tell where the token went.
+#pragma once
+
+#include "support/loopbackhttpserver.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QSet>
+#include <QString>
+
+struct CanvasPeerRequest
+{
+    QByteArray method;
+    // Decoded path, without the query.
+    QString path;
+    // The request target exactly as sent.
+    QByteArray target;
+    // Query items decoded, in the order sent ("include[]" may repeat).
+    QList<QPair<QString, QString>> query;
+    QByteArray authorization;
+    QByteArray contentType;
+    QByteArray body;
+    bool authorized = false;
+
+    QString queryValue(const QString &name) const;
+    QStringList queryValues(const QString &name) const;
+};
+
+class CanvasPeer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CanvasPeer(QObject *parent = nullptr);
+
+    // Starts TLS with the CA's server certificate.
+    bool start(const TestCertificateAuthority &ca);
+    QString lmsUrl() const; // "https://127.0.0.1:port/"
+
+    QString accessToken = QStringLiteral("7~CanvasPeerToken0123456789abcdefABCDEF");
+
+    // How the Link header names further pages: "page=2", or an opaque
+    // "page=bookmark:..." (and then no rel="last", as Canvas does).
+    enum class PageTokens { Numbers, Bookmarks };
+    PageTokens pageTokens = PageTokens::Numbers;
+    // Items a page, when the request names no per_page.
+    int pageSize = 10;
+    // Without it no Link header is sent at all (one page only).
+    bool sendLinks = true;
+    // The scheme, host and port the Link URLs name instead of this peer's
+    // ("https://127.0.0.1:4321"), path and query kept.
+    QString linkBase;
+
+    // Course objects as Canvas sends them with include[]=sections and
+    // include[]=term; either is left out unless the request asks for it.
+    QJsonArray courses;
+    QMap<QString, QJsonArray> courseEnrollments;  // course id -> enrollments
+    QMap<QString, QJsonArray> sectionEnrollments; // section id -> enrollments
+    // Answers this body, as text/html with 200, to every GET of this path.
+    QMap<QString, QByteArray> htmlReplies;
+
+    // Answers 500 to the given page (1-based) of the list at path.
+    void failPage(const QString &path, int page);
+
+    QList<CanvasPeerRequest> requests;
+    QList<CanvasPeerRequest> requestsTo(const QByteArray &method, const QString &pathStart = QString()) const;
+    // Requests whose target (path or query) holds the access token.
+    int targetsWithToken() const;
+    LoopbackHttpServer server;
+
+signals:
+    void requestHandled();
+
+protected:
+    LoopbackAnswer handle(const LoopbackRequest &raw);
+    // One page of items, with the Link header of the list.
+    LoopbackAnswer paged(const QJsonArray &items, const CanvasPeerRequest &request);
+
+private:
+    QSet<QPair<QString, int>> failures; // (path, page)
+};

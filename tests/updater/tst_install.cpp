@@ -1,0 +1,633 @@
+#include "core/ballotixvariables.h"
+#include "polling/actionlist.h"
+#include "updater/updaterfixture.h"
+#include "updater/updatergui.h"
+#include "updater/updaterwin.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+const QString backup = QStringLiteral("Archive/Version_7.28.0_b133");
+const QString package = QStringLiteral("ballotix-QA-134.zip");
+
+// What the engine asks of the update dialog, counted.
+class CountingGUI : public UpdaterGUI
+{
+public:
+    using UpdaterGUI::UpdaterGUI;
+    void reset() override
+    {
+        ++resets;
+        UpdaterGUI::reset();
+    }
+    void retry() override
+    {
+        ++retries;
+        UpdaterGUI::retry();
+    }
+    int resets = 0;
+    int retries = 0;
+};
+
+// The installed updater with one step, and one rollback step, run inside a
+// fault: folders made unwritable while it runs, or a plain failure.
+class FaultyUpdater : public UpdaterWin
+{
+public:
+    using Fault = std::function<std::unique_ptr<BlockedFolders>()>;
+    using UpdaterWin::UpdaterWin;
+
+    void faultInStep(int index, Fault fault, bool fail = false)
+    {
+        stepFault = std::move(fault);
+        stepFails = fail;
+        stepOriginal = steps.at(index);
+        steps[index] = static_cast<Step>(&FaultyUpdater::faultyStep);
+    }
+    // times < 0: every pass.
+    void faultInRollback(int index, Fault fault, int times)
+    {
+        rollbackFault = std::move(fault);
+        rollbackFaults = times;
+        rollbackOriginal = rollbackSteps.at(index);
+        rollbackSteps[index] = static_cast<Step>(&FaultyUpdater::faultyRollback);
+    }
+
+private:
+    bool faultyStep()
+    {
+        const auto blocked = stepFault ? stepFault() : nullptr;
+        return !stepFails && (this->*stepOriginal)();
+    }
+    bool faultyRollback()
+    {
+        const auto blocked = rollbackFaults != 0 ? rollbackFault() : nullptr;
+        if (rollbackFaults > 0)
+            --rollbackFaults;
+        return (this->*rollbackOriginal)();
+    }
+
+    Fault stepFault;
+    bool stepFails = false;
+    Step stepOriginal = nullptr;
+    Fault rollbackFault;
+    int rollbackFaults = 0;
+    Step rollbackOriginal = nullptr;
+};
+
+// Answers the failure dialogs as they open inside the engine: a button by its
+// text, or "close" for the window's close button.
+class DialogAnswerer : public QObject
+{
+public:
+    explicit DialogAnswerer(QStringList answerList) : answers(std::move(answerList))
+    {
+        connect(&timer, &QTimer::timeout, this, [this] {
+            handled.erase(std::remove_if(handled.begin(), handled.end(),
+                                         [](const QPointer<QDialog> &d) { return !d || !d->isVisible(); }),
+                          handled.end());
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QDialog *>(widget);
+                if (!dialog || !dialog->isVisible() || handled.contains(dialog) ||
+                    !dialog->objectName().startsWith(QLatin1String("UpdateFail")))
+                    continue;
+                handled << dialog;
+                seen << dialog->objectName();
+                const QString answer = answers.isEmpty() ? QStringLiteral("close") : answers.takeFirst();
+                if (answer == QLatin1String("close")) {
+                    dialog->close();
+                    continue;
+                }
+                QAbstractButton *chosen = nullptr;
+                for (QAbstractButton *button : dialog->findChild<QDialogButtonBox *>()->buttons())
+                    if (button->text() == answer)
+                        chosen = button;
+                // A dialog without the expected button is closed, so a
+                // wrong turn fails the test rather than hanging it.
+                if (chosen)
+                    chosen->click();
+                else
+                    dialog->close();
+            }
+        });
+        timer.start(5);
+    }
+    QStringList seen;
+
+private:
+    QStringList answers;
+    QList<QPointer<QDialog>> handled;
+    QTimer timer;
+};
+
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public slots:
+    void open(const QUrl &url) { opened << url; }
+
+public:
+    QList<QUrl> opened;
+};
+
+enum class Fault {
+    None,
+    ReadOnlyInstall,
+    BadEntry,
+    BlockedLibs,
+    ReadOnlyW,
+    Fails,
+    NoLibs,
+    NoProgram,
+    NoQuickStart,
+    NotExecutable
+};
+
+} // namespace
+
+class TestInstall : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLoggingCategory::setFilterRules(QStringLiteral("bx7Category.debug=false")); }
+
+    void init()
+    {
+        m_tmp.reset(new QTemporaryDir);
+        QVERIFY(m_tmp->isValid());
+        m_w = m_tmp->filePath(QStringLiteral("W"));
+        QVERIFY(QDir().mkpath(m_w));
+        m_previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_w));
+        m_launched = m_tmp->filePath(QStringLiteral("launched"));
+        qputenv("BALLOTIX_TEST_LAUNCH_RECORD", QFile::encodeName(m_launched));
+    }
+
+    void cleanup() { QDir::setCurrent(m_previous); }
+
+    void goodInstall_data()
+    {
+        QTest::addColumn<bool>("archive");
+        QTest::newRow("archiving on") << true;
+        QTest::newRow("archiving off") << false;
+    }
+
+    void goodInstall()
+    {
+        QFETCH(bool, archive);
+        makeInstallation();
+        QVERIFY(makePackage(Fault::None));
+        const auto kept = snapshot(m_w, {QStringLiteral("logdump.txt")});
+        BallotixVariables variables;
+        ActionList actions(&variables);
+        QSignalSpy quit(actions.actions.value(13), &QAction::triggered);
+        UpdaterWin updater(&actions, &variables);
+        updater.setArchive(archive);
+        updater.setPackageFileName(package);
+        DialogAnswerer answerer({});
+        updater.run();
+        QCOMPARE(answerer.seen, QStringList());
+
+        QStringList runLines;
+        for (int i = 0; i <= 12; ++i)
+            runLines << QStringLiteral("IUpdater::run()--stepNumber=%1, returnValue=1").arg(i);
+        runLines << QStringLiteral("IUpdater::run()--needRollback=0");
+        QCOMPARE(logLines(QStringLiteral("IUpdater::run()--")), runLines);
+        for (const char *line :
+             {"IUpdater::additionalWork()--return=true", "IUpdater::launchNewInstance()--return=true",
+              "IUpdater::closeInstance()--return=true"})
+            QVERIFY2(logLines(QLatin1String(line)).size() == 1, line);
+        // The new program was started by its absolute path, without
+        // arguments, before the quit action.
+        QTRY_VERIFY(QFileInfo::exists(m_launched));
+        QCOMPARE(fileBytes(m_launched), QFile::encodeName(w(QStringLiteral("ballotix"))) + "\n0\n");
+        QCOMPARE(quit.count(), 1);
+
+        // The old version in the backup folder, the new one in W.
+        QCOMPARE(fileBytes(w(backup + QStringLiteral("/ballotix"))), QByteArray("old program"));
+        QCOMPARE(fileBytes(w(backup + QStringLiteral("/Libs/libcore.so.1"))), QByteArray("old core"));
+        QCOMPARE(fileBytes(w(backup + QStringLiteral("/Libs/.hidden"))), QByteArray("old hidden"));
+        QCOMPARE(fileBytes(w(backup + QStringLiteral("/UserGuide.pdf"))), QByteArray("old guide"));
+        QCOMPARE(fileBytes(w(backup + QStringLiteral("/QuickStartGuide.pdf"))), QByteArray("old quick"));
+        QCOMPARE(fileBytes(w(QStringLiteral("ballotix"))), recordingProgram());
+        QVERIFY(QFileInfo(w(QStringLiteral("ballotix"))).isExecutable());
+        QCOMPARE(fileBytes(w(QStringLiteral("Libs/libcore.so.1"))), QByteArray("new core"));
+        QCOMPARE(fileBytes(w(QStringLiteral("Libs/newlib.so"))), QByteArray("new lib"));
+        QVERIFY(!QFileInfo::exists(w(QStringLiteral("Libs/.hidden"))));
+        QCOMPARE(fileBytes(w(QStringLiteral("UserGuide.pdf"))), QByteArray("new guide"));
+        QCOMPARE(fileBytes(w(QStringLiteral("QuickStartGuide.pdf"))), QByteArray("new quick"));
+        // Resources, course data and earlier archives are never touched.
+        const auto after = snapshot(m_w);
+        for (const QString &name : kept.keys())
+            if (name.startsWith(QLatin1String("Resources")) || name.startsWith(QLatin1String("Classes")) ||
+                name.startsWith(QLatin1String("Archive/Version_7.27.0_b120")))
+                QCOMPARE(after.value(name), kept.value(name));
+        // The flag files.
+        QCOMPARE(fileBytes(w(QStringLiteral("updateFlag"))), QByteArray("flag update file\n"));
+        QCOMPARE(fileBytes(w(QStringLiteral("Archive/newVersion/deleteAfter"))),
+                 QByteArray("flag delete folder\n"));
+        QCOMPARE(fileBytes(w(backup + QStringLiteral("/deleteAfter"))),
+                 archive ? QByteArray() : QByteArray("flag delete folder\n"));
+
+        // The same version installed again replaces its backup.
+        QVERIFY(QFile::remove(w(QStringLiteral("logdump.txt"))));
+        QVERIFY(writeFileWithMode(w(QStringLiteral("logdump.txt")), QByteArray(), 0666));
+        QVERIFY(QFile::remove(m_launched));
+        updater.run();
+        QCOMPARE(logLines(QStringLiteral("IUpdater::run()--")), runLines);
+        QTRY_VERIFY(QFileInfo::exists(m_launched));
+        QCOMPARE(fileBytes(w(backup + QStringLiteral("/ballotix"))), recordingProgram());
+        QVERIFY(!QFileInfo::exists(w(backup + QStringLiteral("/Libs/.hidden"))));
+        QCOMPARE(fileBytes(w(QStringLiteral("ballotix"))), recordingProgram());
+        QVERIFY(QFileInfo::exists(w(QStringLiteral("Archive/Version_7.27.0_b120/ballotix"))));
+    }
+
+    void rollback_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<bool>("archive");
+        const Fault faults[] = {Fault::ReadOnlyInstall,
+                                Fault::BadEntry,
+                                Fault::BlockedLibs,
+                                Fault::ReadOnlyW,
+                                Fault::Fails,
+                                Fault::ReadOnlyW,
+                                Fault::NoLibs,
+                                Fault::NoProgram,
+                                Fault::Fails,
+                                Fault::NoQuickStart,
+                                Fault::Fails,
+                                Fault::Fails,
+                                Fault::Fails};
+        for (bool archive : {true, false})
+            for (int step = 0; step <= 12; ++step)
+                QTest::addRow("step %d, archiving %s", step, archive ? "on" : "off")
+                    << step << int(faults[step]) << archive;
+        for (bool archive : {true, false})
+            QTest::addRow("step 11, program not executable, archiving %s", archive ? "on" : "off")
+                << 11 << int(Fault::NotExecutable) << archive;
+    }
+
+    // A fault at step k runs the partners k down to 0, and W is as before.
+    void rollback()
+    {
+        QFETCH(int, step);
+        QFETCH(int, fault);
+        QFETCH(bool, archive);
+        makeInstallation();
+        QVERIFY(makePackage(Fault(fault)));
+        const auto before = snapshot(m_w, {QStringLiteral("logdump.txt")});
+
+        BallotixVariables variables;
+        ActionList actions(&variables);
+        FaultyUpdater updater(&actions, &variables);
+        CountingGUI gui(&updater, nullptr, &variables);
+        updater.setArchive(archive);
+        updater.setPackageFileName(package);
+        injectStepFault(updater, step, Fault(fault));
+        DialogAnswerer answerer({QStringLiteral("Cancel")});
+        updater.run();
+
+        QCOMPARE(answerer.seen, QStringList{QStringLiteral("UpdateFailWarning")});
+        QCOMPARE(gui.resets, 1);
+        QCOMPARE(gui.retries, 0);
+        QCOMPARE(logLines(QStringLiteral("IUpdater::run()--")).mid(step),
+                 QStringList({QStringLiteral("IUpdater::run()--stepNumber=%1, returnValue=0").arg(step),
+                              QStringLiteral("IUpdater::run()--needRollback=1")}));
+        QCOMPARE(rollbackLines(), descending(step, 0));
+        QVERIFY(!QFileInfo::exists(w(QStringLiteral("updateFlag"))));
+        QVERIFY(!QFileInfo::exists(w(QStringLiteral("Archive/x"))));
+        compareSnapshots(snapshot(m_w, {QStringLiteral("logdump.txt")}), before);
+        // Only the step-12 fault follows a start, of a program whose file
+        // the rollback then moved away.
+        if (step < 12)
+            QVERIFY(!QFileInfo::exists(m_launched));
+    }
+
+    void restoreAgain_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("resets");
+        QTest::addColumn<int>("retries");
+        QTest::newRow("then Try Again") << "Try Again" << 0 << 1;
+        QTest::newRow("then Cancel") << "Cancel" << 1 << 0;
+    }
+
+    // A partner that fails once: "Try restore again" goes on from it, and
+    // only the nested pass answers to the dialog.
+    void restoreAgain()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, resets);
+        QFETCH(int, retries);
+        makeInstallation();
+        QVERIFY(makePackage(Fault::NoQuickStart));
+        const auto before = snapshot(m_w, {QStringLiteral("logdump.txt")});
+        BallotixVariables variables;
+        ActionList actions(&variables);
+        FaultyUpdater updater(&actions, &variables);
+        CountingGUI gui(&updater, nullptr, &variables);
+        QSignalSpy cancel(gui.getAction(UpdaterGUI::cancelUpdate), &QAction::triggered);
+        updater.setPackageFileName(package);
+        updater.faultInRollback(3, blockW(), 1);
+        DialogAnswerer answerer({QStringLiteral("Try restore again"), answer});
+        updater.run();
+
+        QCOMPARE(answerer.seen,
+                 QStringList({QStringLiteral("UpdateFailCritical"), QStringLiteral("UpdateFailWarning")}));
+        QCOMPARE(gui.resets, resets);
+        QCOMPARE(gui.retries, retries);
+        QCOMPARE(cancel.count(), resets);
+        QStringList passes = descending(9, 4);
+        passes << QStringLiteral("3=0") << descending(3, 0);
+        QCOMPARE(rollbackLines(), passes);
+        compareSnapshots(snapshot(m_w, {QStringLiteral("logdump.txt")}), before);
+    }
+
+    void giveUpRestore_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("Download Manually") << "Download Manually";
+        QTest::newRow("closed") << "close";
+    }
+
+    void giveUpRestore()
+    {
+        QFETCH(QString, answer);
+        makeInstallation();
+        QVERIFY(makePackage(Fault::NoQuickStart));
+        BallotixVariables variables;
+        ActionList actions(&variables);
+        FaultyUpdater updater(&actions, &variables);
+        CountingGUI gui(&updater, nullptr, &variables);
+        updater.setPackageFileName(package);
+        updater.faultInRollback(3, blockW(), -1);
+        UrlRecorder recorder;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+        DialogAnswerer answerer({answer});
+        updater.run();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+
+        QCOMPARE(answerer.seen, QStringList{QStringLiteral("UpdateFailCritical")});
+        QCOMPARE(gui.resets, 1);
+        QCOMPARE(gui.retries, 0);
+        QStringList pass = descending(9, 4);
+        pass << QStringLiteral("3=0");
+        QCOMPARE(rollbackLines(), pass);
+        QCOMPARE(recorder.opened.size(), answer == QLatin1String("close") ? 0 : 1);
+        // Nothing below the failed partner ran: the old files wait in the backup.
+        QCOMPARE(fileBytes(w(backup + QStringLiteral("/ballotix"))), QByteArray("old program"));
+    }
+
+    void warningAnswers_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("resets");
+        QTest::addColumn<int>("retries");
+        QTest::addColumn<int>("opened");
+        QTest::newRow("Try Again") << "Try Again" << 0 << 1 << 0;
+        QTest::newRow("Cancel") << "Cancel" << 1 << 0 << 0;
+        QTest::newRow("Download Manually") << "Download Manually" << 1 << 0 << 1;
+        QTest::newRow("closed") << "close" << 1 << 0 << 0;
+    }
+
+    void warningAnswers()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, resets);
+        QFETCH(int, retries);
+        QFETCH(int, opened);
+        makeInstallation();
+        QVERIFY(makePackage(Fault::None));
+        BallotixVariables variables;
+        ActionList actions(&variables);
+        FaultyUpdater updater(&actions, &variables);
+        CountingGUI gui(&updater, nullptr, &variables);
+        QSignalSpy cancel(gui.getAction(UpdaterGUI::cancelUpdate), &QAction::triggered);
+        updater.setPackageFileName(package);
+        updater.faultInStep(4, nullptr, true);
+        UrlRecorder recorder;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+        DialogAnswerer answerer({answer});
+        updater.run();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+
+        QCOMPARE(answerer.seen, QStringList{QStringLiteral("UpdateFailWarning")});
+        QCOMPARE(gui.resets, resets);
+        QCOMPARE(gui.retries, retries);
+        QCOMPARE(cancel.count(), resets);
+        QCOMPARE(recorder.opened.size(), opened);
+        if (opened)
+            QCOMPARE(recorder.opened.first(), QUrl(variables.webSiteUrl));
+    }
+
+    // A "Libs" folder that cannot be renamed whole is rebuilt at the target,
+    // and its rollback undoes that.
+    void libsFallback()
+    {
+        makeInstallation();
+        const QString libs = w(QStringLiteral("Libs"));
+        QVERIFY(writeFileWithMode(libs + QStringLiteral("/icudtl.dat"), "old icu"));
+        QVERIFY(writeFileWithMode(libs + QStringLiteral("/qtwebengine_resources.pak"), "old pak"));
+        QVERIFY(writeFileWithMode(libs + QStringLiteral("/QtWebEngine/x/core.bin"), "engine"));
+        QVERIFY(writeFileWithMode(libs + QStringLiteral("/QtWebEngine/y.bin"), "engine file"));
+        QVERIFY(writeFileWithMode(libs + QStringLiteral("/qtwebengine_locales/y"), "locale"));
+        QVERIFY(writeFileWithMode(libs + QStringLiteral("/bx7debuglog.txt"), "log"));
+        const auto before = snapshot(m_w, {QStringLiteral("logdump.txt")});
+        BallotixVariables variables;
+        UpdaterWin updater(nullptr, &variables);
+        QVERIFY(updater.prepareFolders());
+        // A folder of that name already at the target refuses the rename.
+        const QString target = w(backup + QStringLiteral("/Libs"));
+        QVERIFY(writeFileWithMode(target + QStringLiteral("/icudtl.dat"), "stale icu"));
+
+        QVERIFY(updater.renameOld_Libs());
+        QCOMPARE(fileBytes(target + QStringLiteral("/icudtl.dat")), QByteArray("old icu"));
+        QCOMPARE(fileBytes(libs + QStringLiteral("/icudtl.dat")), QByteArray("old icu"));
+        QCOMPARE(fileBytes(target + QStringLiteral("/qtwebengine_resources.pak")), QByteArray("old pak"));
+        QVERIFY(QFileInfo::exists(libs + QStringLiteral("/qtwebengine_resources.pak")));
+        QCOMPARE(fileBytes(target + QStringLiteral("/libcore.so.1")), QByteArray("old core"));
+        QVERIFY(!QFileInfo::exists(libs + QStringLiteral("/libcore.so.1")));
+        QCOMPARE(fileBytes(target + QStringLiteral("/.hidden")), QByteArray("old hidden"));
+        QCOMPARE(fileBytes(target + QStringLiteral("/plugins/platform.so")), QByteArray("old plugin"));
+        QVERIFY(QFileInfo::exists(libs + QStringLiteral("/QtWebEngine/x/core.bin")));
+        QVERIFY(!QFileInfo::exists(target + QStringLiteral("/QtWebEngine/x")));
+        QCOMPARE(fileBytes(target + QStringLiteral("/QtWebEngine/y.bin")), QByteArray("engine file"));
+        QCOMPARE(fileBytes(target + QStringLiteral("/qtwebengine_locales/y")), QByteArray("locale"));
+        QVERIFY(QFileInfo::exists(libs + QStringLiteral("/bx7debuglog.txt")));
+        QVERIFY(!QFileInfo::exists(target + QStringLiteral("/bx7debuglog.txt")));
+
+        QVERIFY(updater.rollback_renameOld_Libs());
+        const auto after = snapshot(m_w, {QStringLiteral("logdump.txt"), QStringLiteral("Archive/newVersion"),
+                                          backup, QStringLiteral("updateFlag")});
+        compareSnapshots(after, before);
+    }
+
+    // A copy that cannot be made fails the rebuilt move.
+    void libsFallbackCopyFails()
+    {
+        makeInstallation();
+        const QString libs = w(QStringLiteral("Libs"));
+        QVERIFY(writeFileWithMode(libs + QStringLiteral("/icudtl.dat"), "old icu"));
+        BallotixVariables variables;
+        UpdaterWin updater(nullptr, &variables);
+        QVERIFY(updater.prepareFolders());
+        const QString target = w(backup + QStringLiteral("/Libs"));
+        QVERIFY(
+            QDir().mkpath(target + QStringLiteral("/icudtl.dat/inside"))); // a folder is no file to replace
+        QVERIFY(!updater.renameOld_Libs());
+    }
+
+    // The operations no step calls pack and unpack through the same tool.
+    void namedArchive()
+    {
+        makeInstallation();
+        BallotixVariables variables;
+        UpdaterWin updater(nullptr, &variables);
+        const QString archive = m_tmp->filePath(QStringLiteral("libs.zip"));
+        QVERIFY(updater.zipLibsFolder(w(QStringLiteral("Libs")), archive));
+        const QString target = m_tmp->filePath(QStringLiteral("unpacked"));
+        QVERIFY(updater.unzip(archive, target));
+        compareSnapshots(snapshot(target + QStringLiteral("/Libs")), snapshot(w(QStringLiteral("Libs"))));
+        QVERIFY(makeZip(archive, {ZipEntry{QStringLiteral("../escape"), "x"}}));
+        QVERIFY(!updater.unzip(archive, target));
+        QVERIFY(!QFileInfo::exists(m_tmp->filePath(QStringLiteral("escape"))));
+    }
+
+    // Hidden entries go too; a link is removed, never followed; the first
+    // entry that stays ends the emptying.
+    void emptyDir()
+    {
+        const QString folder = w(QStringLiteral("Archive/newVersion"));
+        QVERIFY(writeFileWithMode(folder + QStringLiteral("/.dot"), "x"));
+        QVERIFY(writeFileWithMode(folder + QStringLiteral("/Libs/.hidden/file"), "x"));
+        QVERIFY(writeFileWithMode(w(QStringLiteral("Classes/keep.xml")), "keep"));
+        QVERIFY(QFile::link(w(QStringLiteral("Classes")), folder + QStringLiteral("/courses")));
+        BallotixVariables variables;
+        UpdaterWin updater(nullptr, &variables);
+        QDir dir(folder);
+        QVERIFY(updater.emptyDir(dir));
+        QVERIFY(
+            dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+        QCOMPARE(fileBytes(w(QStringLiteral("Classes/keep.xml"))), QByteArray("keep"));
+
+        QVERIFY(writeFileWithMode(folder + QStringLiteral("/locked/a"), "x"));
+        {
+            BlockedFolders blocked({folder + QStringLiteral("/locked")}, {m_tmp->path()});
+            QVERIFY(!updater.emptyDir(dir));
+        }
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/locked/a")));
+    }
+
+private:
+    QString w(const QString &name) const { return m_w + QLatin1Char('/') + name; }
+
+    void makeInstallation() { ::makeInstallation(m_w); }
+
+    bool makePackage(Fault fault)
+    {
+        PackageContents contents;
+        contents.program = fault != Fault::NoProgram;
+        contents.programMode = fault == Fault::NotExecutable ? 0644 : 0755;
+        contents.libs = fault != Fault::NoLibs;
+        contents.quickStart = fault != Fault::NoQuickStart;
+        contents.entryOutside = fault == Fault::BadEntry;
+        return ::makePackage(w(package), contents);
+    }
+
+    FaultyUpdater::Fault blockW() const
+    {
+        const QStringList folders{m_w};
+        const QStringList parents{m_tmp->path()};
+        return [folders, parents] { return std::make_unique<BlockedFolders>(folders, parents); };
+    }
+
+    void injectStepFault(FaultyUpdater &updater, int step, Fault fault)
+    {
+        const QStringList parents{m_tmp->path()};
+        QStringList folders;
+        switch (fault) {
+        case Fault::ReadOnlyInstall: // W and its archive folder
+            folders = QStringList{m_w, w(QStringLiteral("Archive"))};
+            break;
+        case Fault::BlockedLibs: // the folder and the backup it would go to
+            folders = QStringList{w(QStringLiteral("Libs")), w(backup)};
+            break;
+        case Fault::ReadOnlyW:
+            folders = QStringList{m_w};
+            break;
+        case Fault::Fails:
+            updater.faultInStep(step, nullptr, true);
+            return;
+        default: // the package holds the fault
+            return;
+        }
+        updater.faultInStep(
+            step, [folders, parents] { return std::make_unique<BlockedFolders>(folders, parents); });
+    }
+
+    QStringList logLines(const QString &start) const
+    {
+        QStringList lines;
+        const QStringList all =
+            QString::fromUtf8(fileBytes(w(QStringLiteral("logdump.txt")))).split(QLatin1Char('\n'));
+        for (const QString &line : all) {
+            const int at = line.indexOf(start);
+            if (at >= 0)
+                lines << line.mid(at).trimmed();
+        }
+        return lines;
+    }
+
+    // "index=result" of each rollback step run, in order.
+    QStringList rollbackLines() const
+    {
+        QStringList lines;
+        static const QRegularExpression pattern(QStringLiteral("stepNumber=(\\d+), returnValue=(\\d)"));
+        for (const QString &line : logLines(QStringLiteral("IUpdater::rollback()--"))) {
+            const auto match = pattern.match(line);
+            lines << match.captured(1) + QLatin1Char('=') + match.captured(2);
+        }
+        return lines;
+    }
+
+    static QStringList descending(int from, int to)
+    {
+        QStringList lines;
+        for (int i = from; i >= to; --i)
+            lines << QStringLiteral("%1=1").arg(i);
+        return lines;
+    }
+
+    static void compareSnapshots(const QMap<QString, QString> &actual, const QMap<QString, QString> &expected)
+    {
+        for (const QString &name : expected.keys())
+            QVERIFY2(actual.value(name) == expected.value(name),
+                     qPrintable(name + QStringLiteral(": ") + actual.value(name) +
+                                QStringLiteral(" instead of ") + expected.value(name)));
+        QCOMPARE(actual.keys(), expected.keys());
+    }
+
+    QScopedPointer<QTemporaryDir> m_tmp;
+    QString m_w;
+    QString m_previous;
+    QString m_launched;
+};
+
+QTEST_MAIN(TestInstall)
+#include "tst_install.moc"
