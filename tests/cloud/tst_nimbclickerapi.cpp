@@ -427,7 +427,13 @@ private slots:
     {
         RaisingProtocol protocol;
         BaseManagementEventsQt events;
-        QSignalSpy opened(&events, &BaseManagementQtSignals::baseIsOpenSignal);
+        // The connector emits on its own thread; a spy records on the thread
+        // that emits, so the report is brought over to this one first.
+        QObject relay;
+        QSignalSpy opened(&relay, &QObject::objectNameChanged);
+        connect(
+            &events, &BaseManagementQtSignals::baseIsOpenSignal, &relay,
+            [&relay] { relay.setObjectName(QStringLiteral("open")); }, Qt::QueuedConnection);
         auto api = std::make_unique<NimbClickerAPI>(&events, nullptr, &protocol, true, &sleeper);
         QVERIFY(opened.wait(10000));
         QVERIFY(!api->connectThreadFinished());
