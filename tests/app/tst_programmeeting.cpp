@@ -320,7 +320,7 @@ private slots:
             QVERIFY2(program.waitFor([&] { return program.count("Page load succeeded") > 0; }),
                      program.errorLog().constData());
             if (geteuid() == 0)
-                QCOMPARE(program.count("the chart pages' web engine runs without its sandbox"), 1);
+                QCOMPARE(program.count("the web engine runs without its sandbox"), 1);
         } else {
             QVERIFY(program.waitFor([&] {
                 return program.errorLog().contains("ProgramModule: module ballotix_chartview not loaded");
