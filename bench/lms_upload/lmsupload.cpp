@@ -5,7 +5,7 @@
 // same run.
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
-#include "gradebook/gradebookwindow.h"
+#include "gradebook/model/coursegradebook.h"
 #include "lms/moodleintegrator.h"
 #include "support/pluginpeer.h"
 
@@ -82,13 +82,13 @@ struct Figures
     bool ok = true;
 };
 
-Figures upload(PluginPeer &peer, GradebookWindow &window, const QSslConfiguration &tls, bool zeroRows)
+Figures upload(PluginPeer &peer, CourseGradebook &gradebook, const QSslConfiguration &tls, bool zeroRows)
 {
     QMap<int, QStringList> scores, sessionInfo;
     uploadTables(scores, sessionInfo);
     AdminWizardConfig config;
     config.UploadUnRegisteredStudentsAsZero = zeroRows;
-    MoodleIntegrator client(&window, config, 0);
+    MoodleIntegrator client(&gradebook, config, 0);
     client.communication.setSslConfiguration(tls);
     client.setLmsUrl(peer.lmsUrl());
     client.setUserName(peer.login);
@@ -163,16 +163,15 @@ int main(int argc, char **argv)
     BallotixSettings settings(&variables);
     settings.setCurrentCoursePath(course);
     settings.setCms(1);
-    GradebookWindow window(nullptr, nullptr, nullptr, &settings, nullptr, {}, nullptr, nullptr, nullptr,
-                           nullptr, &variables, nullptr);
-    if (!window.loadRosterAndRegistration() || window.getUnregisteredStudentInfo().size() != withoutRemote)
+    CourseGradebook gradebook(&settings, &variables, nullptr);
+    if (!gradebook.loadRosterAndRegistration() || gradebook.getUnregisteredStudentInfo().size() != withoutRemote)
         return 1;
 
     std::printf("students: %d\nsessions: %d\nlatency_ms: %d\n", students, sessions, latencyMs);
     for (const bool zeroRows : {false, true}) {
         const char *name = zeroRows ? "zero_rows_on" : "zero_rows_off";
         // Side by side, so a loaded machine slows both alike.
-        const Figures figures = upload(peer, window, tls, zeroRows);
+        const Figures figures = upload(peer, gradebook, tls, zeroRows);
         const double bareMs = bareRequests(peer, tls, figures.requests);
         if (!figures.ok)
             return 1;

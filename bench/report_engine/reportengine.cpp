@@ -11,7 +11,7 @@
 
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
-#include "gradebook/gradebookwindow.h"
+#include "gradebook/model/coursegradebook.h"
 #include "reports/datalayer/dlsessionsummary.h"
 #include "reports/myexcelreport.h"
 #include "reports/progress.h"
@@ -406,9 +406,8 @@ bool measureReportRun(int sessionCount, int remoteCount, int questionCount, cons
     BallotixSettings settings(&variables);
     settings.setCurrentCoursePath(course);
     settings.setCms(1);
-    GradebookWindow window(nullptr, nullptr, nullptr, &settings, nullptr, {}, nullptr, nullptr, nullptr,
-                           nullptr, &variables, nullptr);
-    if (!window.loadTableDataWork())
+    CourseGradebook gradebook(&settings, &variables, nullptr);
+    if (!gradebook.load())
         return false;
     const QString out = dir.filePath(QStringLiteral("run"));
     QDir().mkpath(out + QStringLiteral("/xmlDataArchive"));
@@ -421,13 +420,13 @@ bool measureReportRun(int sessionCount, int remoteCount, int questionCount, cons
     QElapsedTimer timer;
     timer.start();
     QStringList files;
-    DLSessionSummary builder(&window);
+    DLSessionSummary builder(&gradebook);
     const int built = builder.generateSessionSummaryXMLsForCourse(
         &files, out + QLatin1Char('/'), QStringLiteral("Run"), all,
         QStringLiteral("@name, @StudentId, @RemoteId, "), nullptr, sessionCount * remoteCount / 10);
     const double builderMs = double(timer.nsecsElapsed()) / 1e6;
     std::printf("run_sessions: %d\n", sessionCount);
-    std::printf("run_students: %d\n", int(window.getRosterEntries().size()));
+    std::printf("run_students: %d\n", int(gradebook.getRosterEntries().size()));
     std::printf("run_questions_per_session: %d\n", questionCount);
     std::printf("run_builder_ms: %.1f\n", builderMs);
     timer.restart();

@@ -6,7 +6,7 @@
 
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
-#include "gradebook/gradebookwindow.h"
+#include "gradebook/model/coursegradebook.h"
 #include "remotes/remoteidfilehandler.h"
 #include "reports/dlexportdata.h"
 #include "sessions/clslectures.h"
@@ -79,7 +79,6 @@ bool writeCourse(const QString &course)
 
 int main(int argc, char **argv)
 {
-    // The gradebook window is never shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -94,11 +93,10 @@ int main(int argc, char **argv)
     BallotixSettings settings(&variables);
     settings.setCurrentCoursePath(course);
     settings.setCms(1);
-    GradebookWindow window(nullptr, nullptr, nullptr, &settings, nullptr, {}, nullptr, nullptr, nullptr,
-                           nullptr, &variables, nullptr);
-    if (!window.loadTableDataWork())
+    CourseGradebook gradebook(&settings, &variables, nullptr);
+    if (!gradebook.load())
         return 1;
-    DLExportData data(&settings, &variables, &window);
+    DLExportData data(&settings, &variables, &gradebook);
     data.loadCourseData();
     QMap<int, QStringList> selected;
     for (int n = 0; n < data.getSessionCount(); ++n)
@@ -109,10 +107,10 @@ int main(int argc, char **argv)
     double checksum = 0;
     const double sumMs = bestMillisOf(runs, [&] {
         QStringList ids;
-        for (const LMSEntry &student : window.getRosterEntries()) {
-            window.registrations()->getRemoteIDsOfStudent(student.studentId.toLower(), ids);
+        for (const LMSEntry &student : gradebook.getRosterEntries()) {
+            gradebook.registrations()->getRemoteIDsOfStudent(student.studentId.toLower(), ids);
             const QString id = QLatin1Char('#') + ids.value(0);
-            for (clsSession *session : qAsConst(window.loadedLectures()->sessions))
+            for (clsSession *session : qAsConst(gradebook.loadedLectures()->sessions))
                 checksum += session->studentScores.value(id).value(QStringLiteral("totalScore"));
         }
     });

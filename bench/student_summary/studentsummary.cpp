@@ -5,7 +5,7 @@
 
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
-#include "gradebook/gradebookwindow.h"
+#include "gradebook/model/coursegradebook.h"
 #include "reports/datalayer/dlstudentsummary.h"
 #include "reports/datalayer/reportdata.h"
 #include "sessions/clslectures.h"
@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QLoggingCategory>
 #include <QSaveFile>
-#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QXmlStreamWriter>
 
@@ -31,13 +30,12 @@ constexpr int questions = 30;
 // 95 % of the remotes are registered: 500 roster students.
 constexpr int remotes = 527;
 
-// The same elements as the builder's, written straight from the window's
-// maps and the sessions; the number of files written.
-int plainWriter(GradebookWindow &window, const QString &folder)
+// The same elements as the builder's, written straight from the gradebook's
+// maps, its numbers and the sessions; the number of files written.
+int plainWriter(CourseGradebook &gradebook, const QString &folder)
 {
     using namespace ReportData;
-    clsLectures *lectures = window.loadedLectures();
-    const QStandardItemModel *model = window.tableModel();
+    clsLectures *lectures = gradebook.loadedLectures();
     const QString details = folder + QStringLiteral("/plain_detail");
     QDir().mkpath(details);
     int files = 0;
@@ -49,17 +47,23 @@ int plainWriter(GradebookWindow &window, const QString &folder)
     w.writeStartElement(QStringLiteral("Root"));
     w.writeStartElement(QStringLiteral("Course"));
     w.writeStartElement(QStringLiteral("Students"));
-    for (int r = 4; r < model->rowCount(); ++r) {
-        const StudentRowInfo info = window.getRowStudentMap().value(r);
-        const QStringList used = window.getUsedRemoteIDs().value(info.studentId);
+    const QList<CourseGradebook::ScoreRow> &rows = gradebook.scoreRows();
+    for (int n = 0; n < rows.size(); ++n) {
+        const CourseGradebook::ScoreRow &row = rows.at(n);
+        const StudentRowInfo info = gradebook.getRowStudentMap().value(4 + n);
+        const QStringList used = gradebook.getUsedRemoteIDs().value(info.studentId);
         w.writeStartElement(QStringLiteral("Student"));
         w.writeAttribute(QStringLiteral("forSID"), info.studentId);
-        for (int c = 1; c <= 4; ++c)
-            w.writeAttribute(QStringLiteral("c%1").arg(c), model->item(r, c)->text());
+        w.writeAttribute(QStringLiteral("c1"), wholePercent(row.courseAverage));
+        w.writeAttribute(QStringLiteral("c2"), twoDecimals(row.total));
+        w.writeAttribute(QStringLiteral("c3"), twoDecimals(row.performance));
+        w.writeAttribute(QStringLiteral("c4"), twoDecimals(row.participation));
         w.writeStartElement(QStringLiteral("Sessions"));
         for (int k = 0; k < lectures->sessions.size(); ++k) {
             w.writeStartElement(QStringLiteral("Session"));
-            w.writeAttribute(QStringLiteral("Score"), model->item(r, 5 + k)->text());
+            const CourseGradebook::Points &points = row.sessions.at(k);
+            w.writeAttribute(QStringLiteral("Score"),
+                             points.present ? twoDecimals(points.total) : CourseGradebook::absentText);
             w.writeAttribute(QStringLiteral("idx"), QString::number(k));
             w.writeCharacters(lectures->sessions.at(k)->getSessionName());
             w.writeEndElement();
@@ -125,9 +129,8 @@ int main(int argc, char **argv)
     BallotixSettings settings(&variables);
     settings.setCurrentCoursePath(course);
     settings.setCms(1);
-    GradebookWindow window(nullptr, nullptr, nullptr, &settings, nullptr, {}, nullptr, nullptr, nullptr,
-                           nullptr, &variables, nullptr);
-    if (!window.loadTableDataWork()) {
+    CourseGradebook gradebook(&settings, &variables, nullptr);
+    if (!gradebook.load()) {
         std::printf("error: the table load failed\n");
         return 1;
     }
@@ -135,7 +138,7 @@ int main(int argc, char **argv)
     QDir().mkpath(out);
     int detailFiles = 0;
     const double builderMs = bestMillisOf(runs, [&] {
-        DLStudentSummary builder(&settings, &variables, &window);
+        DLStudentSummary builder(&settings, &variables, &gradebook);
         QStringList names;
         builder.generateStudentSummaryReport(&names, out, QStringLiteral("Course"),
                                              QStringLiteral("@name, @StudentId, @RemoteId, "), nullptr, 0);
@@ -146,9 +149,9 @@ int main(int argc, char **argv)
             QDir(out + '/' + name).removeRecursively();
     });
     int plainFiles = 0;
-    const double plainMs = bestMillisOf(runs, [&] { plainFiles = plainWriter(window, out); });
-    std::printf("students: %d\n", int(window.getRosterEntries().size()));
-    std::printf("table_rows: %d\n", window.tableModel()->rowCount() - 4);
+    const double plainMs = bestMillisOf(runs, [&] { plainFiles = plainWriter(gradebook, out); });
+    std::printf("students: %d\n", int(gradebook.getRosterEntries().size()));
+    std::printf("table_rows: %d\n", int(gradebook.scoreRows().size()));
     std::printf("sessions: %d\n", sessions);
     std::printf("questions_per_session: %d\n", questions);
     std::printf("detail_files: %d\n", detailFiles);

@@ -17,6 +17,24 @@
 
 SettingsDialogHost::~SettingsDialogHost() = default;
 
+// Hiding a window never built builds nothing.
+void GradebookWindowHost::setVisible(bool visible)
+{
+    if (visible || ifBuilt())
+        window()->setVisible(visible);
+}
+
+void GradebookWindowHost::setDisplayWin(bool show)
+{
+    if (show || ifBuilt())
+        window()->setDisplayWin(show);
+}
+
+void GradebookWindowHost::whenBuilt(GradebookWindow *window)
+{
+    connect(window, &GradebookWindow::hidden, this, &GradebookWindowHost::hidden);
+}
+
 void SettingsDialogHost::whenBuilt(SettingsWidget *dialog)
 {
     dialog->setMode(mode);

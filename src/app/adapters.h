@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gradebook/gradebookwindow.h"
 #include "polling/freqalert/freqalertmessage.h"
 #include "polling/states/stateservices.h"
 #include "polling/toolbar/ballotixlite.h"
@@ -162,6 +163,34 @@ public:
 
 public slots:
     void displayReportsWindow() { window()->displayReportsWindow(); }
+};
+
+// The gradebook window: built when the machine first shows the gradebook
+// or a roster import is asked for. The course gradebook it shows is made at
+// start-up and serves everything else meanwhile.
+class GradebookWindowHost : public QObject, public BuiltOnFirstNeed<GradebookWindow>
+{
+    Q_OBJECT
+    Q_PROPERTY(bool visible READ isVisible WRITE setVisible)
+    Q_PROPERTY(bool displayWin READ getDisplayWin WRITE setDisplayWin)
+public:
+    explicit GradebookWindowHost(Maker maker) : BuiltOnFirstNeed(std::move(maker)) {}
+    Q_DISABLE_COPY(GradebookWindowHost)
+
+    GradebookWindow *gradebookWindow() { return window(); }
+    bool isVisible() const { return ifBuilt() && ifBuilt()->isVisible(); }
+    void setVisible(bool visible);
+    bool getDisplayWin() const { return ifBuilt() && ifBuilt()->getDisplayWin(); }
+    void setDisplayWin(bool show);
+
+signals:
+    void hidden();
+
+public slots:
+    void handleRosterImport_Action() { window()->handleRosterImport_Action(); }
+
+protected:
+    void whenBuilt(GradebookWindow *window) override;
 };
 
 // The loan dialog: built on its first display. The loans themselves live in

@@ -25,6 +25,7 @@
 #include "engine/reports/ballotixapi.h"
 #include "engine/vote/capturebasecodemodel.h"
 #include "gradebook/gradebookwindow.h"
+#include "gradebook/model/coursegradebook.h"
 #include "gradebook/synchronize.h"
 #include "polling/actionlist.h"
 #include "polling/controller/controller.h"
@@ -185,29 +186,35 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     roster = std::make_unique<LMSRosterSource>();
     warning = std::make_unique<MultipleClickersWarningHost>(
         [this] { return new MultipleClickersWarning(settings.get(), registrations.get(), roster.get()); });
-    // The gradebook; the web-voting manager is not part of this build.
-    gradebookWindow = std::make_unique<GradebookWindow>(
-        courseModel.get(), controller.get(), nullptr, settings.get(), loans.get(),
-        [this](int page) { settingsDialog->dialog()->displaySettingsWindow(true, page); }, appSettings.get(),
-        resumeParser.get(), actions, style.get(), variables, splash);
-    mainWindow->setPreviousRegistrations(gradebookWindow.get());
+    // The course gradebook, and its window; the web-voting manager is not
+    // part of this build.
+    courseGradebook = std::make_unique<CourseGradebook>(settings.get(), variables, appSettings.get());
+    mainWindow->setPreviousRegistrations(courseGradebook.get());
+    gradebookWindow = std::make_unique<GradebookWindowHost>([this] {
+        return new GradebookWindow(
+            courseGradebook.get(), courseModel.get(), controller.get(), nullptr, settings.get(), loans.get(),
+            [this](int page) { settingsDialog->dialog()->displaySettingsWindow(true, page); },
+            appSettings.get(), resumeParser.get(), this->actions, style.get(), this->variables, nullptr);
+    });
     // The gradebook's own duplicate-remote warning, which the export waits
     // for; the export dialog the gradebook's export action shows.
     gradebookWarning =
-        new MultipleClickersWarning(settings.get(), registrations.get(), roster.get(), gradebookWindow.get());
-    exportSessionData =
-        new ExportSessionData(actions, settings.get(), variables, gradebookWarning, gradebookWindow.get());
-    unregisteredRemotes = std::make_unique<UnregisteredRemotes>(settings.get(), variables,
-                                                                gradebookWindow.get(), gradebookWindow.get());
+        std::make_unique<MultipleClickersWarning>(settings.get(), registrations.get(), roster.get());
+    exportSessionData = std::make_unique<ExportSessionData>(actions, settings.get(), variables,
+                                                            gradebookWarning.get(), courseGradebook.get());
+    QObject::connect(exportSessionData.get(), &ExportSessionData::rosterImportRequested, gradebookWindow.get(),
+                     &GradebookWindowHost::handleRosterImport_Action);
+    unregisteredRemotes =
+        std::make_unique<UnregisteredRemotes>(settings.get(), variables, courseGradebook.get());
     // The registration sync; the web-voting manager is not part of this build.
     cloudRoster = std::make_unique<ControllerCloudRoster>(controller.get());
     synchronize =
-        new Synchronize(nullptr, cloudRoster.get(), settings.get(), variables, gradebookWindow.get());
+        std::make_unique<Synchronize>(nullptr, cloudRoster.get(), settings.get(), variables, courseGradebook.get());
     // The report dialog waits for the gradebook's own warning, as the
     // export does: the start-up one has no parent, so its wait never ends,
     // and the initiator the report sets would stay on it for the machine.
     reports = std::make_unique<ReportsHost>([this] {
-        return new Reports(settings.get(), this->variables, gradebookWarning, gradebookWindow.get());
+        return new Reports(settings.get(), this->variables, gradebookWarning.get(), courseGradebook.get());
     });
     if (QAction *students = actions->actions.value(28))
         QObject::connect(students, &QAction::triggered, unregisteredRemotes.get(),
@@ -291,8 +298,8 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     parts.questionViewer = questionViewer.get();
     parts.sppProgress = sppProgressWindow.get();
     parts.gradebookWindow = gradebookWindow.get();
-    parts.synchronize = synchronize;
-    parts.exportSessionData = exportSessionData;
+    parts.synchronize = synchronize.get();
+    parts.exportSessionData = exportSessionData.get();
     parts.reports = reports.get();
     stateMachine = std::make_unique<StateMachine>(parts);
     QObject::connect(&stateMachine->machine, &QStateMachine::started, controller.get(),
@@ -317,7 +324,11 @@ Assembly::~Assembly()
     delete rollCallWindow;
     unregisteredRemotes.reset();
     reports.reset();
+    synchronize.reset();
+    exportSessionData.reset();
+    gradebookWarning.reset();
     gradebookWindow.reset();
+    courseGradebook.reset();
     warning.reset();
     settingsDialog.reset();
     mainWindow.reset();

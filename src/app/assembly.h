@@ -23,7 +23,8 @@ class DemographicsRun;
 class DemographicsSettings;
 class ExportSessionData;
 class FreqAlertHost;
-class GradebookWindow;
+class CourseGradebook;
+class GradebookWindowHost;
 class HigherStates;
 class ISendKeys;
 class IUpdater;
@@ -142,15 +143,16 @@ public:
     std::unique_ptr<CourseRegistrations> registrations;
     std::unique_ptr<LMSRosterSource> roster;
     std::unique_ptr<MultipleClickersWarningHost> warning;
-    std::unique_ptr<GradebookWindow> gradebookWindow;
-    // Children of the gradebook window.
-    MultipleClickersWarning *gradebookWarning = nullptr;
-    ExportSessionData *exportSessionData = nullptr;
+    std::unique_ptr<CourseGradebook> courseGradebook;
+    // The gradebook window, built on first need.
+    std::unique_ptr<GradebookWindowHost> gradebookWindow;
+    // The gradebook's duplicate-remote warning and export dialog.
+    std::unique_ptr<MultipleClickersWarning> gradebookWarning;
+    std::unique_ptr<ExportSessionData> exportSessionData;
     std::unique_ptr<UnregisteredRemotes> unregisteredRemotes;
     // Outlives the registration sync, whose downloader asks it.
     std::unique_ptr<ControllerCloudRoster> cloudRoster;
-    Synchronize *synchronize = nullptr; // child of the gradebook window
-    // A child of the gradebook window: goes before it.
+    std::unique_ptr<Synchronize> synchronize;
     std::unique_ptr<ReportsHost> reports;
     // Deleted by the machine's final state on quit, else here.
     QPointer<RollCallWindowHost> rollCallWindow;

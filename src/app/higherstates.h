@@ -3,7 +3,6 @@
 #include "polling/statemachine/statemachine.h"
 
 class ActionList;
-class GradebookWindow;
 class IPollingToolbar;
 class BallotixSettings;
 class Controller;
@@ -38,7 +37,7 @@ public:
         VoteSessionStack *sessionStack = nullptr;
         IRollCallWindow *rollCallWindow = nullptr;
         IRollCallBeacon *rollCallBeacon = nullptr;
-        GradebookWindow *gradebookWindow = nullptr;
+        QObject *gradebookWindow = nullptr;
         UpdaterGUI *updaterGUI = nullptr;
         MainWindow *startWindow = nullptr;
         BallotixVariables *variables = nullptr;

@@ -103,52 +103,27 @@ bool CourseModel::createFolderStructure()
     return true;
 }
 
-CourseModel::~CourseModel()
-{
-    waitForFirstRunFiles();
-}
+CourseModel::~CourseModel() = default;
 
+// A first start only: the files are copied in line, before anything can
+// change the layout they are written into.
 void CourseModel::copyFirstRunFiles()
 {
-    waitForFirstRunFiles();
-    struct Copy
-    {
-        QString destination;
-        QString resource;
-        bool text;
-    };
-    // The paths are fixed here, against the working folder of now.
     const QString workingPath = QDir(QString()).absolutePath();
-    std::vector<Copy> missing;
     for (const FirstRunFile &entry : firstRunFiles) {
         const QString destination = workingPath + QLatin1String(entry.destination);
-        if (!QFile::exists(destination))
-            missing.push_back({destination, QLatin1String(entry.resource), entry.text});
+        if (QFile::exists(destination))
+            continue;
+        QFile resource(QLatin1String(entry.resource));
+        if (!resource.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray data = entry.text ? withCrLf(resource.readAll()) : resource.readAll();
+        // Written whole or not at all, so a failed copy is tried again at the
+        // next start instead of leaving a truncated file behind.
+        QSaveFile out(destination);
+        if (out.open(QIODevice::WriteOnly))
+            writeAndCommit(out, data);
     }
-    if (missing.empty())
-        return;
-    // Each file is synced to disk before it is renamed into place, which on a
-    // first start took longer than anything else in the layout: the copies
-    // are written on a thread of their own, joined before the model goes.
-    firstRunCopy = std::thread([missing = std::move(missing)] {
-        for (const Copy &copy : missing) {
-            QFile resource(copy.resource);
-            if (!resource.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray data = copy.text ? withCrLf(resource.readAll()) : resource.readAll();
-            // Written whole or not at all, so a failed copy is tried again at
-            // the next start instead of leaving a truncated file behind.
-            QSaveFile out(copy.destination);
-            if (out.open(QIODevice::WriteOnly))
-                writeAndCommit(out, data);
-        }
-    });
-}
-
-void CourseModel::waitForFirstRunFiles()
-{
-    if (firstRunCopy.joinable())
-        firstRunCopy.join();
 }
 
 bool CourseModel::eliminate(const QString &courseName, QString &trashName)

@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QString>
 
-#include <thread>
 
 class QApplication;
 
@@ -29,10 +28,6 @@ public:
     bool eliminate(const QString &courseName, QString &trashName);
     QDir getClassesDir() const;
     QString getTrashPath() const;
-    // Returns once the missing first-run files, which are copied on a thread
-    // of their own, are in place (or their copy failed: it is tried again at
-    // the next start). Nothing at start reads them.
-    void waitForFirstRunFiles();
 
 private:
     void copyFirstRunFiles();
@@ -45,5 +40,4 @@ private:
     QDir baseDir;
     QDir classesDir;
     QDir trashDir;
-    std::thread firstRunCopy;
 };

@@ -2,6 +2,7 @@
 
 #include "core/clsglobalsettingsxml.h"
 #include "core/iroster.h"
+#include "core/lmstype.h"
 #include "core/rosterangel.h"
 #include "core/rosterblackboard.h"
 #include "core/rostercanvas.h"
@@ -26,8 +27,7 @@ const QLoggingCategory &logCategory()
 
 constexpr int typeCount = 9;
 // Brightspace is what an unknown code has always meant.
-constexpr unsigned unknownType = 3;
-constexpr unsigned generalType = 1;
+constexpr unsigned unknownType = LMSD2L;
 
 const QString &typeCode(int index)
 {
@@ -64,17 +64,17 @@ QString tableText(const QString &(*table)(int), unsigned type)
 std::unique_ptr<IRoster> LMSManagement::makeRosterParser(unsigned type)
 {
     switch (type) {
-    case 2:
+    case LMSBlackboard:
         return std::make_unique<RosterBlackBoard>();
-    case 3:
+    case LMSD2L:
         return std::make_unique<RosterDesire2Learn>();
-    case 4:
+    case LMSCanvas:
         return std::make_unique<RosterCanvas>();
-    case 5:
+    case LMSMoodle:
         return std::make_unique<RosterMoodle>();
-    case 6:
+    case LMSSakai:
         return std::make_unique<RosterSakai>();
-    case 7:
+    case LMSAngel:
         return std::make_unique<RosterAngel>();
     default:
         return std::make_unique<RosterGeneral>();
@@ -190,7 +190,7 @@ const QList<LMSEntry> &LMSManagement::getLoanClickerStudentList()
 bool LMSManagement::deleteStudentFromRoster(const QString &coursePath, const QString &studentId,
                                             const QString &lastName, const QString &firstName, unsigned type)
 {
-    if (type != generalType)
+    if (type != LMSGeneral)
         return false;
     QStringList lines = readLines(type, coursePath);
     // By ID alone: a name may be a namesake's.

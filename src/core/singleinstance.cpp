@@ -9,6 +9,8 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,9 +126,29 @@ SingleInstance::Result SingleInstance::acquireSegment(bool locked)
             return Acquired;
     }
     error = segment.errorString();
+    // The key can also be another program's: ftok keeps 16 bits of the key
+    // file's inode. Under the lock such a segment is no instance of ours,
+    // and the lock alone decides.
+    if (locked && segment.error() == QSharedMemory::AlreadyExists && heldByAnotherProgram()) {
+        BXWARNING << "the single-instance key is held by another program's segment; the lock decides";
+        return Acquired;
+    }
     // Still attached by a live process that holds no lock (it skipped the
     // check after an update): it counts as running.
     if (segment.error() == QSharedMemory::AlreadyExists)
         return AlreadyRunning;
     return Failed;
+}
+
+// Ours is one byte, made by this user; anything else under our key is not.
+bool SingleInstance::heldByAnotherProgram() const
+{
+    const key_t ipcKey = ::ftok(QFile::encodeName(segment.nativeKey()).constData(), 'Q');
+    if (ipcKey == -1)
+        return false;
+    const int id = ::shmget(ipcKey, 0, 0);
+    struct shmid_ds info = {};
+    if (id == -1 || ::shmctl(id, IPC_STAT, &info) != 0)
+        return false;
+    return info.shm_segsz != 1 || info.shm_perm.cuid != ::geteuid();
 }

@@ -32,6 +32,8 @@ public:
 private:
     // locked: this process holds the lock file's lock.
     Result acquireSegment(bool locked);
+    // The segment under our key is not one this program makes.
+    bool heldByAnotherProgram() const;
 
     QString key;
     QSharedMemory segment;

@@ -1,5 +1,4 @@
 #include "gradebook/gradebookwindow.h"
-#include "gradebook/sessionpoints.h"
 
 #include "core/ballotixoptions.h"
 #include "core/ballotixsettings.h"
@@ -7,12 +6,12 @@
 #include "core/clsglobalsettingsxml.h"
 #include "core/lmsconfig.h"
 #include "core/lmsmanagement.h"
+#include "core/lmstype.h"
 #include "core/logs.h"
 #include "core/windowplacement.h"
 #include "gradebook/gradebooktablewidgetitem.h"
 #include "gradebook/gradebookwindowui.h"
-#include "gradebook/lmsstudentmaps.h"
-#include "gradebook/loadsessionsthread.h"
+#include "gradebook/rosterfilenotfound.h"
 #include "gradebook/myqprogressdialog.h"
 #include "gradebook/mystyleditemdelegate.h"
 #include "gradebook/sessionview/sessionviewwindow.h"
@@ -49,23 +48,18 @@
 #include <algorithm>
 
 const QString GradebookWindow::viewText = QStringLiteral("View");
-const QString GradebookWindow::absentText = QStringLiteral("Ab");
-const QString GradebookWindow::typeMultipleChoice = QStringLiteral("MC");
-const QString GradebookWindow::typeNumeric = QStringLiteral("NU");
-const QString GradebookWindow::typeShortAnswer = QStringLiteral("AN");
-const QString GradebookWindow::typeLongAnswer = QStringLiteral("LA");
-const QString GradebookWindow::typeSelfPaced = QStringLiteral("AN_QUIZ");
-bool GradebookWindow::registrationsArchived = false;
+const QString &GradebookWindow::absentText = CourseGradebook::absentText;
+const QString &GradebookWindow::typeMultipleChoice = CourseGradebook::typeMultipleChoice;
+const QString &GradebookWindow::typeNumeric = CourseGradebook::typeNumeric;
+const QString &GradebookWindow::typeShortAnswer = CourseGradebook::typeShortAnswer;
+const QString &GradebookWindow::typeLongAnswer = CourseGradebook::typeLongAnswer;
+const QString &GradebookWindow::typeSelfPaced = CourseGradebook::typeSelfPaced;
+bool &GradebookWindow::registrationsArchived = CourseGradebook::registrationsArchived;
 
 namespace {
 
-constexpr int fixedColumns = 5;
-constexpr int headerRows = 4;
-constexpr int pollMs = 200;
-constexpr int progressEvery = 11;
-constexpr unsigned generalType = 1;
-constexpr unsigned canvasType = 4;
-constexpr int appIdLength = 36;
+constexpr int fixedColumns = CourseGradebook::fixedColumns;
+constexpr int headerRows = CourseGradebook::headerRows;
 const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignVCenter;
 
 QString points(double value)
@@ -78,14 +72,9 @@ QString percent(double value)
     return QLocale().toString(value, 'f', 0) + QLatin1Char('%');
 }
 
-QString withHash(const QString &id)
+QString points(const CourseGradebook::Points &p)
 {
-    return id.contains(QLatin1Char('#')) ? id : QLatin1Char('#') + id;
-}
-
-QString withoutHash(QString id)
-{
-    return id.remove(QLatin1Char('#'));
+    return p.present ? points(p.total) : CourseGradebook::absentText;
 }
 
 } // namespace
@@ -105,17 +94,6 @@ QString GradebookWindow::averagePercentText()
     return tr("Average %");
 }
 
-QString GradebookWindow::unknownUserText()
-{
-    static const QString text = tr("Unknown Ballotix user");
-    return text;
-}
-
-QString GradebookWindow::appLabelText()
-{
-    return tr("Ballotix app");
-}
-
 QString GradebookWindow::rosterMissingText()
 {
     return tr(
@@ -124,20 +102,53 @@ QString GradebookWindow::rosterMissingText()
         "Click OK to close this window.");
 }
 
+GradebookWindow::GradebookWindow(CourseGradebook *gradebook, CourseModel *courseModel, Controller *controller,
+                                 IWebClickerRegistrations *zuManager, BallotixSettings *settings,
+                                 SessionLoans *loans, SettingsOpener settingsWidget, QSettings *appSettings,
+                                 ResumeSessionParser *resumeSessionParser, ActionList *actionList,
+                                 IDesignStyle *designStyle, BallotixVariables *variables,
+                                 QSplashScreen *splashScreen, QWidget *parent)
+    : GradebookWindow(gradebook, nullptr, courseModel, controller, zuManager, settings, loans,
+                      std::move(settingsWidget), appSettings, resumeSessionParser, actionList, designStyle,
+                      variables, splashScreen, parent)
+{
+}
+
 GradebookWindow::GradebookWindow(CourseModel *courseModel, Controller *controller,
                                  IWebClickerRegistrations *zuManager, BallotixSettings *settings,
                                  SessionLoans *loans, SettingsOpener settingsWidget, QSettings *appSettings,
                                  ResumeSessionParser *resumeSessionParser, ActionList *actionList,
                                  IDesignStyle *designStyle, BallotixVariables *variables,
                                  QSplashScreen *splashScreen, QWidget *parent)
-    : QMainWindow(parent), model(new QStandardItemModel(this)), tableView(new FreezeTableWidget(model)),
+    : GradebookWindow(nullptr, std::make_unique<CourseGradebook>(settings, variables, appSettings), courseModel,
+                      controller, zuManager, settings, loans, std::move(settingsWidget), appSettings,
+                      resumeSessionParser, actionList, designStyle, variables, splashScreen, parent)
+{
+}
+
+GradebookWindow::GradebookWindow(CourseGradebook *gradebook, std::unique_ptr<CourseGradebook> owned,
+                                 CourseModel *courseModel, Controller *controller,
+                                 IWebClickerRegistrations *zuManager, BallotixSettings *settings,
+                                 SessionLoans *loans, SettingsOpener settingsWidget, QSettings *appSettings,
+                                 ResumeSessionParser *resumeSessionParser, ActionList *actionList,
+                                 IDesignStyle *designStyle, BallotixVariables *variables,
+                                 QSplashScreen *splashScreen, QWidget *parent)
+    : QMainWindow(parent), rosterNameMap((owned ? owned.get() : gradebook)->rosterNameMap),
+      rosterFirstNames((owned ? owned.get() : gradebook)->rosterFirstNames),
+      rosterLastNames((owned ? owned.get() : gradebook)->rosterLastNames), ownGradebook(std::move(owned)),
+      course(ownGradebook ? ownGradebook.get() : gradebook), model(new QStandardItemModel(this)),
+      tableView(new FreezeTableWidget(model)),
       statusLabel(new QLabel), courseModel(courseModel), controller(controller), zuManager(zuManager),
       settings(settings), loans(loans), settingsWidget(std::move(settingsWidget)),
       options(new BallotixOptions(this)),
       appSettings(appSettings), resumeSessionParser(resumeSessionParser), actionList(actionList),
       designStyle(designStyle), variables(variables), splashScreen(splashScreen), ui(new Ui_GradebookWindow),
-      progressDialog(new MyQProgressDialog(this)), remoteIdHandler(new RemoteIDFileHandler(this))
+      progressDialog(new MyQProgressDialog(this))
 {
+    course->setLoadObserver(this);
+    course->setSessionLoadControl(this);
+    connect(course, &CourseGradebook::loaded, this, &GradebookWindow::showLoaded);
+    connect(course, &CourseGradebook::statusMessage, this, &GradebookWindow::showStatus);
     sessionViewWindow = new SessionViewWindow(this, courseModel, controller, zuManager, settings, appSettings,
                                               actionList, designStyle, variables);
     setWindowFlags(windowFlags() & ~Qt::CustomizeWindowHint);
@@ -207,23 +218,9 @@ GradebookWindow::~GradebookWindow()
     // A load cannot be running here: it holds the event loop it was
     // called from. The viewer goes first: it points into the lectures.
     delete sessionViewWindow;
-    delete lectures;
+    course->setLoadObserver(nullptr);
+    course->setSessionLoadControl(nullptr);
     delete ui;
-}
-
-QString GradebookWindow::getQuestionTypeText(const QString &type)
-{
-    if (type == typeMultipleChoice)
-        return tr("Multiple Choice");
-    if (type == typeNumeric)
-        return tr("Numeric");
-    if (type == typeShortAnswer)
-        return tr("Short Answer");
-    if (type == typeLongAnswer)
-        return tr("Long Answer");
-    if (type == typeSelfPaced)
-        return tr("Self Paced Polling");
-    return QString();
 }
 
 // ---- showing and hiding
@@ -296,11 +293,10 @@ void GradebookWindow::statusBarMessageChanged(const QString &message)
         statusLabel->clear();
 }
 
-void GradebookWindow::showStatusMessage(const QString &message, const QString &labelText, int timeoutMs)
+void GradebookWindow::showStatus(const QString &message, const QString &labelText, int timeoutMs)
 {
     statusBar()->showMessage(message, timeoutMs);
     statusLabel->setText(labelText);
-    QCoreApplication::processEvents();
 }
 
 void GradebookWindow::closeEvent(QCloseEvent *event)
@@ -366,7 +362,7 @@ bool GradebookWindow::checkGradebookSetup()
         setActionVisible(25, true);
         setActionVisible(26, false);
         setActionVisible(29, false);
-        setActionVisible(27, cms != generalType);
+        setActionVisible(27, cms != LMSGeneral);
         return false;
     }
     LMSConfig config(QStringLiteral("./"));
@@ -384,7 +380,7 @@ bool GradebookWindow::checkGradebookSetup()
     bool empty = c.UserName.trimmed().isEmpty() && c.Pwd.trimmed().isEmpty() &&
                  c.instSSOKey.trimmed().isEmpty() && c.D2L_Userid.trimmed().isEmpty() &&
                  c.D2L_Userkey.trimmed().isEmpty() && c.ShowSetupWarning && config.isAutoLogin();
-    if (cms == canvasType && !settings->getSelectedCourseMapForLms().isEmpty() &&
+    if (cms == LMSCanvas && !settings->getSelectedCourseMapForLms().isEmpty() &&
         !c.ssoKey.trimmed().isEmpty())
         empty = false;
     if (!empty || !clsGlobalSettingsXml::getShowGBSettingAlert())
@@ -399,7 +395,7 @@ bool GradebookWindow::checkGradebookSetup()
     // Asked once per set-up, whatever the answer.
     config.setShowSetupWarning(false, adminWizardIndex);
     settings->setSelectedCourseMapForLms(QString());
-    if (cms != canvasType)
+    if (cms != LMSCanvas)
         settings->setSelectedSectionMapForLms(QString());
     settings->saveToDisk();
     if (box.clickedButton() != open)
@@ -411,49 +407,10 @@ bool GradebookWindow::checkGradebookSetup()
 
 bool GradebookWindow::checkRosterFile()
 {
-    const unsigned cms = settings->getCms();
-    if (cms == generalType || !LMSManagement::isRosterFileMissing(cms, settings->getCurrentCoursePath()))
+    if (!course->isRosterFileMissing())
         return true;
-    QMessageBox box(QMessageBox::Information, tr("Roster File Not Found"), QString(), QMessageBox::Ok, this,
-                    Qt::WindowFlags(5));
-    box.setInformativeText(
-        tr("Your course roster will not appear in the gradebook until you sync it from your "
-           "LMS or get the correct file in your course folder."));
-    box.exec();
+    showRosterFileNotFound(this);
     return false;
-}
-
-void GradebookWindow::clearPreviousRegistrations()
-{
-    if (!settings->getClearPreviousRegistrationsOnSync())
-        return;
-    const QString course = settings->getCurrentCoursePath();
-    if (!registrationsArchived)
-        registrationsArchived = remoteIdHandler->clearRemoteIDs(course, true);
-    else
-        remoteIdHandler->clearRemoteIDs(course, false);
-}
-
-void GradebookWindow::replaceRemoteIDRegistration(const QString &remoteId, const QString &studentId)
-{
-    const QString course = settings->getCurrentCoursePath();
-    remoteIdHandler->deleteExistingRemoteID(course, remoteId, studentId);
-    remoteIdHandler->appendRemoteID(course, remoteId, studentId);
-}
-
-void GradebookWindow::saveLmsProgressIdentifier(const QString &value)
-{
-    settings->setLmsProgressIdentifier(value);
-    settings->saveToDisk();
-}
-
-QMap<QString, RosterStudent> GradebookWindow::getRosterStudents() const
-{
-    QMap<QString, RosterStudent> out;
-    for (const LMSEntry &entry : rosterEntries)
-        out.insert(entry.studentId.toLower(),
-                   RosterStudent{entry.firstName, entry.lastName, entry.studentId});
-    return out;
 }
 
 // ---- help pages
@@ -516,6 +473,7 @@ void GradebookWindow::itemClicked(const QModelIndex &index)
     const QString text = index.data().toString();
     if (column >= fixedColumns) {
         const int session = column - fixedColumns;
+        clsLectures *lectures = course->loadedLectures();
         if (text == viewText && lectures && session < lectures->sessions.size()) {
             sessionViewWindow->showSession(courseTitle, lectures, session);
             sessionViewWindow->show();
@@ -524,14 +482,18 @@ void GradebookWindow::itemClicked(const QModelIndex &index)
     }
     if (column != 0 || row < headerRows)
         return;
-    const int unregisteredRows = unregisteredAppIDs.size() + unregisteredRemoteIDs.size();
-    const bool studentRow = settings->getUnregisteredShow() ? row >= headerRows + unregisteredRows
-                                                            : row < headerRows + int(rosterEntries.size());
+    const int unregisteredRows =
+        course->getUnregisteredAppIDs().size() + course->getUnregisteredRemoteIDs().size();
+    const bool studentRow = settings->getUnregisteredShow()
+                                ? row >= headerRows + unregisteredRows
+                                : row < headerRows + int(course->getRosterEntries().size());
+    clsLectures *lectures = course->loadedLectures();
     if (studentRow) {
-        StudentDetails dialog(settings, lectures, rowStudentMap[row], remoteIdHandler, this);
+        const QMap<int, StudentRowInfo> &rowStudentMap = course->getRowStudentMap();
+        StudentDetails dialog(settings, lectures, rowStudentMap.value(row), course->registrations(), this);
         const int rosterIndex = row - headerRows - (settings->getUnregisteredShow() ? unregisteredRows : 0);
-        const LMSEntry entry = rosterEntries.value(rosterIndex);
-        if (entry.studentId.trimmed().toLower() == rowStudentMap[row].studentId)
+        const LMSEntry entry = course->getRosterEntries().value(rosterIndex);
+        if (entry.studentId.trimmed().toLower() == rowStudentMap.value(row).studentId)
             dialog.showSpelling(entry.studentId.trimmed(), entry.firstName.trimmed(), entry.lastName.trimmed());
         dialog.exec();
         // A failed save may have written part of the changes before Cancel.
@@ -541,14 +503,14 @@ void GradebookWindow::itemClicked(const QModelIndex &index)
     }
     if (text.toUpper().trimmed() == unknownUserText().toUpper().trimmed())
         return;
-    if (studentDisplayNames.isEmpty()) {
+    if (course->getStudentDisplayNames().isEmpty()) {
         statusBar()->showMessage(tr("Empty roster file."), 60000);
         statusLabel->clear();
         QCoreApplication::processEvents();
         return;
     }
-    UnregisteredClicker dialog(text, studentDisplayNames, studentIDs, settings, lectures, remoteIdHandler,
-                               this);
+    UnregisteredClicker dialog(text, course->getStudentDisplayNames(), course->getStudentIDs(), settings, lectures,
+                               course->registrations(), this);
     dialog.exec();
     if ((dialog.result() == QDialog::Accepted && dialog.m_saved) || dialog.m_removed)
         refreshAfterDialog();
@@ -562,57 +524,6 @@ void GradebookWindow::refreshAfterDialog()
 }
 
 // ---- queries
-
-QString GradebookWindow::getLmsProgressIdentifier() const
-{
-    return settings->getLmsProgressIdentifier();
-}
-
-bool GradebookWindow::getClearPreviousRegistrationsOnSync() const
-{
-    return settings->getClearPreviousRegistrationsOnSync();
-}
-
-const QMap<QString, QString> &GradebookWindow::getRemoteIDStudentMap() const
-{
-    return remoteIdHandler->getRegisteredStudents();
-}
-
-QString GradebookWindow::getLastCourseUsed() const
-{
-    return appSettings ? appSettings->value(QStringLiteral("lastCourseUsed")).toString() : QString();
-}
-
-QString GradebookWindow::getCurrentCoursePath() const
-{
-    return settings->getCurrentCoursePath();
-}
-
-const QMap<QString, CardData> &GradebookWindow::getRegisteredStudents() const
-{
-    return remoteIdHandler->getRosterCards();
-}
-
-const QStringList &GradebookWindow::getAllSessionRemoteIDs() const
-{
-    static const QStringList none;
-    return lectures ? lectures->sessionClickerIds : none;
-}
-
-bool GradebookWindow::getUploadAbsentAsZero() const
-{
-    return settings->getUploadAbsentAsZero();
-}
-
-bool GradebookWindow::getUploadZeroAsZero() const
-{
-    return settings->getUploadZeroAsZero();
-}
-
-QString GradebookWindow::getVersionText() const
-{
-    return variables ? variables->versionFull : QString();
-}
 
 AdminWizardConfig GradebookWindow::getCurrentAdminWizardConfig(int &index) const
 {
@@ -628,59 +539,16 @@ AdminWizardConfig GradebookWindow::getCurrentAdminWizardConfig(int &index) const
     return setups.at(index);
 }
 
-const QStringList &GradebookWindow::getUniqueUnRegisteredList()
-{
-    uniqueUnregisteredList.clear();
-    for (const QStringList *group : {&unregisteredRemoteIDs, &unregisteredAppIDs}) {
-        for (const QString &id : *group) {
-            const QString bare = withoutHash(id);
-            if (uniqueUnregisteredList.contains(id) ||
-                uniqueUnregisteredList.contains(QLatin1Char('#') + bare))
-                continue;
-            uniqueUnregisteredList << bare;
-        }
-    }
-    return uniqueUnregisteredList;
-}
-
-QMap<QString, CardData> GradebookWindow::getUnregisteredStudentInfo() const
-{
-    QMap<QString, CardData> out;
-    const QMap<QString, CardData> &cards = remoteIdHandler->getRosterCards();
-    for (auto it = cards.cbegin(); it != cards.cend(); ++it)
-        if (!studentRemoteIDs.contains(it.key().trimmed()))
-            out.insert(it.key(), it.value());
-    BXDEBUG << "unregistered students:" << out.size();
-    return out;
-}
-
-bool GradebookWindow::appendNewRegistrations(const QMap<QString, QString> &registrations)
-{
-    QMap<QString, QString> fresh;
-    for (auto it = registrations.cbegin(); it != registrations.cend(); ++it) {
-        if (remoteIdHandler->isRemoteIDRegistered(it.key()) || fresh.contains(it.key()))
-            continue;
-        fresh.insert(it.key(), it.value().toLower());
-    }
-    if (fresh.isEmpty())
-        return true;
-    const bool written = remoteIdHandler->appendRemoteID(settings->getCurrentCoursePath(), fresh);
-    BXDEBUG << "new registrations:" << fresh.size() << (written ? "written" : "not written");
-    return written;
-}
-
 // ---- loading
 
 bool GradebookWindow::loadTableData(bool silent)
 {
-    if (loading) {
-        loadPending = true;
-        return false;
+    if (course->isLoading()) {
+        // Runs once after the load in progress.
+        return course->load();
     }
     if (!LMSManagement::isWizardFilePresent()) {
-        const unsigned cms = settings->getCms();
-        if (cms != generalType && LMSManagement::isRosterFileMissing(cms, settings->getCurrentCoursePath()) &&
-            !silent && clsGlobalSettingsXml::getShowGBRosterNotFoundAlert()) {
+        if (course->isRosterFileMissing() && !silent && clsGlobalSettingsXml::getShowGBRosterNotFoundAlert()) {
             QMessageBox box(QMessageBox::Information, tr("Roster not found."), rosterMissingText(),
                             QMessageBox::NoButton, this, Qt::WindowFlags(5));
             box.setWindowFlags(box.windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -705,295 +573,56 @@ bool GradebookWindow::loadTableData(bool silent)
 
 bool GradebookWindow::loadTableDataWork()
 {
-    if (loading) {
-        loadPending = true;
-        return false;
-    }
-    bool result = runLoad();
-    while (loadPending) {
-        loadPending = false;
-        clearLoadedData();
-        result = runLoad();
-    }
-    return result;
+    return course->load();
 }
 
-bool GradebookWindow::runLoad()
+void GradebookWindow::loadStarted()
 {
-    loading = true;
-    const bool result = loadTableDataOnce();
-    loading = false;
-    emit tableLoaded(result);
-    return result;
-}
-
-bool GradebookWindow::cancelLoad(bool releaseLectures)
-{
-    progressDialog->reset();
-    progressDialog->setValue(progressDialog->maximum());
-    progressDialog->hide();
-    if (releaseLectures) {
-        delete lectures;
-        lectures = nullptr;
-        unregisteredAppIDs.clear();
-        unregisteredRemoteIDs.clear();
-    }
-    BXDEBUG << "GradebookWindow::loadTableDataWork() done";
-    return false;
-}
-
-void GradebookWindow::clearLoadedData()
-{
-    // The worker fills the lectures; a load in progress is stopped instead
-    // and lets them go itself.
-    if (loading) {
-        keepLoading = false;
-        return;
-    }
-    delete lectures;
-    lectures = nullptr;
-    unregisteredAppIDs.clear();
-    unregisteredRemoteIDs.clear();
-}
-
-bool GradebookWindow::rosterPass()
-{
-    remoteIdHandler->clear();
-    const QString course = settings->getCurrentCoursePath();
-    remoteIdHandler->loadRegisteredStudents(course);
-    LMSManagement::updateLoanClickerStudentList(course, settings->getCms());
-    rosterEntries = LMSManagement::getLoanClickerStudentList();
-    std::stable_sort(rosterEntries.begin(), rosterEntries.end(), LMSEntry::lessThanCaseInsensitive);
-    studentRemoteIDs.clear();
-    studentLoanedRemoteIDs.clear();
-    lmsStudentIdMap.clear();
-    lmsStudentLoginMap.clear();
-    rosterNameMap.clear();
-    rosterFirstNames.clear();
-    rosterLastNames.clear();
-    for (const LMSEntry &entry : qAsConst(rosterEntries)) {
-        if (!keepLoading)
-            return false;
-        const QString id = entry.studentId.toLower();
-        remoteIdHandler->addRosterStudent(CardData(entry.firstName, entry.lastName, entry.studentId));
-        lmsStudentIdMap.insert(id, entry.sisId);
-        lmsStudentLoginMap.insert(entry.sisId, id);
-        const QString first = entry.firstName.trimmed().toLower();
-        const QString last = entry.lastName.trimmed().toLower();
-        // A student without a name is matched by ID only.
-        if (!first.isEmpty() || !last.isEmpty())
-            rosterNameMap[first + QLatin1Char(' ') + last].append(id);
-        if (!first.isEmpty())
-            rosterFirstNames.insert(first);
-        if (!last.isEmpty())
-            rosterLastNames.insert(last);
-        QStringList ids;
-        if (remoteIdHandler->getRemoteIDsOfStudent(id, ids) && !ids.isEmpty())
-            studentRemoteIDs.insert(id, ids);
-    }
-    return true;
-}
-
-bool GradebookWindow::loadRosterAndRegistration()
-{
-    // A load in progress walks the roster while events run.
-    if (loading)
-        return false;
-    // Set here: a cancelled load leaves it clear.
-    keepLoading = true;
-    if (!rosterPass()) {
-        progressDialog->reset();
-        progressDialog->setValue(progressDialog->maximum());
-        clearLoadedData();
-        return false;
-    }
-    rowStudentMap.clear();
-    usedRemoteIDs.clear();
-    studentDisplayNames.clear();
-    studentLastNames.clear();
-    studentFirstNames.clear();
-    studentIDs.clear();
-    for (const LMSEntry &entry : qAsConst(rosterEntries)) {
-        const QString id = entry.studentId.toLower();
-        studentLastNames << entry.lastName;
-        studentFirstNames << entry.firstName;
-        studentDisplayNames << entry.lastName + QStringLiteral(", ") + entry.firstName +
-                                   QStringLiteral(" (") + id + QLatin1Char(')');
-        studentIDs << id;
-    }
-    return true;
-}
-
-// Polls the worker from the event loop, so the dialog repaints and Cancel
-// is seen meanwhile; true when the load was not cancelled.
-bool GradebookWindow::waitForSessions(float step, QThread *worker)
-{
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(pollMs);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (lectures->isLoadFinished()) {
-            loop.quit();
-            return;
-        }
-        if (!keepLoading)
-            return;
-        progressDialog->setValue(int(float(lectures->currentFile()) * step));
-        if (progressDialog->wasCanceled())
-            keepLoading = false;
-    });
-    // The worker's end ends the wait at once; the progress keeps the poll's
-    // cadence.
-    if (worker)
-        QObject::connect(worker, &QThread::finished, &loop, [&] {
-            if (lectures->isLoadFinished())
-                loop.quit();
-        });
-    // Only the done flag (acquire) makes what the worker built visible here.
-    if (worker && worker->isFinished() && lectures->isLoadFinished())
-        return keepLoading;
-    poll.start();
-    loop.exec();
-    return keepLoading;
-}
-
-void GradebookWindow::setCell(int row, int column, const QString &text, bool nameCell, bool registered)
-{
-    auto *item = new GradebookTableWidgetItem(text);
-    item->setEditable(false);
-    if (column != 0) {
-        item->setTextAlignment(centred);
-        if (text == absentText)
-            item->setForeground(QBrush(Qt::red));
-    } else if (nameCell) {
-        item->setForeground(registered ? QBrush(QColor(0, 0, 255)) : QBrush(Qt::red));
-    }
-    model->setItem(row, column, item);
-}
-
-void GradebookWindow::writeRowTotals(int row, double performance, double participation, bool withAverage)
-{
-    auto text = [this, row](int column, const QString &value) {
-        if (QStandardItem *item = model->item(row, column))
-            item->setText(value);
-    };
-    const double sum = performance + participation;
-    text(3, points(performance));
-    text(4, points(participation));
-    text(2, points(sum));
-    if (withAverage) {
-        const double possible = lectures->getPossiblePoints();
-        text(1, possible > 0 ? percent(sum / possible * 100) : QStringLiteral("0%"));
-    }
-}
-
-// The app-ID rows, then the remote-ID rows, from firstRow on; value is the
-// progress shown. False when cancelled.
-bool GradebookWindow::appendUnregisteredRows(int firstRow, int columns, int base, float rowStep, int &value)
-{
-    int row = firstRow;
-    for (const QStringList *group : {&unregisteredAppIDs, &unregisteredRemoteIDs}) {
-        const bool appIds = group == &unregisteredAppIDs;
-        int done = 0;
-        for (const QString &id : *group) {
-            double performance = 0;
-            double participation = 0;
-            for (int c = 0; c < columns; ++c) {
-                if (!keepLoading)
-                    return false;
-                setCell(row, c,
-                        getStudentContent(c, QString(), QString(), id, c < fixedColumns ? -1 : c - 5,
-                                          performance, participation),
-                        true, false);
-            }
-            // An app ID keeps the course average its cell function gave.
-            writeRowTotals(row, performance, participation, !appIds);
-            ++row;
-            if (++done % progressEvery == 0) {
-                value = int(float(base) + float(done) * rowStep);
-                progressDialog->setValue(value);
-                QCoreApplication::processEvents();
-                if (progressDialog->wasCanceled()) {
-                    keepLoading = false;
-                    return false;
-                }
-            }
-        }
-    }
-    return true;
-}
-
-bool GradebookWindow::loadTableDataOnce()
-{
-    BXDEBUG << "GradebookWindow::loadTableDataWork() entered";
+    BXDEBUG << "GradebookWindow: load started";
     model->clear();
-    keepLoading = true;
     progressDialog->reset();
     progressDialog->setValue(0);
     progressDialog->show();
     QCoreApplication::processEvents();
+}
 
-    if (!rosterPass())
-        return cancelLoad(true);
-    QStringList registered;
-    for (const QStringList &ids : qAsConst(studentRemoteIDs))
-        registered += ids;
-    registered.removeDuplicates();
-    const QSet<QString> registeredSet(registered.cbegin(), registered.cend());
-
-    delete lectures;
-    lectures = nullptr;
-    unregisteredAppIDs.clear();
-    unregisteredRemoteIDs.clear();
-    const QString course = settings->getCurrentCoursePath();
-    lectures = new clsLectures(course);
-    const int files = lectures->countSessionFiles();
-    const float step = files > 0 ? 50.0f / float(files) : 0.0f;
-
-    // Deletes itself when done, maybe while the wait below runs events.
-    QPointer<LoadSessionsThread> worker = new LoadSessionsThread(this, lectures);
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->start(QThread::InheritPriority);
-    progressDialog->setValue(0);
-    progressDialog->show();
-    if (!waitForSessions(step, worker)) {
-        // The worker has set the done flag; it touches the lectures no more.
-        if (worker)
-            worker->wait();
-        return cancelLoad(true);
-    }
-    if (worker)
-        worker->wait();
-    int value = int(float(lectures->currentFile()) * step);
+void GradebookWindow::loadProgress(int value)
+{
+    if (!progressDialog->isVisible())
+        progressDialog->show();
     progressDialog->setValue(value);
+}
 
-    const QHash<QString, QString> loans = lectures->getLoanedClickers();
-    const QStringList sessionIds = getSessionRemoteIDs();
-    RemovedClickerID removedFile;
-    const QMap<QString, QString> removed = removedFile.loadRemovedClickerID(course);
-    for (const QString &id : sessionIds) {
-        if (!keepLoading)
-            return cancelLoad(false);
-        if (removed.contains(id) || registeredSet.contains(withoutHash(id)))
-            continue;
-        if (lectures->containsClicker(id))
-            (id.size() >= appIdLength ? unregisteredAppIDs : unregisteredRemoteIDs).append(id);
-    }
-    for (auto it = loans.cbegin(); it != loans.cend(); ++it) {
-        if (!keepLoading)
-            return cancelLoad(false);
-        studentLoanedRemoteIDs[it.value()].append(withoutHash(it.key()));
-    }
+bool GradebookWindow::loadCancelled()
+{
+    return progressDialog->wasCanceled();
+}
 
-    const int sessions = lectures->sessions.size();
+void GradebookWindow::loadEnded()
+{
+    progressDialog->reset();
+    progressDialog->setValue(progressDialog->maximum());
+    progressDialog->hide();
+}
+
+void GradebookWindow::showLoaded(bool complete)
+{
+    if (complete)
+        fillTable();
+    emit tableLoaded(complete);
+}
+
+// The table from the gradebook's numbers: the view row, the three summary
+// rows, then a row per score row.
+void GradebookWindow::fillTable()
+{
+    model->clear();
+    const clsLectures *lectures = course->loadedLectures();
+    const int sessions = lectures ? lectures->sessions.size() : 0;
     const int columns = sessions + fixedColumns;
-    const int rowCount = int(rosterEntries.size()) + unregisteredAppIDs.size() + unregisteredRemoteIDs.size();
     model->setColumnCount(columns);
     updateHeaders();
-
     for (int c = fixedColumns; c < columns; ++c) {
-        if (!keepLoading)
-            return cancelLoad(true);
         auto *item = new GradebookTableWidgetItem(viewText);
         item->setEditable(false);
         item->setForeground(QBrush(QColor(0, 0, 255)));
@@ -1004,93 +633,24 @@ bool GradebookWindow::loadTableDataOnce()
     const Content summary[] = {&GradebookWindow::getPossiblePointsContent,
                                &GradebookWindow::getAveragePointsContent,
                                &GradebookWindow::getAveragePercentContent};
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            if (!keepLoading)
-                return cancelLoad(true);
-            setCell(r + 1, c, (this->*summary[r])(c, c < fixedColumns ? 0 : c - 5), false, false);
-        }
-    }
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < columns; ++c)
+            setCell(r + 1, c, (this->*summary[r])(c, c < fixedColumns ? 0 : c - fixedColumns), false, false);
 
-    std::sort(unregisteredRemoteIDs.begin(), unregisteredRemoteIDs.end());
-    const float rowStep = (step == 0 ? 100.0f : 50.0f) / float(std::max(rowCount, 1));
-    const int base = value;
-    const int unregisteredRows = unregisteredAppIDs.size() + unregisteredRemoteIDs.size();
-    const int students = int(rosterEntries.size());
-    // Read once: the setting may change while events run.
-    const bool unregisteredFirst = settings->getUnregisteredShow();
-    const int firstStudentRow = headerRows + (unregisteredFirst ? unregisteredRows : 0);
-    if (unregisteredFirst && !appendUnregisteredRows(headerRows, columns, base, rowStep, value))
-        return cancelLoad(true);
-
-    rowStudentMap.clear();
-    usedRemoteIDs.clear();
-    studentDisplayNames.clear();
-    studentLastNames.clear();
-    studentFirstNames.clear();
-    studentIDs.clear();
-    const int studentBase = value;
-    int done = 0;
-    for (const LMSEntry &entry : qAsConst(rosterEntries)) {
-        const int row = firstStudentRow + done;
-        const QString id = entry.studentId.toLower();
-        studentLastNames << entry.lastName;
-        studentFirstNames << entry.firstName;
-        rowStudentMap.insert(row, StudentRowInfo{id.trimmed(), entry.firstName.toLower().trimmed(),
-                                                 entry.lastName.toLower().trimmed(), QString(), QString(),
-                                                 entry.sisId.trimmed()});
-        studentDisplayNames << entry.lastName + QStringLiteral(", ") + entry.firstName +
-                                   QStringLiteral(" (") + id + QLatin1Char(')');
-        studentIDs << id;
-        const QString name = entry.lastName + QStringLiteral(", ") + entry.firstName;
-        const bool hasRemote = studentRemoteIDs.contains(id);
-        double performance = 0;
-        double participation = 0;
-        for (int c = 0; c < columns; ++c) {
-            if (!keepLoading)
-                return cancelLoad(true);
-            setCell(row, c,
-                    getStudentContent(c, name, id, QString(), c < fixedColumns ? -1 : c - 5, performance,
-                                      participation),
-                    true, hasRemote);
-        }
-        writeRowTotals(row, performance, participation, true);
-        if (++done % progressEvery == 0) {
-            value = int(float(studentBase) + float(done) * rowStep);
-            progressDialog->setValue(value);
-            QCoreApplication::processEvents();
-            if (progressDialog->wasCanceled()) {
-                keepLoading = false;
-                return cancelLoad(true);
-            }
-        }
+    int row = headerRows;
+    for (const CourseGradebook::ScoreRow &score : course->scoreRows()) {
+        const bool student = score.kind == CourseGradebook::RowKind::Student;
+        setCell(row, 0, CourseGradebook::rowName(score), true, student && score.registered);
+        setCell(row, 1, percent(score.courseAverage), true, false);
+        setCell(row, 2, points(score.total), true, false);
+        setCell(row, 3, points(score.performance), true, false);
+        setCell(row, 4, points(score.participation), true, false);
+        for (int i = 0; i < score.sessions.size(); ++i)
+            setCell(row, fixedColumns + i, points(score.sessions.at(i)), true, false);
+        ++row;
     }
-    if (!unregisteredFirst && !appendUnregisteredRows(headerRows + students, columns, base, rowStep, value))
-        return cancelLoad(true);
-    model->setRowCount(headerRows + unregisteredRows + students);
+    model->setRowCount(row);
     tableView->resizeColumnToContents(0);
-    progressDialog->reset();
-    progressDialog->setValue(progressDialog->maximum());
-    progressDialog->hide();
-    BXDEBUG << "GradebookWindow::loadTableDataWork() done";
-    return true;
-}
-
-QStringList GradebookWindow::getSessionRemoteIDs() const
-{
-    QStringList out;
-    if (!lectures)
-        return out;
-    QSet<QString> seen;
-    for (clsSession *session : lectures->sessions) {
-        for (auto it = session->studentScores.cbegin(); it != session->studentScores.cend(); ++it) {
-            if (!seen.contains(it.key())) {
-                seen.insert(it.key());
-                out << it.key();
-            }
-        }
-    }
-    return out;
 }
 
 void GradebookWindow::updateHeaders()
@@ -1130,6 +690,7 @@ QStringList GradebookWindow::getFixedColumnHeaders()
 QStringList GradebookWindow::getSessionColumnHeaders(QList<bool> &selfPaced) const
 {
     QStringList out;
+    const clsLectures *lectures = course->loadedLectures();
     if (!lectures)
         return out;
     for (clsSession *session : lectures->sessions) {
@@ -1141,73 +702,54 @@ QStringList GradebookWindow::getSessionColumnHeaders(QList<bool> &selfPaced) con
     return out;
 }
 
-QString GradebookWindow::getPossiblePointsContent(int column, int session) const
+namespace {
+
+// Column c of a summary row: its label, an empty course average, the three
+// course totals, then the sessions.
+QString summaryText(const CourseGradebook::Summary &summary, const QString &label, int column, int session,
+                    QString (*format)(double))
 {
     switch (column) {
     case 0:
-        return possiblePointsText();
+        return label;
     case 1:
         return QString();
     case 2:
-        return points(lectures->getPossiblePoints());
+        return format(summary.total);
     case 3:
-        return points(lectures->getPossiblePerfPoints());
+        return format(summary.performance);
     case 4:
-        return points(lectures->getPossiblePartPoints());
+        return format(summary.participation);
     default:
-        return points(lectures->sessions.at(session)->getTotalPointsPossible());
+        return format(summary.sessions.value(session));
     }
+}
+
+} // namespace
+
+QString GradebookWindow::getPossiblePointsContent(int column, int session) const
+{
+    return summaryText(course->possiblePoints(), possiblePointsText(), column, session, points);
 }
 
 QString GradebookWindow::getAveragePointsCourseTotal() const
 {
-    return points(lectures->getAverageTotalPoints());
+    return points(course->averagePoints().total);
 }
 
 QString GradebookWindow::getAveragePointsSession(int session) const
 {
-    double performance = 0;
-    double participation = 0;
-    return points(lectures->sessions.at(session)->getAverageScores(&performance, &participation));
+    return points(course->averagePoints().sessions.value(session));
 }
 
 QString GradebookWindow::getAveragePointsContent(int column, int session) const
 {
-    switch (column) {
-    case 0:
-        return averagePointsText();
-    case 1:
-        return QString();
-    case 2:
-        return getAveragePointsCourseTotal();
-    case 3:
-        return points(lectures->getAveragePerfPoints());
-    case 4:
-        return points(lectures->getAveragePartPoints());
-    default:
-        return getAveragePointsSession(session);
-    }
+    return summaryText(course->averagePoints(), averagePointsText(), column, session, points);
 }
 
 QString GradebookWindow::getAveragePercentContent(int column, int session) const
 {
-    switch (column) {
-    case 0:
-        return averagePercentText();
-    case 1:
-        return QString();
-    case 2:
-        return percent(lectures->getAveragePercentage());
-    case 3:
-        return percent(lectures->getPerfPercentage());
-    case 4:
-        return percent(lectures->getPartPercentage());
-    default: {
-        double performance = 0;
-        double participation = 0;
-        return percent(lectures->sessions.at(session)->getAveragePercentages(&performance, &participation));
-    }
-    }
+    return summaryText(course->averagePercent(), averagePercentText(), column, session, percent);
 }
 
 QString GradebookWindow::getStudentContent(int column, const QString &name, const QString &studentId,
@@ -1216,12 +758,11 @@ QString GradebookWindow::getStudentContent(int column, const QString &name, cons
 {
     switch (column) {
     case 0: {
-        if (!name.isEmpty())
-            return name;
-        if (!studentId.isEmpty())
-            return studentId;
-        const QString bare = withoutHash(remoteId);
-        return bare.size() == appIdLength ? unknownUserText() : bare;
+        CourseGradebook::ScoreRow row;
+        row.name = name;
+        row.studentId = studentId;
+        row.remoteId = remoteId;
+        return CourseGradebook::rowName(row);
     }
     case 1:
         return getStudentCourseAverage(name, studentId, remoteId);
@@ -1237,67 +778,38 @@ QString GradebookWindow::getStudentContent(int column, const QString &name, cons
 QString GradebookWindow::getStudentCourseAverage(const QString &name, const QString &studentId,
                                                  const QString &remoteId) const
 {
-    double total = 0;
-    if (lectures && !lectures->sessions.isEmpty()) {
-        if (name.isEmpty() && studentId.isEmpty()) {
-            const bool met =
-                std::any_of(lectures->sessions.cbegin(), lectures->sessions.cend(),
-                            [&remoteId](const clsSession *s) { return s->studentScores.contains(remoteId); });
-            if (met)
-                total = lectures->getStudentPercentage(remoteId);
-        } else {
-            QStringList ids;
-            if (remoteIdHandler->getRemoteIDsOfStudent(studentId, ids))
-                for (const QString &id : qAsConst(ids))
-                    total += lectures->getStudentPercentage(withHash(id));
-        }
-    }
-    return percent(total);
+    const bool unregistered = name.isEmpty() && studentId.isEmpty();
+    return percent(course->studentCourseAverage(unregistered ? QString() : studentId,
+                                                unregistered ? remoteId : QString()));
 }
 
 QString GradebookWindow::getStudentSessionPoints(const QString &name, const QString &studentId,
                                                  const QString &remoteId, int session, double &performance,
                                                  double &participation) const
 {
+    const clsLectures *lectures = course->loadedLectures();
     if (!lectures || lectures->sessions.isEmpty())
         return points(0);
-    clsSession *s = lectures->sessions.at(session);
-    const bool unregistered = name.isEmpty() && studentId.isEmpty();
-    const SessionPoints found = unregistered ? SessionPoints::ofUnregistered(s, remoteId)
-                                             : SessionPoints::ofStudent(s, remoteIdHandler, studentId);
-    if (!found.present)
-        return absentText;
-    if (!unregistered) {
-        const QString bare = withoutHash(found.remote);
-        QStringList &used = usedRemoteIDs[studentId];
-        if (!used.contains(bare))
-            used << bare;
+    const CourseGradebook::Points p = name.isEmpty() && studentId.isEmpty()
+                                          ? course->remoteSessionPoints(remoteId, session)
+                                          : course->studentSessionPoints(studentId, session);
+    if (p.present) {
+        performance += p.performance;
+        participation += p.participation;
     }
-    performance += found.performance;
-    participation += found.participation;
-    return points(found.total);
+    return points(p);
 }
 
-QString GradebookWindow::findLastUsedRemoteIDs(const QStringList &order, const QStringList &candidates,
-                                               clsSession *session)
+void GradebookWindow::setCell(int row, int column, const QString &text, bool nameCell, bool registered)
 {
-    QString bestShort;
-    QString bestLong;
-    int shortPosition = -1;
-    int longPosition = -1;
-    for (const QString &candidate : candidates) {
-        if (!session->studentScores.contains(withHash(candidate)))
-            continue;
-        const int position = order.lastIndexOf(candidate);
-        if (candidate.size() <= 9) {
-            if (position > shortPosition) {
-                bestShort = candidate;
-                shortPosition = position;
-            }
-        } else if (position > longPosition) {
-            bestLong = candidate;
-            longPosition = position;
-        }
+    auto *item = new GradebookTableWidgetItem(text);
+    item->setEditable(false);
+    if (column != 0) {
+        item->setTextAlignment(centred);
+        if (text == absentText)
+            item->setForeground(QBrush(Qt::red));
+    } else if (nameCell) {
+        item->setForeground(registered ? QBrush(QColor(0, 0, 255)) : QBrush(Qt::red));
     }
-    return bestShort.isEmpty() ? bestLong : bestShort;
+    model->setItem(row, column, item);
 }

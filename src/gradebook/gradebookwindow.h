@@ -3,7 +3,8 @@
 #include "core/adminwizardconfig.h"
 #include "core/lmsentry.h"
 #include "gradebook/rosterimport/rosterimport.h"
-#include "gradebook/studentrowinfo.h"
+#include "gradebook/model/coursegradebook.h"
+#include "gradebook/model/studentrowinfo.h"
 #include "remotes/carddata.h"
 #include "sessions/isessionloadcontrol.h"
 #include "shell/startwindow/icourseservicemanager.h"
@@ -16,8 +17,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
+#include <memory>
 
 class ActionList;
 class BallotixOptions;
@@ -42,14 +43,15 @@ class ResumeSessionParser;
 class SessionViewWindow;
 struct Ui_GradebookWindow;
 
-// The gradebook: a student-by-session score table of the current course,
-// built from its roster, its registrations and its session files, which a
-// worker thread reads behind a progress dialog. Made once at start-up and
-// shown by the machine's gradebook state.
+// The gradebook window: the student-by-session score table of the current
+// course, a view of its CourseGradebook, which loads the course and computes
+// the scores. Shown by the machine's gradebook state. The members below that
+// only read the course forward to the gradebook.
 class GradebookWindow : public QMainWindow,
                         public ISessionLoadControl,
                         public IUnregisteredRemotesSource,
-                        public IPreviousRegistrations
+                        public IPreviousRegistrations,
+                        private CourseGradebook::LoadObserver
 {
     Q_OBJECT
     Q_PROPERTY(bool displayWin READ getDisplayWin WRITE setDisplayWin)
@@ -57,6 +59,14 @@ public:
     // Opens the settings dialog on a page; the dialog is built on first need.
     using SettingsOpener = std::function<void(int page)>;
 
+    // A view of gradebook, which outlives it.
+    GradebookWindow(CourseGradebook *gradebook, CourseModel *courseModel, Controller *controller,
+                    IWebClickerRegistrations *zuManager, BallotixSettings *settings, SessionLoans *loans,
+                    SettingsOpener settingsWidget, QSettings *appSettings,
+                    ResumeSessionParser *resumeSessionParser, ActionList *actionList,
+                    IDesignStyle *designStyle, BallotixVariables *variables, QSplashScreen *splashScreen,
+                    QWidget *parent = nullptr);
+    // With a course gradebook of its own.
     GradebookWindow(CourseModel *courseModel, Controller *controller, IWebClickerRegistrations *zuManager,
                     BallotixSettings *settings, SessionLoans *loans, SettingsOpener settingsWidget,
                     QSettings *appSettings,
@@ -65,50 +75,56 @@ public:
                     QWidget *parent = nullptr);
     ~GradebookWindow() override;
 
+    CourseGradebook *gradebook() const { return course; }
+
     static const QString viewText;
-    static const QString absentText;
-    static const QString typeMultipleChoice;
-    static const QString typeNumeric;
-    static const QString typeShortAnswer;
-    static const QString typeLongAnswer;
-    static const QString typeSelfPaced;
+    static const QString &absentText;
+    static const QString &typeMultipleChoice;
+    static const QString &typeNumeric;
+    static const QString &typeShortAnswer;
+    static const QString &typeLongAnswer;
+    static const QString &typeSelfPaced;
     static QString possiblePointsText();
     static QString averagePointsText();
     static QString averagePercentText();
-    static QString unknownUserText();
-    static QString appLabelText();
+    static QString unknownUserText() { return CourseGradebook::unknownUserText(); }
+    static QString appLabelText() { return CourseGradebook::appLabelText(); }
     static QString rosterMissingText();
 
-    static bool registrationsArchived;
+    static bool &registrationsArchived;
 
-    // Name lookups for the registration sync, refilled by every roster pass:
-    // lower-case "first last" to the lower-case IDs of the students of that
-    // name, and the roster's lower-case first and last names.
-    QMap<QString, QStringList> rosterNameMap;
-    QSet<QString> rosterFirstNames;
-    QSet<QString> rosterLastNames;
+    // The gradebook's name lookups for the registration sync.
+    QMap<QString, QStringList> &rosterNameMap;
+    QSet<QString> &rosterFirstNames;
+    QSet<QString> &rosterLastNames;
 
     bool getDisplayWin() const { return displayWin; }
     void setDisplayWin(bool show);
 
     void refreshGradebook();
     bool checkRosterFile();
-    void clearPreviousRegistrations();
-    void replaceRemoteIDRegistration(const QString &remoteId, const QString &studentId);
-    void saveLmsProgressIdentifier(const QString &value);
-    void showStatusMessage(const QString &message, const QString &labelText, int timeoutMs);
-    static QString getQuestionTypeText(const QString &type);
+    void clearPreviousRegistrations() { course->clearPreviousRegistrations(); }
+    void replaceRemoteIDRegistration(const QString &remoteId, const QString &studentId)
+    {
+        course->replaceRemoteIDRegistration(remoteId, studentId);
+    }
+    void saveLmsProgressIdentifier(const QString &value) { course->saveLmsProgressIdentifier(value); }
+    void showStatusMessage(const QString &message, const QString &labelText, int timeoutMs)
+    {
+        course->showStatusMessage(message, labelText, timeoutMs);
+    }
+    static QString getQuestionTypeText(const QString &type) { return CourseGradebook::getQuestionTypeText(type); }
 
     // Loading.
     bool loadTableData(bool silent);
     bool loadTableDataWork();
-    bool loadRosterAndRegistration();
-    void clearLoadedData();
+    bool loadRosterAndRegistration() { return course->loadRosterAndRegistration(); }
+    void clearLoadedData() { course->clearLoadedData(); }
     void updateHeaders();
     void setHeaderLabels(const QStringList &captions, const QList<bool> &selfPaced);
     bool checkGradebookSetup();
 
-    // Cell texts.
+    // Cell texts: the gradebook's numbers, formatted.
     static QStringList getFixedColumnHeaders();
     QStringList getSessionColumnHeaders(QList<bool> &selfPaced) const;
     QString getPossiblePointsContent(int column, int session) const;
@@ -124,54 +140,54 @@ public:
     QString getStudentSessionPoints(const QString &name, const QString &studentId, const QString &remoteId,
                                     int session, double &performance, double &participation) const;
     static QString findLastUsedRemoteIDs(const QStringList &order, const QStringList &candidates,
-                                         clsSession *session);
-    QStringList getSessionRemoteIDs() const;
+                                         clsSession *session)
+    {
+        return CourseGradebook::findLastUsedRemoteIDs(order, candidates, session);
+    }
+    QStringList getSessionRemoteIDs() const { return course->getSessionRemoteIDs(); }
 
     // What the load filled.
     QStandardItemModel *tableModel() const { return model; }
     FreezeTableWidget *table() const { return tableView; }
     MyQProgressDialog *loadingDialog() const { return progressDialog; }
-    clsLectures *loadedLectures() const { return lectures; }
-    RemoteIDFileHandler *registrations() const { return remoteIdHandler; }
+    clsLectures *loadedLectures() const { return course->loadedLectures(); }
+    RemoteIDFileHandler *registrations() const { return course->registrations(); }
     SessionViewWindow *sessionView() const { return sessionViewWindow; }
-    const QMap<int, StudentRowInfo> &getRowStudentMap() const { return rowStudentMap; }
-    const QList<LMSEntry> &getRosterEntries() const { return rosterEntries; }
-    const QStringList &getUnregisteredAppIDs() const { return unregisteredAppIDs; }
-    const QMap<QString, QStringList> &getStudentLoanedRemoteIDs() const { return studentLoanedRemoteIDs; }
-    // Lower-case student ID to the remotes (without "#") whose scores the
-    // last load put in that student's session cells, each once.
-    const QMap<QString, QStringList> &getUsedRemoteIDs() const { return usedRemoteIDs; }
-    const QStringList &getStudentDisplayNames() const { return studentDisplayNames; }
-    const QStringList &getStudentLastNames() const { return studentLastNames; }
-    const QStringList &getStudentFirstNames() const { return studentFirstNames; }
-    const QStringList &getStudentIDs() const { return studentIDs; }
+    const QMap<int, StudentRowInfo> &getRowStudentMap() const { return course->getRowStudentMap(); }
+    const QList<LMSEntry> &getRosterEntries() const { return course->getRosterEntries(); }
+    const QStringList &getUnregisteredAppIDs() const { return course->getUnregisteredAppIDs(); }
+    const QMap<QString, QStringList> &getStudentLoanedRemoteIDs() const
+    {
+        return course->getStudentLoanedRemoteIDs();
+    }
+    const QMap<QString, QStringList> &getUsedRemoteIDs() const { return course->getUsedRemoteIDs(); }
+    const QStringList &getStudentDisplayNames() const { return course->getStudentDisplayNames(); }
+    const QStringList &getStudentLastNames() const { return course->getStudentLastNames(); }
+    const QStringList &getStudentFirstNames() const { return course->getStudentFirstNames(); }
+    const QStringList &getStudentIDs() const { return course->getStudentIDs(); }
     int getAdminWizardIndex() const { return adminWizardIndex; }
     const AdminWizardConfig &getAdminWizardConfig() const { return adminWizardConfig; }
 
-    // What the reports, exports, LMS clients and the registration sync read
-    // of the last load.
-    const QStringList &getUnregisteredList() const { return uniqueUnregisteredList; }
-    QString getLmsProgressIdentifier() const;
-    bool getClearPreviousRegistrationsOnSync() const;
-    const QMap<QString, QString> &getRemoteIDStudentMap() const;
-    QString getLastCourseUsed() const;
-    QString getCurrentCoursePath() const;
-    const QMap<QString, CardData> &getRegisteredStudents() const;
-    const QStringList &getAllSessionRemoteIDs() const;
-    bool getUploadAbsentAsZero() const;
-    bool getUploadZeroAsZero() const;
-    // The program's version text, as the registration search sends it.
-    QString getVersionText() const;
+    const QStringList &getUnregisteredList() const { return course->getUnregisteredList(); }
+    QString getLmsProgressIdentifier() const { return course->getLmsProgressIdentifier(); }
+    bool getClearPreviousRegistrationsOnSync() const { return course->getClearPreviousRegistrationsOnSync(); }
+    const QMap<QString, QString> &getRemoteIDStudentMap() const { return course->getRemoteIDStudentMap(); }
+    QString getLastCourseUsed() const { return course->getLastCourseUsed(); }
+    QString getCurrentCoursePath() const { return course->getCurrentCoursePath(); }
+    const QMap<QString, CardData> &getRegisteredStudents() const { return course->getRegisteredStudents(); }
+    const QStringList &getAllSessionRemoteIDs() const { return course->getAllSessionRemoteIDs(); }
+    bool getUploadAbsentAsZero() const { return course->getUploadAbsentAsZero(); }
+    bool getUploadZeroAsZero() const { return course->getUploadZeroAsZero(); }
+    QString getVersionText() const { return course->getVersionText(); }
     // The LMS set-up in use; an empty record and index -1 when the set-up
     // file holds none.
     AdminWizardConfig getCurrentAdminWizardConfig(int &index) const;
-    // Each unregistered ID once, without "#": remote IDs, then app IDs.
-    const QStringList &getUniqueUnRegisteredList();
-    // Roster students without a registered remote, by lower-case ID.
-    QMap<QString, CardData> getUnregisteredStudentInfo() const;
-    // Appends the pairs whose remote is not registered yet, student IDs in
-    // lower case; false when the file refused them.
-    bool appendNewRegistrations(const QMap<QString, QString> &registrations);
+    const QStringList &getUniqueUnRegisteredList() { return course->getUniqueUnRegisteredList(); }
+    QMap<QString, CardData> getUnregisteredStudentInfo() const { return course->getUnregisteredStudentInfo(); }
+    bool appendNewRegistrations(const QMap<QString, QString> &registrations)
+    {
+        return course->appendNewRegistrations(registrations);
+    }
 
     // The roster import's file dialog; the platform's by default.
     void setRosterImportChooser(RosterImport::FileChooser chooser)
@@ -179,14 +195,17 @@ public:
         rosterImportChooser = std::move(chooser);
     }
 
-    // ISessionLoadControl: read by the loading thread.
-    bool continueLoading() const override { return keepLoading.load(); }
+    // ISessionLoadControl.
+    bool continueLoading() const override { return course->continueLoading(); }
     // IUnregisteredRemotesSource.
-    QStringList getUnregisteredRemoteIDs() const override { return unregisteredRemoteIDs; }
-    QMap<QString, RosterStudent> getRosterStudents() const override;
-    const QMap<QString, QStringList> &getStudentRemoteIDs() const override { return studentRemoteIDs; }
-    // IPreviousRegistrations: a new course archives its registrations again.
-    void clearPreviousRegistrationsFlag() override { registrationsArchived = false; }
+    QStringList getUnregisteredRemoteIDs() const override { return course->getUnregisteredRemoteIDs(); }
+    QMap<QString, RosterStudent> getRosterStudents() const override { return course->getRosterStudents(); }
+    const QMap<QString, QStringList> &getStudentRemoteIDs() const override
+    {
+        return course->getStudentRemoteIDs();
+    }
+    // IPreviousRegistrations.
+    void clearPreviousRegistrationsFlag() override { course->clearPreviousRegistrationsFlag(); }
 
 signals:
     void hidden();
@@ -212,20 +231,31 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    GradebookWindow(CourseGradebook *gradebook, std::unique_ptr<CourseGradebook> owned,
+                    CourseModel *courseModel, Controller *controller, IWebClickerRegistrations *zuManager,
+                    BallotixSettings *settings, SessionLoans *loans, SettingsOpener settingsWidget,
+                    QSettings *appSettings, ResumeSessionParser *resumeSessionParser, ActionList *actionList,
+                    IDesignStyle *designStyle, BallotixVariables *variables, QSplashScreen *splashScreen,
+                    QWidget *parent);
+
+    // CourseGradebook::LoadObserver: the progress dialog.
+    void loadStarted() override;
+    void loadProgress(int value) override;
+    bool loadCancelled() override;
+    void loadEnded() override;
+
+    void showLoaded(bool complete);
+    void fillTable();
+    void showStatus(const QString &message, const QString &labelText, int timeoutMs);
     void retranslateActions();
     void clearStatus();
-    bool runLoad();
-    bool loadTableDataOnce();
-    bool rosterPass();
-    bool cancelLoad(bool releaseLectures);
     bool runRosterImport();
-    bool waitForSessions(float step, QThread *worker);
     void setCell(int row, int column, const QString &text, bool nameCell, bool registered);
-    void writeRowTotals(int row, double performance, double participation, bool withAverage);
-    bool appendUnregisteredRows(int firstRow, int columns, int base, float rowStep, int &value);
     void openHelpPage(const char *key, const char *address);
     void refreshAfterDialog();
 
+    std::unique_ptr<CourseGradebook> ownGradebook;
+    CourseGradebook *course;
     QStandardItemModel *model;
     FreezeTableWidget *tableView;
     QLabel *statusLabel;
@@ -244,32 +274,11 @@ private:
     QSplashScreen *splashScreen;
     Ui_GradebookWindow *ui;
     MyQProgressDialog *progressDialog;
-    std::atomic<bool> keepLoading{false};
     bool displayWin = false;
     QString courseTitle;
-    RemoteIDFileHandler *remoteIdHandler;
-    clsLectures *lectures = nullptr;
-    QMap<int, StudentRowInfo> rowStudentMap;
-    QMap<QString, QStringList> studentRemoteIDs;
-    QMap<QString, QStringList> studentLoanedRemoteIDs;
-    // Filled by the const cell function as the load computes the cells.
-    mutable QMap<QString, QStringList> usedRemoteIDs;
-    QStringList unregisteredRemoteIDs;
-    QStringList unregisteredAppIDs;
-    QStringList studentDisplayNames;
-    QStringList studentLastNames;
-    QStringList studentFirstNames;
-    QStringList studentIDs;
-    QStringList uniqueUnregisteredList;
-    QList<LMSEntry> rosterEntries;
     // Made here, without a parent: a window of its own, deleted with this one.
     SessionViewWindow *sessionViewWindow = nullptr;
     int adminWizardIndex = 0;
     AdminWizardConfig adminWizardConfig;
-
-    // A load runs events while it waits; a load asked for meanwhile runs
-    // once after it instead of deleting the lectures under the worker.
-    bool loading = false;
-    bool loadPending = false;
     RosterImport::FileChooser rosterImportChooser;
 };

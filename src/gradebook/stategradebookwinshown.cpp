@@ -1,9 +1,10 @@
 #include "gradebook/stategradebookwinshown.h"
 
 #include "core/logs.h"
-#include "gradebook/gradebookwindow.h"
 
-StateGradebookWinShown::StateGradebookWinShown(QWidget *startWindow, GradebookWindow *window, QState *parent)
+#include <QWidget>
+
+StateGradebookWinShown::StateGradebookWinShown(QWidget *startWindow, QObject *window, QState *parent)
     : QState(parent), startWindow(startWindow), window(window)
 {
 }
@@ -18,7 +19,7 @@ void StateGradebookWinShown::onEntry(QEvent *event)
     }
     if (window) {
         window->setProperty("displayWin", true);
-        window->setVisible(true);
+        window->setProperty("visible", true);
     }
     BXDEBUG << "StateGradebookWinShown::onEntry() done";
 }

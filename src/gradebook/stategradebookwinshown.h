@@ -2,7 +2,6 @@
 
 #include <QState>
 
-class GradebookWindow;
 class QWidget;
 
 // The machine's gradebook state: the start window makes way for the
@@ -11,7 +10,9 @@ class StateGradebookWinShown : public QState
 {
     Q_OBJECT
 public:
-    StateGradebookWinShown(QWidget *startWindow, GradebookWindow *window, QState *parent = nullptr);
+    // window: the gradebook window, or what stands for it until it is built
+    // (properties "displayWin" and "visible").
+    StateGradebookWinShown(QWidget *startWindow, QObject *window, QState *parent = nullptr);
 
 protected:
     void onEntry(QEvent *event) override;
@@ -19,5 +20,5 @@ protected:
 
 private:
     QWidget *startWindow;
-    GradebookWindow *window;
+    QObject *window;
 };

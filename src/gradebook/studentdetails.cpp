@@ -3,6 +3,7 @@
 #include "core/ballotixsettings.h"
 #include "core/clsglobalsettingsxml.h"
 #include "core/lmsmanagement.h"
+#include "core/lmstype.h"
 #include "core/logs.h"
 #include "remotes/carddata.h"
 #include "remotes/dialogs/addclickerid.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr unsigned generalType = 1;
 
 // Shown as a sheet of the dialog, as every box of the gradebook.
 bool ask(QWidget *parent, const QString &title, const QString &text, const QString &yes, const QString &no)
@@ -141,7 +141,7 @@ StudentDetails::StudentDetails(BallotixSettings *settings, clsLectures *lectures
         listWidget->addItems(ids);
     else
         removeButton->setEnabled(false);
-    if (settings->getCms() != generalType)
+    if (settings->getCms() != LMSGeneral)
         deleteStudentButton->setEnabled(false);
 
     setFixedSize(size());

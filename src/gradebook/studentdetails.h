@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gradebook/studentrowinfo.h"
+#include "gradebook/model/studentrowinfo.h"
 #include "remotes/dialogs/istudentremoteids.h"
 
 #include <QDialog>

@@ -1,7 +1,8 @@
 #include "gradebook/synchronize.h"
 
 #include "core/logs.h"
-#include "gradebook/gradebookwindow.h"
+#include "gradebook/model/coursegradebook.h"
+#include "gradebook/rosterfilenotfound.h"
 #include "remotes/sync/clsregistrationdownload.h"
 #include "remotes/sync/webregistration.h"
 
@@ -57,8 +58,9 @@ void Ui_Synchronize::retranslateUi(QDialog *dialog)
 }
 
 Synchronize::Synchronize(IWebClickerRegistrations *zuManager, ICloudRosterSource *cloudRoster,
-                         BallotixSettings *settings, BallotixVariables *variables, GradebookWindow *parent)
-    : QDialog(parent), ui(new Ui_Synchronize), gradebook(parent),
+                         BallotixSettings *settings, BallotixVariables *variables, CourseGradebook *gradebook,
+                         QWidget *parent)
+    : QDialog(parent), ui(new Ui_Synchronize), gradebook(gradebook),
       download(new ClsRegistrationDownload(zuManager, cloudRoster, settings, variables, this)),
       registration(new WebRegistration(settings, &rosterList, this)), deferTimer(new QTimer(this))
 {
@@ -93,7 +95,8 @@ void Synchronize::displaySynchronizeWindow()
     download->m_syncFromGradebook = true;
     // Without a roster nothing could be matched: the registrations are
     // cleared only once a run can follow.
-    if (!gradebook->checkRosterFile()) {
+    if (gradebook->isRosterFileMissing()) {
+        showRosterFileNotFound(parentWidget());
         BXDEBUG << "sync: no roster file, nothing cleared";
         return;
     }

@@ -12,7 +12,8 @@
 class BallotixSettings;
 class BallotixVariables;
 class ClsRegistrationDownload;
-class GradebookWindow;
+class CourseGradebook;
+class QWidget;
 class ICloudRosterSource;
 class IWebClickerRegistrations;
 class QDialogButtonBox;
@@ -35,14 +36,15 @@ struct Ui_Synchronize
 // "Synchronize": looks the course's session remote IDs up one at a time on
 // the registration service and writes the registrations that match a
 // roster student into the course's RemoteID.csv, asking the instructor
-// where the match is not certain. One instance, made at start-up with the
-// gradebook window as parent; GUI thread only.
+// where the match is not certain. One instance, made at start-up over the
+// course gradebook; GUI thread only.
 class Synchronize : public QDialog
 {
     Q_OBJECT
 public:
     Synchronize(IWebClickerRegistrations *zuManager, ICloudRosterSource *cloudRoster,
-                BallotixSettings *settings, BallotixVariables *variables, GradebookWindow *parent);
+                BallotixSettings *settings, BallotixVariables *variables, CourseGradebook *gradebook,
+                QWidget *parent = nullptr);
     ~Synchronize() override;
 
     ClsRegistrationDownload *downloader() const { return download; }
@@ -85,7 +87,7 @@ private:
     void endRun();
 
     Ui_Synchronize *ui;
-    GradebookWindow *gradebook;
+    CourseGradebook *gradebook;
     LMSRosterStudentList rosterList;
     ClsRegistrationDownload *download;
     WebRegistration *registration;

@@ -76,7 +76,7 @@ bool accepted(int status)
 
 } // namespace
 
-BBIntegrator::BBIntegrator(GradebookWindow *gradebook, AdminWizardConfig config, int lmsIndex,
+BBIntegrator::BBIntegrator(CourseGradebook *gradebook, AdminWizardConfig config, int lmsIndex,
                            QObject *parent)
     : LMSIntegrator(gradebook, std::move(config), lmsIndex, parent)
 {

@@ -20,7 +20,7 @@ class BBIntegrator : public LMSIntegrator
 {
     Q_OBJECT
 public:
-    BBIntegrator(GradebookWindow *gradebook, AdminWizardConfig config, int lmsIndex,
+    BBIntegrator(CourseGradebook *gradebook, AdminWizardConfig config, int lmsIndex,
                  QObject *parent = nullptr);
 
     const QMap<QString, QString> downloadCourseList() override;

@@ -3,7 +3,7 @@
 #include "core/clsglobalsettingsxml.h"
 #include "core/csvfields.h"
 #include "core/logs.h"
-#include "gradebook/gradebookwindow.h"
+#include "gradebook/model/coursegradebook.h"
 #include "lms/peertext.h"
 
 #include <QJsonArray>
@@ -88,7 +88,7 @@ int pageNumber(const QString &link)
 
 } // namespace
 
-CanvasIntegrator::CanvasIntegrator(GradebookWindow *gradebook, AdminWizardConfig config, int lmsIndex,
+CanvasIntegrator::CanvasIntegrator(CourseGradebook *gradebook, AdminWizardConfig config, int lmsIndex,
                                    QObject *parent)
     : LMSIntegrator(gradebook, std::move(config), lmsIndex, parent), lmsConfig(QStringLiteral("./"))
 {

@@ -24,7 +24,7 @@ class CanvasIntegrator : public LMSIntegrator
 {
     Q_OBJECT
 public:
-    CanvasIntegrator(GradebookWindow *gradebook, AdminWizardConfig config, int lmsIndex,
+    CanvasIntegrator(CourseGradebook *gradebook, AdminWizardConfig config, int lmsIndex,
                      QObject *parent = nullptr);
     ~CanvasIntegrator() override;
 

@@ -3,7 +3,7 @@
 #include "core/clsglobalsettingsxml.h"
 #include "core/csvfields.h"
 #include "core/logs.h"
-#include "gradebook/gradebookwindow.h"
+#include "gradebook/model/coursegradebook.h"
 #include "lms/peertext.h"
 
 #include <QCryptographicHash>
@@ -58,7 +58,7 @@ int nameIndex(const QString &text, int fallback)
 
 } // namespace
 
-D2LIntegrator::D2LIntegrator(GradebookWindow *gradebook, AdminWizardConfig config, int lmsIndex,
+D2LIntegrator::D2LIntegrator(CourseGradebook *gradebook, AdminWizardConfig config, int lmsIndex,
                              QObject *parent)
     : LMSIntegrator(gradebook, std::move(config), lmsIndex, parent), callbackServer(new QTcpServer(this)),
       lmsConfig(QStringLiteral("./")), clock([] { return QDateTime::currentSecsSinceEpoch(); })

@@ -28,7 +28,7 @@ class D2LIntegrator : public LMSIntegrator
 {
     Q_OBJECT
 public:
-    D2LIntegrator(GradebookWindow *gradebook, AdminWizardConfig config, int lmsIndex,
+    D2LIntegrator(CourseGradebook *gradebook, AdminWizardConfig config, int lmsIndex,
                   QObject *parent = nullptr);
     ~D2LIntegrator() override;
 

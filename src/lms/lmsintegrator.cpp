@@ -4,8 +4,8 @@
 #include "core/guardedxml.h"
 #include "core/logs.h"
 #include "core/savefilewrite.h"
-#include "gradebook/gradebookwindow.h"
-#include "gradebook/lmsstudentmaps.h"
+#include "gradebook/model/coursegradebook.h"
+#include "gradebook/model/lmsstudentmaps.h"
 #include "remotes/carddata.h"
 #include "remotes/remoteidfilehandler.h"
 #include "sessions/clslectures.h"
@@ -128,7 +128,7 @@ QString studentLogin(const QString &student, const QMap<QString, QString> &login
 
 } // namespace
 
-LMSIntegrator::LMSIntegrator(GradebookWindow *gradebook, AdminWizardConfig config, int lmsIndex,
+LMSIntegrator::LMSIntegrator(CourseGradebook *gradebook, AdminWizardConfig config, int lmsIndex,
                              QObject *parent)
     : QObject(parent), config(std::move(config)), lmsIndex(lmsIndex), gradebook(gradebook)
 {

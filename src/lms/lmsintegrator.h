@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 
-class GradebookWindow;
+class CourseGradebook;
 
 // The base of the LMS clients: the request object, the set-up it was made
 // for, the credential texts the sync dialogs fill in and the signals the
@@ -28,7 +28,7 @@ class LMSIntegrator : public QObject
 {
     Q_OBJECT
 public:
-    LMSIntegrator(GradebookWindow *gradebook, AdminWizardConfig config, int lmsIndex,
+    LMSIntegrator(CourseGradebook *gradebook, AdminWizardConfig config, int lmsIndex,
                   QObject *parent = nullptr);
 
     void setCourseId(QString value) { courseId = value; }
@@ -108,7 +108,7 @@ public:
     AdminWizardConfig config;
     int lmsIndex = 0;
     // Null in a client made only to check credentials and list courses.
-    GradebookWindow *gradebook = nullptr;
+    CourseGradebook *gradebook = nullptr;
     // The course the log-in dialogs chose.
     QString courseId;
     QString token;

@@ -5,7 +5,7 @@
 #include "core/lmsconfig.h"
 #include "core/logs.h"
 #include "core/modalbox.h"
-#include "gradebook/lmsstudentmaps.h"
+#include "gradebook/model/lmsstudentmaps.h"
 #include "lms/peertext.h"
 
 #include <QCoreApplication>
@@ -57,13 +57,13 @@ MoodleIntegrator::PluginSite MoodleIntegrator::moodleSite()
             forbiddenTail};
 }
 
-MoodleIntegrator::MoodleIntegrator(GradebookWindow *gradebook, AdminWizardConfig config, int lmsIndex,
+MoodleIntegrator::MoodleIntegrator(CourseGradebook *gradebook, AdminWizardConfig config, int lmsIndex,
                                    QObject *parent)
     : MoodleIntegrator(gradebook, std::move(config), lmsIndex, parent, moodleSite())
 {
 }
 
-MoodleIntegrator::MoodleIntegrator(GradebookWindow *gradebook, AdminWizardConfig config, int lmsIndex,
+MoodleIntegrator::MoodleIntegrator(CourseGradebook *gradebook, AdminWizardConfig config, int lmsIndex,
                                    QObject *parent, PluginSite site)
     : LMSIntegrator(gradebook, std::move(config), lmsIndex, parent), site(std::move(site))
 {

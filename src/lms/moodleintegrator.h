@@ -17,7 +17,7 @@ class MoodleIntegrator : public LMSIntegrator
 {
     Q_OBJECT
 public:
-    MoodleIntegrator(GradebookWindow *gradebook, AdminWizardConfig config, int lmsIndex,
+    MoodleIntegrator(CourseGradebook *gradebook, AdminWizardConfig config, int lmsIndex,
                      QObject *parent = nullptr);
 
     const QMap<QString, QString> downloadCourseList() override;
@@ -70,7 +70,7 @@ protected:
         QString verifyRejection;
         QString verifyRejectionTail;
     };
-    MoodleIntegrator(GradebookWindow *gradebook, AdminWizardConfig config, int lmsIndex, QObject *parent,
+    MoodleIntegrator(CourseGradebook *gradebook, AdminWizardConfig config, int lmsIndex, QObject *parent,
                      PluginSite site);
 
     // The messages both plug-ins give for a failed reply's text, in the

@@ -1,6 +1,6 @@
 #include "lms/sakaiintegrator.h"
 
-SakaiIntegrator::SakaiIntegrator(GradebookWindow *gradebook, AdminWizardConfig config, int lmsIndex,
+SakaiIntegrator::SakaiIntegrator(CourseGradebook *gradebook, AdminWizardConfig config, int lmsIndex,
                                  QObject *parent)
     : MoodleIntegrator(gradebook, std::move(config), lmsIndex, parent,
                        {QStringLiteral("ballotix/rest/authenticate"), QStringLiteral("ballotix/rest/courses"),

@@ -9,7 +9,7 @@ class SakaiIntegrator : public MoodleIntegrator
 {
     Q_OBJECT
 public:
-    SakaiIntegrator(GradebookWindow *gradebook, AdminWizardConfig config, int lmsIndex,
+    SakaiIntegrator(CourseGradebook *gradebook, AdminWizardConfig config, int lmsIndex,
                     QObject *parent = nullptr);
 
     const QString processResponse(QString reply) override;

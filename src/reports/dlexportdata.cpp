@@ -3,8 +3,9 @@
 #include "core/ballotixsettings.h"
 #include "core/clsglobalsettingsxml.h"
 #include "core/csvfields.h"
+#include "core/lmstype.h"
 #include "core/logs.h"
-#include "gradebook/gradebookwindow.h"
+#include "gradebook/model/coursegradebook.h"
 #include "remotes/remoteidfilehandler.h"
 #include "reports/dlpointsdata.h"
 #include "sessions/clslectures.h"
@@ -14,7 +15,16 @@
 
 namespace {
 
-enum LmsType : unsigned { General = 1, BB = 2, D2L = 3, Canvas = 4, Moodle = 5, Sakai = 6, Angel = 7 };
+// The roster sources by the short names this file uses.
+enum : unsigned {
+    General = LMSGeneral,
+    BB = LMSBlackboard,
+    D2L = LMSD2L,
+    Canvas = LMSCanvas,
+    Moodle = LMSMoodle,
+    Sakai = LMSSakai,
+    Angel = LMSAngel
+};
 
 // One score column: its caption word, its upload key word, and which text of
 // the session information holds its points possible.
@@ -54,7 +64,7 @@ QString nameCell(const QString &lastName, const QString &firstName)
 } // namespace
 
 DLExportData::DLExportData(BallotixSettings *settings, BallotixVariables *variables,
-                           GradebookWindow *gradebook)
+                           CourseGradebook *gradebook)
     : QObject(gradebook), settings(settings), variables(variables), gradebook(gradebook),
       pointsData(new DLPointsData(settings, variables, gradebook))
 {

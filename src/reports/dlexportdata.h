@@ -15,7 +15,7 @@ class BallotixVariables;
 class clsLectures;
 class clsSession;
 class DLPointsData;
-class GradebookWindow;
+class CourseGradebook;
 class RemoteIDFileHandler;
 
 // The score tables of a course's sessions: the general export, the grade
@@ -28,7 +28,7 @@ class DLExportData : public QObject
 public:
     using Table = QMap<int, QStringList>;
 
-    DLExportData(BallotixSettings *settings, BallotixVariables *variables, GradebookWindow *gradebook);
+    DLExportData(BallotixSettings *settings, BallotixVariables *variables, CourseGradebook *gradebook);
     ~DLExportData() override;
 
     // Binds the object to the course the gradebook shows: its sessions (read
@@ -87,7 +87,7 @@ private:
 
     BallotixSettings *settings;
     BallotixVariables *variables;
-    GradebookWindow *gradebook;
+    CourseGradebook *gradebook;
     DLPointsData *pointsData;
     clsLectures *lectures = nullptr;
     // The course's own sessions when the window holds none.

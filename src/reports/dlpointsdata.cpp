@@ -1,7 +1,7 @@
 #include "reports/dlpointsdata.h"
 
-#include "gradebook/gradebookwindow.h"
-#include "gradebook/sessionpoints.h"
+#include "gradebook/model/coursegradebook.h"
+#include "gradebook/model/sessionpoints.h"
 #include "remotes/remoteidfilehandler.h"
 #include "reports/dlexportdata.h"
 #include "sessions/clslectures.h"
@@ -9,7 +9,7 @@
 
 const QString DLPointsData::absentText = QStringLiteral("Ab");
 
-DLPointsData::DLPointsData(BallotixSettings *, BallotixVariables *, GradebookWindow *gradebook)
+DLPointsData::DLPointsData(BallotixSettings *, BallotixVariables *, CourseGradebook *gradebook)
     : QObject(gradebook)
 {
 }

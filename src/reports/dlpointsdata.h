@@ -6,7 +6,7 @@
 class BallotixSettings;
 class BallotixVariables;
 class clsLectures;
-class GradebookWindow;
+class CourseGradebook;
 class RemoteIDFileHandler;
 
 // A student's (or an unregistered remote's) points in one session, through
@@ -17,7 +17,7 @@ class DLPointsData : public QObject
 public:
     static const QString absentText;
 
-    DLPointsData(BallotixSettings *settings, BallotixVariables *variables, GradebookWindow *gradebook);
+    DLPointsData(BallotixSettings *settings, BallotixVariables *variables, CourseGradebook *gradebook);
 
     void setCourseData(clsLectures *lectures, RemoteIDFileHandler *registrations);
 

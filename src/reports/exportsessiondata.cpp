@@ -2,8 +2,9 @@
 
 #include "core/ballotixsettings.h"
 #include "core/lmsmanagement.h"
+#include "core/lmstype.h"
 #include "demographics/csvfilehandler.h"
-#include "gradebook/gradebookwindow.h"
+#include "gradebook/model/coursegradebook.h"
 #include "polling/warning/multipleclickerswarning.h"
 #include "reports/dlexportdata.h"
 #include "reports/exportcustomization.h"
@@ -15,7 +16,16 @@
 
 namespace {
 
-enum : unsigned { General = 1, BB = 2, D2L = 3, Canvas = 4, Moodle = 5, Sakai = 6, Angel = 7 };
+// The roster sources by the short names this file uses.
+enum : unsigned {
+    General = LMSGeneral,
+    BB = LMSBlackboard,
+    D2L = LMSD2L,
+    Canvas = LMSCanvas,
+    Moodle = LMSMoodle,
+    Sakai = LMSSakai,
+    Angel = LMSAngel
+};
 // Who runs the duplicate-remote check: the warning reports to no window.
 const uint exportInitiator = 3;
 
@@ -23,8 +33,8 @@ const uint exportInitiator = 3;
 
 ExportSessionData::ExportSessionData(ActionList *actions, BallotixSettings *settings,
                                      BallotixVariables *variables, MultipleClickersWarning *warning,
-                                     GradebookWindow *parent)
-    : SessionChooser(settings, variables, parent), actions(actions), warning(warning),
+                                     CourseGradebook *gradebook, QWidget *parent)
+    : SessionChooser(settings, variables, gradebook, parent), actions(actions), warning(warning),
       chooseFile([](QWidget *parent, const QString &caption, const QString &proposed, const QString &filter) {
           return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
       })
@@ -71,14 +81,14 @@ void ExportSessionData::warnOfMissingRoster()
         tr("There is no roster file present for the LMS selected in settings. Please check your "
            "settings to ensure you have selected the correct LMS. To manually import your roster, "
            "select Import Roster. Click OK to close this window."),
-        QMessageBox::NoButton, gradebook);
+        QMessageBox::NoButton, parentWidget());
     box.setWindowFlags(Qt::Sheet);
     box.addButton(tr("OK"), QMessageBox::AcceptRole);
     QPushButton *import = box.addButton(tr("Import Roster"), QMessageBox::ActionRole);
     box.setDefaultButton(import);
     box.exec();
-    if (box.clickedButton() == import && gradebook)
-        gradebook->handleRosterImport_Action();
+    if (box.clickedButton() == import)
+        emit rosterImportRequested();
 }
 
 void ExportSessionData::displayExportSessionDataWindow()
@@ -89,12 +99,12 @@ void ExportSessionData::displayExportSessionDataWindow()
     warnOfMissingRoster();
     showFormat();
     if (!fillSessionTable(false)) {
-        information(gradebook, tr("Export Session Data"), tr("No session data to export"));
+        information(parentWidget(), tr("Export Session Data"), tr("No session data to export"));
         return;
     }
     if (exec() != QDialog::Accepted)
         return;
-    exportCustomization = new ExportCustomization(this, actions, sessionMode, pointsMode, gradebook);
+    exportCustomization = new ExportCustomization(this, actions, sessionMode, pointsMode, parentWidget());
     if (exportCustomization->exec() == QDialog::Accepted)
         exportButtonClicked();
     exportCustomization->deleteLater();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/lmstype.h"
 #include "reports/sessionchooser.h"
 
 #include <QPointer>
@@ -23,7 +24,7 @@ public:
         std::function<QString(QWidget *, const QString &, const QString &, const QString &)>;
 
     ExportSessionData(ActionList *actions, BallotixSettings *settings, BallotixVariables *variables,
-                      MultipleClickersWarning *warning, GradebookWindow *parent);
+                      MultipleClickersWarning *warning, CourseGradebook *gradebook, QWidget *parent = nullptr);
 
     // The save dialog; the platform's by default.
     void setSaveFileChooser(SaveFileChooser chooser) { chooseFile = std::move(chooser); }
@@ -38,9 +39,13 @@ public:
     int sessionMode = 0;
     int pointsMode = 0;
     bool skipMultipleClickersCheck = false;
-    unsigned lmsType = 1;
+    unsigned lmsType = LMSGeneral;
     // The options dialog of the current export; gone after it.
     QPointer<ExportCustomization> exportCustomization;
+
+signals:
+    // The instructor chose to import a roster file.
+    void rosterImportRequested();
 
 public slots:
     void displayExportSessionDataWindow();

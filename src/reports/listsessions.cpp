@@ -3,8 +3,8 @@
 #include <QLabel>
 
 ListSessions::ListSessions(QObject *, BallotixSettings *settings, BallotixVariables *variables,
-                           GradebookWindow *parent)
-    : SessionChooser(settings, variables, parent)
+                           CourseGradebook *gradebook, QWidget *parent)
+    : SessionChooser(settings, variables, gradebook, parent)
 {
     setObjectName(QStringLiteral("ListSessions"));
     retranslate();

@@ -13,7 +13,7 @@ class ListSessions : public SessionChooser
 public:
     // The first argument is not used.
     ListSessions(QObject *unused, BallotixSettings *settings, BallotixVariables *variables,
-                 GradebookWindow *parent);
+                 CourseGradebook *gradebook, QWidget *parent = nullptr);
 
     QString clickedButtonName;
 

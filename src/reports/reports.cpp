@@ -2,7 +2,7 @@
 
 #include "core/ballotixsettings.h"
 #include "core/logs.h"
-#include "gradebook/gradebookwindow.h"
+#include "gradebook/model/coursegradebook.h"
 #include "polling/warning/multipleclickerswarning.h"
 #include "reports/datalayer/dloverallsummary.h"
 #include "reports/datalayer/dlquestionsummary.h"
@@ -37,25 +37,23 @@ const QString overallBase = QStringLiteral("Overall_Summary_Report");
 
 } // namespace
 
-// A run lets events through; until it ends the gradebook takes no input and
-// refuses to close, since either would pull the course from under the
-// builders. The dialogs of the run stay usable.
+// A run lets events through; until it ends the course gradebook is held, so
+// no reload or close pulls the course from under the builders: a reload
+// asked for meanwhile follows the run.
 class Reports::RunGuard
 {
 public:
     explicit RunGuard(Reports *reports) : reports(reports)
     {
         reports->running = true;
-        reports->gradebook->installEventFilter(reports);
-        reports->gradebook->setEnabled(false);
+        reports->gradebook->hold();
         reports->progress->setEnabled(true);
         reports->setEnabled(true);
     }
     ~RunGuard()
     {
-        reports->gradebook->setEnabled(true);
-        reports->gradebook->removeEventFilter(reports);
         reports->running = false;
+        reports->gradebook->release();
     }
     RunGuard(const RunGuard &) = delete;
     RunGuard &operator=(const RunGuard &) = delete;
@@ -65,12 +63,12 @@ private:
 };
 
 Reports::Reports(BallotixSettings *settings, BallotixVariables *variables, MultipleClickersWarning *warning,
-                 GradebookWindow *gradebook)
-    : QDialog(gradebook), settings(settings), variables(variables), warning(warning), gradebook(gradebook),
+                 CourseGradebook *gradebook, QWidget *parent)
+    : QDialog(parent), settings(settings), variables(variables), warning(warning), gradebook(gradebook),
       excelReport(std::make_unique<MyExcelReport>()), htmlReport(std::make_unique<MyHtmlReport>())
 {
     buildForm();
-    progress = new Progress(settings, variables, gradebook);
+    progress = new Progress(settings, variables, parent ? parent : this);
     formatButtonGroup->setId(excelRadioButton, 0);
     formatButtonGroup->setId(htmlRadioButton, 1);
     excelRadioButton->setChecked(true);
@@ -216,16 +214,6 @@ void Reports::changeEvent(QEvent *event)
     QDialog::changeEvent(event);
 }
 
-bool Reports::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == gradebook && running && event->type() == QEvent::Close) {
-        BXDEBUG << "Reports: the gradebook stays open while reports are made";
-        event->ignore();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 void Reports::displayReportsWindow()
 {
     // Opened again from inside a run (its events) or while already open.
@@ -313,7 +301,7 @@ QString Reports::getStudentAttributes()
 
 int Reports::selectSessions(QList<int> &sessions)
 {
-    ListSessions chooser(nullptr, settings, variables, gradebook);
+    ListSessions chooser(nullptr, settings, variables, gradebook, parentWidget());
     chooser.displayListSessionsWindow();
     chooser.accept();
     if (chooser.clickedButtonName == QLatin1String("nextButtonClicked"))

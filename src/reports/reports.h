@@ -13,7 +13,7 @@
 
 class BallotixSettings;
 class BallotixVariables;
-class GradebookWindow;
+class CourseGradebook;
 class MultipleClickersWarning;
 class MyExcelReport;
 class MyHtmlReport;
@@ -42,7 +42,7 @@ public:
     using FileChooser = std::function<QString(QWidget *, const QString &, const QString &, const QString &)>;
 
     Reports(BallotixSettings *settings, BallotixVariables *variables, MultipleClickersWarning *warning,
-            GradebookWindow *gradebook);
+            CourseGradebook *gradebook, QWidget *parent = nullptr);
     ~Reports() override;
 
     // The platform's dialogs and the system clock unless set; the clock
@@ -109,7 +109,6 @@ public slots:
 
 protected:
     void changeEvent(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     class RunGuard;
@@ -126,7 +125,7 @@ private:
     BallotixSettings *settings;
     BallotixVariables *variables;
     MultipleClickersWarning *warning;
-    GradebookWindow *gradebook;
+    CourseGradebook *gradebook;
     std::unique_ptr<MyExcelReport> excelReport;
     std::unique_ptr<MyHtmlReport> htmlReport;
 

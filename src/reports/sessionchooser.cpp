@@ -2,7 +2,7 @@
 
 #include "core/ballotixsettings.h"
 #include "core/lmsmanagement.h"
-#include "gradebook/gradebookwindow.h"
+#include "gradebook/model/coursegradebook.h"
 #include "reports/dlexportdata.h"
 #include "sessions/clssession.h"
 
@@ -20,8 +20,8 @@
 #include <QVBoxLayout>
 
 SessionChooser::SessionChooser(BallotixSettings *settings, BallotixVariables *variables,
-                               GradebookWindow *gradebook)
-    : QDialog(gradebook), exportData(new DLExportData(settings, variables, gradebook)), settings(settings),
+                               CourseGradebook *gradebook, QWidget *parent)
+    : QDialog(parent), exportData(new DLExportData(settings, variables, gradebook)), settings(settings),
       variables(variables), gradebook(gradebook)
 {
     resize(509, 476);

@@ -7,7 +7,7 @@
 class BallotixSettings;
 class BallotixVariables;
 class DLExportData;
-class GradebookWindow;
+class CourseGradebook;
 class QComboBox;
 class QDialogButtonBox;
 class QFrame;
@@ -23,7 +23,8 @@ class SessionChooser : public QDialog
 {
     Q_OBJECT
 public:
-    SessionChooser(BallotixSettings *settings, BallotixVariables *variables, GradebookWindow *gradebook);
+    SessionChooser(BallotixSettings *settings, BallotixVariables *variables, CourseGradebook *gradebook,
+                   QWidget *parent = nullptr);
     ~SessionChooser() override;
 
     DLExportData *exportData;
@@ -62,5 +63,5 @@ protected:
 
     BallotixSettings *settings;
     BallotixVariables *variables;
-    GradebookWindow *gradebook;
+    CourseGradebook *gradebook;
 };

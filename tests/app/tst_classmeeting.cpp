@@ -115,6 +115,7 @@ private slots:
         QVERIFY(!assembly->rollCallWindow->isBuilt());
         QVERIFY(!assembly->questionViewer->isBuilt());
         QVERIFY(!assembly->settingsDialog->isBuilt());
+        QVERIFY(!assembly->gradebookWindow->isBuilt());
         QVERIFY(!assembly->toolbar->isBuilt());
 
         // Start Session: the frequency check finds them free, the toolbar shows.

@@ -1,8 +1,9 @@
-// The export dialog as start-up hands it over: a child of the gradebook
-// window with the window's own duplicate-remote warning, shown by the
-// machine when the gradebook's export action is triggered.
+// The export dialog as start-up hands it over: over the course gradebook,
+// with the gradebook's own duplicate-remote warning, shown by the machine
+// when the gradebook's export action is triggered, the gradebook window
+// still unbuilt.
 
-#include "gradebook/gradebookwindow.h"
+#include "app/adapters.h"
 #include "polling/warning/multipleclickerswarning.h"
 #include "programfixture.h"
 #include "reports/exportsessiondata.h"
@@ -29,8 +30,7 @@ private slots:
         StateMachine *machine = assembly->stateMachine.get();
         QTRY_VERIFY_WITH_TIMEOUT(inState(machine, machine->stateMainWinShown), 30000);
 
-        QCOMPARE(assembly->exportSessionData->parent(), assembly->gradebookWindow.get());
-        QCOMPARE(assembly->gradebookWarning->parent(), assembly->gradebookWindow.get());
+        QVERIFY(!assembly->gradebookWindow->isBuilt());
         MessageBoxAnswerer answerer;
         QAction *exportAction = program.actions.actions.value(32);
         QVERIFY(exportAction);
@@ -40,6 +40,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(
             answerer.seen, QStringList{QStringLiteral("Export Session Data|No session data to export|")},
             30000);
+        QVERIFY(!assembly->gradebookWindow->isBuilt());
     }
 };
 

@@ -70,8 +70,8 @@ private slots:
         QAction *reports = program.actions.actions.value(31);
         QVERIFY(reports);
         reports->setEnabled(true);
-        MultipleClickersWarning *gradebookWarning = assembly->gradebookWarning;
-        QCOMPARE(gradebookWarning->parent(), assembly->gradebookWindow.get());
+        MultipleClickersWarning *gradebookWarning = assembly->gradebookWarning.get();
+        QVERIFY(gradebookWarning != startWarning);
         int warningsClosed = 0;
         int dialogsShown = 0;
         QTimer steps;
@@ -103,7 +103,7 @@ private slots:
 
         // Closing the gradebook: the start-up warning for the close, then
         // the start window.
-        assembly->gradebookWindow->close();
+        assembly->gradebookWindow->window()->close();
         QTRY_VERIFY_WITH_TIMEOUT(startWarning->isVisible(), 20000);
         startWarning->closeButtonClicked();
         QTRY_VERIFY_WITH_TIMEOUT(inState(machine, machine->stateMainWinShown), 20000);

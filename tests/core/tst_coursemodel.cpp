@@ -22,7 +22,6 @@ private slots:
     void firstRunLayout()
     {
         CourseModel model(qApp);
-        model.waitForFirstRunFiles();
         const QDir work(m_dir->path());
         QVERIFY(work.exists(QStringLiteral("Classes")));
         QVERIFY(work.exists(QStringLiteral("Resources/DeletedCourses")));
@@ -68,7 +67,6 @@ private slots:
         for (const QString &file : files)
             QVERIFY(TestFiles::makeFile(file, "edited by the user\n"));
         CourseModel model(qApp);
-        model.waitForFirstRunFiles();
         for (const QString &file : files)
             QCOMPARE(TestFiles::readAll(file), QByteArray("edited by the user\n"));
     }

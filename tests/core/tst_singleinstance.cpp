@@ -10,11 +10,42 @@
 #include <QUuid>
 #include <QtTest>
 
+#include <functional>
+
 #include <sys/ipc.h>
 #include <sys/sem.h>
 #include <sys/shm.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// Makes the file at path anew until its ftok key is one no IPC object of
+// kind holds yet, and creates one there with make; the files given up keep
+// their inodes (so they are not handed out again) until holders go. The id
+// made, -1 when no free key was found.
+int onFreeKey(const QString &path, QStringList &holders, key_t &key, const std::function<int(key_t)> &make)
+{
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        QFile made(path);
+        if (!made.open(QIODevice::WriteOnly))
+            return -1;
+        made.close();
+        key = ::ftok(QFile::encodeName(path).constData(), 'Q');
+        if (key != -1) {
+            const int id = make(key);
+            if (id != -1)
+                return id;
+        }
+        const QString holder = path + QStringLiteral(".held") + QString::number(attempt);
+        if (!QFile::rename(path, holder))
+            return -1;
+        holders << holder;
+    }
+    return -1;
+}
+
+} // namespace
 
 class TestSingleInstance : public QObject
 {
@@ -75,26 +106,29 @@ private slots:
             QCOMPARE(earlier.acquire(), SingleInstance::Acquired);
         }
         QVERIFY(!QFile::exists(probe.nativeKey()));
-        // The dead instance's key file and segment, then the file removed.
-        QFile made(probe.nativeKey());
-        QVERIFY(made.open(QIODevice::WriteOnly));
-        made.close();
-        struct stat before = {};
-        QCOMPARE(::stat(keyFile.constData(), &before), 0);
-        const key_t key = ::ftok(keyFile.constData(), 'Q');
-        QVERIFY(key != -1);
-        const int dead = ::shmget(key, 1, IPC_CREAT | IPC_EXCL | 0600);
+        // The dead instance's key file and segment, on a key that no other
+        // segment holds (other programs' tests run beside this one), then the
+        // file removed.
+        QStringList holders;
+        const auto removeHolders = qScopeGuard([&holders] {
+            for (const QString &holder : qAsConst(holders))
+                QFile::remove(holder);
+        });
+        key_t key = -1;
+        const int dead = onFreeKey(probe.nativeKey(), holders, key,
+                                   [](key_t k) { return ::shmget(k, 1, IPC_CREAT | IPC_EXCL | 0600); });
         QVERIFY(dead != -1);
         const auto removeDead = qScopeGuard([dead] { ::shmctl(dead, IPC_RMID, nullptr); });
+        struct stat before = {};
+        QCOMPARE(::stat(keyFile.constData(), &before), 0);
         // The segment's guard semaphore and its key file stay, as a killed
         // instance leaves them.
         QString guardFile = probe.nativeKey();
         guardFile.replace(QStringLiteral("qipc_sharedmemory_"), QStringLiteral("qipc_systemsem_"));
-        QFile guard(guardFile);
-        QVERIFY(guard.open(QIODevice::WriteOnly));
-        guard.close();
-        const int guardSemaphore = ::semget(::ftok(QFile::encodeName(guardFile).constData(), 'Q'), 1,
-                                            IPC_CREAT | IPC_EXCL | 0600);
+        key_t guardKey = -1;
+        const int guardSemaphore = onFreeKey(guardFile, holders, guardKey, [](key_t k) {
+            return ::semget(k, 1, IPC_CREAT | IPC_EXCL | 0600);
+        });
         QVERIFY(guardSemaphore != -1);
         const auto removeGuard = qScopeGuard([guardSemaphore] { ::semctl(guardSemaphore, 0, IPC_RMID); });
         QCOMPARE(::semctl(guardSemaphore, 0, SETVAL, 1), 0);
@@ -111,6 +145,33 @@ private slots:
         QVERIFY(::shmget(key, 0, 0) != dead);
         SingleInstance second(m_key);
         QCOMPARE(second.acquire(), SingleInstance::AlreadyRunning);
+    }
+
+    // Another program's live segment under our key (ftok keeps 16 bits of the
+    // inode): not a running instance. The lock decides, and the foreign
+    // segment is left alone.
+    void foreignSegmentOnTheKeyIsNoInstance()
+    {
+        QSharedMemory probe(m_key + QStringLiteral("-uid") + QString::number(::geteuid()));
+        QStringList holders;
+        const auto removeHolders = qScopeGuard([&holders] {
+            for (const QString &holder : qAsConst(holders))
+                QFile::remove(holder);
+        });
+        key_t key = -1;
+        const int foreign = onFreeKey(probe.nativeKey(), holders, key,
+                                      [](key_t k) { return ::shmget(k, 64, IPC_CREAT | IPC_EXCL | 0600); });
+        QVERIFY(foreign != -1);
+        const auto removeForeign = qScopeGuard([foreign] { ::shmctl(foreign, IPC_RMID, nullptr); });
+        void *attached = ::shmat(foreign, nullptr, SHM_RDONLY);
+        QVERIFY(attached != reinterpret_cast<void *>(-1));
+        const auto detachForeign = qScopeGuard([attached] { ::shmdt(attached); });
+
+        SingleInstance instance(m_key);
+        QCOMPARE(instance.acquire(), SingleInstance::Acquired);
+        SingleInstance second(m_key);
+        QCOMPARE(second.acquire(), SingleInstance::AlreadyRunning);
+        QCOMPARE(::shmget(key, 0, 0), foreign);
     }
 
     void plantedSymlinkIsNotFollowed()

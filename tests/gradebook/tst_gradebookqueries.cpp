@@ -316,8 +316,11 @@ private slots:
         const int first = 4 + (unregisteredFirst ? unregistered : 0);
         QCOMPARE(GradebookFixture::cell(*window, first, 0), QStringLiteral("alpha, Bob"));
         QString shownId;
+        QStringList shownName;
         DialogDriver<StudentDetails> driver([&](StudentDetails *dialog) {
             shownId = dialog->findChild<QLabel *>(QStringLiteral("studentID"))->text();
+            for (const char *name : {"firstName", "lastName"})
+                shownName << dialog->findChild<QLabel *>(QLatin1String(name))->text();
             if (!added.isEmpty())
                 dialog->addRemoteIDToList(added);
             dialog->buttons()->button(save ? QDialogButtonBox::Save : QDialogButtonBox::Cancel)->click();
@@ -327,6 +330,7 @@ private slots:
         QCOMPARE(driver.count(), 1);
         // Matched in lower case, shown as the roster spells it.
         QCOMPARE(shownId, QStringLiteral("AB02"));
+        QCOMPARE(shownName, (QStringList{"Bob", "alpha"}));
         QCOMPARE(loads.size(), reloaded ? 1 : 0);
         QCOMPARE(
             window->getStudentRemoteIDs().value(QStringLiteral("ab02")).contains(QStringLiteral("ABCDEF89")),

@@ -119,7 +119,7 @@ class TestSynchronize : public QObject
         window = course->makeWindow();
         QVERIFY(window->loadTableDataWork());
         sync = std::make_unique<Synchronize>(&web, &cloud, course->settings.get(), &course->variables,
-                                             window.get());
+                                             window->gradebook(), window.get());
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.setCaCertificates({ca.caCertificate});
         sync->downloader()->setSslConfiguration(tls);

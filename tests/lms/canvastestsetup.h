@@ -106,7 +106,7 @@ public:
     }
 
     std::unique_ptr<CanvasIntegrator> makeClient(const AdminWizardConfig &config = setup(),
-                                                 GradebookWindow *gradebook = nullptr)
+                                                 CourseGradebook *gradebook = nullptr)
     {
         auto client = std::make_unique<CanvasIntegrator>(gradebook, config, 0);
         client->setSslConfiguration(trustingTestCa());

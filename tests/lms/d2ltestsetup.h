@@ -67,7 +67,7 @@ public:
     }
 
     std::unique_ptr<D2LIntegrator> makeClient(const AdminWizardConfig &config, const QString &url = QString(),
-                                              GradebookWindow *gradebook = nullptr)
+                                              CourseGradebook *gradebook = nullptr)
     {
         auto client = std::make_unique<D2LIntegrator>(gradebook, config, 0);
         client->setSslConfiguration(trustingTestCa());

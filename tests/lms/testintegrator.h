@@ -8,7 +8,7 @@
 class TestIntegrator : public LMSIntegrator
 {
 public:
-    explicit TestIntegrator(GradebookWindow *gradebook = nullptr,
+    explicit TestIntegrator(CourseGradebook *gradebook = nullptr,
                             AdminWizardConfig config = AdminWizardConfig())
         : LMSIntegrator(gradebook, std::move(config), 0)
     {

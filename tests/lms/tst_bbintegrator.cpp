@@ -2,9 +2,9 @@
 // peer over TLS: page paths and Base64 fields, the error codes, the
 // credential check, course lists, roster files and registrations, and score
 // uploads.
-#include "../gradebook/gradebookfixture.h"
+#include "../gradebook/coursefixture.h"
 #include "core/lmsmanagement.h"
-#include "gradebook/lmsstudentmaps.h"
+#include "gradebook/model/lmsstudentmaps.h"
 #include "lms/bbintegrator.h"
 #include "support/logcapture.h"
 #include "support/messageboxanswerer.h"
@@ -60,13 +60,13 @@ class TestBBIntegrator : public QObject
     Q_OBJECT
 
     TestCertificateAuthority ca;
-    std::unique_ptr<GradebookFixture> course;
+    std::unique_ptr<CourseFixture> course;
     std::unique_ptr<PluginPeer> peer;
 
-    std::unique_ptr<BBIntegrator> makeClient(GradebookWindow *window = nullptr,
+    std::unique_ptr<BBIntegrator> makeClient(CourseGradebook *gradebook = nullptr,
                                              AdminWizardConfig config = AdminWizardConfig())
     {
-        auto client = std::make_unique<BBIntegrator>(window, config, 0);
+        auto client = std::make_unique<BBIntegrator>(gradebook, config, 0);
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.setCaCertificates({ca.caCertificate});
         client->communication.setSslConfiguration(tls);
@@ -103,7 +103,7 @@ private slots:
     }
     void init()
     {
-        course = std::make_unique<GradebookFixture>();
+        course = std::make_unique<CourseFixture>();
         lmsStudentIdMap.clear();
         lmsStudentLoginMap.clear();
         writeConfig("False");
@@ -358,11 +358,11 @@ private slots:
     {
         QFETCH(bool, wait);
         course->writeCourse();
-        auto window = course->makeWindow();
-        QVERIFY(window->loadTableDataWork());
+        auto gradebook = course->makeGradebook();
+        QVERIFY(gradebook->load());
         startPeer();
         peer->rosterXml = rosterFixture;
-        auto client = makeClient(window.get());
+        auto client = makeClient(gradebook.get());
         QSignalSpy total(client.get(), &LMSIntegrator::on_receivedRosterData);
         QSignalSpy progress(client.get(), &LMSIntegrator::on_processedStudentRoster);
         QSignalSpy completed(client.get(), &LMSIntegrator::on_processRosterCompleted);

@@ -4,7 +4,7 @@
 // IDs of the registration search.
 #include "canvastestsetup.h"
 #include "core/lmsmanagement.h"
-#include "gradebook/gradebookfixture.h"
+#include "gradebook/coursefixture.h"
 #include "support/d2lpeer.h"
 #include "support/logcapture.h"
 #include "support/readonlyfolder.h"
@@ -341,22 +341,22 @@ private slots:
 
     void registrationsReachTheRemoteIdFile()
     {
-        GradebookFixture gradebookCourse;
+        CourseFixture gradebookCourse;
         gradebookCourse.writeCourse();
         writeGlobalConfig();
         peer->courseEnrollments.insert("12", QJsonArray{student(101, "Smith, Mary"), student(9, "Solo, S")});
         registrations->remotesByUserName.insert("101", {{"1A2B3C4D", false}});
         registrations->remotesByUserName.insert("9", {{"0C0D0E0F", false}});
-        auto window = gradebookCourse.makeWindow();
-        QVERIFY(window->loadTableDataWork());
-        auto client = env->makeClient(env->setup(), window.get());
+        auto gradebook = gradebookCourse.makeGradebook();
+        QVERIFY(gradebook->load());
+        auto client = env->makeClient(env->setup(), gradebook.get());
         QCOMPARE(client->downloadCourseRoster(gradebookCourse.course, "12", true), QString());
         const QByteArray registered =
             TestFiles::readAll(gradebookCourse.course + "/SessionData/RemoteID.csv");
         QVERIFY2(registered.contains("1A2B3C4D") && registered.contains("0C0D0E0F"), registered.constData());
         // The version the search names is the gradebook's.
         const LoopbackRequest &search = registrations->server.requests().at(0);
-        QCOMPARE(search.headers.value("user-agent"), "ballotix " + window->getVersionText().toUtf8());
+        QCOMPARE(search.headers.value("user-agent"), "ballotix " + gradebook->getVersionText().toUtf8());
     }
 
     void failedSearchStillWritesTheRoster()

@@ -3,7 +3,7 @@
 // display-name rule and the remote IDs of the registration search.
 #include "core/lmsmanagement.h"
 #include "d2ltestsetup.h"
-#include "gradebook/gradebookfixture.h"
+#include "gradebook/coursefixture.h"
 #include "support/logcapture.h"
 #include "support/readonlyfolder.h"
 
@@ -289,15 +289,15 @@ private slots:
     void remoteIdsAreMergedByIdentifier()
     {
         // The gradebook's course lives in a working folder of its own.
-        GradebookFixture gradebookCourse;
+        CourseFixture gradebookCourse;
         gradebookCourse.writeCourse();
         useRegistrationPeer();
         registrations->remotesByUserName.insert("msmith2", {{"1A2B3C4D", false}});
         registrations->remotesByUserName.insert("zed", {{"5E6F7A8B", true}});
         registrations->remotesByUserName.insert("solo", {{"0C0D0E0F", false}});
-        auto window = gradebookCourse.makeWindow();
-        QVERIFY(window->loadTableDataWork());
-        auto client = env->makeClient(env->setup(), QString(), window.get());
+        auto gradebook = gradebookCourse.makeGradebook();
+        QVERIFY(gradebook->load());
+        auto client = env->makeClient(env->setup(), QString(), gradebook.get());
         QCOMPARE(client->downloadCourseRoster(gradebookCourse.course, "12", true), QString());
 
         QMap<QString, QString> expected{{"1A2B3C4D", "101"}, {"0C0D0E0F", "9"}};

@@ -3,7 +3,7 @@
 // grade values with their progress, failures, and texts and numbers that
 // must arrive unchanged.
 #include "d2ltestsetup.h"
-#include "gradebook/gradebookfixture.h"
+#include "gradebook/coursefixture.h"
 #include "support/logcapture.h"
 
 #include <QJsonArray>
@@ -111,12 +111,12 @@ class TestD2LUpload : public QObject, public d2ltest::Suite
 {
     Q_OBJECT
 
-    std::unique_ptr<GradebookFixture> gradebookCourse;
-    std::unique_ptr<GradebookWindow> window;
+    std::unique_ptr<CourseFixture> gradebookCourse;
+    std::unique_ptr<CourseGradebook> gradebook;
 
     std::unique_ptr<D2LIntegrator> makeClient(const AdminWizardConfig &config)
     {
-        auto client = env->makeClient(config, QString(), window.get());
+        auto client = env->makeClient(config, QString(), gradebook.get());
         client->setToken(QStringLiteral("bearer-token"));
         return client;
     }
@@ -128,17 +128,17 @@ private slots:
     void init()
     {
         start();
-        gradebookCourse = std::make_unique<GradebookFixture>();
+        gradebookCourse = std::make_unique<CourseFixture>();
         // Session names go up as they are, without the date.
         WorkingFolder::writeGlobalConfig(
             "<LmsIntegration>\n<gradeUploadUseSessionNameOnly>true</gradeUploadUseSessionNameOnly>\n"
             "</LmsIntegration>\n");
         clsGlobalSettingsXml::resetFirstRead();
-        window = gradebookCourse->makeWindow();
+        gradebook = gradebookCourse->makeGradebook();
     }
     void cleanup()
     {
-        window.reset();
+        gradebook.reset();
         gradebookCourse.reset();
         env.reset();
         QLocale::setDefault(QLocale::c());

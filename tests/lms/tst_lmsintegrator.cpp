@@ -1,9 +1,9 @@
-// The clients' base on the gradebook window of a real course: the list of
+// The clients' base on the course gradebook of a real course: the list of
 // unregistered remote IDs, the merge of downloaded registrations, the roster
 // file writer, and the grade upload document with its reply reader.
-#include "../gradebook/gradebookfixture.h"
+#include "../gradebook/coursefixture.h"
 #include "core/clsglobalsettingsxml.h"
-#include "gradebook/lmsstudentmaps.h"
+#include "gradebook/model/lmsstudentmaps.h"
 #include "sessions/clslectures.h"
 #include "support/readonlyfolder.h"
 #include "support/testfiles.h"
@@ -79,8 +79,8 @@ class TestLmsIntegrator : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<GradebookFixture> course;
-    std::unique_ptr<GradebookWindow> window;
+    std::unique_ptr<CourseFixture> course;
+    std::unique_ptr<CourseGradebook> gradebook;
 
     QString remoteIdFile() const { return course->course + QStringLiteral("/SessionData/RemoteID.csv"); }
 
@@ -88,16 +88,16 @@ private slots:
     void init()
     {
         QLocale::setDefault(QLocale::c());
-        course = std::make_unique<GradebookFixture>();
+        course = std::make_unique<CourseFixture>();
         course->writeCourse();
-        window = course->makeWindow();
-        QVERIFY(window->loadTableDataWork());
+        gradebook = course->makeGradebook();
+        QVERIFY(gradebook->load());
         setNaming(false, false);
         lmsStudentLoginMap.clear();
     }
     void cleanup()
     {
-        window.reset();
+        gradebook.reset();
         course.reset();
         QLocale::setDefault(QLocale::c());
     }
@@ -112,12 +112,12 @@ private slots:
     {
         QFETCH(bool, clearOnSync);
         course->settings->setClearPreviousRegistrationsOnSync(clearOnSync);
-        TestIntegrator client(window.get());
+        TestIntegrator client(gradebook.get());
         client.unregisteredRemoteIDs = QStringList{"#stale"};
         client.prepareUnregisteredRemoteIDs();
         if (!clearOnSync) {
             QCOMPARE(client.unregisteredRemoteIDs,
-                     window->getUnregisteredRemoteIDs() + window->getUnregisteredAppIDs());
+                     gradebook->getUnregisteredRemoteIDs() + gradebook->getUnregisteredAppIDs());
             QVERIFY(client.unregisteredRemoteIDs.contains(QStringLiteral("#33333333")));
             QVERIFY(client.unregisteredRemoteIDs.contains(QLatin1Char('#') + ids::appUnknown));
             QVERIFY(!client.unregisteredRemoteIDs.contains(QStringLiteral("#1A2B3C4D")));
@@ -125,9 +125,9 @@ private slots:
         }
         // Every remote of the sessions, registered or not, but one lent in
         // its only session counts for nobody.
-        QStringList expected = window->getAllSessionRemoteIDs();
+        QStringList expected = gradebook->getAllSessionRemoteIDs();
         QVERIFY(expected.contains(QStringLiteral("#66666666")));
-        QVERIFY(!window->loadedLectures()->containsClicker(QStringLiteral("#66666666")));
+        QVERIFY(!gradebook->loadedLectures()->containsClicker(QStringLiteral("#66666666")));
         expected.removeAll(QStringLiteral("#66666666"));
         QCOMPARE(client.unregisteredRemoteIDs, expected);
         QVERIFY(client.unregisteredRemoteIDs.contains(QStringLiteral("#1A2B3C4D")));
@@ -142,7 +142,7 @@ private slots:
     void updateRemoteIDFilePrunes()
     {
         QFETCH(QString, key);
-        TestIntegrator client(window.get());
+        TestIntegrator client(gradebook.get());
         client.unregisteredRemoteIDs = QStringList{"#33333333", "#0A1B2C3D", "#0A1B2C3D", "0A1B2C3D"};
         QVERIFY(client.updateRemoteIDFile(course->course, {{key, QStringLiteral("zeta")}}));
         QCOMPARE(client.unregisteredRemoteIDs, QStringList({"#33333333", "0A1B2C3D"}));
@@ -150,7 +150,7 @@ private slots:
 
     void updateRemoteIDFileWrites()
     {
-        TestIntegrator client(window.get());
+        TestIntegrator client(gradebook.get());
         const QByteArray before = TestFiles::readAll(remoteIdFile());
         QVERIFY(client.updateRemoteIDFile(course->course, {}));
         QCOMPARE(TestFiles::readAll(remoteIdFile()), before);
@@ -267,7 +267,7 @@ private slots:
     // One student per document, as the sync dialog asks.
     void formatGradesOneByOne()
     {
-        TestIntegrator client(window.get());
+        TestIntegrator client(gradebook.get());
         const QMap<int, QStringList> scores = scoreTable();
         int row = 1;
         QCOMPARE(usersOf(client.formatGradesForUpload(scores, quizSessions(), "C7", row, 1, {})),
@@ -322,7 +322,7 @@ private slots:
         config.UploadUnAvailableScoresAsZero = unavailable;
         course->settings->setUploadAbsentAsZero(absent);
         course->settings->setUploadZeroAsZero(zero);
-        TestIntegrator client(window.get(), config);
+        TestIntegrator client(gradebook.get(), config);
         QFETCH(QStringList, expected);
         int row = 1;
         QCOMPARE(usersOf(client.formatGradesForUpload(scoreTable(), quizSessions(), "C7", row, 100, {})),
@@ -336,7 +336,7 @@ private slots:
     {
         AdminWizardConfig config;
         config.UploadUnRegisteredStudentsAsZero = true;
-        TestIntegrator client(window.get(), config);
+        TestIntegrator client(gradebook.get(), config);
         int row = 1;
         const QMap<QString, QString> lmsIds{{"jdoe", "\"u-77\""}, {"za01", "u-12"}, {"epoe", "\""}};
         QCOMPARE(usersOf(client.formatGradesForUpload(scoreTable(), quizSessions(), "C7", row, 1, lmsIds)),
@@ -348,7 +348,7 @@ private slots:
     void formatGradesEscapesAndLocale()
     {
         QLocale::setDefault(QLocale(QStringLiteral("pt_BR")));
-        TestIntegrator client(window.get());
+        TestIntegrator client(gradebook.get());
         const QMap<int, QStringList> sessions{{1, {"20.5", "A & <B> \"C\"", "0", "0", "03/01/2019"}}};
         const QMap<int, QStringList> scores{{0, {"L", "F", "ID", "R", "1_Total", "Aggregate_Total"}},
                                             {1, {"Doe", "John", "jdoe", "1A2B3C4D", "12.5", "1234.5"}}};

@@ -1,9 +1,9 @@
 // The Moodle and Sakai plug-in clients against the plug-in peer over TLS:
 // log-in forms and digests, the reply tables, course lists, roster files
 // and registrations, and score uploads.
-#include "../gradebook/gradebookfixture.h"
+#include "../gradebook/coursefixture.h"
 #include "core/lmsmanagement.h"
-#include "gradebook/lmsstudentmaps.h"
+#include "gradebook/model/lmsstudentmaps.h"
 #include "lms/moodleintegrator.h"
 #include "lms/sakaiintegrator.h"
 #include "support/logcapture.h"
@@ -102,16 +102,16 @@ class TestPluginClients : public QObject
     Q_OBJECT
 
     TestCertificateAuthority ca;
-    std::unique_ptr<GradebookFixture> course;
+    std::unique_ptr<CourseFixture> course;
     std::unique_ptr<PluginPeer> peer;
 
-    std::unique_ptr<MoodleIntegrator> makeClient(Site site, GradebookWindow *window = nullptr)
+    std::unique_ptr<MoodleIntegrator> makeClient(Site site, CourseGradebook *gradebook = nullptr)
     {
         std::unique_ptr<MoodleIntegrator> client;
         if (site == Site::Moodle)
-            client = std::make_unique<MoodleIntegrator>(window, AdminWizardConfig(), 0);
+            client = std::make_unique<MoodleIntegrator>(gradebook, AdminWizardConfig(), 0);
         else
-            client = std::make_unique<SakaiIntegrator>(window, AdminWizardConfig(), 0);
+            client = std::make_unique<SakaiIntegrator>(gradebook, AdminWizardConfig(), 0);
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.setCaCertificates({ca.caCertificate});
         client->communication.setSslConfiguration(tls);
@@ -153,7 +153,7 @@ private slots:
     }
     void init()
     {
-        course = std::make_unique<GradebookFixture>();
+        course = std::make_unique<CourseFixture>();
         lmsStudentIdMap.clear();
         lmsStudentLoginMap.clear();
     }
@@ -379,13 +379,13 @@ private slots:
     {
         QFETCH(Site, site);
         course->writeCourse();
-        auto window = course->makeWindow();
-        QVERIFY(window->loadTableDataWork());
+        auto gradebook = course->makeGradebook();
+        QVERIFY(gradebook->load());
         startPeer(site);
         peer->rosterXml =
             "<students><student firstname=\"John\" lastname=\"Doe\" emailid=\"jdoe\" id=\"12345\"/>"
             "</students>";
-        auto client = makeClient(site, window.get());
+        auto client = makeClient(site, gradebook.get());
         QSignalSpy started(client.get(), &LMSIntegrator::on_startedRosterDownload);
         QSignalSpy total(client.get(), &LMSIntegrator::on_receivedRosterData);
         QSignalSpy completed(client.get(), &LMSIntegrator::on_processRosterCompleted);
@@ -403,7 +403,7 @@ private slots:
         QCOMPARE(peer->requests().last().courseId, QStringLiteral("C-7"));
         QCOMPARE(peer->requests().last().refusal, QString());
         // The course's unregistered remotes, none of them claimed.
-        QCOMPARE(waiting, window->getUnregisteredRemoteIDs() + window->getUnregisteredAppIDs());
+        QCOMPARE(waiting, gradebook->getUnregisteredRemoteIDs() + gradebook->getUnregisteredAppIDs());
     }
 
     void rosterMembers_data()
@@ -416,8 +416,8 @@ private slots:
     {
         QFETCH(Site, site);
         course->writeCourse();
-        auto window = course->makeWindow();
-        QVERIFY(window->loadTableDataWork());
+        auto gradebook = course->makeGradebook();
+        QVERIFY(gradebook->load());
         startPeer(site);
         peer->rosterXml =
             "<students>"
@@ -427,7 +427,7 @@ private slots:
             "clickerid=\" 0a1b2c3d , ,33333333\"/>"
             "<student firstname=\"Zoe\" lastname=\"New\" emailid=\"zz\" id=\"4\"/>"
             "</students>";
-        auto client = makeClient(site, window.get());
+        auto client = makeClient(site, gradebook.get());
         QSignalSpy total(client.get(), &LMSIntegrator::on_receivedRosterData);
         QSignalSpy progress(client.get(), &LMSIntegrator::on_processedStudentRoster);
         QSignalSpy completed(client.get(), &LMSIntegrator::on_processRosterCompleted);
@@ -496,13 +496,13 @@ private slots:
     void rosterWithoutStudents()
     {
         course->writeCourse();
-        auto window = course->makeWindow();
-        QVERIFY(window->loadTableDataWork());
+        auto gradebook = course->makeGradebook();
+        QVERIFY(gradebook->load());
         startPeer(Site::Sakai);
         peer->rosterXml = "<students><student userType=\"I\" emailid=\"ina\" id=\"2\"/></students>";
         QVERIFY(TestFiles::makeFile(rosterFile(Site::Sakai), "old roster\n"));
         const QByteArray registrations = TestFiles::readAll(remoteIdFile());
-        auto client = makeClient(Site::Sakai, window.get());
+        auto client = makeClient(Site::Sakai, gradebook.get());
         QSignalSpy completed(client.get(), &LMSIntegrator::on_processRosterCompleted);
         MessageBoxAnswerer boxes;
         QVERIFY(downloadRoster(*client, completed));
@@ -555,8 +555,8 @@ private slots:
         QFETCH(QString, peerDoes);
         QFETCH(QString, message);
         course->writeCourse();
-        auto window = course->makeWindow();
-        QVERIFY(window->loadTableDataWork());
+        auto gradebook = course->makeGradebook();
+        QVERIFY(gradebook->load());
         startPeer(site);
         if (peerDoes == QLatin1String("500")) {
             peer->script("students", LoopbackAnswer::status500());
@@ -575,7 +575,7 @@ private slots:
         } else if (peerDoes == QLatin1String("empty")) {
             peer->script("students", LoopbackAnswer::ok(QByteArray(), "text/xml"));
         }
-        auto client = makeClient(site, window.get());
+        auto client = makeClient(site, gradebook.get());
         if (peerDoes == QLatin1String("refused"))
             peer->server().close();
         client->communication.setWaitLimit(300);
@@ -672,14 +672,14 @@ private slots:
     void rosterLogsNoPersonalData()
     {
         course->writeCourse();
-        auto window = course->makeWindow();
-        QVERIFY(window->loadTableDataWork());
+        auto gradebook = course->makeGradebook();
+        QVERIFY(gradebook->load());
         startPeer(Site::Moodle);
         peer->sharedKey = QStringLiteral("sharedsecret");
         peer->instructorKey = QStringLiteral("instsecret");
         peer->rosterXml = "<students><student firstname=\"Johanna\" lastname=\"Doemeier\" emailid=\"jdoe77\" "
                           "id=\"u987654\" clickerid=\"0A1B2C3D\"/></students>";
-        auto client = makeClient(Site::Moodle, window.get());
+        auto client = makeClient(Site::Moodle, gradebook.get());
         client->setSsoKey(peer->sharedKey);
         client->setInstSsoKey(peer->instructorKey);
         QSignalSpy completed(client.get(), &LMSIntegrator::on_processRosterCompleted);

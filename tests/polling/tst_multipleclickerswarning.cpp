@@ -211,10 +211,20 @@ private slots:
         QVERIFY(warning.foundStudents.isEmpty());
     }
 
+    // The export and the report dialog wait for it; the gradebook is built
+    // on first need, so their warning has no parent window.
+    void dialogsWaitInTheLocalLoop_data()
+    {
+        QTest::addColumn<bool>("withParent");
+        QTest::newRow("in a window") << true;
+        QTest::newRow("without a parent") << false;
+    }
     void dialogsWaitInTheLocalLoop()
     {
+        QFETCH(bool, withParent);
         QWidget gradebook;
-        MultipleClickersWarning warning(test->settings.get(), &registrations, &roster, &gradebook);
+        MultipleClickersWarning warning(test->settings.get(), &registrations, &roster,
+                                        withParent ? &gradebook : nullptr);
         QSignalSpy open(&warning, &MultipleClickersWarning::on_openGradebook);
         warning.setShowInitiator(4);
         QVERIFY(warning.isMultipleClickersInSession());

@@ -1,9 +1,9 @@
 #pragma once
 
 // A course for the data builders' tests, read back through a loaded
-// gradebook window, and XPath checks of the data files they write.
+// course gradebook, and XPath checks of the data files they write.
 
-#include "gradebook/gradebookfixture.h"
+#include "gradebook/coursefixture.h"
 #include "reports/progress.h"
 
 #include <QDateTime>
@@ -131,7 +131,7 @@ inline QDateTime fixtureNow()
     return QDateTime(QDate(2024, 3, 14), QTime(10, 0, 0));
 }
 
-class DataCourse : public GradebookFixture
+class DataCourse : public CourseFixture
 {
 public:
     // Three sessions, the first and the last both named "Quiz 1"; the
@@ -178,13 +178,13 @@ public:
         picture.save(course + QStringLiteral("/Images/L2403140900_C1.jpg"), "JPG");
     }
 
-    // A loaded gradebook window over the course written.
-    GradebookWindow *load()
+    // A loaded course gradebook over the course written.
+    CourseGradebook *load()
     {
-        window = makeWindow();
-        if (!window->loadTableDataWork())
+        gradebook = makeGradebook();
+        if (!gradebook->load())
             return nullptr;
-        return window.get();
+        return gradebook.get();
     }
 
     std::unique_ptr<Progress> makeProgress(int maximum = 1000)
@@ -194,7 +194,7 @@ public:
         return progress;
     }
 
-    std::unique_ptr<GradebookWindow> window;
+    std::unique_ptr<CourseGradebook> gradebook;
 };
 
 // The values the progress bar takes during a run, and a stop at one of them.

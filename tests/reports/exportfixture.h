@@ -2,9 +2,9 @@
 
 // A course for the export tests: a general roster with LMS user and SIS IDs,
 // registrations, a loan, an unregistered remote and four sessions of 10, 5,
-// 2 and 3 points possible, loaded by a real gradebook window.
+// 2 and 3 points possible, loaded by a real course gradebook.
 
-#include "../gradebook/gradebookfixture.h"
+#include "../gradebook/coursefixture.h"
 
 #include <QLocale>
 
@@ -16,7 +16,7 @@
 //   =SUM(A1) (5): Zed B 4, Cole by loaned 77777777 A 5
 //   Week 3 (2): #33333333 A 2
 //   Week 4 (3): Zed A 3, Smith B 2
-class ExportCourse : public GradebookFixture
+class ExportCourse : public CourseFixture
 {
 public:
     ExportCourse()
@@ -40,13 +40,13 @@ public:
     }
     ~ExportCourse() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 
-    // The window with the course loaded as the General roster source; the
+    // The gradebook with the course loaded as the General roster source; the
     // tests then switch the CMS setting to the layout they check.
-    std::unique_ptr<GradebookWindow> loadedWindow()
+    std::unique_ptr<CourseGradebook> loadedGradebook()
     {
-        auto window = makeWindow();
-        if (!window->loadTableDataWork())
+        auto gradebook = makeGradebook();
+        if (!gradebook->load())
             return nullptr;
-        return window;
+        return gradebook;
     }
 };

@@ -5,7 +5,6 @@
 
 #include "choicedriver.h"
 #include "faultcourse.h"
-#include "gradebook/studentdetails.h"
 #include "reportfixture.h"
 #include "reports/datalayer/dlquestionsummary.h"
 #include "reports/datalayer/dlsessionsummary.h"
@@ -30,7 +29,7 @@ class TestCourseChecks : public QObject
     QString sessionData(int index)
     {
         QDir().mkpath(output);
-        DLSessionSummary builder(course->window.get());
+        DLSessionSummary builder(course->gradebook.get());
         builder.setClock(fixtureNow);
         QStringList files;
         auto progress = course->makeProgress();
@@ -44,9 +43,16 @@ class TestCourseChecks : public QObject
     {
         return QStringLiteral("/ROOT/SESSION/STUDENTS/student[@RemoteId='#%1']/").arg(remote);
     }
-    QString cell(const QString &rowName, int column) const
+    // The gradebook's points of the row of that name in session, as its
+    // table shows them.
+    QString points(const QString &rowName, int session) const
     {
-        return GradebookFixture::cell(*course->window, GradebookFixture::rowOf(*course->window, rowName), column);
+        for (const CourseGradebook::ScoreRow &row : course->gradebook->scoreRows())
+            if (CourseGradebook::rowName(row) == rowName) {
+                const CourseGradebook::Points p = row.sessions.value(session);
+                return p.present ? QString::number(p.total, 'f', 2) : CourseGradebook::absentText;
+            }
+        return QStringLiteral("<no row>");
     }
 
 private slots:
@@ -66,7 +72,7 @@ private slots:
     void cappedSessionKeepsItsCap()
     {
         const QString remote = faultcourse::registered(1);
-        QCOMPARE(cell(QStringLiteral("Núñez, José"), 5 + 2), QStringLiteral("3.50"));
+        QCOMPARE(points(QStringLiteral("Núñez, José"), 2), QStringLiteral("3.50"));
         const QString base = sessionData(2);
         QVERIFY(!base.isEmpty());
         const XmlFile xml(base + QStringLiteral(".xml"));
@@ -120,9 +126,9 @@ private slots:
     void lentRemoteIsScoredOnce()
     {
         const QString lentRow = QLatin1Char('#') + faultcourse::lent;
-        QCOMPARE(cell(faultcourse::lent, 5 + 1), QStringLiteral("Ab"));
-        QCOMPARE(cell(QStringLiteral("Dunn, Di"), 5 + 1), QStringLiteral("2.00"));
-        DLExportData data(course->settings.get(), &course->variables, course->window.get());
+        QCOMPARE(points(faultcourse::lent, 1), QStringLiteral("Ab"));
+        QCOMPARE(points(QStringLiteral("Dunn, Di"), 1), QStringLiteral("2.00"));
+        DLExportData data(course->settings.get(), &course->variables, course->gradebook.get());
         data.loadCourseData();
         DLExportData::Table table;
         QVERIFY(data.buildExportTable(table, {{0, {"x"}}, {1, {"x"}}, {2, {"x"}}}, true, true, true, true, 0, 0));
@@ -146,11 +152,12 @@ private slots:
     }
 
     // Matched in lower case, shown as the roster writes them: the student
-    // summary, the session summary and the student details dialog.
+    // summary and the session summary (the student details dialog's part is
+    // the gradebook window's test).
     void namesKeepTheirSpelling()
     {
         QDir().mkpath(output);
-        DLStudentSummary builder(course->settings.get(), &course->variables, course->window.get());
+        DLStudentSummary builder(course->settings.get(), &course->variables, course->gradebook.get());
         builder.setClock(fixtureNow);
         QStringList names;
         QCOMPARE(builder.generateStudentSummaryReport(&names, output + QLatin1Char('/'), QStringLiteral("C"),
@@ -166,18 +173,6 @@ private slots:
         QCOMPARE(session.value(student(faultcourse::registered(2)) + "@sid"), QStringLiteral("BBrown"));
         QCOMPARE(session.value(student(faultcourse::registered(1)) + "@name"), QStringLiteral("Núñez, José"));
 
-        QStringList shown;
-        ModalStep::when<StudentDetails>(
-            [&shown](StudentDetails *dialog) {
-                for (const char *name : {"studentID", "firstName", "lastName"})
-                    shown << dialog->findChild<QLabel *>(QLatin1String(name))->text();
-                dialog->reject();
-            },
-            this);
-        const int row = GradebookFixture::rowOf(*course->window, QStringLiteral("Brown, Bob"));
-        QVERIFY(row >= 4);
-        course->window->itemClicked(course->window->tableModel()->index(row, 0));
-        QCOMPARE(shown, (QStringList{"BBrown", "Bob", "Brown"}));
     }
 
     // "<", ">", '"' and "|" of a session name leave the question-detail
@@ -186,7 +181,7 @@ private slots:
     {
         const QString csv = output + QStringLiteral("/CSV");
         QDir().mkpath(csv);
-        DLQuestionSummary builder(course->window.get());
+        DLQuestionSummary builder(course->gradebook.get());
         QCOMPARE(builder.generateQuestionSummaryCSVsForCourse(csv + QLatin1Char('/'), {0, 1}, allFields, nullptr), 0);
         QStringList written = QDir(csv).entryList(QDir::Files, QDir::Name);
         QCOMPARE(written, (QStringList{"Later__3___a__b.csv", "Loan.csv"}));

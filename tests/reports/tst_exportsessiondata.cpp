@@ -6,7 +6,6 @@
 #include "choicedriver.h"
 #include "core/lmsmanagement.h"
 #include "exportfixture.h"
-#include "gradebook/rosterimport/rosterimport.h"
 #include "polling/actionlist.h"
 #include "polling/warning/iregisteredstudents.h"
 #include "polling/warning/multipleclickerswarning.h"
@@ -78,7 +77,7 @@ class TestExportSessionData : public QObject
     Q_OBJECT
 
     std::unique_ptr<ExportCourse> course;
-    std::unique_ptr<GradebookWindow> window;
+    std::unique_ptr<CourseGradebook> gradebook;
     std::unique_ptr<BallotixVariables> actionVariables;
     std::unique_ptr<ActionList> actions;
     CourseStudents students;
@@ -90,7 +89,7 @@ class TestExportSessionData : public QObject
     void makeDialog()
     {
         dialog = std::make_unique<ExportSessionData>(actions.get(), course->settings.get(),
-                                                     &course->variables, warning, window.get());
+                                                     &course->variables, warning, gradebook.get());
         dialog->setSaveFileChooser(
             [this](QWidget *, const QString &caption, const QString &, const QString &filter) {
                 ++chooserCalls;
@@ -105,11 +104,11 @@ private slots:
     void init()
     {
         course = std::make_unique<ExportCourse>();
-        window = course->loadedWindow();
-        QVERIFY(window);
+        gradebook = course->loadedGradebook();
+        QVERIFY(gradebook);
         actionVariables = std::make_unique<BallotixVariables>();
         actions = std::make_unique<ActionList>(actionVariables.get());
-        warning = new MultipleClickersWarning(course->settings.get(), &students, &students, window.get());
+        warning = new MultipleClickersWarning(course->settings.get(), &students, &students, nullptr);
         file = QDir::current().absoluteFilePath(QStringLiteral("export.csv"));
         chooserCalls = 0;
         students.loads = 0;
@@ -118,7 +117,9 @@ private slots:
     void cleanup()
     {
         dialog.reset();
-        window.reset();
+        delete warning;
+        warning = nullptr;
+        gradebook.reset();
         actions.reset();
         course.reset();
     }
@@ -264,7 +265,7 @@ private slots:
             << 4u << true << QStringList{"Export Session Data|No session selected to export|"};
     }
     // Next refuses and the list stays open; a missing roster is warned of
-    // at display (its Import Roster opens the import) and refused by Next.
+    // at display (its Import Roster asks for the import) and refused by Next.
     void boxesOfTheList()
     {
         QFETCH(unsigned, cms);
@@ -274,14 +275,7 @@ private slots:
         if (rosterFile && cms > 1)
             writeFile(course->course + QLatin1Char('/') + LMSManagement::getFileName(cms), "Student,ID\n");
         MessageBoxAnswerer answerer({QStringLiteral("Import Roster")});
-        bool imported = false;
-        if (!rosterFile)
-            ModalStep::when<RosterImport>(
-                [&](RosterImport *import) {
-                    imported = true;
-                    import->reject();
-                },
-                this);
+        QSignalSpy imports(dialog.get(), &ExportSessionData::rosterImportRequested);
         bool stayedOpen = false;
         ModalStep::when<ExportSessionData>(
             [&](ExportSessionData *list) {
@@ -293,7 +287,7 @@ private slots:
         dialog->displayExportSessionDataWindow();
         QVERIFY(stayedOpen);
         QCOMPARE(answerer.seen, boxes);
-        QCOMPARE(imported, !rosterFile);
+        QCOMPARE(imports.count(), rosterFile ? 0 : 1);
         QCOMPARE(dialog->lmsType, cms == 0 ? 1u : cms);
         QCOMPARE(chooserCalls, 0);
     }
@@ -303,8 +297,8 @@ private slots:
         for (const QString &name : QDir(course->course + QStringLiteral("/SessionData")).entryList({"*.xml"}))
             QVERIFY(QFile::remove(course->course + QStringLiteral("/SessionData/") + name));
         dialog.reset();
-        window = course->loadedWindow();
-        QVERIFY(window);
+        gradebook = course->loadedGradebook();
+        QVERIFY(gradebook);
         warning = nullptr;
         makeDialog();
         MessageBoxAnswerer answerer;
@@ -364,7 +358,7 @@ private slots:
         QFETCH(int, sessionMode);
         QFETCH(int, pointsMode);
         QFETCH(QString, checked);
-        ExportCustomization options(dialog.get(), actions.get(), sessionMode, pointsMode, window.get());
+        ExportCustomization options(dialog.get(), actions.get(), sessionMode, pointsMode, nullptr);
         QStringList on;
         for (QRadioButton *button : options.findChildren<QRadioButton *>())
             if (button->isChecked())

@@ -23,11 +23,11 @@ const QMap<int, QStringList> firstTwo{{0, {"Week 1"}}, {1, {"=SUM(A1)"}}};
 
 // The export's file for the CMS setting, written as the export dialog writes
 // it; a null array when no file was written.
-QByteArray exportedFile(GradebookFixture &course, GradebookWindow *window, unsigned cms,
+QByteArray exportedFile(CourseFixture &course, CourseGradebook *gradebook, unsigned cms,
                         const QMap<int, QStringList> &sessions, int sessionMode, int pointsMode)
 {
     course.settings->setCms(cms);
-    ExportSessionData dialog(nullptr, course.settings.get(), &course.variables, nullptr, window);
+    ExportSessionData dialog(nullptr, course.settings.get(), &course.variables, nullptr, gradebook);
     const QString path = QDir::current().absoluteFilePath(QStringLiteral("UploadFile.csv"));
     QFile::remove(path);
     QString proposed;
@@ -174,10 +174,10 @@ private slots:
         QFETCH(bool, absentAsZero);
         QFETCH(QByteArray, bytes);
         ExportCourse course;
-        auto window = course.loadedWindow();
-        QVERIFY(window);
+        auto gradebook = course.loadedGradebook();
+        QVERIFY(gradebook);
         course.settings->setUploadAbsentAsZero(absentAsZero);
-        QCOMPARE(exportedFile(course, window.get(), cms, firstTwo, sessionMode, pointsMode), bytes);
+        QCOMPARE(exportedFile(course, gradebook.get(), cms, firstTwo, sessionMode, pointsMode), bytes);
     }
 
     void uploadTable_data()
@@ -218,11 +218,11 @@ private slots:
         QFETCH(int, pointsMode);
         QFETCH(Table, rows);
         ExportCourse course;
-        auto window = course.loadedWindow();
-        QVERIFY(window);
+        auto gradebook = course.loadedGradebook();
+        QVERIFY(gradebook);
         course.settings->setCms(cms);
         course.settings->setUploadAbsentAsZero(true);
-        DLExportData data(course.settings.get(), &course.variables, window.get());
+        DLExportData data(course.settings.get(), &course.variables, gradebook.get());
         data.loadCourseData();
         Table table;
         Table info;
@@ -237,11 +237,11 @@ private slots:
     void numbersIgnoreTheLocale()
     {
         ExportCourse course;
-        auto window = course.loadedWindow();
-        QVERIFY(window);
+        auto gradebook = course.loadedGradebook();
+        QVERIFY(gradebook);
         course.settings->setCms(6);
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        DLExportData data(course.settings.get(), &course.variables, window.get());
+        DLExportData data(course.settings.get(), &course.variables, gradebook.get());
         data.loadCourseData();
         Table table;
         Table info;
@@ -272,7 +272,7 @@ private slots:
         QFETCH(bool, fillSisId);
         QFETCH(QStringList, doe);
         QFETCH(QString, uploadId);
-        GradebookFixture course;
+        CourseFixture course;
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         if (fillSisId)
             WorkingFolder::writeGlobalConfig("<CanvasID>\n<fillSISID>true</fillSISID>\n</CanvasID>\n");
@@ -285,9 +285,9 @@ private slots:
         writeFile(course.course + QStringLiteral("/SessionData/RemoteID.csv"), "\"#1A2B3C4D\",\"jd01\"\n");
         writeSessionFile(course.course, QStringLiteral("L2402051000.xml"),
                          meetingXml(QStringLiteral("Week 1"), {{"1A2B3C4D", "A"}}, 9));
-        auto window = course.makeWindow();
-        QVERIFY(window->loadTableDataWork());
-        DLExportData data(course.settings.get(), &course.variables, window.get());
+        auto gradebook = course.makeGradebook();
+        QVERIFY(gradebook->load());
+        DLExportData data(course.settings.get(), &course.variables, gradebook.get());
         data.loadCourseData();
         Table table;
         Table info;
@@ -345,7 +345,7 @@ private slots:
         QFETCH(QChar, separator);
         QFETCH(QStringList, header);
         QFETCH(QStringList, first);
-        GradebookFixture course;
+        CourseFixture course;
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         writeFile(
             course.course + QStringLiteral("/roster.txt"),
@@ -355,11 +355,11 @@ private slots:
         writeSessionFile(
             course.course, QStringLiteral("L2401151000.xml"),
             meetingXml(QStringLiteral("Week, &quot;1&quot;&#10;b"), {{"11111111", "A"}, {"22222222", "B"}}));
-        auto window = course.makeWindow();
-        QVERIFY(window->loadTableDataWork());
+        auto gradebook = course.makeGradebook();
+        QVERIFY(gradebook->load());
         bool ok = false;
         const QList<QStringList> records =
-            Rfc4180::parse(exportedFile(course, window.get(), cms, {{0, {"x"}}}, 0, 0), separator, &ok);
+            Rfc4180::parse(exportedFile(course, gradebook.get(), cms, {{0, {"x"}}}, 0, 0), separator, &ok);
         QVERIFY(ok);
         QCOMPARE(records.value(0), header);
         const int firstStudent = cms == 4 ? 2 : 1;
@@ -416,7 +416,7 @@ private slots:
         }
         QFETCH(QString, total);
         QFETCH(QString, used);
-        GradebookFixture course;
+        CourseFixture course;
         writeFile(course.course + QStringLiteral("/SessionData/RemoteID.csv"), registrations);
         writeSessionFile(course.course, QStringLiteral("L2401151000.xml"),
                          meetingXml(QStringLiteral("W"), meeting));
@@ -454,7 +454,7 @@ private slots:
     // sessions scores "0.00".
     void remotePathAndEmptyCourse()
     {
-        GradebookFixture course;
+        CourseFixture course;
         writeFile(course.course + QStringLiteral("/SessionData/RemoteID.csv"), "\"#11111111\",\"s1\"\n");
         clsLectures empty(course.course);
         RemoteIDFileHandler handler;

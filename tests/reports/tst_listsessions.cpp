@@ -2,7 +2,7 @@
 // ticks kept by session index through sorting, and the boxes of an empty
 // course and of an empty choice.
 
-#include "../gradebook/gradebookfixture.h"
+#include "../gradebook/coursefixture.h"
 #include "choicedriver.h"
 #include "core/lmsmanagement.h"
 #include "reports/listsessions.h"
@@ -29,10 +29,10 @@ class TestListSessions : public QObject
 private slots:
     void listsTheCourseAndReturnsTicksInIndexOrder()
     {
-        GradebookFixture course;
+        CourseFixture course;
         course.writeCourse();
-        auto window = course.makeWindow();
-        ListSessions chooser(nullptr, course.settings.get(), &course.variables, window.get());
+        auto gradebook = course.makeGradebook();
+        ListSessions chooser(nullptr, course.settings.get(), &course.variables, gradebook.get());
         QCOMPARE(chooser.windowTitle(), QStringLiteral("Report Session Data"));
         QCOMPARE(chooser.label->text(), QStringLiteral("Select session(s) to report."));
         QCOMPARE(chooser.lblExportFormat->text(), LMSManagement::convertToLongQString(1));
@@ -80,10 +80,10 @@ private slots:
 
     void nothingTickedStaysOpenAndCancelGivesNoSessions()
     {
-        GradebookFixture course;
+        CourseFixture course;
         course.writeCourse();
-        auto window = course.makeWindow();
-        ListSessions chooser(nullptr, course.settings.get(), &course.variables, window.get());
+        auto gradebook = course.makeGradebook();
+        ListSessions chooser(nullptr, course.settings.get(), &course.variables, gradebook.get());
         MessageBoxAnswerer boxes;
         bool stayedOpen = false;
         ModalStep::when<ListSessions>(
@@ -107,11 +107,11 @@ private slots:
 
     void selectAllTicksEverySession()
     {
-        GradebookFixture course;
+        CourseFixture course;
         course.writeCourse();
-        auto window = course.makeWindow();
-        QVERIFY(window->loadTableDataWork());
-        ListSessions chooser(nullptr, course.settings.get(), &course.variables, window.get());
+        auto gradebook = course.makeGradebook();
+        QVERIFY(gradebook->load());
+        ListSessions chooser(nullptr, course.settings.get(), &course.variables, gradebook.get());
         ModalStep::when<ListSessions>(
             [&](ListSessions *dialog) {
                 dialog->deSelectAllButtonClicked();
@@ -126,11 +126,11 @@ private slots:
     // Next at once reports the whole course.
     void nextAtOnceTakesEverySession()
     {
-        GradebookFixture course;
+        CourseFixture course;
         course.writeCourse();
-        auto window = course.makeWindow();
-        QVERIFY(window->loadTableDataWork());
-        ListSessions chooser(nullptr, course.settings.get(), &course.variables, window.get());
+        auto gradebook = course.makeGradebook();
+        QVERIFY(gradebook->load());
+        ListSessions chooser(nullptr, course.settings.get(), &course.variables, gradebook.get());
         ModalStep::when<ListSessions>([&](ListSessions *dialog) { clickNext(dialog); }, this);
         chooser.displayListSessionsWindow();
         QCOMPARE(chooser.result(), int(QDialog::Accepted));
@@ -139,9 +139,9 @@ private slots:
 
     void courseWithoutSessionsShowsABoxInstead()
     {
-        GradebookFixture course;
-        auto window = course.makeWindow();
-        ListSessions chooser(nullptr, course.settings.get(), &course.variables, window.get());
+        CourseFixture course;
+        auto gradebook = course.makeGradebook();
+        ListSessions chooser(nullptr, course.settings.get(), &course.variables, gradebook.get());
         MessageBoxAnswerer boxes;
         chooser.displayListSessionsWindow();
         QCOMPARE(boxes.seen, QStringList{QStringLiteral("Report Session Data|No session data to report|")});

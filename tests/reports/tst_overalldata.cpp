@@ -1,4 +1,4 @@
-// The overall summary's data file over a loaded gradebook window.
+// The overall summary's data file over a loaded course gradebook.
 
 #include "datafixture.h"
 #include "reports/datalayer/dloverallsummary.h"
@@ -17,7 +17,7 @@ class TestOverallData : public QObject
     QString build(const QString &name, const QList<SessionReportEntry> &entries, int *result = nullptr)
     {
         const QString path = QDir::current().absoluteFilePath(name + QStringLiteral(".xml"));
-        DLOverallSummary builder(course->settings.get(), &course->variables, course->window.get());
+        DLOverallSummary builder(course->settings.get(), &course->variables, course->gradebook.get());
         builder.setClock(fixtureNow);
         builder.setSessionReports(entries);
         auto progress = course->makeProgress();

@@ -3,7 +3,7 @@
 // CSV reader, file names, a failed write and a stopped run.
 
 #include "core/csvfields.h"
-#include "gradebook/gradebookfixture.h"
+#include "gradebook/coursefixture.h"
 #include "reports/datalayer/dlquestionsummary.h"
 #include "reports/progress.h"
 #include "sessions/clslectures.h"
@@ -63,18 +63,18 @@ class TestQuestionSummary : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<GradebookFixture> course;
-    std::unique_ptr<GradebookWindow> window;
+    std::unique_ptr<CourseFixture> course;
+    std::unique_ptr<CourseGradebook> gradebook;
     QString csvFolder;
 
     void load()
     {
-        window = course->makeWindow();
-        QVERIFY(window->loadTableDataWork());
+        gradebook = course->makeGradebook();
+        QVERIFY(gradebook->load());
     }
     int indexOf(const QString &name) const
     {
-        const QList<clsSession *> &sessions = window->loadedLectures()->sessions;
+        const QList<clsSession *> &sessions = gradebook->loadedLectures()->sessions;
         for (int i = 0; i < sessions.size(); ++i)
             if (sessions.at(i)->getSessionName() == name)
                 return i;
@@ -83,7 +83,7 @@ class TestQuestionSummary : public QObject
     QByteArray run(const QList<int> &sessions, const QString &selector, Progress *progress = nullptr)
     {
         Progress own(nullptr, nullptr);
-        DLQuestionSummary summary(window.get());
+        DLQuestionSummary summary(gradebook.get());
         const int rc = summary.generateQuestionSummaryCSVsForCourse(csvFolder + "/", sessions, selector,
                                                                     progress ? progress : &own);
         if (rc != 0)
@@ -102,13 +102,13 @@ class TestQuestionSummary : public QObject
 private slots:
     void init()
     {
-        course = std::make_unique<GradebookFixture>();
+        course = std::make_unique<CourseFixture>();
         csvFolder = course->course + QStringLiteral("/Reports/CSV");
         QDir().mkpath(csvFolder);
     }
     void cleanup()
     {
-        window.reset();
+        gradebook.reset();
         course.reset();
     }
 
@@ -298,8 +298,8 @@ private slots:
     {
         writeSessionFile(course->course, "L2403140900.xml",
                          session("One", question(1, "Q1", "A", {{"1A2B3C4D", "A", {}}})));
-        window = course->makeWindow();
-        QVERIFY(!window->loadedLectures());
+        gradebook = course->makeGradebook();
+        QVERIFY(!gradebook->loadedLectures());
         Progress progress(nullptr, nullptr);
         progress.stopped = true;
         QCOMPARE(run({0}, "@name, ", &progress), QByteArray());

@@ -4,7 +4,7 @@
 // choosers, the session chooser is the real one, and the opener is caught by
 // a URL handler.
 
-#include "gradebook/gradebookfixture.h"
+#include "gradebook/coursefixture.h"
 #include "reports/choicedriver.h"
 #include "reports/datalayer/sessionreportentry.h"
 #include "reports/listsessions.h"
@@ -40,8 +40,8 @@ class TestReportsDialog : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<GradebookFixture> course;
-    std::unique_ptr<GradebookWindow> window;
+    std::unique_ptr<CourseFixture> course;
+    std::unique_ptr<CourseGradebook> gradebook;
     std::unique_ptr<Reports> reports;
     QStringList folderCalls;
     QString folderAnswer;
@@ -57,10 +57,10 @@ class TestReportsDialog : public QObject
 
     void makeDialog()
     {
-        window = course->makeWindow();
-        QVERIFY(window->loadTableDataWork());
+        gradebook = course->makeGradebook();
+        QVERIFY(gradebook->load());
         reports =
-            std::make_unique<Reports>(course->settings.get(), &course->variables, nullptr, window.get());
+            std::make_unique<Reports>(course->settings.get(), &course->variables, nullptr, gradebook.get());
         reports->progress->setShowDelay(1);
         reports->setFolderChooser([this](QWidget *, const QString &caption, const QString &start) {
             folderCalls << caption + QLatin1Char('|') + start;
@@ -124,7 +124,7 @@ private slots:
     void init()
     {
         steps = std::make_unique<QObject>();
-        course = std::make_unique<GradebookFixture>();
+        course = std::make_unique<CourseFixture>();
         course->writeCourse();
         folderCalls.clear();
         fileCalls.clear();
@@ -139,7 +139,7 @@ private slots:
     {
         steps.reset();
         reports.reset();
-        window.reset();
+        gradebook.reset();
         course.reset();
     }
 
@@ -397,7 +397,7 @@ private slots:
         QVERIFY(!QDir(destination() + "/xmlDataArchive").exists());
         QVERIFY(fileCalls.isEmpty());
         QCOMPARE(answerer.seen, QStringList());
-        QVERIFY(window->isEnabled());
+        QVERIFY(!gradebook->isHeld());
     }
 
     // The student summary's template is missing: one box names it, the
@@ -424,40 +424,49 @@ private slots:
         QVERIFY(fileCalls.isEmpty());
     }
 
-    // While a run lets events through: the gradebook takes no input and
-    // refuses to close, and the reports action opens nothing.
+    // While a run lets events through it holds the course: a reload or a
+    // release asked for meanwhile leaves the loaded sessions alone and the
+    // reload follows the run; the reports action opens nothing.
     void aRunGuardsTheGradebook()
     {
         makeDialog();
         bool running = false;
-        bool enabled = true;
-        bool closed = true;
+        bool held = false;
+        bool reloaded = true;
+        bool sameLectures = false;
         bool progressEnabled = false;
         bool reopened = true;
+        const clsLectures *before = gradebook->loadedLectures();
+        QSignalSpy loads(gradebook.get(), &CourseGradebook::loaded);
         whenFolderAsked = [&] {
             QTimer::singleShot(0, reports.get(), [&] {
                 running = reports->isRunning();
-                enabled = window->isEnabled();
+                held = gradebook->isHeld();
                 progressEnabled = reports->progress->isEnabled();
-                closed = window->close();
+                gradebook->clearLoadedData();
+                reloaded = gradebook->load();
+                sameLectures = gradebook->loadedLectures() == before;
                 // Returns at once rather than running the dialog again.
                 reports->displayReportsWindow();
                 reopened = reports->isVisible();
             });
         };
-        window->show();
         openAnd([](Reports *dialog) {
             tick(dialog, {dialog->overallSummary});
             next(dialog);
         });
         QVERIFY(running);
-        QVERIFY(!enabled);
+        QVERIFY(held);
         QVERIFY(progressEnabled);
-        QVERIFY(!closed);
+        QVERIFY(!reloaded);
+        QVERIFY(sameLectures);
         QVERIFY(!reopened);
-        QVERIFY(window->isVisible());
-        QVERIFY(window->isEnabled());
         QVERIFY(!reports->isRunning());
+        QVERIFY(!gradebook->isHeld());
+        // The reload asked for during the run, once it ended.
+        QCOMPARE(loads.count(), 1);
+        QCOMPARE(loads.at(0).at(0).toBool(), true);
+        QVERIFY(gradebook->loadedLectures());
     }
 };
 

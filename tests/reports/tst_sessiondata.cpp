@@ -1,4 +1,4 @@
-// The session summary's data files, built from a loaded gradebook window
+// The session summary's data files, built from a loaded course gradebook
 // over a course of real session files.
 
 #include "datafixture.h"
@@ -46,7 +46,7 @@ class TestSessionData : public QObject
               Progress *progress, int weight = 0)
     {
         QDir().mkpath(folder);
-        DLSessionSummary builder(course->window.get());
+        DLSessionSummary builder(course->gradebook.get());
         builder.setClock(fixtureNow);
         return builder.generateSessionSummaryXMLsForCourse(&list, folder + QLatin1Char('/'),
                                                            QStringLiteral("Physics 101"), sessions, fields,
@@ -220,7 +220,7 @@ private slots:
         QVERIFY(other.load());
         const QString folder = QDir::current().absoluteFilePath(QStringLiteral("long"));
         QDir().mkpath(folder);
-        DLSessionSummary builder(other.window.get());
+        DLSessionSummary builder(other.gradebook.get());
         builder.setClock(fixtureNow);
         QStringList list;
         QCOMPARE(builder.generateSessionSummaryXMLsForCourse(&list, folder + '/', QStringLiteral("C"), {0, 0},
@@ -256,7 +256,7 @@ private slots:
         QDir().mkpath(folder);
         auto progress = many.makeProgress(100);
         ProgressRecorder recorder(progress.get());
-        DLSessionSummary builder(many.window.get());
+        DLSessionSummary builder(many.gradebook.get());
         QStringList list;
         QCOMPARE(builder.generateSessionSummaryXMLsForCourse(&list, folder + '/', QStringLiteral("C"), {0},
                                                              allFields, progress.get(), 5),

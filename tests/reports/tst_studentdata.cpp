@@ -1,5 +1,5 @@
 // The student summary's data file and its detail files, built from a loaded
-// gradebook window over a course of real session files.
+// course gradebook over a course of real session files.
 
 #include "datafixture.h"
 #include "reports/datalayer/dlstudentsummary.h"
@@ -42,7 +42,7 @@ class TestStudentData : public QObject
               int weight = 0)
     {
         QDir().mkpath(folder);
-        DLStudentSummary builder(course->settings.get(), &course->variables, course->window.get());
+        DLStudentSummary builder(course->settings.get(), &course->variables, course->gradebook.get());
         builder.setClock(fixtureNow);
         return builder.generateStudentSummaryReport(&names, folder, QStringLiteral(" Physics 101 "), fields,
                                                     progress, weight);
@@ -165,14 +165,16 @@ private slots:
         QVERIFY(one.contains("\n  <Report>"));
     }
 
-    // The table's cells are texts of the default locale; the data files
-    // are the same whatever it is.
+    // The gradebook's table shows texts of the default locale; the data
+    // files, written from its numbers, are the same whatever it is.
     void germanLocale()
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         QVERIFY(course->load());
-        QCOMPARE(GradebookFixture::cell(*course->window, 4, 0), QStringLiteral("Alpha, Ann"));
-        QCOMPARE(GradebookFixture::cell(*course->window, 4, 2), QStringLiteral("4,00"));
+        const CourseGradebook::ScoreRow *first = course->gradebook->scoreRowAt(4);
+        QVERIFY(first);
+        QCOMPARE(CourseGradebook::rowName(*first), QStringLiteral("Alpha, Ann"));
+        QCOMPARE(first->total, 4.0);
         QStringList names;
         const int result = build(output + "/german", allFields, names);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -213,7 +215,7 @@ private slots:
         QDir().mkpath(folder);
         auto progress = other.makeProgress(100);
         ProgressRecorder recorder(progress.get());
-        DLStudentSummary builder(other.settings.get(), &other.variables, other.window.get());
+        DLStudentSummary builder(other.settings.get(), &other.variables, other.gradebook.get());
         builder.setClock(fixtureNow);
         QStringList names;
         QCOMPARE(builder.generateStudentSummaryReport(&names, folder, QStringLiteral("C"), allFields,

@@ -3,6 +3,7 @@
 #include "core/ballotixsettings.h"
 #include "core/iroster.h"
 #include "core/lmsmanagement.h"
+#include "core/lmstype.h"
 #include "core/logs.h"
 #include "core/savefilewrite.h"
 
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr unsigned moodleType = 5;
 
 QString defaultChooser(QWidget *parent, const QString &caption, const QString &filter)
 {
@@ -111,7 +111,7 @@ void RosterImport::browseButtonClicked()
 {
     const unsigned cms = settings->getCms();
     rosterParser = LMSManagement::makeRosterParser(cms);
-    const QString filter = cms == moodleType ? tr("Text Files (*.txt)") : tr("Comma Seperated Files (*.csv)");
+    const QString filter = cms == LMSMoodle ? tr("Text Files (*.txt)") : tr("Comma Seperated Files (*.csv)");
     txtPath->clear();
     const QString chosen = chooseFile(this, windowTitle(), filter);
     if (chosen.isEmpty())

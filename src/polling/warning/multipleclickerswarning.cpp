@@ -283,7 +283,9 @@ void MultipleClickersWarning::closeButtonClicked()
 {
     display = false;
     hide();
-    if (parent())
+    // Whoever waits in the loop (the export, the report dialog) goes on,
+    // whether or not the warning has a parent window.
+    if (localLoop.isRunning())
         localLoop.quit();
     clearSessionData();
     emitInitiatorSignal();

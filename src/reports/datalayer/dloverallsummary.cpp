@@ -1,7 +1,7 @@
 #include "reports/datalayer/dloverallsummary.h"
 
 #include "core/logs.h"
-#include "gradebook/gradebookwindow.h"
+#include "gradebook/model/coursegradebook.h"
 #include "reports/progress.h"
 #include "sessions/clslectures.h"
 #include "sessions/clssession.h"
@@ -44,7 +44,7 @@ const QStringList overallComments = {
 
 } // namespace
 
-DLOverallSummary::DLOverallSummary(BallotixSettings *, BallotixVariables *, GradebookWindow *gradebook,
+DLOverallSummary::DLOverallSummary(BallotixSettings *, BallotixVariables *, CourseGradebook *gradebook,
                                    QObject *parent)
     : QObject(parent), gradebook(gradebook)
 {

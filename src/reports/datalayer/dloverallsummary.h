@@ -12,7 +12,7 @@
 class BallotixSettings;
 class BallotixVariables;
 class clsLectures;
-class GradebookWindow;
+class CourseGradebook;
 class Progress;
 
 // The data builder of the overall summary: one element per session entry
@@ -21,7 +21,7 @@ class DLOverallSummary : public QObject
 {
     Q_OBJECT
 public:
-    DLOverallSummary(BallotixSettings *settings, BallotixVariables *variables, GradebookWindow *gradebook,
+    DLOverallSummary(BallotixSettings *settings, BallotixVariables *variables, CourseGradebook *gradebook,
                      QObject *parent = nullptr);
     ~DLOverallSummary() override;
 
@@ -33,7 +33,7 @@ public:
     int generateXMLForCourse(const QString &filePath, const QString &courseName, Progress *progress);
 
 private:
-    GradebookWindow *gradebook;
+    CourseGradebook *gradebook;
     ReportData::Clock clock;
     clsLectures *lectures = nullptr;
     std::unique_ptr<clsLectures> ownLectures;

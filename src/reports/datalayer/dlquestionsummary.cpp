@@ -2,7 +2,7 @@
 
 #include "core/csvfields.h"
 #include "core/logs.h"
-#include "gradebook/gradebookwindow.h"
+#include "gradebook/model/coursegradebook.h"
 #include "reports/datalayer/reportdata.h"
 #include "reports/progress.h"
 #include "sessions/clslectures.h"
@@ -35,7 +35,7 @@ bool holds(const QString &selector, const char *attribute)
 
 } // namespace
 
-DLQuestionSummary::DLQuestionSummary(GradebookWindow *gradebook, QObject *parent)
+DLQuestionSummary::DLQuestionSummary(CourseGradebook *gradebook, QObject *parent)
     : QObject(parent), gradebook(gradebook)
 {
     registrations = gradebook->getStudentRemoteIDs();

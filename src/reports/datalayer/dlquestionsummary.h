@@ -14,7 +14,7 @@
 
 class clsLectures;
 class clsSession;
-class GradebookWindow;
+class CourseGradebook;
 class Progress;
 
 // The Question Detail Report: one CSV file per chosen session in the
@@ -25,7 +25,7 @@ class DLQuestionSummary : public QObject
 {
     Q_OBJECT
 public:
-    explicit DLQuestionSummary(GradebookWindow *gradebook, QObject *parent = nullptr);
+    explicit DLQuestionSummary(CourseGradebook *gradebook, QObject *parent = nullptr);
     ~DLQuestionSummary() override;
 
     // csvFolder ends in "/"; selector is the report dialog's student
@@ -52,7 +52,7 @@ private:
     QString displayForm(const QString &remote) const;
     QStringList scoreCells(clsSession *session, const QString &remote) const;
 
-    GradebookWindow *gradebook;
+    CourseGradebook *gradebook;
     clsLectures *lectures = nullptr;
     std::unique_ptr<clsLectures> ownLectures;
     QMap<QString, QStringList> registrations;

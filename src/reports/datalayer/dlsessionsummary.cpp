@@ -1,8 +1,8 @@
 #include "reports/datalayer/dlsessionsummary.h"
 
 #include "core/logs.h"
-#include "gradebook/gradebookwindow.h"
-#include "gradebook/sessionpoints.h"
+#include "gradebook/model/coursegradebook.h"
+#include "gradebook/model/sessionpoints.h"
 #include "reports/progress.h"
 #include "sessions/clslectures.h"
 
@@ -76,7 +76,7 @@ void advance(Progress *progress, int steps)
 
 } // namespace
 
-DLSessionSummary::DLSessionSummary(GradebookWindow *gradebook, QObject *parent)
+DLSessionSummary::DLSessionSummary(CourseGradebook *gradebook, QObject *parent)
     : QObject(parent), gradebook(gradebook)
 {
     copyRegistrations();
@@ -500,7 +500,7 @@ void DLSessionSummary::writeQuestions(QXmlStreamWriter *w, int sessionIndex)
             {QStringLiteral("cFile"), existingFileName(chartImage)},
             {QStringLiteral("chartImage"), chartImage},
             {QStringLiteral("qType"),
-             GradebookWindow::getQuestionTypeText(first(info, QStringLiteral("Type")))},
+             CourseGradebook::getQuestionTypeText(first(info, QStringLiteral("Type")))},
             {QStringLiteral("sheet"), sheetName(name, index, sheets)}};
         for (const auto &attribute : attributes)
             w->writeAttribute(attribute.first, attribute.second);
@@ -519,8 +519,8 @@ bool DLSessionSummary::foreachS(QXmlStreamWriter *w, int sessionIndex, const QSt
     auto studentPercentage = [possible](double total) {
         return total > 0 && possible > 0 ? total / possible * 100 : 0;
     };
-    const QString appText = GradebookWindow::appLabelText();
-    const QString unknownText = GradebookWindow::unknownUserText();
+    const QString appText = CourseGradebook::appLabelText();
+    const QString unknownText = CourseGradebook::unknownUserText();
     const bool withName = studentAttributes.contains(QStringLiteral("@name"), Qt::CaseInsensitive);
     const bool remoteOnly =
         studentAttributes.trimmed().compare(QStringLiteral("@RemoteId,"), Qt::CaseInsensitive) == 0;

@@ -17,7 +17,7 @@
 #include <memory>
 
 class clsLectures;
-class GradebookWindow;
+class CourseGradebook;
 class Progress;
 class QXmlStreamWriter;
 
@@ -39,7 +39,7 @@ public:
     };
     using RowKey = QPair<QString, QString>;
 
-    DLSessionSummary(GradebookWindow *gradebook, QObject *parent = nullptr);
+    DLSessionSummary(CourseGradebook *gradebook, QObject *parent = nullptr);
     ~DLSessionSummary() override;
 
     void setClock(ReportData::Clock clock) { this->clock = std::move(clock); }
@@ -114,7 +114,7 @@ private:
     void sumCourseTotals();
     void forgetCourseTotals();
 
-    GradebookWindow *gradebook;
+    CourseGradebook *gradebook;
     clsLectures *lectures = nullptr;
     std::unique_ptr<clsLectures> ownLectures;
     ReportData::Clock clock;

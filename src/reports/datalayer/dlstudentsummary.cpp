@@ -2,7 +2,7 @@
 
 #include "core/ballotixsettings.h"
 #include "core/logs.h"
-#include "gradebook/gradebookwindow.h"
+#include "gradebook/model/coursegradebook.h"
 #include "reports/progress.h"
 #include "sessions/clslectures.h"
 #include "sessions/clssession.h"
@@ -17,7 +17,6 @@ namespace {
 
 const QString noAnswers = QStringLiteral("(AB)");
 constexpr int headerRows = 4;
-constexpr int fixedColumns = 5;
 // "#" and 31 characters or more: an app user's ID.
 constexpr int appIdLength = 32;
 
@@ -105,20 +104,11 @@ QString percentOfPositive(double value, double possible)
     return ReportData::wholePercent(value > 0 && possible > 0 ? value / possible * 100 : 0);
 }
 
-// A cell's number in the data file's form; a text that is no number (the
-// absent mark) as it stands.
-QString pointsCell(const QString &text)
+// A session's points in the data file's form; the absent mark where the
+// student has none.
+QString sessionScore(const CourseGradebook::Points &points)
 {
-    bool ok = false;
-    const double value = ReportData::cellNumber(text, &ok);
-    return ok ? ReportData::twoDecimals(value) : text;
-}
-
-QString percentCell(const QString &text)
-{
-    bool ok = false;
-    const double value = ReportData::cellNumber(text, &ok);
-    return ok ? ReportData::wholePercent(value) : text;
+    return points.present ? ReportData::twoDecimals(points.total) : CourseGradebook::absentText;
 }
 
 QDomElement element(QDomDocument &document, const QString &tag,
@@ -142,18 +132,12 @@ QDomElement textElement(QDomDocument &document, const QString &tag, const QStrin
 const QString DLStudentSummary::reportName = QStringLiteral("Student_Summary_Report");
 
 DLStudentSummary::DLStudentSummary(BallotixSettings *settings, BallotixVariables *,
-                                   GradebookWindow *gradebook, QObject *parent)
+                                   CourseGradebook *gradebook, QObject *parent)
     : QObject(parent), settings(settings), gradebook(gradebook)
 {
 }
 
 DLStudentSummary::~DLStudentSummary() = default;
-
-QString DLStudentSummary::cell(int row, int column) const
-{
-    const QStandardItem *item = tableModel ? tableModel->item(row, column) : nullptr;
-    return item ? item->text().trimmed() : QString();
-}
 
 int DLStudentSummary::generateStudentSummaryReport(QStringList *reportNames, const QString &reportsFolder,
                                                    const QString &courseName,
@@ -189,7 +173,6 @@ int DLStudentSummary::generateStudentSummaryReport(QStringList *reportNames, con
 
     const QString course = courseName.trimmed();
     lectures = courseLectures(gradebook, ownLectures);
-    tableModel = gradebook->tableModel();
     rowStudentMap = gradebook->getRowStudentMap();
     rosterEntries = gradebook->getRosterEntries();
     unregisteredRemoteIds = gradebook->getUnregisteredRemoteIDs();
@@ -270,24 +253,24 @@ int DLStudentSummary::generateStudentSummaryReport(QStringList *reportNames, con
     }
 
     QDomElement students = doc.createElement(QStringLiteral("Students"));
-    const int rosterRows = int(rosterEntries.size());
-    const int unregisteredRows = int(unregisteredRemoteIds.size() + unregisteredAppIds.size());
-    const bool unregisteredFirst = settings->getUnregisteredShow();
-    const QString unknownText = GradebookWindow::unknownUserText();
-    const QString appText = GradebookWindow::appLabelText();
-    int appRow = 0;
-    for (int r = headerRows; r < headerRows + rosterRows + unregisteredRows; ++r) {
-        const bool unregistered =
-            unregisteredFirst ? r < headerRows + unregisteredRows : r >= headerRows + rosterRows;
+    const QString unknownText = CourseGradebook::unknownUserText();
+    const QString appText = CourseGradebook::appLabelText();
+    const QList<CourseGradebook::ScoreRow> &scoreRows = gradebook->scoreRows();
+    const bool unregisteredFirst = gradebook->unregisteredShownFirst();
+    const int unregisteredRows =
+        int(gradebook->getUnregisteredAppIDs().size() + gradebook->getUnregisteredRemoteIDs().size());
+    for (int n = 0; n < scoreRows.size(); ++n) {
+        const int r = headerRows + n;
+        const CourseGradebook::ScoreRow &row = scoreRows.at(n);
+        const bool unregistered = row.kind != CourseGradebook::RowKind::Student;
         QString name;
         QString studentId;
         QString remoteText;
         QString key;
         QString remoteList;
         if (unregistered) {
-            QString t = bareId(cell(r, 0));
-            if (t.toUpper() == unknownText.toUpper()) {
-                t = bareId(unregisteredAppIds.value(appRow++).trimmed());
+            const QString t = bareId(row.remoteId.trimmed());
+            if (CourseGradebook::rowName(row) == unknownText) {
                 name = unknownText;
                 studentId = appText;
                 remoteText = appText;
@@ -335,17 +318,16 @@ int DLStudentSummary::generateStudentSummaryReport(QStringList *reportNames, con
             student.setAttribute(QStringLiteral("cid"), remoteText);
         student.setAttribute(QStringLiteral("forSID"), key);
         student.setAttribute(QStringLiteral("forCID"), remoteList);
-        student.setAttribute(QStringLiteral("percent"), percentCell(cell(r, 1)));
-        student.setAttribute(QStringLiteral("total"), pointsCell(cell(r, 2)));
-        student.setAttribute(QStringLiteral("perf"), pointsCell(cell(r, 3)));
-        student.setAttribute(QStringLiteral("partic"), pointsCell(cell(r, 4)));
-        studentTotals.insert(key,
-                             Totals{cellNumber(cell(r, 4)), cellNumber(cell(r, 3)), cellNumber(cell(r, 2))});
+        student.setAttribute(QStringLiteral("percent"), wholePercent(row.courseAverage));
+        student.setAttribute(QStringLiteral("total"), twoDecimals(row.total));
+        student.setAttribute(QStringLiteral("perf"), twoDecimals(row.performance));
+        student.setAttribute(QStringLiteral("partic"), twoDecimals(row.participation));
+        studentTotals.insert(key, Totals{row.participation, row.performance, row.total});
 
         QDomElement studentSessions = doc.createElement(QStringLiteral("Sessions"));
         for (int k = 0; k < lectures->sessions.size(); ++k) {
             QDomElement s = element(doc, QStringLiteral("Session"),
-                                    {{QStringLiteral("Score"), pointsCell(cell(r, fixedColumns + k))},
+                                    {{QStringLiteral("Score"), sessionScore(row.sessions.value(k))},
                                      {QStringLiteral("dtlFile"), QString()},
                                      {QStringLiteral("idx"), QString::number(k)}});
             s.appendChild(doc.createTextNode(sessionLabels.value(k)));
@@ -471,7 +453,7 @@ QString DLStudentSummary::generateStudentDetail(const QString &studentKey, const
             s.appendChild(
                 element(doc, QStringLiteral("Q"),
                         {{QStringLiteral("qTypeID"), value("Type")},
-                         {QStringLiteral("qTypeDesc"), GradebookWindow::getQuestionTypeText(value("Type"))},
+                         {QStringLiteral("qTypeDesc"), CourseGradebook::getQuestionTypeText(value("Type"))},
                          {QStringLiteral("n"), questionName},
                          {QStringLiteral("v"), answer ? answer->answer : noAnswers},
                          {QStringLiteral("c"), value("CorrectAnswer").trimmed()},

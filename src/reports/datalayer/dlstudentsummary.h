@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/lmsentry.h"
-#include "gradebook/studentrowinfo.h"
+#include "gradebook/model/studentrowinfo.h"
 #include "reports/datalayer/reportdata.h"
 
 #include <QDomDocument>
@@ -17,9 +17,8 @@
 class BallotixSettings;
 class BallotixVariables;
 class clsLectures;
-class GradebookWindow;
+class CourseGradebook;
 class Progress;
-class QStandardItemModel;
 
 // The data builder of the student summary: one summary file with a row per
 // gradebook student row, and a detail file per student and remote with that
@@ -28,7 +27,7 @@ class DLStudentSummary : public QObject
 {
     Q_OBJECT
 public:
-    DLStudentSummary(BallotixSettings *settings, BallotixVariables *variables, GradebookWindow *gradebook,
+    DLStudentSummary(BallotixSettings *settings, BallotixVariables *variables, CourseGradebook *gradebook,
                      QObject *parent = nullptr);
     ~DLStudentSummary() override;
 
@@ -54,17 +53,15 @@ private:
     QString generateStudentDetail(const QString &studentKey, const QString &remote, const QString &name,
                                   const QDomElement &report, const QDomElement &totals,
                                   const QString &courseName, const QString &detailFolder);
-    QString cell(int row, int column) const;
 
     BallotixSettings *settings;
-    GradebookWindow *gradebook;
+    CourseGradebook *gradebook;
     ReportData::Clock clock;
     clsLectures *lectures = nullptr;
     std::unique_ptr<clsLectures> ownLectures;
     bool showName = false;
     bool showStudentId = false;
     bool showRemoteId = false;
-    QStandardItemModel *tableModel = nullptr;
     QMap<int, StudentRowInfo> rowStudentMap;
     QList<LMSEntry> rosterEntries;
     QStringList unregisteredRemoteIds;

@@ -1,7 +1,7 @@
 #include "reports/datalayer/reportdata.h"
 
 #include "core/savefilewrite.h"
-#include "gradebook/gradebookwindow.h"
+#include "gradebook/model/coursegradebook.h"
 #include "sessions/clslectures.h"
 
 #include <QLocale>
@@ -77,7 +77,7 @@ double cellNumber(const QString &text, bool *ok)
     return read ? value : 0;
 }
 
-clsLectures *courseLectures(GradebookWindow *gradebook, std::unique_ptr<clsLectures> &owned)
+clsLectures *courseLectures(CourseGradebook *gradebook, std::unique_ptr<clsLectures> &owned)
 {
     if (clsLectures *loaded = gradebook->loadedLectures())
         return loaded;

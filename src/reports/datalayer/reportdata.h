@@ -10,7 +10,7 @@
 #include <memory>
 
 class clsLectures;
-class GradebookWindow;
+class CourseGradebook;
 class QSaveFile;
 
 // What the data builders share: the data files' number forms, the reading of
@@ -41,7 +41,7 @@ double cellNumber(const QString &text, bool *ok = nullptr);
 
 // The window's loaded sessions or, when it has none, the course's sessions
 // loaded now into owned, which keeps them.
-clsLectures *courseLectures(GradebookWindow *gradebook, std::unique_ptr<clsLectures> &owned);
+clsLectures *courseLectures(CourseGradebook *gradebook, std::unique_ptr<clsLectures> &owned);
 
 // A data file is written beside its place and renamed over it only once
 // complete, so a stopped or failed run leaves no part of one.

@@ -2,6 +2,7 @@
 
 #include "core/ballotixsettings.h"
 #include "core/lmsmanagement.h"
+#include "core/lmstype.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -10,9 +11,9 @@
 #include <QVBoxLayout>
 
 namespace {
-// Roster sources by their LMSType number, 1 to 6.
-constexpr int firstCms = 1;
-constexpr int lastCms = 6;
+// The roster sources the page offers: General to Sakai (Angel has no client).
+constexpr int firstCms = LMSGeneral;
+constexpr int lastCms = LMSSakai;
 } // namespace
 
 LMSRegistrationPage::LMSRegistrationPage(BallotixNimbManager *, QObject *, BallotixSettings *settings,

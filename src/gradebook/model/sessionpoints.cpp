@@ -1,6 +1,6 @@
-#include "gradebook/sessionpoints.h"
+#include "gradebook/model/sessionpoints.h"
 
-#include "gradebook/gradebookwindow.h"
+#include "gradebook/model/coursegradebook.h"
 #include "remotes/remoteidfilehandler.h"
 #include "sessions/clssession.h"
 
@@ -44,7 +44,7 @@ SessionPoints SessionPoints::ofStudent(clsSession *session, const RemoteIDFileHa
     candidates.removeDuplicates();
     QString chosen = candidates.size() == 1
                          ? candidates.first()
-                         : GradebookWindow::findLastUsedRemoteIDs(order, candidates, session);
+                         : CourseGradebook::findLastUsedRemoteIDs(order, candidates, session);
     if (chosen.isEmpty())
         return SessionPoints();
     if (!chosen.contains(QLatin1Char('#')))

@@ -7,8 +7,8 @@ class RemoteIDFileHandler;
 
 // A row's points in one session as the gradebook counts them: the session's
 // own scoring (its cap and participation rule included) of the one remote
-// that counts. The gradebook's cells, the reports and the score exports all
-// take their points from here.
+// that counts. CourseGradebook's scores (and so the gradebook's cells), the
+// reports and the score exports all take their points from here.
 struct SessionPoints
 {
     bool present = false; // false: no score in the session ("Ab")

@@ -1,4 +1,4 @@
-#include "gradebook/lmsstudentmaps.h"
+#include "gradebook/model/lmsstudentmaps.h"
 
 QMap<QString, QString> lmsStudentIdMap;
 QMap<QString, QString> lmsStudentLoginMap;

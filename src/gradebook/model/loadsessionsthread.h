@@ -2,16 +2,16 @@
 
 #include <QThread>
 
-class GradebookWindow;
+class ISessionLoadControl;
 class clsLectures;
 
-// Reads a course's session files off the GUI thread; the window polls the
+// Reads a course's session files off the GUI thread; the gradebook polls the
 // lectures' counter and done flag meanwhile.
 class LoadSessionsThread : public QThread
 {
     Q_OBJECT
 public:
-    LoadSessionsThread(GradebookWindow *window, clsLectures *lectures, QObject *parent = nullptr);
+    LoadSessionsThread(const ISessionLoadControl *control, clsLectures *lectures, QObject *parent = nullptr);
 
     bool running = true;
 
@@ -25,6 +25,6 @@ protected:
     void run() override;
 
 private:
-    GradebookWindow *window;
+    const ISessionLoadControl *control;
     clsLectures *lectures;
 };
