@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardItemModel>
 
 namespace {
@@ -181,6 +182,8 @@ int DLStudentSummary::generateStudentSummaryReport(QStringList *reportNames, con
     usedRemotes = gradebook->getUsedRemoteIDs();
     sessionLabels.clear();
     studentTotals.clear();
+    sessionTextCache.clear();
+    sessionTextReady.clear();
     loanedRemotes.clear();
 
     summaryDocument = dataDocument(summaryComments);
@@ -406,18 +409,13 @@ QString DLStudentSummary::generateStudentDetail(const QString &studentKey, const
 
     for (int i = 0; i < lectures->sessions.size(); ++i) {
         clsSession *session = lectures->sessions.at(i);
+        const SessionTexts &texts = sessionTexts(i);
         const auto found = session->clickerAnswers.constFind(remoteKey);
         bool answered = found != session->clickerAnswers.cend();
-        const QHash<QString, QString> loans = session->getLoanedClickers();
-        const auto loan = loans.constFind(remoteKey);
+        const auto loan = texts.loans.constFind(remoteKey);
         // Lent to someone else that day: the answers are the borrower's.
-        if (loan != loans.cend() && loan.value().trimmed().toUpper() != key.toUpper())
+        if (loan != texts.loans.cend() && loan.value().trimmed().toUpper() != key.toUpper())
             answered = false;
-        const int remotes = session->getNumberOfStudents();
-        const double perfSum = session->sumPerfPoints;
-        const double partSum = session->sumPartPoints;
-        const double averagePerf = perfSum > 0 && remotes >= 1 ? perfSum / remotes : 0;
-        const double averagePart = partSum > 0 && remotes >= 1 ? partSum / remotes : 0;
         QDomElement s =
             element(doc, QStringLiteral("Session"),
                     {{QStringLiteral("sTotal"),
@@ -426,12 +424,12 @@ QString DLStudentSummary::generateStudentDetail(const QString &studentKey, const
                       answered ? twoDecimals(session->getStudentPerfPoints(remoteKey)) : twoDecimals(0)},
                      {QStringLiteral("sPart"),
                       answered ? twoDecimals(session->getStudentPartPoints(remoteKey)) : twoDecimals(0)},
-                     {QStringLiteral("ppTotal"), twoDecimals(session->getTotalPointsPossible())},
-                     {QStringLiteral("ppPerf"), twoDecimals(session->getPerformancePointsPossible())},
-                     {QStringLiteral("ppPart"), twoDecimals(session->getParticipationPoints())},
-                     {QStringLiteral("avgPerf"), twoDecimals(averagePerf)},
-                     {QStringLiteral("avgPart"), twoDecimals(averagePart)},
-                     {QStringLiteral("avgTotal"), twoDecimals(averagePart + averagePerf)}});
+                     {QStringLiteral("ppTotal"), texts.ppTotal},
+                     {QStringLiteral("ppPerf"), texts.ppPerf},
+                     {QStringLiteral("ppPart"), texts.ppPart},
+                     {QStringLiteral("avgPerf"), texts.avgPerf},
+                     {QStringLiteral("avgPart"), texts.avgPart},
+                     {QStringLiteral("avgTotal"), texts.avgTotal}});
         s.appendChild(doc.createTextNode(sessionLabels.value(i)));
         QMap<int, const ClickerAnswer *> questions;
         if (answered) {
@@ -443,24 +441,17 @@ QString DLStudentSummary::generateStudentDetail(const QString &studentKey, const
                     questions.insert(it.key(), nullptr);
         }
         for (auto it = questions.cbegin(); it != questions.cend(); ++it) {
-            const QHash<QString, QStringList> info = session->questionInfo.value(it.key());
-            auto value = [&info](const char *k) { return info.value(QLatin1String(k)).value(0); };
-            QString questionName = value("Name").trimmed();
-            if (value("isAnonymous").trimmed().toUpper() == QStringLiteral("TRUE"))
-                questionName += QStringLiteral(" (AP) ");
-            const double pointSum = session->questionPerfPoints.value(it.key());
+            const QuestionTexts &q = texts.questions[it.key()];
             const ClickerAnswer *answer = it.value();
-            s.appendChild(
-                element(doc, QStringLiteral("Q"),
-                        {{QStringLiteral("qTypeID"), value("Type")},
-                         {QStringLiteral("qTypeDesc"), CourseGradebook::getQuestionTypeText(value("Type"))},
-                         {QStringLiteral("n"), questionName},
-                         {QStringLiteral("v"), answer ? answer->answer : noAnswers},
-                         {QStringLiteral("c"), value("CorrectAnswer").trimmed()},
-                         {QStringLiteral("score"), twoDecimals(answer ? answer->points : 0)},
-                         {QStringLiteral("pp"), value("PointsPossible")},
-                         {QStringLiteral("cAvg"),
-                          twoDecimals(pointSum > 0 && remotes > 0 ? pointSum / remotes : 0)}}));
+            s.appendChild(element(doc, QStringLiteral("Q"),
+                                  {{QStringLiteral("qTypeID"), q.type},
+                                   {QStringLiteral("qTypeDesc"), q.typeText},
+                                   {QStringLiteral("n"), q.name},
+                                   {QStringLiteral("v"), answer ? answer->answer : noAnswers},
+                                   {QStringLiteral("c"), q.correct},
+                                   {QStringLiteral("score"), twoDecimals(answer ? answer->points : 0)},
+                                   {QStringLiteral("pp"), q.pointsPossible},
+                                   {QStringLiteral("cAvg"), q.classAverage}}));
         }
         student.appendChild(s);
     }
@@ -475,4 +466,54 @@ QString DLStudentSummary::generateStudentDetail(const QString &studentKey, const
     if (QDir::cleanPath(target.absolutePath()) == QDir::cleanPath(QFileInfo(detailFolder).absoluteFilePath()))
         writeDataFile(target.filePath(), documentBytes(doc, 1));
     return QStringLiteral("./") + QFileInfo(detailFolder).fileName() + QLatin1Char('/') + fileName;
+}
+
+const DLStudentSummary::SessionTexts &DLStudentSummary::sessionTexts(int index)
+{
+    using namespace ReportData;
+    if (sessionTextCache.size() != lectures->sessions.size()) {
+        sessionTextCache = QVector<SessionTexts>(lectures->sessions.size());
+        sessionTextReady = QVector<bool>(lectures->sessions.size(), false);
+    }
+    SessionTexts &texts = sessionTextCache[index];
+    if (sessionTextReady.at(index))
+        return texts;
+    sessionTextReady[index] = true;
+    clsSession *session = lectures->sessions.at(index);
+    const int remotes = session->getNumberOfStudents();
+    const double perfSum = session->sumPerfPoints;
+    const double partSum = session->sumPartPoints;
+    const double averagePerf = perfSum > 0 && remotes >= 1 ? perfSum / remotes : 0;
+    const double averagePart = partSum > 0 && remotes >= 1 ? partSum / remotes : 0;
+    texts.ppTotal = twoDecimals(session->getTotalPointsPossible());
+    texts.ppPerf = twoDecimals(session->getPerformancePointsPossible());
+    texts.ppPart = twoDecimals(session->getParticipationPoints());
+    texts.avgPerf = twoDecimals(averagePerf);
+    texts.avgPart = twoDecimals(averagePart);
+    texts.avgTotal = twoDecimals(averagePart + averagePerf);
+    texts.loans = session->getLoanedClickers();
+    // Every question a detail file can list: answered ones and the kept ones
+    // an absent remote shows.
+    QSet<int> numbers;
+    for (auto answers = session->clickerAnswers.cbegin(); answers != session->clickerAnswers.cend(); ++answers)
+        for (auto it = answers->cbegin(); it != answers->cend(); ++it)
+            numbers.insert(it.key());
+    for (auto it = session->deletedQuestions.cbegin(); it != session->deletedQuestions.cend(); ++it)
+        numbers.insert(it.key());
+    for (int number : qAsConst(numbers)) {
+        const QHash<QString, QStringList> info = session->questionInfo.value(number);
+        auto value = [&info](const char *k) { return info.value(QLatin1String(k)).value(0); };
+        QuestionTexts q;
+        q.type = value("Type");
+        q.typeText = CourseGradebook::getQuestionTypeText(q.type);
+        q.name = value("Name").trimmed();
+        if (value("isAnonymous").trimmed().toUpper() == QStringLiteral("TRUE"))
+            q.name += QStringLiteral(" (AP) ");
+        q.correct = value("CorrectAnswer").trimmed();
+        q.pointsPossible = value("PointsPossible");
+        const double pointSum = session->questionPerfPoints.value(number);
+        q.classAverage = twoDecimals(pointSum > 0 && remotes > 0 ? pointSum / remotes : 0);
+        texts.questions.insert(number, q);
+    }
+    return texts;
 }

@@ -6,6 +6,7 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -54,6 +55,24 @@ private:
                                   const QDomElement &report, const QDomElement &totals,
                                   const QString &courseName, const QString &detailFolder);
 
+    // A session's texts that are the same in every detail file, formatted
+    // once a run: 500 students would otherwise redo them for each remote.
+    struct QuestionTexts
+    {
+        QString type;
+        QString typeText;
+        QString name;
+        QString correct;
+        QString pointsPossible;
+        QString classAverage;
+    };
+    struct SessionTexts
+    {
+        QString ppTotal, ppPerf, ppPart, avgPerf, avgPart, avgTotal;
+        QHash<QString, QString> loans;
+        QMap<int, QuestionTexts> questions;
+    };
+    const SessionTexts &sessionTexts(int index);
     BallotixSettings *settings;
     CourseGradebook *gradebook;
     ReportData::Clock clock;
@@ -71,5 +90,7 @@ private:
     QMap<int, QString> sessionLabels;
     QMap<QString, Totals> studentTotals;
     QMap<QString, QStringList> loanedRemotes;
+    QVector<SessionTexts> sessionTextCache;
+    QVector<bool> sessionTextReady;
     QDomDocument summaryDocument;
 };
