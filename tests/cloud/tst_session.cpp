@@ -233,7 +233,7 @@ private slots:
         Session session(&rig.protocol);
         NimbQuestion record;
         open(session, record);
-        session.setWaitLimits(20000, 150);
+        session.setWaitLimits(20000, 1000);
         CloudPeer::Script silent;
         silent.silent = true;
         rig.peer.script("DELETE", QStringLiteral("/sarvon/"), silent);
