@@ -68,6 +68,7 @@ QJsonObject CloudPeerRequest::json() const
 CloudPeer::CloudPeer(QObject *parent) : QObject(parent)
 {
     server.setHandler([this](const LoopbackRequest &request) { return handle(request); });
+    connect(this, &CloudPeer::releaseHeldAsked, &server, [this] { server.releaseHeld(); }, Qt::QueuedConnection);
     disciplines = fixture(QStringLiteral("disciplines.json")).toArray();
     primaryRoles = fixture(QStringLiteral("primaryroles.json")).toArray();
     institutions = fixture(QStringLiteral("institutions.json")).toArray();
@@ -129,7 +130,10 @@ void CloudPeer::setAnswers(const QJsonArray &value)
 
 void CloudPeer::releaseHeldSoon()
 {
-    QMetaObject::invokeMethod(&server, [this] { server.releaseHeld(); }, Qt::QueuedConnection);
+    // A queued signal, not a queued functor: the functor's last reference
+    // would be dropped on the calling thread, inside Qt, out of the
+    // sanitizer's sight.
+    emit releaseHeldAsked();
 }
 
 QByteArray CloudPeer::signature(const QByteArray &text, const QUuid &secKey)

@@ -133,6 +133,7 @@ public:
 
 signals:
     void requestHandled();
+    void releaseHeldAsked();
 
 private:
     struct Scripted
