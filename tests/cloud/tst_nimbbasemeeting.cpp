@@ -100,6 +100,12 @@ private slots:
         controller.stopVoteSession();
         QTRY_VERIFY_WITH_TIMEOUT(phones->isNimbSessionReady(), 15000);
 
+        // Each question was ended in the service, by its own id.
+        QStringList ended;
+        for (const CloudPeerRequest &r : cloud.peer->requestsTo("PUT", QStringLiteral("/sarvon/v7/question/end/")))
+            ended << r.path.section('/', -1);
+        QCOMPARE(ended.mid(ended.size() - 2), (QStringList{first->getUuid().toString(QUuid::WithoutBraces),
+                                                           second->getUuid().toString(QUuid::WithoutBraces)}));
         controller.closeSession();
         QCOMPARE(cloud.peer->requestsTo("PUT", QStringLiteral("/sarvon/v1/session/end/")).last().path.section('/', -1),
                  sessionId);
