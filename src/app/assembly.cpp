@@ -2,6 +2,7 @@
 
 #include "app/adapters.h"
 #include "app/higherstates.h"
+#include "cloud/ballotixnimbbase.h"
 #include "cloud/ballotixnimbmanager.h"
 #include "cloud/nimbclickerapi.h"
 #include "cloud/protocolnimbclicker.h"
@@ -101,6 +102,9 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     nimbEvents = std::make_unique<BaseManagementEventsQt>();
     nimbApi = std::make_unique<NimbClickerAPI>(nimbEvents.get(), nimbManager.get(), nimbProtocol.get(),
                                                BuildSwitches::webAndCloudSources);
+    // The cloud vote source, built in every configuration.
+    nimbBase = std::make_unique<BallotixNimbBase>(nimbEvents.get(), nimbApi.get(), nimbManager.get(), variables,
+                                                  splash);
 
     // The polling core.
     timer = std::make_unique<VoteTimer>(int(settings->getTimer()), 20);
@@ -136,6 +140,7 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     controller =
         std::make_unique<Controller>(settings.get(), stack.get(), parameters, nullptr, nimbManager.get(), actions);
     controller->addBaseInterface(station.get());
+    nimbBase->registerWith(controller.get(), BuildSwitches::webAndCloudSources);
     QObject::connect(controller.get(), &Controller::sppDurationUpdatedSignal, timer.get(),
                      &VoteTimer::retrieveSppDuration);
 
@@ -318,6 +323,8 @@ Assembly::~Assembly()
     stateMachine.reset();
     station.reset();
     api.reset();
+    // Its collection, if one runs, uses the session stack.
+    nimbBase.reset();
     paging.reset();
     wiring.reset();
     lcd.reset();

@@ -9,6 +9,7 @@ class ActionList;
 class AppSettings;
 class BallotixAPI;
 class BallotixHID;
+class BallotixNimbBase;
 class BallotixNimbManager;
 class BallotixSettings;
 class BallotixVariables;
@@ -105,6 +106,8 @@ public:
     std::unique_ptr<ProtocolNimbClicker> nimbProtocol;
     std::unique_ptr<BaseManagementEventsQt> nimbEvents;
     std::unique_ptr<NimbClickerAPI> nimbApi;
+    // Registered with the Controller only under the web-and-cloud switch.
+    std::unique_ptr<BallotixNimbBase> nimbBase;
     std::unique_ptr<BaseManagementEventsQt> baseEvents;
     std::unique_ptr<BallotixAPI> api;
     std::unique_ptr<BallotixHID> station;

@@ -19,6 +19,7 @@ public:
     ~WebVotes() override;
 
     void insertVote(const QString &answer, const QString &studentId);
+    IVoteSessionMutators *getSession() const { return session; }
 
 private:
     IVoteSessionMutators *session;

@@ -1,6 +1,8 @@
 #include "support/cloudpeer.h"
 
 #include <QCryptographicHash>
+#include <QEventLoop>
+#include <QMetaObject>
 #include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
@@ -66,6 +68,7 @@ QJsonObject CloudPeerRequest::json() const
 CloudPeer::CloudPeer(QObject *parent) : QObject(parent)
 {
     server.setHandler([this](const LoopbackRequest &request) { return handle(request); });
+    connect(this, &CloudPeer::releaseHeldAsked, &server, [this] { server.releaseHeld(); }, Qt::QueuedConnection);
     disciplines = fixture(QStringLiteral("disciplines.json")).toArray();
     primaryRoles = fixture(QStringLiteral("primaryroles.json")).toArray();
     institutions = fixture(QStringLiteral("institutions.json")).toArray();
@@ -115,7 +118,22 @@ CloudPeer::Account &CloudPeer::addAccount(const QString &email, const QString &p
 
 void CloudPeer::script(const QByteArray &method, const QString &pathStart, const Script &answer)
 {
+    std::lock_guard<std::mutex> lock(guard);
     scripts.prepend({method, pathStart, answer});
+}
+
+void CloudPeer::setAnswers(const QJsonArray &value)
+{
+    std::lock_guard<std::mutex> lock(guard);
+    answers = value;
+}
+
+void CloudPeer::releaseHeldSoon()
+{
+    // A queued signal, not a queued functor: the functor's last reference
+    // would be dropped on the calling thread, inside Qt, out of the
+    // sanitizer's sight.
+    emit releaseHeldAsked();
 }
 
 QByteArray CloudPeer::signature(const QByteArray &text, const QUuid &secKey)
@@ -125,6 +143,7 @@ QByteArray CloudPeer::signature(const QByteArray &text, const QUuid &secKey)
 
 QList<CloudPeerRequest> CloudPeer::requestsTo(const QByteArray &method, const QString &pathStart) const
 {
+    std::lock_guard<std::mutex> lock(guard);
     QList<CloudPeerRequest> found;
     for (const CloudPeerRequest &r : requests)
         if (r.method == method && r.path.startsWith(pathStart))
@@ -220,6 +239,7 @@ LoopbackAnswer CloudPeer::handle(const LoopbackRequest &raw)
     r.path = url.path();
     r.query = QUrlQuery(url);
     checkSignature(r);
+    std::unique_lock<std::mutex> lock(guard);
     if (r.isSigned && !r.signatureOk)
         ++badSignatures;
     requests << r;
@@ -245,6 +265,7 @@ LoopbackAnswer CloudPeer::handle(const LoopbackRequest &raw)
     }
     if (!scripted)
         answer = route(r);
+    lock.unlock();
     emit requestHandled();
     return answer;
 }
@@ -482,4 +503,43 @@ LoopbackAnswer CloudPeer::createAccount(const CloudPeerRequest &r)
                                         body.value(QStringLiteral("firstName")).toString(),
                                         body.value(QStringLiteral("lastName")).toString());
     return cloudJson(accountReply(created));
+}
+
+CloudPeerThread::~CloudPeerThread()
+{
+    if (!thread.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (loop)
+            QMetaObject::invokeMethod(loop, "quit", Qt::QueuedConnection);
+    }
+    thread.join();
+}
+
+bool CloudPeerThread::start(const TestCertificateAuthority &ca, std::function<void(CloudPeer &)> setUp)
+{
+    thread = std::thread([this, &ca, setUp] {
+        QEventLoop events;
+        CloudPeer own;
+        if (setUp)
+            setUp(own);
+        const bool ok = own.start(ca);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            peer = &own;
+            loop = &events;
+            listening = ok;
+            started = true;
+        }
+        ready.notify_all();
+        if (ok)
+            events.exec();
+        std::lock_guard<std::mutex> lock(mutex);
+        loop = nullptr;
+        peer = nullptr;
+    });
+    std::unique_lock<std::mutex> lock(mutex);
+    ready.wait(lock, [this] { return started; });
+    return listening;
 }

@@ -20,6 +20,11 @@
 #include <QUrlQuery>
 #include <QUuid>
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
 struct CloudPeerRequest
 {
     QByteArray method;
@@ -85,7 +90,11 @@ public:
     QList<Account> accounts;
 
     void script(const QByteArray &method, const QString &pathStart, const Script &answer);
-    void clearScripts() { scripts.clear(); }
+    void clearScripts()
+    {
+        std::lock_guard<std::mutex> lock(guard);
+        scripts.clear();
+    }
 
     // Fixtures, read from cloudpeer/ at construction.
     QJsonArray disciplines;
@@ -109,11 +118,22 @@ public:
 
     QList<CloudPeerRequest> requests;
     QList<CloudPeerRequest> requestsTo(const QByteArray &method, const QString &pathStart = QString()) const;
+    // For a test whose peer runs on a thread of its own (CloudPeerThread):
+    // the scripts, the recorded requests and the answers fixture are guarded
+    // by one lock, taken by the peer for each request it handles.
+    int countRequests(const QByteArray &method, const QString &pathStart = QString()) const
+    {
+        return requestsTo(method, pathStart).size();
+    }
+    void setAnswers(const QJsonArray &value);
+    // Sends the answers kept back with `held`, from any thread.
+    void releaseHeldSoon();
     int badSignatures = 0;
     LoopbackHttpServer server;
 
 signals:
     void requestHandled();
+    void releaseHeldAsked();
 
 private:
     struct Scripted
@@ -134,6 +154,28 @@ private:
     const Account *accountOf(const QUuid &userId) const;
 
     QList<Scripted> scripts;
+    mutable std::mutex guard;
+};
+
+// The cloud peer on a thread of its own, made and ended there, so that the
+// code under test may block any of its threads (the GUI thread waiting for
+// a collecting thread, say) while the peer answers. setUp runs on the peer's
+// thread before it listens (accounts, fixtures).
+class CloudPeerThread
+{
+public:
+    CloudPeerThread() = default;
+    ~CloudPeerThread();
+    bool start(const TestCertificateAuthority &ca, std::function<void(CloudPeer &)> setUp = {});
+    CloudPeer *peer = nullptr;
+
+private:
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable ready;
+    bool started = false;
+    bool listening = false;
+    QObject *loop = nullptr;
 };
 
 // Answers in the service's forms.
