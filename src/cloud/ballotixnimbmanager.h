@@ -28,6 +28,8 @@ public:
     ~BallotixNimbManager() override;
 
     void setController(Controller *controller) override;
+    // The dialogs send their requests through it; null until set.
+    Controller *getController() const { return controller; }
 
     // Decides and caches whether the current course is a cloud course.
     bool isNimbCourseEnabled() override;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QRegExpValidator;
+class QObject;
+
+// What the cloud account dialogs share: their messages, the e-mail rule,
+// the red error line and the refused-field mark.
+namespace CloudForm {
+
+// Shown whenever a request failed without a description from the service.
+QString connectionMessage();
+
+// The warning picture as rich text.
+QString warningImage();
+
+// The error line: the picture and the message, trimmed, in red. The message
+// may come from the service, so it is shown as text, never as markup.
+QString errorLineHtml(const QString &message);
+
+// The whole-text e-mail rule of every account field, as a validator that
+// accepts what can still grow into an address.
+QRegExpValidator *emailValidator(QObject *parent);
+
+// A refused field: a red border and the focus.
+void markRefused(QLineEdit *field);
+void clearMark(QLineEdit *field);
+
+// Fixes the dialog at its built size, or larger where the fonts need it, so
+// nothing is cut off with any font; called again when an error line appears.
+void fixSize(QDialog *dialog, const QSize &built);
+
+// At least one interface is up, is no loopback and has an address.
+bool isConnectedToNetwork();
+
+} // namespace CloudForm
