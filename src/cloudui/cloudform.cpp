@@ -48,9 +48,14 @@ void clearMark(QLineEdit *field)
 
 void fixSize(QDialog *dialog, const QSize &built)
 {
-    if (QLayout *layout = dialog->layout())
+    QSize size = built.expandedTo(dialog->minimumSizeHint());
+    if (QLayout *layout = dialog->layout()) {
         layout->activate();
-    dialog->setFixedSize(built.expandedTo(dialog->minimumSizeHint()));
+        // Wrapped texts need the height their lines take at this width.
+        if (layout->hasHeightForWidth())
+            size.setHeight(qMax(size.height(), layout->totalHeightForWidth(size.width())));
+    }
+    dialog->setFixedSize(size);
 }
 
 bool isConnectedToNetwork()

@@ -127,8 +127,9 @@ void NimbCourseList::continueClicked()
 {
     ui->lblError->hide();
     const QString name = ui->courseList->currentText();
+    // Among the courses offered: an archived namesake was never a choice.
     for (const WebServerCourse &course : qAsConst(m_courses)) {
-        if (course.m_name == name) {
+        if (!course.m_archived && course.m_name == name) {
             m_chosen = course;
             break;
         }
