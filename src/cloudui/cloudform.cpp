@@ -1,5 +1,7 @@
 #include "cloudui/cloudform.h"
 
+#include "core/clsglobalsettingsxml.h"
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLayout>
@@ -56,6 +58,28 @@ void fixSize(QDialog *dialog, const QSize &built)
             size.setHeight(qMax(size.height(), layout->totalHeightForWidth(size.width())));
     }
     dialog->setFixedSize(size);
+}
+
+namespace {
+QString setting(const char *key, const char *fallback)
+{
+    const QString value =
+        clsGlobalSettingsXml::getNodeValue(QStringLiteral("NIMB"), QLatin1String(key)).trimmed();
+    QString site = value.isEmpty() || value == QLatin1String("-1") ? QLatin1String(fallback) : value;
+    while (site.endsWith(QLatin1Char('/')))
+        site.chop(1);
+    return site;
+}
+} // namespace
+
+QString webSite()
+{
+    return setting("webSite", "https://cloud.orvelle.example");
+}
+
+QString studentWebSite()
+{
+    return setting("studentWebSite", "https://student.orvelle.example");
 }
 
 bool isConnectedToNetwork()

@@ -35,6 +35,12 @@ void clearMark(QLineEdit *field);
 // nothing is cut off with any font; called again when an error line appears.
 void fixSize(QDialog *dialog, const QSize &built);
 
+// The cloud service's web site ("webSite" of the NIMB section) and the
+// students' site ("studentWebSite"), without a closing slash; each has a
+// default when the setting is missing.
+QString webSite();
+QString studentWebSite();
+
 // At least one interface is up, is no loopback and has an address.
 bool isConnectedToNetwork();
 

@@ -83,16 +83,41 @@ public:
     {
         return QString::fromStdString(api->passwordReset(request, err));
     }
+    // The service's error reply gives the record its code and description.
     QString askOneInstitutionPrivacyInfo(const QString &id, QStringList &, bool, ErrResp &err) override
     {
+        privacyAsked << id;
         const std::string reply = api->fetchOneInstitutionPrivacyInfo(id.toStdString(), false, err);
-        return QJsonDocument::fromJson(QByteArray::fromStdString(reply))
-            .object()
-            .value(QStringLiteral("privacyPolicyText"))
-            .toString();
+        const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(reply)).object();
+        const QJsonObject error = object.value(QStringLiteral("error")).toObject();
+        if (err.bErr && !error.isEmpty()) {
+            err.appErrCode = error.value(QStringLiteral("code")).toInt();
+            err.appErrDesc = error.value(QStringLiteral("desc")).toString();
+        }
+        return object.value(QStringLiteral("privacyPolicyText")).toString();
+    }
+    bool searchInstitutions(QJsonObject &result, const QString &text, ErrResp &err) override
+    {
+        api->searchInstitutions(result, text, err);
+        return true;
+    }
+    QJsonArray getCourseDisciplines(ErrResp &err) override { return api->getCourseDisciplines(err); }
+    QJsonArray getPrimaryRoles(QJsonArray &roleIds, ErrResp &err) override
+    {
+        return api->getPrimaryRoles(roleIds, err);
+    }
+    QString instructorAccountCreation(const QString &firstName, const QString &lastName, const QString &email,
+                                      const QString &password, const QString &institution,
+                                      const QString &discipline, const QString &role, ErrResp &err) override
+    {
+        return QString::fromStdString(api->instructorAccountCreation(
+            institution.toStdString(), discipline.toStdString(), role.toStdString(), firstName.toStdString(),
+            lastName.toStdString(), email.toStdString(), password.toStdString(), err));
     }
 
     NimbClickerAPI *api;
+    // The institution ids the privacy text was asked for.
+    QStringList privacyAsked;
 };
 
 // One Controller with the peer's cloud source registered, made once per
@@ -122,6 +147,7 @@ public:
         store->entries.clear();
         peer().requests.clear();
         peer().clearScripts();
+        source->privacyAsked.clear();
         serveFrom(peer().host());
     }
 
