@@ -1,14 +1,21 @@
 #include "cloudui/cloudform.h"
 
+#include "cloud/ballotixnimbmanager.h"
+#include "cloud/nimbconfigmanager.h"
 #include "core/clsglobalsettingsxml.h"
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QIcon>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QNetworkInterface>
 #include <QRegExp>
 #include <QRegExpValidator>
+#include <QToolButton>
+
+#include <memory>
 
 namespace CloudForm {
 
@@ -35,6 +42,36 @@ QRegExpValidator *emailValidator(QObject *parent)
     const QRegExp rule(QStringLiteral("[\\w-_\\.]+@[\\w-_]+\\.[\\w-_\\.]+"), Qt::CaseSensitive,
                        QRegExp::RegExp);
     return new QRegExpValidator(rule, parent);
+}
+
+QLabel *warningIcon(QWidget *parent, const char *objectName)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QLatin1String(objectName));
+    label->setTextFormat(Qt::RichText);
+    label->setText(warningImage());
+    return label;
+}
+
+QToolButton *ruleIcon(QWidget *parent, const char *objectName)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(objectName));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none;}"));
+    setRule(button, false);
+    return button;
+}
+
+void setRule(QToolButton *button, bool met)
+{
+    button->setIcon(QIcon(met ? QStringLiteral(":/resources/Icons/verified_circle.png")
+                              : QStringLiteral(":/resources/Icons/unverified_circle.png")));
+}
+
+QString link(const QString &address, const QString &text)
+{
+    return QStringLiteral("<a href=\"%1\">%2</a>").arg(address.toHtmlEscaped(), text.toHtmlEscaped());
 }
 
 void markRefused(QLineEdit *field)
@@ -80,6 +117,28 @@ QString webSite()
 QString studentWebSite()
 {
     return setting("studentWebSite", "https://student.orvelle.example");
+}
+
+StoredAccount storedAccount(BallotixNimbManager *manager)
+{
+    std::unique_ptr<NimbConfigManager> ownStore;
+    NimbConfigManager *store = manager ? manager->accountStore() : nullptr;
+    if (!store) {
+        ownStore = std::make_unique<NimbConfigManager>();
+        store = ownStore.get();
+    }
+    StoredAccount account;
+    if (!store->settFileExists())
+        return account;
+    auto value = [store](const char *key, bool decode) {
+        return QString::fromStdString(store->getNodeValue(key, decode));
+    };
+    account.email = value("email", false);
+    account.password = value("pwd", true);
+    account.firstName = value("firstName", false);
+    account.middleName = value("middleName", false);
+    account.lastName = value("lastName", false);
+    return account;
 }
 
 bool isConnectedToNetwork()

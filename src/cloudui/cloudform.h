@@ -3,9 +3,12 @@
 #include <QSize>
 #include <QString>
 
+class BallotixNimbManager;
 class QDialog;
 class QLabel;
 class QLineEdit;
+class QToolButton;
+class QWidget;
 class QRegExpValidator;
 class QObject;
 
@@ -27,6 +30,15 @@ QString errorLineHtml(const QString &message);
 // accepts what can still grow into an address.
 QRegExpValidator *emailValidator(QObject *parent);
 
+// A label showing the warning picture only, and a borderless rule icon of
+// the password rules, met or not.
+QLabel *warningIcon(QWidget *parent, const char *objectName);
+QToolButton *ruleIcon(QWidget *parent, const char *objectName);
+void setRule(QToolButton *button, bool met);
+
+// A link of rich text: the address and the shown text escaped.
+QString link(const QString &address, const QString &text);
+
 // A refused field: a red border and the focus.
 void markRefused(QLineEdit *field);
 void clearMark(QLineEdit *field);
@@ -40,6 +52,19 @@ void fixSize(QDialog *dialog, const QSize &built);
 // default when the setting is missing.
 QString webSite();
 QString studentWebSite();
+
+// The account as the store holds it between runs: all empty without an
+// account file (whose "-1" is no value), the password from the credential
+// store.
+struct StoredAccount
+{
+    QString email;
+    QString password;
+    QString firstName;
+    QString middleName;
+    QString lastName;
+};
+StoredAccount storedAccount(BallotixNimbManager *manager);
 
 // At least one interface is up, is no loopback and has an address.
 bool isConnectedToNetwork();

@@ -47,35 +47,6 @@ QLineEdit *lineEdit(QDialog *dialog, const char *name)
     return edit;
 }
 
-QLabel *warningIcon(QDialog *dialog, const char *name)
-{
-    auto *label = new QLabel(dialog);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::RichText);
-    label->setText(CloudForm::warningImage());
-    return label;
-}
-
-QToolButton *ruleIcon(QDialog *dialog, const char *name)
-{
-    auto *button = new QToolButton(dialog);
-    button->setObjectName(QLatin1String(name));
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none;}"));
-    return button;
-}
-
-void setRule(QToolButton *button, bool met)
-{
-    button->setIcon(QIcon(met ? QStringLiteral(":/resources/Icons/verified_circle.png")
-                              : QStringLiteral(":/resources/Icons/unverified_circle.png")));
-}
-
-QString link(const QString &address, const QString &text)
-{
-    return QStringLiteral("<a href=\"%1\">%2</a>").arg(address.toHtmlEscaped(), text.toHtmlEscaped());
-}
-
 } // namespace
 
 void Ui_CreateInstructorAccount::setupUi(QDialog *dialog)
@@ -109,17 +80,17 @@ void Ui_CreateInstructorAccount::setupUi(QDialog *dialog)
     firstNameLineEdit = lineEdit(dialog, "firstNameLineEdit");
     lastNameLineEdit = lineEdit(dialog, "lastNameLineEdit");
     emailLineEdit = lineEdit(dialog, "emailLineEdit");
-    emailWarningLabel = warningIcon(dialog, "emailWarningLabel");
+    emailWarningLabel = CloudForm::warningIcon(dialog, "emailWarningLabel");
     passwordLineEdit = lineEdit(dialog, "passwordLineEdit");
     passwordLineEdit->setEchoMode(QLineEdit::Password);
-    passwordWarningLabel = warningIcon(dialog, "passwordWarningLabel");
-    characterToolButton = ruleIcon(dialog, "characterToolButton");
-    upperToolButton = ruleIcon(dialog, "upperToolButton");
-    lowerToolButton = ruleIcon(dialog, "lowerToolButton");
-    specialToolButton = ruleIcon(dialog, "specialToolButton");
+    passwordWarningLabel = CloudForm::warningIcon(dialog, "passwordWarningLabel");
+    characterToolButton = CloudForm::ruleIcon(dialog, "characterToolButton");
+    upperToolButton = CloudForm::ruleIcon(dialog, "upperToolButton");
+    lowerToolButton = CloudForm::ruleIcon(dialog, "lowerToolButton");
+    specialToolButton = CloudForm::ruleIcon(dialog, "specialToolButton");
     confirmPasswordLineEdit = lineEdit(dialog, "confirmPasswordLineEdit");
     confirmPasswordLineEdit->setEchoMode(QLineEdit::Password);
-    confirmPasswordWarningLabel = warningIcon(dialog, "confirmPasswordWarningLabel");
+    confirmPasswordWarningLabel = CloudForm::warningIcon(dialog, "confirmPasswordWarningLabel");
     agreeToPolicyTermsCheckBox = new QCheckBox(dialog);
     agreeToPolicyTermsCheckBox->setObjectName(QStringLiteral("agreeToPolicyTermsCheckBox"));
     hyperLinkLabel = new QLabel(dialog);
@@ -249,19 +220,17 @@ CreateInstructorAccount::CreateInstructorAccount(BallotixNimbManager *manager, C
 
     const QString site = CloudForm::webSite();
     ui->canNotFindInstLabel->setText(
-        link(site + QStringLiteral("/institution-request"), tr("Can't find your institution?")));
+        CloudForm::link(site + QStringLiteral("/institution-request"), tr("Can't find your institution?")));
     ui->hyperLinkLabel->setText(
         tr("I agree to the ").toHtmlEscaped() +
-        link(site + QStringLiteral("/privacy-policy/"), tr("Privacy Policy")) + tr(" and ").toHtmlEscaped() +
-        link(site + QStringLiteral("/terms-of-use/"), tr("Terms of Use")) + QStringLiteral("."));
+        CloudForm::link(site + QStringLiteral("/privacy-policy/"), tr("Privacy Policy")) +
+        tr(" and ").toHtmlEscaped() +
+        CloudForm::link(site + QStringLiteral("/terms-of-use/"), tr("Terms of Use")) + QStringLiteral("."));
     ui->messageLabel->setText(
         QStringLiteral("<img src=\":/resources/images/messagebox_info.png\"> ") +
         tr("Are you in the right spot? Students participating in Ballotix activities should sign up from our")
             .toHtmlEscaped() +
-        link(CloudForm::studentWebSite(), tr(" student website.")));
-    for (QToolButton *rule :
-         {ui->characterToolButton, ui->upperToolButton, ui->lowerToolButton, ui->specialToolButton})
-        setRule(rule, false);
+        CloudForm::link(CloudForm::studentWebSite(), tr(" student website.")));
 
     const QRegExp name(QStringLiteral(".{1,50}"));
     ui->firstNameLineEdit->setValidator(new QRegExpValidator(name, this));
@@ -339,10 +308,10 @@ void CreateInstructorAccount::confirmPasswordTextChanged(const QString &)
 
 void CreateInstructorAccount::passwordTextChanged(const QString &text)
 {
-    setRule(ui->characterToolButton, text.size() >= 8);
-    setRule(ui->upperToolButton, text.contains(QRegExp(QStringLiteral("[A-Z]{1,}"))));
-    setRule(ui->lowerToolButton, text.contains(QRegExp(QStringLiteral("[a-z]{1,}"))));
-    setRule(ui->specialToolButton, text.contains(QRegExp(QStringLiteral("[^a-zA-Z]"))));
+    CloudForm::setRule(ui->characterToolButton, text.size() >= 8);
+    CloudForm::setRule(ui->upperToolButton, text.contains(QRegExp(QStringLiteral("[A-Z]{1,}"))));
+    CloudForm::setRule(ui->lowerToolButton, text.contains(QRegExp(QStringLiteral("[a-z]{1,}"))));
+    CloudForm::setRule(ui->specialToolButton, text.contains(QRegExp(QStringLiteral("[^a-zA-Z]"))));
     updateCreateButton();
 }
 

@@ -1,7 +1,5 @@
 #include "cloudui/validatepassword.h"
 
-#include "cloud/ballotixnimbmanager.h"
-#include "cloud/nimbconfigmanager.h"
 #include "cloudui/cloudform.h"
 #include "cloudui/forgotpassword.h"
 
@@ -12,8 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <memory>
 
 namespace {
 const QSize builtSize(513, 222);
@@ -119,17 +115,9 @@ ValidatePassword::ValidatePassword(BallotixNimbManager *manager, QWidget *parent
     // The fixed width holds unless the button texts need more.
     ui->buttonBox->setFixedWidth(qMax(164, ui->buttonBox->sizeHint().width()));
 
-    // Read from the store itself: "-1" means no account file, never a password.
-    std::unique_ptr<NimbConfigManager> ownStore;
-    NimbConfigManager *store = manager ? manager->accountStore() : nullptr;
-    if (!store) {
-        ownStore = std::make_unique<NimbConfigManager>();
-        store = ownStore.get();
-    }
-    if (store->settFileExists()) {
-        m_email = QString::fromStdString(store->getNodeValue("email", false));
-        m_password = QString::fromStdString(store->getNodeValue("pwd", true));
-    }
+    const CloudForm::StoredAccount account = CloudForm::storedAccount(manager);
+    m_email = account.email;
+    m_password = account.password;
     ui->emailAddressLabel->setText(m_email);
 
     connect(ui->passwordLineEdit, &QLineEdit::textChanged, this, &ValidatePassword::passwordTextChanged);

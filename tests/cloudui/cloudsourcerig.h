@@ -11,6 +11,7 @@
 #include "cloud/nimbconfigmanager.h"
 #include "cloud/protocolnimbclicker.h"
 #include "cloud/serverpath.h"
+#include "cloudui/canadianprivacypolicy.h"
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
 #include "core/clsglobalsettingsxml.h"
@@ -22,10 +23,15 @@
 #include "support/testvotesource.h"
 #include "support/workingfolder.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPushButton>
 #include <QTcpServer>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -115,6 +121,19 @@ public:
             lastName.toStdString(), email.toStdString(), password.toStdString(), err));
     }
 
+    QString getInstructorProfile(QJsonObject &request, ErrResp &err) override
+    {
+        return QString::fromStdString(api->getInstructorProfile(request, err));
+    }
+    QString setInstructorProfile(QJsonObject &profile, ErrResp &err) override
+    {
+        return QString::fromStdString(api->setInstructorProfile(profile, err));
+    }
+    QString updatePassword(QJsonObject &request, ErrResp &err) override
+    {
+        return QString::fromStdString(api->updatePassword(request, err));
+    }
+
     NimbClickerAPI *api;
     // The institution ids the privacy text was asked for.
     QStringList privacyAsked;
@@ -199,6 +218,27 @@ public:
     std::unique_ptr<Controller> controller;
     std::unique_ptr<ServerPath> paths;
 };
+
+// Answers the privacy-terms dialog once it runs modally: Accept (after
+// ticking its box) or Cancel; title receives its window title.
+inline void answerPrivacyDialog(QObject *context, bool accept, QString *title)
+{
+    QTimer::singleShot(0, context, [=] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *policy = qobject_cast<CanadianPrivacyPolicy *>(w);
+            if (!policy || !policy->isVisible())
+                continue;
+            *title = policy->windowTitle();
+            if (accept)
+                policy->findChild<QCheckBox *>()->setChecked(true);
+            policy->findChild<QDialogButtonBox *>()
+                ->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)
+                ->click();
+            return;
+        }
+        answerPrivacyDialog(context, accept, title);
+    });
+}
 
 // Screenshots go beside the test, not into the temporary working folder.
 inline void keepScreenshotsBesideTest()

@@ -53,27 +53,6 @@ bool ruleMet(QDialog &dialog, const char *name)
     return shown == QIcon(QStringLiteral(":/resources/Icons/verified_circle.png")).pixmap(16).toImage();
 }
 
-// Answers the privacy dialog once it runs: Accept (after ticking) or Cancel.
-void answerPrivacy(QObject *context, bool accept, QString *title)
-{
-    QTimer::singleShot(0, context, [=] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *policy = qobject_cast<CanadianPrivacyPolicy *>(w);
-            if (!policy || !policy->isVisible())
-                continue;
-            *title = policy->windowTitle();
-            if (accept) {
-                policy->findChild<QCheckBox *>()->setChecked(true);
-                policy->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
-            } else {
-                policy->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
-            }
-            return;
-        }
-        answerPrivacy(context, accept, title);
-    });
-}
-
 } // namespace
 
 class TestCreateAccount : public QObject
@@ -347,7 +326,7 @@ private slots:
         fill(*dialog, institution);
         QString title;
         if (answer >= 0)
-            answerPrivacy(this, answer == 1, &title);
+            answerPrivacyDialog(this, answer == 1, &title);
         QTest::mouseClick(createButton(*dialog), Qt::LeftButton);
 
         QCOMPARE(rig.source->privacyAsked, asked.isEmpty() ? QStringList() : QStringList{asked});
