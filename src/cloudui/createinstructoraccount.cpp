@@ -1,0 +1,481 @@
+#include "cloudui/createinstructoraccount.h"
+
+#include "cloud/ballotixnimbmanager.h"
+#include "cloud/nimbconfigmanager.h"
+#include "cloudui/canadianprivacypolicy.h"
+#include "cloudui/cloudform.h"
+#include "core/logs.h"
+#include "engine/qt/errresp.h"
+#include "polling/controller/controller.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegExpValidator>
+#include <QStringListModel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QSize builtSize(595, 603);
+const QSize fixedSize(555, 563);
+const int institutionSearchMode = 34;
+const int wordListMode = 3;
+const int minimumSearchLength = 3;
+
+QLabel *fieldLabel(QDialog *dialog, const QString &text)
+{
+    auto *label = new QLabel(text, dialog);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+QLineEdit *lineEdit(QDialog *dialog, const char *name)
+{
+    auto *edit = new QLineEdit(dialog);
+    edit->setObjectName(QLatin1String(name));
+    return edit;
+}
+
+} // namespace
+
+void Ui_CreateInstructorAccount::setupUi(QDialog *dialog)
+{
+    dialog->setObjectName(QStringLiteral("CreateInstructorAccount"));
+    dialog->resize(builtSize);
+    dialog->setStyleSheet(QStringLiteral("font: 11px;"));
+    auto *layout = new QVBoxLayout(dialog);
+    headingLabel = new QLabel(dialog);
+    headingLabel->setObjectName(QStringLiteral("headingLabel"));
+    QFont bold = headingLabel->font();
+    bold.setBold(true);
+    headingLabel->setFont(bold);
+
+    auto *grid = new QGridLayout;
+    institutionLineEdit = lineEdit(dialog, "institutionLineEdit");
+    canNotFindInstLabel = new QLabel(dialog);
+    canNotFindInstLabel->setObjectName(QStringLiteral("canNotFindInstLabel"));
+    roleComboBox = new QComboBox(dialog);
+    roleComboBox->setObjectName(QStringLiteral("roleComboBox"));
+    messageLabel = new QLabel(dialog);
+    messageLabel->setObjectName(QStringLiteral("messageLabel"));
+    messageLabel->setWordWrap(true);
+    messageLabel->setStyleSheet(QStringLiteral("color: black"));
+    disciplineComboBox = new QComboBox(dialog);
+    disciplineComboBox->setObjectName(QStringLiteral("disciplineComboBox"));
+    for (QComboBox *box : {roleComboBox, disciplineComboBox}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(16);
+    }
+    firstNameLineEdit = lineEdit(dialog, "firstNameLineEdit");
+    lastNameLineEdit = lineEdit(dialog, "lastNameLineEdit");
+    emailLineEdit = lineEdit(dialog, "emailLineEdit");
+    emailWarningLabel = CloudForm::warningIcon(dialog, "emailWarningLabel");
+    passwordLineEdit = lineEdit(dialog, "passwordLineEdit");
+    passwordLineEdit->setEchoMode(QLineEdit::Password);
+    passwordWarningLabel = CloudForm::warningIcon(dialog, "passwordWarningLabel");
+    characterToolButton = CloudForm::ruleIcon(dialog, "characterToolButton");
+    upperToolButton = CloudForm::ruleIcon(dialog, "upperToolButton");
+    lowerToolButton = CloudForm::ruleIcon(dialog, "lowerToolButton");
+    specialToolButton = CloudForm::ruleIcon(dialog, "specialToolButton");
+    confirmPasswordLineEdit = lineEdit(dialog, "confirmPasswordLineEdit");
+    confirmPasswordLineEdit->setEchoMode(QLineEdit::Password);
+    confirmPasswordWarningLabel = CloudForm::warningIcon(dialog, "confirmPasswordWarningLabel");
+    agreeToPolicyTermsCheckBox = new QCheckBox(dialog);
+    agreeToPolicyTermsCheckBox->setObjectName(QStringLiteral("agreeToPolicyTermsCheckBox"));
+    hyperLinkLabel = new QLabel(dialog);
+    hyperLinkLabel->setObjectName(QStringLiteral("hyperLinkLabel"));
+    hyperLinkLabel->setWordWrap(true);
+    requiredLabel = new QLabel(dialog);
+    requiredLabel->setObjectName(QStringLiteral("requiredLabel"));
+    buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, dialog);
+    buttonBox->setObjectName(QStringLiteral("buttonBox"));
+    warningLabel = new QLabel(dialog);
+    warningLabel->setObjectName(QStringLiteral("warningLabel"));
+    warningLabel->setWordWrap(true);
+    warningLabel->setTextFormat(Qt::RichText);
+    warningLabel->setStyleSheet(QStringLiteral("color: red"));
+    for (QLabel *label : {canNotFindInstLabel, messageLabel, hyperLinkLabel}) {
+        label->setTextFormat(Qt::RichText);
+        label->setOpenExternalLinks(true);
+        label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    }
+
+    grid->addWidget(fieldLabel(dialog, CreateInstructorAccount::tr("Primary Institution*:")), 0, 0);
+    grid->addWidget(institutionLineEdit, 0, 1, 1, 2);
+    grid->addWidget(canNotFindInstLabel, 1, 1, 1, 2);
+    grid->addWidget(fieldLabel(dialog, CreateInstructorAccount::tr("Primary Role*:")), 2, 0);
+    grid->addWidget(roleComboBox, 2, 1, 1, 2);
+    grid->addWidget(messageLabel, 3, 1, 1, 2);
+    grid->addWidget(fieldLabel(dialog, CreateInstructorAccount::tr("Primary Discipline:")), 4, 0);
+    grid->addWidget(disciplineComboBox, 4, 1, 1, 2);
+    grid->addWidget(fieldLabel(dialog, CreateInstructorAccount::tr("First Name*:")), 5, 0);
+    grid->addWidget(firstNameLineEdit, 5, 1, 1, 2);
+    grid->addWidget(fieldLabel(dialog, CreateInstructorAccount::tr("Last Name*:")), 6, 0);
+    grid->addWidget(lastNameLineEdit, 6, 1, 1, 2);
+    grid->addWidget(fieldLabel(dialog, CreateInstructorAccount::tr("Email*:")), 7, 0);
+    grid->addWidget(emailLineEdit, 7, 1, 1, 2);
+    grid->addWidget(emailWarningLabel, 7, 3);
+    grid->addWidget(fieldLabel(dialog, CreateInstructorAccount::tr("Password*:")), 8, 0);
+    grid->addWidget(passwordLineEdit, 8, 1, 1, 2);
+    grid->addWidget(passwordWarningLabel, 8, 3);
+    grid->addWidget(characterToolButton, 9, 1);
+    grid->addWidget(upperToolButton, 9, 2);
+    grid->addWidget(lowerToolButton, 10, 1);
+    grid->addWidget(specialToolButton, 10, 2);
+    grid->addWidget(fieldLabel(dialog, CreateInstructorAccount::tr("Confirm Password*:")), 12, 0);
+    grid->addWidget(confirmPasswordLineEdit, 12, 1, 1, 2);
+    grid->addWidget(confirmPasswordWarningLabel, 12, 3);
+    auto *agreeRow = new QHBoxLayout;
+    agreeRow->addWidget(agreeToPolicyTermsCheckBox, 0, Qt::AlignTop);
+    agreeRow->addWidget(hyperLinkLabel, 1);
+    grid->addLayout(agreeRow, 14, 1, 1, 2);
+    grid->addWidget(requiredLabel, 14, 3);
+    grid->addWidget(buttonBox, 16, 1, 1, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
+    grid->setRowMinimumHeight(11, 6);
+    grid->setRowMinimumHeight(13, 6);
+    grid->setRowMinimumHeight(15, 6);
+
+    layout->addWidget(headingLabel);
+    layout->addLayout(grid);
+    layout->addWidget(warningLabel);
+    layout->addStretch();
+    retranslateUi(dialog);
+    QObject::connect(buttonBox, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+
+    QWidget::setTabOrder(institutionLineEdit, roleComboBox);
+    QWidget::setTabOrder(roleComboBox, firstNameLineEdit);
+    QWidget::setTabOrder(firstNameLineEdit, lastNameLineEdit);
+    QWidget::setTabOrder(lastNameLineEdit, emailLineEdit);
+    QWidget::setTabOrder(emailLineEdit, passwordLineEdit);
+    QWidget::setTabOrder(passwordLineEdit, confirmPasswordLineEdit);
+    QWidget::setTabOrder(confirmPasswordLineEdit, agreeToPolicyTermsCheckBox);
+    QWidget::setTabOrder(agreeToPolicyTermsCheckBox, characterToolButton);
+    QWidget::setTabOrder(characterToolButton, upperToolButton);
+    QWidget::setTabOrder(upperToolButton, specialToolButton);
+    QWidget::setTabOrder(specialToolButton, lowerToolButton);
+}
+
+void Ui_CreateInstructorAccount::retranslateUi(QDialog *)
+{
+    headingLabel->setText(
+        CreateInstructorAccount::tr("Create your Ballotix account to enable the Ballotix Student app"));
+    characterToolButton->setText(CreateInstructorAccount::tr("8 characters"));
+    upperToolButton->setText(CreateInstructorAccount::tr("Uppercase letter"));
+    lowerToolButton->setText(CreateInstructorAccount::tr("Lowercase letter"));
+    specialToolButton->setText(CreateInstructorAccount::tr("Number or special character"));
+    requiredLabel->setText(CreateInstructorAccount::tr("*Required"));
+}
+
+QString CreateInstructorAccount::noRoleText()
+{
+    static const QString text = tr("Select a Role");
+    return text;
+}
+
+QString CreateInstructorAccount::noDisciplineText()
+{
+    static const QString text = tr("Select a Discipline");
+    return text;
+}
+
+CreateInstructorAccount::CreateInstructorAccount(BallotixNimbManager *manager, Controller *controller,
+                                                 QWidget *parent)
+    : QDialog(parent), InstructorAccount(manager), ui(new Ui_CreateInstructorAccount), m_manager(manager),
+      m_controller(controller)
+{
+    ui->setupUi(this);
+    setWindowModality(Qt::WindowModal);
+    ui->headingLabel->hide();
+    setWindowTitle(ui->headingLabel->text());
+
+    ErrResp listErr;
+    ui->roleComboBox->addItem(noRoleText());
+    if (m_controller)
+        m_roleNames = m_controller->getPrimaryRoles(m_roleIdArray, listErr);
+    for (const QJsonValue &name : qAsConst(m_roleNames))
+        ui->roleComboBox->addItem(name.toString());
+    ui->roleComboBox->setCurrentIndex(0);
+    BXDEBUG << "primary roles" << m_roleNames << m_roleIdArray;
+
+    ui->disciplineComboBox->addItem(noDisciplineText());
+    if (m_controller) {
+        ErrResp disciplineErr;
+        for (const QJsonValue &discipline : m_controller->getCourseDisciplines(disciplineErr))
+            ui->disciplineComboBox->addItem(discipline.toString());
+    }
+    ui->disciplineComboBox->setCurrentIndex(0);
+
+    const QString site = CloudForm::webSite();
+    ui->canNotFindInstLabel->setText(
+        CloudForm::link(site + QStringLiteral("/institution-request"), tr("Can't find your institution?")));
+    ui->hyperLinkLabel->setText(
+        tr("I agree to the ").toHtmlEscaped() +
+        CloudForm::link(site + QStringLiteral("/privacy-policy/"), tr("Privacy Policy")) +
+        tr(" and ").toHtmlEscaped() +
+        CloudForm::link(site + QStringLiteral("/terms-of-use/"), tr("Terms of Use")) + QStringLiteral("."));
+    ui->messageLabel->setText(
+        QStringLiteral("<img src=\":/resources/images/messagebox_info.png\"> ") +
+        tr("Are you in the right spot? Students participating in Ballotix activities should sign up from our")
+            .toHtmlEscaped() +
+        CloudForm::link(CloudForm::studentWebSite(), tr(" student website.")));
+
+    const QRegExp name(QStringLiteral(".{1,50}"));
+    ui->firstNameLineEdit->setValidator(new QRegExpValidator(name, this));
+    ui->lastNameLineEdit->setValidator(new QRegExpValidator(name, this));
+    m_emailValidator = CloudForm::emailValidator(this);
+    ui->emailLineEdit->setValidator(m_emailValidator);
+    ui->emailWarningLabel->hide();
+    ui->passwordWarningLabel->hide();
+    ui->confirmPasswordWarningLabel->hide();
+    ui->warningLabel->hide();
+    ui->messageLabel->hide();
+    m_createButton = ui->buttonBox->button(QDialogButtonBox::Ok);
+    m_createButton->setText(tr("Create"));
+    m_createButton->setEnabled(false);
+
+    connect(ui->institutionLineEdit, &QLineEdit::textEdited, this,
+            &CreateInstructorAccount::institutionTextChanged);
+    connect(ui->roleComboBox, &QComboBox::currentTextChanged, this,
+            &CreateInstructorAccount::primaryRoleTextChanged);
+    connect(ui->firstNameLineEdit, &QLineEdit::textChanged, this,
+            &CreateInstructorAccount::firstNameTextChanged);
+    connect(ui->lastNameLineEdit, &QLineEdit::textChanged, this,
+            &CreateInstructorAccount::lastNameTextChanged);
+    connect(ui->emailLineEdit, &QLineEdit::textChanged, this, &CreateInstructorAccount::emailTextChanged);
+    connect(ui->passwordLineEdit, &QLineEdit::textChanged, this,
+            &CreateInstructorAccount::passwordTextChanged);
+    connect(ui->confirmPasswordLineEdit, &QLineEdit::textChanged, this,
+            &CreateInstructorAccount::confirmPasswordTextChanged);
+    connect(ui->agreeToPolicyTermsCheckBox, &QCheckBox::clicked, this,
+            &CreateInstructorAccount::agreeToPolicyTermsCheckBox);
+    connect(m_createButton, &QPushButton::clicked, this, &CreateInstructorAccount::createButtonClicked);
+    CloudForm::fixSize(this, fixedSize);
+}
+
+CreateInstructorAccount::~CreateInstructorAccount()
+{
+    delete ui;
+}
+
+bool CreateInstructorAccount::isFormComplete()
+{
+    return !ui->institutionLineEdit->text().trimmed().isEmpty() &&
+           ui->agreeToPolicyTermsCheckBox->isChecked() &&
+           !ui->firstNameLineEdit->text().trimmed().isEmpty() &&
+           !ui->lastNameLineEdit->text().trimmed().isEmpty() &&
+           !ui->emailLineEdit->text().trimmed().isEmpty() && isPasswordValid(ui->passwordLineEdit->text()) &&
+           !ui->confirmPasswordLineEdit->text().isEmpty() && !ui->roleComboBox->currentText().isEmpty() &&
+           ui->roleComboBox->currentText() != noRoleText();
+}
+
+void CreateInstructorAccount::updateCreateButton()
+{
+    m_createButton->setEnabled(isFormComplete());
+}
+
+void CreateInstructorAccount::firstNameTextChanged(const QString &)
+{
+    updateCreateButton();
+}
+
+void CreateInstructorAccount::lastNameTextChanged(const QString &)
+{
+    updateCreateButton();
+}
+
+void CreateInstructorAccount::emailTextChanged(const QString &)
+{
+    updateCreateButton();
+}
+
+void CreateInstructorAccount::confirmPasswordTextChanged(const QString &)
+{
+    updateCreateButton();
+}
+
+void CreateInstructorAccount::passwordTextChanged(const QString &text)
+{
+    CloudForm::setRule(ui->characterToolButton, text.size() >= 8);
+    CloudForm::setRule(ui->upperToolButton, text.contains(QRegExp(QStringLiteral("[A-Z]{1,}"))));
+    CloudForm::setRule(ui->lowerToolButton, text.contains(QRegExp(QStringLiteral("[a-z]{1,}"))));
+    CloudForm::setRule(ui->specialToolButton, text.contains(QRegExp(QStringLiteral("[^a-zA-Z]"))));
+    updateCreateButton();
+}
+
+void CreateInstructorAccount::agreeToPolicyTermsCheckBox(bool checked)
+{
+    BXDEBUG << "agreeToPolicyTermsClicked" << checked;
+    updateCreateButton();
+}
+
+void CreateInstructorAccount::primaryRoleTextChanged(const QString &)
+{
+    const int index = ui->roleComboBox->currentIndex();
+    ui->messageLabel->setVisible(index >= 1 &&
+                                 m_roleIdArray.at(index - 1).toString() == QLatin1String("STUDENT"));
+    updateCreateButton();
+    CloudForm::fixSize(this, fixedSize);
+}
+
+void CreateInstructorAccount::institutionTextChanged(const QString &text)
+{
+    const bool wasBlocked = ui->institutionLineEdit->blockSignals(true);
+    const QString trimmed = text.trimmed();
+    updateCreateButton();
+    // Institution names are the user's words: the length only.
+    BXDEBUG << "institution field: text length" << trimmed.size();
+    if (trimmed.size() >= minimumSearchLength && trimmed.compare(m_lastSearch, Qt::CaseInsensitive) != 0) {
+        m_lastSearch = trimmed;
+        changeMode(institutionSearchMode, m_lastSearch);
+    }
+    ui->institutionLineEdit->blockSignals(wasBlocked);
+}
+
+void CreateInstructorAccount::changeMode(int mode, const QString &text)
+{
+    ErrResp err;
+    m_completer->setMaxVisibleItems(100);
+    if (mode == institutionSearchMode) {
+        bool empty = true;
+        m_completer->setModel(institutionsModel(text, empty, err));
+    } else if (mode == wordListMode) {
+        m_completer->setModel(loadModelFromFile(QStringLiteral("./Resources/wordlist.txt")));
+        m_completer->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
+    }
+    setCompletionMode(3);
+    setCaseSensitivity(0);
+    m_completer->setWrapAround(true);
+    ui->institutionLineEdit->setFocus(Qt::OtherFocusReason);
+    ui->institutionLineEdit->setCompleter(m_completer);
+}
+
+bool CreateInstructorAccount::parseResponse(const QString &reply, const ErrResp &err)
+{
+    m_lastErrorCode = 0;
+    m_lastErrorDesc.clear();
+    const QJsonObject object = QJsonDocument::fromJson(reply.toUtf8()).object();
+    const QJsonValue error = object.value(QStringLiteral("error"));
+    bool good = true;
+    if (!error.isUndefined() && !error.isNull()) {
+        good = false;
+        const QJsonObject details = error.toObject();
+        const QJsonValue code = details.value(QStringLiteral("code"));
+        if (!code.isUndefined() && !code.isNull())
+            m_lastErrorCode = code.toInt(0);
+        const QJsonValue desc = details.value(QStringLiteral("desc"));
+        if (!desc.isUndefined() && !desc.isNull())
+            m_lastErrorDesc = desc.toString();
+    }
+    return good && !err.bErr;
+}
+
+void CreateInstructorAccount::showWarning(const QString &message)
+{
+    ui->warningLabel->setText(CloudForm::warningImage() + QLatin1Char(' ') + message.toHtmlEscaped());
+    ui->warningLabel->show();
+    CloudForm::fixSize(this, fixedSize);
+}
+
+void CreateInstructorAccount::refuse(QLineEdit *field, QLabel *icon, const QString &message)
+{
+    CloudForm::markRefused(field);
+    icon->show();
+    showWarning(message);
+}
+
+QString CreateInstructorAccount::createButtonClicked()
+{
+    QString institution = ui->institutionLineEdit->text().trimmed();
+    bool customPolicy = true;
+    const QUuid institutionId = helperLookupInstitutionId(institution, customPolicy);
+    if (customPolicy) {
+        ErrResp policyErr;
+        CanadianPrivacyPolicy policy(m_manager, institutionId, tr("create"), policyErr, this);
+        bool accepted = false;
+        if (!policyErr.bErr) {
+            policy.exec();
+            accepted = policy.isAccepted();
+        }
+        if (!accepted) {
+            if (policyErr.bErr)
+                showWarning(policyErr.appErrDesc.isEmpty() ? CloudForm::connectionMessage()
+                                                           : policyErr.appErrDesc);
+            return QString();
+        }
+    }
+
+    const QString firstName = ui->firstNameLineEdit->text();
+    const QString lastName = ui->lastNameLineEdit->text();
+    const QString email = ui->emailLineEdit->text();
+    const QString password = ui->passwordLineEdit->text();
+    const QString disciplineText = ui->disciplineComboBox->currentText();
+    const QString discipline = disciplineText == noDisciplineText() ? QString() : disciplineText;
+    const int roleIndex = ui->roleComboBox->currentIndex();
+    const QString role = ui->roleComboBox->currentText() != noRoleText() && roleIndex >= 1
+                             ? m_roleIdArray.at(roleIndex - 1).toString()
+                             : QString();
+
+    m_accountCreated = false;
+    for (QLineEdit *field : {ui->emailLineEdit, ui->passwordLineEdit, ui->confirmPasswordLineEdit})
+        CloudForm::clearMark(field);
+    ui->emailWarningLabel->hide();
+    ui->passwordWarningLabel->hide();
+    ui->confirmPasswordWarningLabel->hide();
+    ui->warningLabel->clear();
+    ui->warningLabel->hide();
+
+    QString checked = email;
+    int position = 0;
+    if (m_emailValidator->validate(checked, position) != QValidator::Acceptable) {
+        refuse(ui->emailLineEdit, ui->emailWarningLabel, tr("Please enter a valid e-mail address."));
+        return QString();
+    }
+    if (password.size() < 8) {
+        refuse(ui->passwordLineEdit, ui->passwordWarningLabel, tr("Password must be at least 8 characters."));
+        return QString();
+    }
+    if (ui->confirmPasswordLineEdit->text() != password) {
+        refuse(ui->confirmPasswordLineEdit, ui->confirmPasswordWarningLabel, tr("Passwords do not match."));
+        return QString();
+    }
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ErrResp err;
+    const QString idText = institutionId.toString(QUuid::WithoutBraces);
+    QString reply = m_controller ? m_controller->instructorAccountCreation(
+                                       firstName, lastName, email, password, idText, discipline, role, err)
+                                 : QString();
+    bool good = parseResponse(reply, err);
+    if (good) {
+        reply = m_controller ? m_controller->login(email, password, err) : QString();
+        good = parseResponse(reply, err);
+    }
+    // Codes only: the account and the replies stay out of the log.
+    BXDEBUG << "account creation: good" << good << "status" << err.httpStatus << "code" << m_lastErrorCode;
+    if (!good) {
+        showWarning(m_lastErrorDesc.isEmpty() ? CloudForm::connectionMessage() : m_lastErrorDesc);
+        QApplication::restoreOverrideCursor();
+        return reply;
+    }
+
+    m_accountCreated = true;
+    NimbConfigManager store;
+    // Empty without "userid": then nothing is stored.
+    store.storeUserInfo(store.getConvertInfoToMAP(reply, password));
+    QApplication::restoreOverrideCursor();
+    accept();
+    return reply;
+}
