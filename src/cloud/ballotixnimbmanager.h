@@ -2,6 +2,7 @@
 
 #include "engine/qt/errresp.h"
 #include "engine/vote/webservercourse.h"
+#include "lmssync/iinstitutionsearch.h"
 #include "polling/iservicemanager.h"
 #include "shell/startwindow/icourseservicemanager.h"
 
@@ -20,7 +21,10 @@ class NimbConfigManager;
 // in with the stored account and asking for the course), and passes the
 // interface's cloud requests to the Controller, which hands them to the
 // cloud vote source.
-class BallotixNimbManager : public QObject, public IServiceManager, public ICourseServiceManager
+class BallotixNimbManager : public QObject,
+                            public IServiceManager,
+                            public ICourseServiceManager,
+                            public IInstitutionSearch
 {
     Q_OBJECT
 public:
@@ -54,7 +58,7 @@ public:
     QString instructorRegistrationRecordUponLaunch(const QJsonObject &record, const QString &text, bool flag,
                                                    ErrResp &err, bool secure);
     QString getInstructorRegistrationServerTime(QJsonObject &result, bool flag, ErrResp &err, bool secure);
-    bool searchInstitutions(QJsonObject &result, const QString &text, ErrResp &err);
+    bool searchInstitutions(QJsonObject &result, const QString &text, ErrResp &err) override;
     QString sendEventBeacon(const QJsonObject &beacon, const QString &text, bool flag, ErrResp &err,
                             bool secure);
 
