@@ -3,8 +3,8 @@
 // the students' and the instructor remote's keys come from the station.
 
 #include "app/adapters.h"
-#include "demographics/demographicspage.h"
 #include "charts/chartwebkit.h"
+#include "demographics/demographicspage.h"
 #include "engine/qt/nimbquestion.h"
 #include "engine/vote/ivoteelement.h"
 #include "engine/vote/ivotesession.h"

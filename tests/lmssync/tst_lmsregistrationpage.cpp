@@ -382,7 +382,10 @@ private slots:
         course->settings->setLmsAdminWizardIndex(0);
         course->settings->setSelectedCourseMapForLms(QStringLiteral("101|Biology 1||102|Chemistry"));
         course->settings->setSelectedSectionMapForLms(QStringLiteral("s1"));
-        auto page = shownPage(true);
+        // Both switches on: every group of the page.
+        auto page = shownPage(true, true);
+        QVERIFY(child<QGroupBox>(*page, "groupBox_3")->isVisible());
+        QVERIFY(child<QGroupBox>(*page, "syncingRegisteredRemotesBox")->isVisible());
         QVERIFY(child<QGroupBox>(*page, "lmsConfigFileBox")->isVisible());
         QVERIFY(!child<QGroupBox>(*page, "lmsNoConfigFileBox")->isVisible());
         // One set-up: its description as a label.
