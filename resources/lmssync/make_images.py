@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Draws the single sign-on help pictures of the LMS log-in dialogs.
+"""Draws the single sign-on help pictures of the LMS log-in dialogs and the
+warning sign of the Gradebook settings page.
 
-Run from this folder; it writes the three PNGs in images/. Each is a small
-drawing of the LMS page that shows the instructor's security key, with the
-entry to click framed in red.
+Run from this folder; it writes the four PNGs in images/. Each help picture
+is a small drawing of the LMS page that shows the instructor's security key,
+with the entry to click framed in red.
 """
 import pathlib
 import sys
@@ -132,9 +133,27 @@ def sakai_header(path):
     c.save(path)
 
 
+def warning_sign(path):
+    """A 16 by 16 amber triangle with a dark exclamation mark."""
+    amber = (240, 168, 0, 255)
+    ink = (40, 40, 40, 255)
+    clear = (0, 0, 0, 0)
+
+    def pixel(x, y):
+        # Apex at (8, 1), base from (0.5, 15) to (15.5, 15).
+        if y < 1 or y > 15 or abs(x - 8) > (y - 1) * 7.5 / 14:
+            return clear
+        if 7 <= x <= 9 and (5 <= y <= 10.5 or 12 <= y <= 13.5):
+            return ink
+        return amber
+
+    write_png(path, 16, 16, pixel)
+
+
 if __name__ == "__main__":
     out = pathlib.Path(__file__).resolve().parent / "images"
     out.mkdir(exist_ok=True)
     course_tools(out / "Bb_SSOkey.png")
     moodle_block(out / "ballotixmoodle.png")
     sakai_header(out / "sakai_sso_link.png")
+    warning_sign(out / "nimb_warning.png")

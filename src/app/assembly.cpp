@@ -28,6 +28,7 @@
 #include "gradebook/gradebookwindow.h"
 #include "gradebook/model/coursegradebook.h"
 #include "gradebook/synchronize.h"
+#include "lmssync/lmsregistrationpage.h"
 #include "polling/actionlist.h"
 #include "polling/controller/controller.h"
 #include "polling/controller/sessionsparameters.h"
@@ -185,6 +186,9 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
             new SettingsWidget(settings.get(), demographics.get(), this->variables, mainWindow.get(), nimbManager.get(),
                                selectLanguage.get(), instructorRegistration, toolbar.get());
         dialog->setDemographicsPage(new DemographicsPage(settings.get(), demographics.get()));
+        dialog->setGradebookPage(new LMSRegistrationPage(nimbManager.get(), settings.get(), this->variables,
+                                                         instructorRegistration, BuildSwitches::lmsSettingsExtras,
+                                                         BuildSwitches::toolbarGradebookSync, dialog));
         return dialog;
     });
     registrations = std::make_unique<CourseRegistrations>();

@@ -8,9 +8,13 @@ namespace BuildSwitches {
 // Registers the web and cloud vote sources with the Controller, and shows the
 // start window's web and cloud indicators and the cloud settings page.
 constexpr bool webAndCloudSources = false;
-// Extra items of the LMS settings page.
+// The LMS course selection of the Gradebook settings page (log-in, the
+// chosen course or section, the institution) and the gradebook's Sync Roster
+// and Sync Scores actions (26, 29) on the toolbar menu.
 constexpr bool lmsSettingsExtras = false;
-// Gradebook sync actions of the toolbar menu.
+// The registration options of the Gradebook settings page (a locally hosted
+// registration server, clearing earlier registrations on a sync) and the
+// gradebook's Synchronize action (25) on the toolbar menu.
 constexpr bool toolbarGradebookSync = false;
 // Sending analytics event beacons.
 constexpr bool analyticsBeacons = false;

@@ -63,6 +63,8 @@ const QVector<ElementSpec> &elementSpecs()
             {"NIMB", "searchHost", clsGlobalSettingsXml::defaultSearchHost(),
              hostComment("NIMB institution search server", clsGlobalSettingsXml::defaultSearchHost()),
              QString()},
+            {"NIMB", "institutionRequestHost", clsGlobalSettingsXml::defaultInstitutionRequestHost(),
+             QStringLiteral("Host of the page where an instructor asks for a missing institution"), QString()},
             {"NIMB", "registrationSecure", QStringLiteral("true"), secureComment, QString()},
             {"NIMB", "registrationHost", clsGlobalSettingsXml::defaultRegistrationHost(),
              hostComment("NIMB registration server", clsGlobalSettingsXml::defaultRegistrationHost()),
@@ -566,6 +568,11 @@ QString clsGlobalSettingsXml::defaultEventBeaconHost()
     return QStringLiteral("analytics.orvelle.example");
 }
 
+QString clsGlobalSettingsXml::defaultInstitutionRequestHost()
+{
+    return QStringLiteral("www.orvelle.example");
+}
+
 QString clsGlobalSettingsXml::defaultUpdateHost()
 {
     return QStringLiteral("updates.orvelle.example");
@@ -799,6 +806,12 @@ QString clsGlobalSettingsXml::getD2LApplicationKey()
 bool clsGlobalSettingsXml::getFillSISID()
 {
     return trueValue("CanvasID", "fillSISID");
+}
+
+QString clsGlobalSettingsXml::getInstitutionRequestHost()
+{
+    const QString host = hostValue("institutionRequestHost").trimmed();
+    return host.isEmpty() ? defaultInstitutionRequestHost() : host;
 }
 
 QString clsGlobalSettingsXml::getUpdateHost()

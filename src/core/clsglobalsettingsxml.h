@@ -70,6 +70,9 @@ public:
     // The update server, and the key its descriptions are signed with (empty
     // by default: no update is accepted until an administrator sets it).
     static QString getUpdateHost();
+    // The host of the cloud service's page for asking for a missing
+    // institution ("/institution-request").
+    static QString getInstitutionRequestHost();
     static QString getUpdatePublicKey();
 
     // Texts of the written elements for the rewriters: the element's text, or
@@ -119,6 +122,7 @@ public:
     static QString defaultEventBeaconHost();
     static QString defaultLearnMoreHyperlink();
     static QString defaultUpdateHost();
+    static QString defaultInstitutionRequestHost();
 
     // Writing and set-up.
     static bool createDefaultGlobalSettingsXmlFile();

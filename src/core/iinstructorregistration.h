@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QUuid;
+
 // The instructor registration as the settings model sees it: the record it
 // forwards and the two hooks it calls. The dialog that implements it belongs
 // to the cloud user interface and attaches itself to the model.
@@ -32,4 +34,9 @@ public:
     // Whether the registration dialog is due at start; a registration that
     // never asks keeps this default.
     virtual bool isShowInstructorRegistration();
+    // The record's institution name; empty until one is stored.
+    virtual QString getInstitutionName() const;
+    // Registers an institution chosen on the LMS page: stores it in the
+    // record, sends the record and saves it; false when the send failed.
+    virtual bool sendAndSave(const QUuid &institutionId, const QString &institutionName);
 };

@@ -3,11 +3,12 @@
 // the students' and the instructor remote's keys come from the station.
 
 #include "app/adapters.h"
-#include "demographics/demographicspage.h"
 #include "charts/chartwebkit.h"
+#include "demographics/demographicspage.h"
 #include "engine/qt/nimbquestion.h"
 #include "engine/vote/ivoteelement.h"
 #include "engine/vote/ivotesession.h"
+#include "lmssync/lmsregistrationpage.h"
 #include "polling/controller/controller.h"
 #include "polling/freqalert/freqalertmessage.h"
 #include "polling/statemachine/statemachine.h"
@@ -31,6 +32,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -340,6 +342,13 @@ private slots:
         QVERIFY(demographics);
         QCOMPARE(dialog->tabWidget()->indexOf(demographics), dialog->tabWidget()->count() - 1);
         QCOMPARE(demographics->form().availableList->count(), 82);
+        // The full Gradebook page in the least one's place, its switched
+        // groups off as the build has them.
+        auto *gradebook = qobject_cast<LMSRegistrationPage *>(dialog->gradebookPage());
+        QVERIFY(gradebook);
+        QCOMPARE(dialog->tabWidget()->indexOf(gradebook), dialog->position(SettingsWidget::GradebookTab));
+        QVERIFY(gradebook->findChild<QGroupBox *>(QStringLiteral("lmsConfigFileBox"))->isHidden());
+        QVERIFY(gradebook->findChild<QGroupBox *>(QStringLiteral("groupBox_3"))->isHidden());
         // A base found and idle: no scan message on the General page.
         for (QLabel *label : dialog->generalPage()->findChildren<QLabel *>())
             QVERIFY2(!label->text().contains(QLatin1String("Plug the base in")) || label->isHidden(),

@@ -1,7 +1,7 @@
 #include "settingsfixture.h"
 #include "shell/settings/demographicspagebase.h"
 #include "shell/settings/generalpage.h"
-#include "shell/settings/lmsregistrationpage.h"
+#include "shell/settings/lmsregistrationpagebase.h"
 #include "shell/settings/rollcallregistrationpage.h"
 
 #include <QAbstractButton>
@@ -16,23 +16,23 @@
 namespace {
 // A Gradebook page that records what the others showed when it was
 // refreshed, and refuses its values on demand.
-class RecordingGradebookPage : public LMSRegistrationPage
+class RecordingGradebookPage : public LMSRegistrationPageBase
 {
 public:
     RecordingGradebookPage(BallotixSettings *settings, SettingsWidget *dialog)
-        : LMSRegistrationPage(nullptr, nullptr, settings, nullptr, nullptr, nullptr), dialog(dialog)
+        : LMSRegistrationPageBase(nullptr, nullptr, settings, nullptr, nullptr, nullptr), dialog(dialog)
     {
     }
     void loadSettings() override
     {
         generalShown = dialog->findChild<QLineEdit *>(QStringLiteral("welcome"))->text();
         rollCallShown = dialog->findChild<QLineEdit *>(QStringLiteral("seconds"))->text();
-        LMSRegistrationPage::loadSettings();
+        LMSRegistrationPageBase::loadSettings();
     }
     bool saveSettings(bool flag) override
     {
         ++saves;
-        return refuse ? false : LMSRegistrationPage::saveSettings(flag);
+        return refuse ? false : LMSRegistrationPageBase::saveSettings(flag);
     }
 
     SettingsWidget *dialog;

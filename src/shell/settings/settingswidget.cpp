@@ -2,13 +2,14 @@
 
 #include "core/ballotixsettings.h"
 #include "core/iinstructorregistration.h"
+#include "core/lmsmanagement.h"
 #include "core/logs.h"
 #include "polling/idemographicssettings.h"
 #include "polling/toolbar/ipollingtoolbar.h"
 #include "shell/settings/basedisplaypage.h"
 #include "shell/settings/demographicspagebase.h"
 #include "shell/settings/generalpage.h"
-#include "shell/settings/lmsregistrationpage.h"
+#include "shell/settings/lmsregistrationpagebase.h"
 #include "shell/settings/nimbpollingpage.h"
 #include "shell/settings/pollingpage.h"
 #include "shell/settings/resultspage.h"
@@ -52,8 +53,8 @@ SettingsWidget::SettingsWidget(BallotixSettings *settings, IDemographicsSettings
     m_generalPage = new GeneralPage(m_settings, m_mainWindow, m_selectLanguage, this);
     if (m_mobileTab)
         m_mobilePage = new NimbPollingPage(m_settings, m_nimbManager, this);
-    m_gradebookPage = new LMSRegistrationPage(m_nimbManager, nullptr, m_settings, m_variables,
-                                              m_instructorRegistration, m_mainWindow, this);
+    m_gradebookPage = new LMSRegistrationPageBase(m_nimbManager, nullptr, m_settings, m_variables,
+                                                  m_instructorRegistration, m_mainWindow, this);
     m_rollCallPage = new RollCallRegistrationPage(m_settings, this);
     m_pollingPage = new PollingPage(m_settings, m_neighbourWindow, this);
     m_scoringPage = new ScoringPage(m_settings, this);
@@ -104,14 +105,18 @@ SettingsWidget::SettingsWidget(BallotixSettings *settings, IDemographicsSettings
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-SettingsWidget::~SettingsWidget() = default;
+SettingsWidget::~SettingsWidget()
+{
+    // The live roster the Gradebook page kept in step goes with the dialog.
+    delete LMSManagement::getInstance();
+}
 
 int SettingsWidget::position(Tab tab) const
 {
     return tabPosition(tab, m_mobileTab);
 }
 
-void SettingsWidget::setGradebookPage(LMSRegistrationPage *page)
+void SettingsWidget::setGradebookPage(LMSRegistrationPageBase *page)
 {
     if (!page || page == m_gradebookPage)
         return;

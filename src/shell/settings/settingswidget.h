@@ -15,7 +15,7 @@ class GeneralPage;
 class ICourseRenamer;
 class IDemographicsSettings;
 class IInstructorRegistration;
-class LMSRegistrationPage;
+class LMSRegistrationPageBase;
 class NimbPollingPage;
 class PollingPage;
 class QDialogButtonBox;
@@ -79,7 +79,7 @@ public:
     void updateSaveButton();
     // Puts the full Gradebook page in place of the built-in one (start-up,
     // once the LMS sync dialogs exist); the dialog takes ownership.
-    void setGradebookPage(LMSRegistrationPage *page);
+    void setGradebookPage(LMSRegistrationPageBase *page);
     // The same for the Demographics page, still the last tab.
     void setDemographicsPage(DemographicsPageBase *page);
 
@@ -91,7 +91,7 @@ public:
     QMessageBox *warningBox() const { return m_warningBox; }
     GeneralPage *generalPage() const { return m_generalPage; }
     NimbPollingPage *mobilePage() const { return m_mobilePage; }
-    LMSRegistrationPage *gradebookPage() const { return m_gradebookPage; }
+    LMSRegistrationPageBase *gradebookPage() const { return m_gradebookPage; }
     RollCallRegistrationPage *rollCallPage() const { return m_rollCallPage; }
     PollingPage *toolbarPage() const { return m_pollingPage; }
     ScoringPage *scoringPage() const { return m_scoringPage; }
@@ -138,7 +138,7 @@ private:
 
     GeneralPage *m_generalPage = nullptr;
     NimbPollingPage *m_mobilePage = nullptr;
-    LMSRegistrationPage *m_gradebookPage = nullptr;
+    LMSRegistrationPageBase *m_gradebookPage = nullptr;
     RollCallRegistrationPage *m_rollCallPage = nullptr;
     PollingPage *m_pollingPage = nullptr;
     ScoringPage *m_scoringPage = nullptr;

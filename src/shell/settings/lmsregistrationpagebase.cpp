@@ -1,4 +1,4 @@
-#include "shell/settings/lmsregistrationpage.h"
+#include "shell/settings/lmsregistrationpagebase.h"
 
 #include "core/ballotixsettings.h"
 #include "core/lmsmanagement.h"
@@ -16,9 +16,9 @@ constexpr int firstCms = LMSGeneral;
 constexpr int lastCms = LMSSakai;
 } // namespace
 
-LMSRegistrationPage::LMSRegistrationPage(BallotixNimbManager *, QObject *, BallotixSettings *settings,
-                                         BallotixVariables *, IInstructorRegistration *, ICourseRenamer *,
-                                         QWidget *parent)
+LMSRegistrationPageBase::LMSRegistrationPageBase(BallotixNimbManager *, QObject *, BallotixSettings *settings,
+                                                 BallotixVariables *, IInstructorRegistration *,
+                                                 ICourseRenamer *, QWidget *parent)
     : QWidget(parent), m_settings(settings)
 {
     m_label = new QLabel(this);
@@ -37,13 +37,15 @@ LMSRegistrationPage::LMSRegistrationPage(BallotixNimbManager *, QObject *, Ballo
         LMSManagement::factory(1, m_settings->getCurrentCoursePath());
 }
 
-LMSRegistrationPage::~LMSRegistrationPage()
+LMSRegistrationPageBase::LMSRegistrationPageBase(BallotixSettings *settings, QWidget *parent)
+    : QWidget(parent), m_settings(settings)
 {
-    delete LMSManagement::getInstance();
 }
 
-void LMSRegistrationPage::retranslate()
+void LMSRegistrationPageBase::retranslate()
 {
+    if (!m_rosterSource)
+        return;
     m_label->setText(tr("Roster source:"));
     const int current = m_rosterSource->currentIndex();
     m_rosterSource->clear();
@@ -56,14 +58,14 @@ void LMSRegistrationPage::retranslate()
     m_rosterSource->setCurrentIndex(current < 0 ? 0 : current);
 }
 
-void LMSRegistrationPage::loadSettings()
+void LMSRegistrationPageBase::loadSettings()
 {
     updateLMSModel();
 }
 
-bool LMSRegistrationPage::saveSettings(bool)
+bool LMSRegistrationPageBase::saveSettings(bool)
 {
-    if (!m_settings)
+    if (!m_settings || !m_rosterSource)
         return true;
     const unsigned chosen = m_rosterSource->currentData().toUInt();
     if (chosen < firstCms || chosen > lastCms)
@@ -75,9 +77,9 @@ bool LMSRegistrationPage::saveSettings(bool)
     return true;
 }
 
-void LMSRegistrationPage::updateLMSModel()
+void LMSRegistrationPageBase::updateLMSModel()
 {
-    if (!m_settings)
+    if (!m_settings || !m_rosterSource)
         return;
     // The live roster follows the course and its roster source.
     delete LMSManagement::getInstance();
@@ -88,7 +90,7 @@ void LMSRegistrationPage::updateLMSModel()
         m_rosterSource->setCurrentIndex(index);
 }
 
-void LMSRegistrationPage::changeEvent(QEvent *event)
+void LMSRegistrationPageBase::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
         retranslate();

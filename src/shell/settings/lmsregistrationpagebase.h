@@ -12,16 +12,16 @@ class QLabel;
 
 // The "Gradebook" tab as the settings dialog sees it: the course's roster
 // source. The LMS sync dialogs derive the full page from it and hand it to
-// the dialog at start-up (SettingsWidget::setGradebookPage).
-class LMSRegistrationPage : public QWidget
+// the dialog at start-up (SettingsWidget::setGradebookPage). The live roster
+// the page keeps in step (LMSManagement) is the program's, released by the
+// dialog, since a page handed over later takes it over.
+class LMSRegistrationPageBase : public QWidget
 {
     Q_OBJECT
 public:
-    LMSRegistrationPage(BallotixNimbManager *nimbManager, QObject *unused, BallotixSettings *settings,
-                        BallotixVariables *variables, IInstructorRegistration *registration,
-                        ICourseRenamer *mainWindow, QWidget *parent = nullptr);
-    // Releases the live roster the page keeps.
-    ~LMSRegistrationPage() override;
+    LMSRegistrationPageBase(BallotixNimbManager *nimbManager, QObject *unused, BallotixSettings *settings,
+                            BallotixVariables *variables, IInstructorRegistration *registration,
+                            ICourseRenamer *mainWindow, QWidget *parent = nullptr);
 
     // Fills the page from the settings model.
     virtual void loadSettings();
@@ -32,12 +32,14 @@ public:
     virtual void updateLMSModel();
 
 protected:
+    // For a page that builds its own form: no widgets, no roster made.
+    LMSRegistrationPageBase(BallotixSettings *settings, QWidget *parent);
     void changeEvent(QEvent *event) override;
     BallotixSettings *m_settings;
 
 private:
     void retranslate();
 
-    QLabel *m_label;
-    QComboBox *m_rosterSource;
+    QLabel *m_label = nullptr;
+    QComboBox *m_rosterSource = nullptr;
 };
