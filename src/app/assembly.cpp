@@ -61,6 +61,7 @@
 #include "shell/widgets/unregisteredremotes.h"
 #include "updater/iupdater.h"
 #include "updater/updatergui.h"
+#include "webvoting/ballotixzumanager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -86,6 +87,7 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     demographics = std::make_unique<DemographicsSettings>(settings.get());
     settingsAPI = std::make_unique<SettingsAPI>(settings.get());
     nimbManager = std::make_unique<BallotixNimbManager>(settings.get());
+    zuManager = std::make_unique<BallotixZuManager>(settings.get());
     serverPath = std::make_unique<ServerPath>(settings.get());
 
     // The base-station vote source; its threads start when the machine has
@@ -132,8 +134,8 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     // The question viewer, shown by the polling state over the presentation.
     questionViewer = std::make_unique<QuestionViewerHost>([] { return new PollingQuestionViewer; });
 
-    controller =
-        std::make_unique<Controller>(settings.get(), stack.get(), parameters, nullptr, nimbManager.get(), actions);
+    controller = std::make_unique<Controller>(settings.get(), stack.get(), parameters, zuManager.get(),
+                                              nimbManager.get(), actions);
     controller->addBaseInterface(station.get());
     QObject::connect(controller.get(), &Controller::sppDurationUpdatedSignal, timer.get(),
                      &VoteTimer::retrieveSppDuration);
@@ -164,9 +166,9 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     sppProgressWindow = std::make_unique<SppProgressWindow>(sppProgress.get(), controller.get(), stack.get(),
                                                             voteEvents.get(), settings.get(), toolbar.get());
     mainWindow =
-        std::make_unique<MainWindow>(courseModel.get(), controller.get(), nullptr, nimbManager.get(), settings.get(),
-                                     loanClicker.get(), appSettings.get(), resumeParser.get(), actions,
-                                     style.get(), variables, splash, sppProgressWindow.get());
+        std::make_unique<MainWindow>(courseModel.get(), controller.get(), zuManager.get(), nimbManager.get(),
+                                     settings.get(), loanClicker.get(), appSettings.get(), resumeParser.get(),
+                                     actions, style.get(), variables, splash, sppProgressWindow.get());
     mainWindow->setUpdatesSwitch(updatesSwitch);
     selfPacedDialogs = std::make_unique<SelfPacedDialogs>(settings.get(), mainWindow.get());
     mainWindow->setSelfPacedDialogs(selfPacedDialogs.get());
@@ -185,9 +187,8 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     roster = std::make_unique<LMSRosterSource>();
     warning = std::make_unique<MultipleClickersWarningHost>(
         [this] { return new MultipleClickersWarning(settings.get(), registrations.get(), roster.get()); });
-    // The gradebook; the web-voting manager is not part of this build.
     gradebookWindow = std::make_unique<GradebookWindow>(
-        courseModel.get(), controller.get(), nullptr, settings.get(), loans.get(),
+        courseModel.get(), controller.get(), zuManager.get(), settings.get(), loans.get(),
         [this](int page) { settingsDialog->dialog()->displaySettingsWindow(true, page); }, appSettings.get(),
         resumeParser.get(), actions, style.get(), variables, splash);
     mainWindow->setPreviousRegistrations(gradebookWindow.get());
@@ -199,10 +200,10 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
         new ExportSessionData(actions, settings.get(), variables, gradebookWarning, gradebookWindow.get());
     unregisteredRemotes = std::make_unique<UnregisteredRemotes>(settings.get(), variables,
                                                                 gradebookWindow.get(), gradebookWindow.get());
-    // The registration sync; the web-voting manager is not part of this build.
+    // The registration sync asks web-voting IDs of the web-voting manager.
     cloudRoster = std::make_unique<ControllerCloudRoster>(controller.get());
     synchronize =
-        new Synchronize(nullptr, cloudRoster.get(), settings.get(), variables, gradebookWindow.get());
+        new Synchronize(zuManager.get(), cloudRoster.get(), settings.get(), variables, gradebookWindow.get());
     // The report dialog waits for the gradebook's own warning, as the
     // export does: the start-up one has no parent, so its wait never ends,
     // and the initiator the report sets would stay on it for the machine.

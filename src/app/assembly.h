@@ -11,6 +11,7 @@ class BallotixAPI;
 class BallotixHID;
 class BallotixNimbManager;
 class BallotixSettings;
+class BallotixZuManager;
 class BallotixVariables;
 class CaptureBaseCodeModel;
 class BaseManagementEventsQt;
@@ -100,6 +101,9 @@ public:
     // cloud source's own base bridge. The facade goes first, joining its
     // connect thread.
     std::unique_ptr<BallotixNimbManager> nimbManager;
+    // The web-voting account and course state; the Controller registers
+    // with it, as with the cloud manager.
+    std::unique_ptr<BallotixZuManager> zuManager;
     std::unique_ptr<ServerPath> serverPath;
     std::unique_ptr<ProtocolNimbClicker> nimbProtocol;
     std::unique_ptr<BaseManagementEventsQt> nimbEvents;
