@@ -52,6 +52,11 @@ std::vector<ScriptedProtocolWebClicker::Call> ScriptedProtocolWebClicker::calls(
 int ScriptedProtocolWebClicker::count(const std::string &operation) const
 {
     Lock lock(mutex);
+    return count(operation, false);
+}
+
+int ScriptedProtocolWebClicker::count(const std::string &operation, bool) const
+{
     int n = 0;
     for (const Call &call : recorded)
         n += call.operation == operation ? 1 : 0;
@@ -75,13 +80,47 @@ void ScriptedProtocolWebClicker::clear()
     pingsUsed = 0;
     pingDefault = false;
     deleteDone = false;
+    gateOpen = true;
+    atGate = false;
+    gate.notify_all();
 }
 
-std::string ScriptedProtocolWebClicker::answer(const std::string &operation,
+void ScriptedProtocolWebClicker::closeGate(const std::string &operation, int call)
+{
+    Lock lock(mutex);
+    gateOperation = operation;
+    gateCall = call;
+    gateOpen = false;
+    atGate = false;
+}
+
+bool ScriptedProtocolWebClicker::waitAtGate(int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    return gate.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return atGate; });
+}
+
+void ScriptedProtocolWebClicker::openGate()
+{
+    {
+        Lock lock(mutex);
+        gateOpen = true;
+    }
+    gate.notify_all();
+}
+
+std::string ScriptedProtocolWebClicker::answer(std::unique_lock<std::mutex> &lock,
+                                               const std::string &operation,
                                                std::vector<std::string> arguments, bool withCredentials,
                                                const std::string &email, const std::string &password)
 {
     recorded.push_back({operation, std::move(arguments), withCredentials, email, password});
+    if (!gateOpen && operation == gateOperation && count(operation, false) == gateCall) {
+        atGate = true;
+        gate.notify_all();
+        gate.wait(lock, [this] { return gateOpen; });
+        atGate = false;
+    }
     auto failure = failures.find(operation);
     if (failure != failures.end() && !failure->second.empty()) {
         const Failure kind = failure->second.front();
@@ -127,63 +166,66 @@ bool ScriptedProtocolWebClicker::pingWSAlive()
 
 std::string ScriptedProtocolWebClicker::getRegisteredForWebClickerId(const std::string &webClickerId)
 {
-    Lock lock(mutex);
-    return answer("getRegisteredForWebClickerId", {webClickerId}, false);
+    std::unique_lock<std::mutex> lock(mutex);
+    return answer(lock, "getRegisteredForWebClickerId", {webClickerId}, false);
 }
 
 std::string ScriptedProtocolWebClicker::GetUnivZOR(const std::string &postalCode)
 {
-    Lock lock(mutex);
-    return answer("GetUnivZOR", {postalCode}, false);
+    std::unique_lock<std::mutex> lock(mutex);
+    return answer(lock, "GetUnivZOR", {postalCode}, false);
 }
 
 std::string ScriptedProtocolWebClicker::fetchCourseList(const std::string &email, const std::string &password)
 {
-    Lock lock(mutex);
-    return answer("fetchCourseList", {}, true, email, password);
+    std::unique_lock<std::mutex> lock(mutex);
+    return answer(lock, "fetchCourseList", {}, true, email, password);
 }
 
 std::string ScriptedProtocolWebClicker::startSession(WebServerCourse course, const std::string &email,
                                                      const std::string &password)
 {
-    Lock lock(mutex);
-    return answer("startSession", {course.m_name.toStdString()}, true, email, password);
+    std::unique_lock<std::mutex> lock(mutex);
+    return answer(lock, "startSession", {course.m_name.toStdString()}, true, email, password);
 }
 
 std::string ScriptedProtocolWebClicker::closeSession(WebServerCourse course, const std::string &email,
                                                      const std::string &password)
 {
-    Lock lock(mutex);
-    return answer("closeSession", {course.m_name.toStdString()}, true, email, password);
+    std::unique_lock<std::mutex> lock(mutex);
+    return answer(lock, "closeSession", {course.m_name.toStdString()}, true, email, password);
 }
 
 std::string ScriptedProtocolWebClicker::startPolling(IVoteSessionMutators *, const int &sourceId,
                                                      SessionsParameters *parameters)
 {
-    Lock lock(mutex);
-    return answer("startPolling",
+    std::unique_lock<std::mutex> lock(mutex);
+    return answer(lock, "startPolling",
                   {std::to_string(sourceId), parameters ? parameters->serviceSessionText.toStdString() : "-"},
                   false);
 }
 
 std::string ScriptedProtocolWebClicker::stopPolling(SessionsParameters *parameters)
 {
-    Lock lock(mutex);
-    return answer("stopPolling", {parameters ? parameters->serviceSessionText.toStdString() : "-"}, false);
+    std::unique_lock<std::mutex> lock(mutex);
+    return answer(lock, "stopPolling",
+                  {parameters ? std::to_string(parameters->questionIndex) : "-",
+                   parameters ? parameters->serviceSessionText.toStdString() : "-"},
+                  false);
 }
 
 std::string ScriptedProtocolWebClicker::FetchVotes(const std::string &sessionId, const std::string &email,
                                                    const std::string &password)
 {
-    Lock lock(mutex);
-    return answer("FetchVotes", {sessionId}, true, email, password);
+    std::unique_lock<std::mutex> lock(mutex);
+    return answer(lock, "FetchVotes", {sessionId}, true, email, password);
 }
 
 std::string ScriptedProtocolWebClicker::registerInstructorZOR(RegisterInstrParameters *parameters,
                                                               const std::string &email,
                                                               const std::string &password)
 {
-    Lock lock(mutex);
+    std::unique_lock<std::mutex> lock(mutex);
     std::vector<std::string> fields;
     if (parameters) {
         for (const QString *field :
@@ -193,14 +235,14 @@ std::string ScriptedProtocolWebClicker::registerInstructorZOR(RegisterInstrParam
               &parameters->secondFlag})
             fields.push_back(field->toStdString());
     }
-    return answer("registerInstructorZOR", fields, true, email, password);
+    return answer(lock, "registerInstructorZOR", fields, true, email, password);
 }
 
 std::string ScriptedProtocolWebClicker::deleteCourse(std::string &courseName, const std::string &email,
                                                      const std::string &password, bool &done)
 {
-    Lock lock(mutex);
-    const std::string reply = answer("deleteCourse", {courseName}, true, email, password);
+    std::unique_lock<std::mutex> lock(mutex);
+    const std::string reply = answer(lock, "deleteCourse", {courseName}, true, email, password);
     done = deleteDone;
     return reply;
 }
@@ -208,28 +250,28 @@ std::string ScriptedProtocolWebClicker::deleteCourse(std::string &courseName, co
 std::string ScriptedProtocolWebClicker::renameCourse(std::string &oldName, std::string &newName,
                                                      const std::string &email, const std::string &password)
 {
-    Lock lock(mutex);
-    return answer("renameCourse", {oldName, newName}, true, email, password);
+    std::unique_lock<std::mutex> lock(mutex);
+    return answer(lock, "renameCourse", {oldName, newName}, true, email, password);
 }
 
 std::string ScriptedProtocolWebClicker::sendCorrectAnswer(const QString &text, const unsigned int &number,
                                                           NimbQuestion *, bool flag)
 {
-    Lock lock(mutex);
-    return answer("sendCorrectAnswer", {text.toStdString(), std::to_string(number), flag ? "true" : "false"},
-                  false);
+    std::unique_lock<std::mutex> lock(mutex);
+    return answer(lock, "sendCorrectAnswer",
+                  {text.toStdString(), std::to_string(number), flag ? "true" : "false"}, false);
 }
 
 std::string ScriptedProtocolWebClicker::sendDeleteQuestion(NimbQuestion *, ErrResp &)
 {
-    Lock lock(mutex);
-    return answer("sendDeleteQuestion", {}, false);
+    std::unique_lock<std::mutex> lock(mutex);
+    return answer(lock, "sendDeleteQuestion", {}, false);
 }
 
 std::string ScriptedProtocolWebClicker::sendDeleteSession(QUuid sessionId, ErrResp &)
 {
-    Lock lock(mutex);
-    return answer("sendDeleteSession", {sessionId.toString(QUuid::WithoutBraces).toStdString()}, false);
+    std::unique_lock<std::mutex> lock(mutex);
+    return answer(lock, "sendDeleteSession", {sessionId.toString(QUuid::WithoutBraces).toStdString()}, false);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
@@ -41,6 +42,12 @@ public:
     void scriptPings(const std::string &answers, bool pingDefault);
     // What deleteCourse sets its flag to.
     void setDeleteDone(bool done);
+
+    // The call of the operation numbered `call` (from 1) waits inside the
+    // protocol until openGate; waitAtGate tells when it is there.
+    void closeGate(const std::string &operation, int call);
+    bool waitAtGate(int timeoutMs);
+    void openGate();
 
     std::vector<Call> calls() const;
     int count(const std::string &operation) const;
@@ -105,8 +112,11 @@ public:
     static std::string successReply();
 
 private:
-    // Records the call and gives its reply or throws; mutex held.
-    std::string answer(const std::string &operation, std::vector<std::string> arguments, bool withCredentials,
+    // The calls of the operation so far; mutex held.
+    int count(const std::string &operation, bool) const;
+    // Records the call and gives its reply or throws; lock held.
+    std::string answer(std::unique_lock<std::mutex> &lock, const std::string &operation,
+                       std::vector<std::string> arguments, bool withCredentials,
                        const std::string &email = {}, const std::string &password = {});
 
     mutable std::mutex mutex;
@@ -118,4 +128,9 @@ private:
     size_t pingsUsed = 0;
     bool pingDefault = false;
     bool deleteDone = false;
+    std::condition_variable gate;
+    std::string gateOperation;
+    int gateCall = 0;
+    bool atGate = false;
+    bool gateOpen = true;
 };

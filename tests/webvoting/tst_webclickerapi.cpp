@@ -57,6 +57,7 @@ std::map<QString, std::function<std::string(IWebClickerAPI &)>> requests()
         {"stopPolling",
          [](IWebClickerAPI &api) {
              SessionsParameters parameters;
+             parameters.questionIndex = 4;
              parameters.serviceSessionText = "sess-9";
              return api.stopPolling(&parameters);
          }},
@@ -150,7 +151,8 @@ private slots:
         QTest::newRow("closeSession") << "closeSession" << QStringList{"Physics"} << true << thrown << true;
         QTest::newRow("startPolling")
             << "startPolling" << QStringList{"2", "sess-9"} << false << thrown << true;
-        QTest::newRow("stopPolling") << "stopPolling" << QStringList{"sess-9"} << false << thrown << true;
+        QTest::newRow("stopPolling") << "stopPolling" << QStringList{"4", "sess-9"} << false << thrown
+                                     << true;
         QTest::newRow("FetchVotes") << "FetchVotes" << QStringList{"sess-9"} << true << thrown << true;
         QTest::newRow("registerInstructorZOR")
             << "registerInstructorZOR"
