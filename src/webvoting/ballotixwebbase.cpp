@@ -303,7 +303,8 @@ void BallotixWebBase::soundFrequencies(unsigned int scanSeconds, unsigned char, 
     if (!check)
         return;
     const int delay = scanSeconds == 0 ? 0 : int(scanSeconds + 1) * 1000;
-    QTimer::singleShot(delay, this, &BallotixWebBase::fireBaseFrequencyFreeSignal);
+    // A coarse timer may fire up to 5 % early.
+    QTimer::singleShot(delay, Qt::PreciseTimer, this, &BallotixWebBase::fireBaseFrequencyFreeSignal);
 }
 
 void BallotixWebBase::fireBaseFrequencyFreeSignal()
