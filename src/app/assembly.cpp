@@ -61,7 +61,10 @@
 #include "shell/widgets/unregisteredremotes.h"
 #include "updater/iupdater.h"
 #include "updater/updatergui.h"
+#include "webvoting/ballotixwebbase.h"
 #include "webvoting/ballotixzumanager.h"
+#include "webvoting/protocolwebclickerzutest.h"
+#include "webvoting/webclickerapi.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,7 +74,7 @@
 
 Assembly::Assembly(QApplication *application, BallotixVariables *variables, Splash *splash,
                    ActionList *actions, IUpdater *updater, UpdaterGUI *updaterGUI, bool updateInstalled,
-                   bool updatesSwitch)
+                   bool updatesSwitch, bool webAndCloudSwitch)
     : application(application), variables(variables), splash(splash), actions(actions), updater(updater),
       updaterGUI(updaterGUI)
 {
@@ -102,6 +105,12 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     nimbEvents = std::make_unique<BaseManagementEventsQt>();
     nimbApi = std::make_unique<NimbClickerAPI>(nimbEvents.get(), nimbManager.get(), nimbProtocol.get(),
                                                BuildSwitches::webAndCloudSources);
+    // The legacy web-voting source, built always; it polls only when the
+    // Controller is given it below.
+    webProtocol = std::make_unique<ProtocolWebClickerZuTest>();
+    webEvents = std::make_unique<BaseManagementEventsQt>();
+    webApi = std::make_unique<WebClickerAPI>(webEvents.get(), zuManager.get(), webProtocol.get());
+    webSource = std::make_unique<BallotixWebBase>(webEvents.get(), webApi.get(), zuManager.get(), variables, splash);
 
     // The polling core.
     timer = std::make_unique<VoteTimer>(int(settings->getTimer()), 20);
@@ -137,6 +146,8 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     controller = std::make_unique<Controller>(settings.get(), stack.get(), parameters, zuManager.get(),
                                               nimbManager.get(), actions);
     controller->addBaseInterface(station.get());
+    if (webAndCloudSwitch)
+        controller->addBaseInterface(webSource.get());
     QObject::connect(controller.get(), &Controller::sppDurationUpdatedSignal, timer.get(),
                      &VoteTimer::retrieveSppDuration);
 
@@ -311,6 +322,7 @@ Assembly::~Assembly()
     // objects its events reach are gone.
     stateMachine.reset();
     station.reset();
+    webSource.reset();
     api.reset();
     paging.reset();
     wiring.reset();
