@@ -21,12 +21,16 @@ bool WebConfigManager::isSettFile() const
 
 void WebConfigManager::storeUserInfo(const std::string &newEmail, const std::string &newPassword)
 {
-    email = base64Encode(newEmail);
-    password = base64Encode(newPassword);
+    std::string encodedEmail = base64Encode(newEmail);
+    std::string encodedPassword = base64Encode(newPassword);
+    std::lock_guard<std::mutex> lock(mutex);
+    email = std::move(encodedEmail);
+    password = std::move(encodedPassword);
 }
 
 void WebConfigManager::getCredentials(std::string &outEmail, std::string &outPassword) const
 {
+    std::lock_guard<std::mutex> lock(mutex);
     outEmail = email;
     outPassword = password;
 }

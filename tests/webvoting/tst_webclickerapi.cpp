@@ -325,7 +325,8 @@ private slots:
     }
 
     // A failed fetch on the collector's thread and a failed request on this
-    // one at the same time: every disconnection reaches this thread.
+    // one at the same time: every disconnection reaches this thread, and the
+    // account is read there while it is stored here.
     void failuresOnTwoThreads()
     {
         Rig rig(Qt::QueuedConnection);
@@ -341,6 +342,8 @@ private slots:
         for (int i = 0; i < rounds; ++i) {
             ownFailures += rig.api.GetUnivZOR("12345") == "Exception thrown" ? 1 : 0;
             rig.api.baseManagement()->baseDisconnected();
+            // The settings dialog may store the account while the collector reads it.
+            rig.manager.storeUserInfo(email, password);
         }
         QVERIFY(collector.try_join_for(boost::chrono::seconds(20)));
         QCOMPARE(workerFailures, rounds);
