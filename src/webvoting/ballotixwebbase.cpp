@@ -79,12 +79,12 @@ private:
 
 BallotixWebBase::BallotixWebBase(BaseManagementEventsQt *events, IWebClickerAPI *facade,
                                  BallotixZuManager *manager, BallotixVariables *variables, Splash *splash,
-                                 QObject *parent)
+                                 QObject *parent, ISleeper *pace)
     : BallotixInterface(LegacyWebVoting, events, parent), facade(facade), manager(manager),
       variables(variables), splash(splash),
       webBaseManagement(std::make_unique<WebBaseManagement>(
           events ? static_cast<IBaseManagementEvents *>(events) : nullptr)),
-      sleeper(std::make_unique<SleeperBoost>())
+      ownSleeper(pace ? nullptr : new SleeperBoost), sleeper(pace ? pace : ownSleeper.get())
 {
 }
 
@@ -191,10 +191,7 @@ void BallotixWebBase::collectVotes(std::string id, IVoteSessionMutators *voteSes
             BXDEBUG << "Number of remaining webclicker fetch votes attempts:" << remaining;
             --remaining;
         }
-        BXDEBUG << "Fetch server votes" << fetch++ << "for session" << QString::fromStdString(id);
-        const std::string reply = facade->FetchVotes(id);
-        logReply("Response from the server", reply);
-        readVotes(reply);
+        fetchVotes(id, fetch++);
         sleeper->sleepMedium();
         const IVoteSessionMutators::VoteStatus status =
             voteSession ? voteSession->getVoteStatus() : IVoteSessionMutators::Finished;
@@ -203,6 +200,20 @@ void BallotixWebBase::collectVotes(std::string id, IVoteSessionMutators *voteSes
     } while (remaining > 0);
     BXDEBUG << "Unregistered" << usage.size() << "sessions. Now, " << intakes.size() << "are available.";
     BXDEBUG << "finished to fetch server votes";
+}
+
+void BallotixWebBase::collectOnce(const std::string &id)
+{
+    boost::lock_guard<boost::mutex> lock(mutex);
+    fetchVotes(id, 0);
+}
+
+void BallotixWebBase::fetchVotes(const std::string &id, int fetch)
+{
+    BXDEBUG << "Fetch server votes" << fetch << "for session" << QString::fromStdString(id);
+    const std::string reply = facade->FetchVotes(id);
+    logReply("Response from the server", reply);
+    readVotes(reply);
 }
 
 void BallotixWebBase::readVotes(const std::string &reply)

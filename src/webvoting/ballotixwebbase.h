@@ -14,8 +14,8 @@
 
 class BallotixVariables;
 class BallotixZuManager;
+class ISleeper;
 class IWebClickerAPI;
-class SleeperBoost;
 class Splash;
 class WebBaseManagement;
 class WebVotes;
@@ -32,9 +32,11 @@ class BallotixWebBase : public BallotixInterface
 {
     Q_OBJECT
 public:
-    // None is owned; splash and variables may be null.
+    // None is owned; splash and variables may be null. pace: the delays of
+    // the collectors (null: the engine's sleeper; tests give instant ones).
     BallotixWebBase(BaseManagementEventsQt *events, IWebClickerAPI *facade, BallotixZuManager *manager,
-                    BallotixVariables *variables, Splash *splash, QObject *parent = nullptr);
+                    BallotixVariables *variables, Splash *splash, QObject *parent = nullptr,
+                    ISleeper *pace = nullptr);
     // Interrupts the collectors and waits for them before their intakes go.
     ~BallotixWebBase() override;
 
@@ -126,8 +128,11 @@ public:
     int questionNumber() const { return currentQuestion; }
     const WebServerCourse &currentCourse() const { return course; }
     WebBaseManagement *baseManagement() const { return webBaseManagement.get(); }
-    // The intakes filed (taken under the source's mutex).
+    // The intakes filed; waits for a running collector.
     int intakeCount();
+    // One collector cycle without its pause: a fetch of the web session's
+    // answers into the filed intakes. Waits for a running collector.
+    void collectOnce(const std::string &sessionId);
 
 public slots:
     void fireBaseFrequencyFreeSignal();
@@ -140,6 +145,8 @@ private:
     };
 
     void collectVotes(std::string sessionId, IVoteSessionMutators *voteSession);
+    // One fetch and its intake; mutex held.
+    void fetchVotes(const std::string &sessionId, int fetch);
     void readVotes(const std::string &reply);
     // Reads "Session" "ID" from the reply of startSession for the current course.
     void startWebSession();
@@ -159,7 +166,8 @@ private:
     int currentQuestion = -1;
     // Every collector not yet seen finished; the last one is the newest.
     std::list<boost::thread> collectors;
-    std::unique_ptr<SleeperBoost> sleeper;
+    std::unique_ptr<ISleeper> ownSleeper;
+    ISleeper *sleeper;
     std::map<int, Intake> intakes;
     boost::mutex mutex;
 };

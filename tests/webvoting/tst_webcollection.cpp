@@ -126,7 +126,6 @@ private slots:
                                   {{"1", "D", "late"}, {"x", "E", "zero"}, {"7", "B", "nobody"}}));
         IVoteSession *zero = newQuestion(rig, 0);
         QVERIFY(rig.source->startVotes(zero, id, &parameters));
-        QCOMPARE(rig.source->intakeCount(), 2);
         QTRY_COMPARE(answerOf(first, "late"), QString("D"));
         QTRY_COMPARE(answerOf(zero, "zero"), QString("E"));
         QCOMPARE(answerOf(first, "nobody") + answerOf(zero, "nobody"), QString());
@@ -139,6 +138,8 @@ private slots:
         QCOMPARE(rig.protocol.count("stopPolling"), stops);
         zero->setVoteStatus(IVoteSessionMutators::Stopping);
         QVERIFY(rig.stack->waitUnusage());
+        // Both intakes stay filed until the next session.
+        QCOMPARE(rig.source->intakeCount(), 2);
     }
 
     void sessionEnds()
@@ -146,7 +147,13 @@ private slots:
         WebSourceRig rig;
         rig.enableCourse();
         rig.listCourse("W-9");
+        // A web course the service does not list opens no session.
+        rig.protocol.script("fetchCourseList",
+                            {ScriptedProtocolWebClicker::courseListReply({{"Other", "1", "E", "", ""}})});
         ErrResp err;
+        QCOMPARE(rig.source->openSession("Course", QString(), QUuid(), err), std::string());
+        QCOMPARE(rig.protocol.count("startSession"), 0);
+
         rig.source->openSession("Course", QString(), QUuid(), err);
         rig.source->closeSession(err);
         QVERIFY(rig.source->webSessionId().isEmpty());
