@@ -64,6 +64,10 @@
 #include "shell/widgets/unregisteredremotes.h"
 #include "updater/iupdater.h"
 #include "updater/updatergui.h"
+#include "webvoting/ballotixwebbase.h"
+#include "webvoting/ballotixzumanager.h"
+#include "webvoting/protocolwebclickerzutest.h"
+#include "webvoting/webclickerapi.h"
 
 #include <QAction>
 #include <QApplication>
@@ -73,7 +77,7 @@
 
 Assembly::Assembly(QApplication *application, BallotixVariables *variables, Splash *splash,
                    ActionList *actions, IUpdater *updater, UpdaterGUI *updaterGUI, bool updateInstalled,
-                   bool updatesSwitch)
+                   bool updatesSwitch, bool webAndCloudSwitch)
     : application(application), variables(variables), splash(splash), actions(actions), updater(updater),
       updaterGUI(updaterGUI)
 {
@@ -89,6 +93,7 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     demographics = std::make_unique<DemographicsSettings>(settings.get());
     settingsAPI = std::make_unique<SettingsAPI>(settings.get());
     nimbManager = std::make_unique<BallotixNimbManager>(settings.get());
+    zuManager = std::make_unique<BallotixZuManager>(settings.get());
     serverPath = std::make_unique<ServerPath>(settings.get());
 
     // The base-station vote source; its threads start when the machine has
@@ -104,8 +109,15 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     nimbApi = std::make_unique<NimbClickerAPI>(nimbEvents.get(), nimbManager.get(), nimbProtocol.get(),
                                                BuildSwitches::webAndCloudSources);
     // The cloud vote source, built in every configuration.
-    nimbBase = std::make_unique<BallotixNimbBase>(nimbEvents.get(), nimbApi.get(), nimbManager.get(), variables,
-                                                  splash);
+    nimbBase = std::make_unique<BallotixNimbBase>(nimbEvents.get(), nimbApi.get(), nimbManager.get(),
+                                                  variables, splash);
+    // The legacy web-voting source, built always; it polls only when the
+    // Controller is given it below.
+    webProtocol = std::make_unique<ProtocolWebClickerZuTest>();
+    webEvents = std::make_unique<BaseManagementEventsQt>();
+    webApi = std::make_unique<WebClickerAPI>(webEvents.get(), zuManager.get(), webProtocol.get());
+    webSource =
+        std::make_unique<BallotixWebBase>(webEvents.get(), webApi.get(), zuManager.get(), variables, splash);
 
     // The polling core.
     timer = std::make_unique<VoteTimer>(int(settings->getTimer()), 20);
@@ -138,10 +150,12 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     // The question viewer, shown by the polling state over the presentation.
     questionViewer = std::make_unique<QuestionViewerHost>([] { return new PollingQuestionViewer; });
 
-    controller =
-        std::make_unique<Controller>(settings.get(), stack.get(), parameters, nullptr, nimbManager.get(), actions);
+    controller = std::make_unique<Controller>(settings.get(), stack.get(), parameters, zuManager.get(),
+                                              nimbManager.get(), actions);
     controller->addBaseInterface(station.get());
-    nimbBase->registerWith(controller.get(), BuildSwitches::webAndCloudSources);
+    nimbBase->registerWith(controller.get(), webAndCloudSwitch);
+    if (webAndCloudSwitch)
+        controller->addBaseInterface(webSource.get());
     QObject::connect(controller.get(), &Controller::sppDurationUpdatedSignal, timer.get(),
                      &VoteTimer::retrieveSppDuration);
 
@@ -171,38 +185,37 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     sppProgressWindow = std::make_unique<SppProgressWindow>(sppProgress.get(), controller.get(), stack.get(),
                                                             voteEvents.get(), settings.get(), toolbar.get());
     mainWindow =
-        std::make_unique<MainWindow>(courseModel.get(), controller.get(), nullptr, nimbManager.get(), settings.get(),
-                                     loanClicker.get(), appSettings.get(), resumeParser.get(), actions,
-                                     style.get(), variables, splash, sppProgressWindow.get());
+        std::make_unique<MainWindow>(courseModel.get(), controller.get(), zuManager.get(), nimbManager.get(),
+                                     settings.get(), loanClicker.get(), appSettings.get(), resumeParser.get(),
+                                     actions, style.get(), variables, splash, sppProgressWindow.get());
     mainWindow->setUpdatesSwitch(updatesSwitch);
     selfPacedDialogs = std::make_unique<SelfPacedDialogs>(settings.get(), mainWindow.get());
     mainWindow->setSelfPacedDialogs(selfPacedDialogs.get());
-    instructorRegistration =
-        new InstructorRegistration(nimbManager.get(), controller.get(), settings.get(), variables, mainWindow.get());
+    instructorRegistration = new InstructorRegistration(nimbManager.get(), controller.get(), settings.get(),
+                                                        variables, mainWindow.get());
     nimbProtocol->setInstructorRegistration(instructorRegistration);
     // Every object the dialog is given lives as long as the dialog.
     settingsDialog = std::make_unique<SettingsDialogHost>([this]() {
-        auto *dialog =
-            new SettingsWidget(settings.get(), demographics.get(), this->variables, mainWindow.get(), nimbManager.get(),
-                               selectLanguage.get(), instructorRegistration, toolbar.get());
+        auto *dialog = new SettingsWidget(settings.get(), demographics.get(), this->variables,
+                                          mainWindow.get(), nimbManager.get(), selectLanguage.get(),
+                                          instructorRegistration, toolbar.get());
         dialog->setDemographicsPage(new DemographicsPage(settings.get(), demographics.get()));
-        dialog->setGradebookPage(new LMSRegistrationPage(nimbManager.get(), settings.get(), this->variables,
-                                                         instructorRegistration, BuildSwitches::lmsSettingsExtras,
-                                                         BuildSwitches::toolbarGradebookSync, dialog));
+        dialog->setGradebookPage(new LMSRegistrationPage(
+            nimbManager.get(), settings.get(), this->variables, instructorRegistration,
+            BuildSwitches::lmsSettingsExtras, BuildSwitches::toolbarGradebookSync, dialog));
         return dialog;
     });
     registrations = std::make_unique<CourseRegistrations>();
     roster = std::make_unique<LMSRosterSource>();
     warning = std::make_unique<MultipleClickersWarningHost>(
         [this] { return new MultipleClickersWarning(settings.get(), registrations.get(), roster.get()); });
-    // The course gradebook, and its window; the web-voting manager is not
-    // part of this build.
+    // The course gradebook, and its window.
     courseGradebook = std::make_unique<CourseGradebook>(settings.get(), variables, appSettings.get());
     mainWindow->setPreviousRegistrations(courseGradebook.get());
     gradebookWindow = std::make_unique<GradebookWindowHost>([this] {
         return new GradebookWindow(
-            courseGradebook.get(), courseModel.get(), controller.get(), nullptr, settings.get(), loans.get(),
-            [this](int page) { settingsDialog->dialog()->displaySettingsWindow(true, page); },
+            courseGradebook.get(), courseModel.get(), controller.get(), zuManager.get(), settings.get(),
+            loans.get(), [this](int page) { settingsDialog->dialog()->displaySettingsWindow(true, page); },
             appSettings.get(), resumeParser.get(), this->actions, style.get(), this->variables, nullptr);
     });
     // The gradebook's own duplicate-remote warning, which the export waits
@@ -211,14 +224,14 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
         std::make_unique<MultipleClickersWarning>(settings.get(), registrations.get(), roster.get());
     exportSessionData = std::make_unique<ExportSessionData>(actions, settings.get(), variables,
                                                             gradebookWarning.get(), courseGradebook.get());
-    QObject::connect(exportSessionData.get(), &ExportSessionData::rosterImportRequested, gradebookWindow.get(),
-                     &GradebookWindowHost::handleRosterImport_Action);
+    QObject::connect(exportSessionData.get(), &ExportSessionData::rosterImportRequested,
+                     gradebookWindow.get(), &GradebookWindowHost::handleRosterImport_Action);
     unregisteredRemotes =
         std::make_unique<UnregisteredRemotes>(settings.get(), variables, courseGradebook.get());
-    // The registration sync; the web-voting manager is not part of this build.
+    // The registration sync asks web-voting IDs of the web-voting manager.
     cloudRoster = std::make_unique<ControllerCloudRoster>(controller.get());
-    synchronize =
-        std::make_unique<Synchronize>(nullptr, cloudRoster.get(), settings.get(), variables, courseGradebook.get());
+    synchronize = std::make_unique<Synchronize>(zuManager.get(), cloudRoster.get(), settings.get(), variables,
+                                                courseGradebook.get());
     // The report dialog waits for the gradebook's own warning, as the
     // export does: the start-up one has no parent, so its wait never ends,
     // and the initiator the report sets would stay on it for the machine.
@@ -326,6 +339,7 @@ Assembly::~Assembly()
     // objects its events reach are gone.
     stateMachine.reset();
     station.reset();
+    webSource.reset();
     api.reset();
     // Its collection, if one runs, uses the session stack.
     nimbBase.reset();

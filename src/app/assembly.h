@@ -12,6 +12,8 @@ class BallotixHID;
 class BallotixNimbBase;
 class BallotixNimbManager;
 class BallotixSettings;
+class BallotixWebBase;
+class BallotixZuManager;
 class BallotixVariables;
 class CaptureBaseCodeModel;
 class BaseManagementEventsQt;
@@ -38,6 +40,7 @@ class MultipleClickersWarning;
 class MultipleClickersWarningHost;
 class NimbClickerAPI;
 class PollingToolbarHost;
+class ProtocolWebClickerZuTest;
 class QuestionViewerHost;
 class ReportsHost;
 class PresentationPaging;
@@ -70,6 +73,7 @@ class VoteSessionStack;
 class VoteSessionStackExporter;
 class VoteSessionStackProcess;
 class VoteTimer;
+class WebClickerAPI;
 
 // Every long-lived object of the program, built once in a fixed order after
 // the process set-up, each handed the objects built before it, and last the
@@ -79,8 +83,11 @@ class VoteTimer;
 class Assembly
 {
 public:
+    // webAndCloudSwitch: the web vote source takes part in polling (built
+    // either way).
     Assembly(QApplication *application, BallotixVariables *variables, Splash *splash, ActionList *actions,
-             IUpdater *updater, UpdaterGUI *updaterGUI, bool updateInstalled, bool updatesSwitch);
+             IUpdater *updater, UpdaterGUI *updaterGUI, bool updateInstalled, bool updatesSwitch,
+             bool webAndCloudSwitch = false);
     ~Assembly();
     Q_DISABLE_COPY(Assembly)
 
@@ -102,6 +109,15 @@ public:
     // cloud source's own base bridge. The facade goes first, joining its
     // connect thread.
     std::unique_ptr<BallotixNimbManager> nimbManager;
+    // The web-voting account and course state; the Controller registers
+    // with it, as with the cloud manager.
+    std::unique_ptr<BallotixZuManager> zuManager;
+    // The web-voting protocol, facade and vote source with its own base
+    // bridge; the source goes first, joining its collectors.
+    std::unique_ptr<ProtocolWebClickerZuTest> webProtocol;
+    std::unique_ptr<BaseManagementEventsQt> webEvents;
+    std::unique_ptr<WebClickerAPI> webApi;
+    std::unique_ptr<BallotixWebBase> webSource;
     std::unique_ptr<ServerPath> serverPath;
     std::unique_ptr<ProtocolNimbClicker> nimbProtocol;
     std::unique_ptr<BaseManagementEventsQt> nimbEvents;

@@ -283,7 +283,8 @@ int main(int argc, char *argv[])
 
     // Every long-lived object, ending with the state machine.
     auto assembly = std::make_unique<Assembly>(&app, variables, splash, actionList, updater, updaterGUI,
-                                               updateInstalled, BuildSwitches::updates);
+                                               updateInstalled, BuildSwitches::updates,
+                                               BuildSwitches::webAndCloudSources);
 
     // A signal quits like the Quit action while the machine runs: a running
     // question is stored and the sources stop before the loop ends.

@@ -686,9 +686,10 @@ bool BallotixNimbBase::RegisterInstructor(const QString &courseName)
         m_nimbManager->getClickerNimbInfo(firstName, middleName, lastName);
     // The manager keeps no texts of an older registration: its two account
     // texts stay empty.
-    record.texts = {firstName, middleName, lastName, courseName, QStringLiteral("000000"),
-                    QStringLiteral("000000"), QString(), QString(), QStringLiteral("True"),
-                    QStringLiteral("False")};
+    record.firstName = firstName;
+    record.middleInitial = middleName;
+    record.lastName = lastName;
+    record.courseName = courseName;
     const QString reply = qt(m_nimbClickerAPI->registerInstructorZOR(&record));
     logReplySize("Response from the server for RegisterInstructor:", reply);
     bool success = false;

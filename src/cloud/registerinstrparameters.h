@@ -2,13 +2,20 @@
 
 #include <QString>
 
-#include <array>
-
-// The ten texts of the older service's instructor registration, in the order
-// it takes them: first, middle and last name, the course name, two
-// "000000" codes, two account texts, and the flags "True" and "False".
+// The instructor's registration for a course, ten texts in the order the
+// older services take them. The web vote source fills the university and
+// postal code; the cloud source carries its two account texts there.
 class RegisterInstrParameters
 {
 public:
-    std::array<QString, 10> texts;
+    QString firstName;
+    QString middleInitial;
+    QString lastName;
+    QString courseName;
+    QString firstCode = QStringLiteral("000000");
+    QString secondCode = QStringLiteral("000000");
+    QString universityName;
+    QString postalCode;
+    QString firstFlag = QStringLiteral("True");
+    QString secondFlag = QStringLiteral("False");
 };

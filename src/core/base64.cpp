@@ -1,8 +1,8 @@
 #include "core/base64.h"
 
-namespace {
+const char base64Alphabet[65] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+namespace {
 
 int sextet(char c)
 {
@@ -21,31 +21,35 @@ int sextet(char c)
 
 } // namespace
 
-std::string base64Encode(const std::string &bytes)
+std::string base64EncodeBytes(const unsigned char *bytes, uint32_t length)
 {
+    const char *alphabet = base64Alphabet;
     std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
+    out.reserve((size_t(length) + 2) / 3 * 4);
     size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const unsigned v = static_cast<unsigned char>(bytes[i]) << 16 |
-                           static_cast<unsigned char>(bytes[i + 1]) << 8 |
-                           static_cast<unsigned char>(bytes[i + 2]);
+    for (; i + 2 < length; i += 3) {
+        const unsigned v = unsigned(bytes[i]) << 16 | unsigned(bytes[i + 1]) << 8 | unsigned(bytes[i + 2]);
         out += alphabet[v >> 18 & 63];
         out += alphabet[v >> 12 & 63];
         out += alphabet[v >> 6 & 63];
         out += alphabet[v & 63];
     }
-    const size_t rest = bytes.size() - i;
+    const size_t rest = length - i;
     if (rest > 0) {
-        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+        unsigned v = unsigned(bytes[i]) << 16;
         if (rest == 2)
-            v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+            v |= unsigned(bytes[i + 1]) << 8;
         out += alphabet[v >> 18 & 63];
         out += alphabet[v >> 12 & 63];
         out += rest == 2 ? alphabet[v >> 6 & 63] : '=';
         out += '=';
     }
     return out;
+}
+
+std::string base64Encode(const std::string &bytes)
+{
+    return base64EncodeBytes(reinterpret_cast<const unsigned char *>(bytes.data()), uint32_t(bytes.size()));
 }
 
 std::string base64Decode(const std::string &text)

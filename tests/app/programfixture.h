@@ -122,10 +122,12 @@ struct ProgramParts
 
     // The machine's end quits the application: not the test's. The updates
     // switch keeps its production value unless a test of it turns it on.
-    std::unique_ptr<Assembly> assemble(bool updateInstalled = false, bool updatesSwitch = false)
+    std::unique_ptr<Assembly> assemble(bool updateInstalled = false, bool updatesSwitch = false,
+                                       bool webAndCloudSwitch = false)
     {
-        auto assembly = std::make_unique<Assembly>(qobject_cast<QApplication *>(qApp), variables, &splash,
-                                                   &actions, &updater, &updaterGUI, updateInstalled, updatesSwitch);
+        auto assembly =
+            std::make_unique<Assembly>(qobject_cast<QApplication *>(qApp), variables, &splash, &actions, &updater,
+                                       &updaterGUI, updateInstalled, updatesSwitch, webAndCloudSwitch);
         QObject::disconnect(&assembly->stateMachine->machine, &QStateMachine::finished, qApp, nullptr);
         return assembly;
     }

@@ -3,6 +3,9 @@
 #include "cloud/webvotes.h"
 #include "engine/vote/ivoteelement.h"
 #include "engine/vote/ivotesessionmutators.h"
+#include "engine/vote/totalanswers.h"
+#include "engine/vote/votesession.h"
+#include "engine/votetestsupport.h"
 #include "support/logcapture.h"
 
 #include <QtTest>
@@ -74,6 +77,60 @@ private slots:
         QTEST(got, "elements");
     }
 
+    // The same intake into a running multiple-choice session: the elements
+    // the session kept and the answer its tally shows per student.
+    void intoAVoteSession_data()
+    {
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QStringList>("elements");
+        QTest::addColumn<QString>("tally");
+        QTest::newRow("first answer") << QStringList{"s1=A"} << QStringList{"s1=A#0"} << "s1=A";
+        QTest::newRow("ten fetches of one answer")
+            << QStringList(QVector<QString>(10, QStringLiteral("s1=A")).toList()) << QStringList{"s1=A#0"}
+            << "s1=A";
+        QTest::newRow("A, B, A") << QStringList{"s1=A", "s1=B", "s1=A"}
+                                 << QStringList{"s1=A#0", "s1=B#1", "s1=A#2"} << "s1=A";
+        QTest::newRow("a after A") << QStringList{"s1=A", "s1=a", "s1=a"} << QStringList{"s1=A#0", "s1=a#1"}
+                                   << "s1=A";
+        QTest::newRow("s1 and S1") << QStringList{"s1=B", "S1=B", "s1=B"} << QStringList{"s1=B#0", "S1=B#1"}
+                                   << "S1=B;s1=B";
+        // Kept by the session, refused by the tally of a lettered question.
+        QTest::newRow("an empty answer") << QStringList{"s1=", "s1="} << QStringList{"s1=#0"} << "s1=";
+    }
+    void intoAVoteSession()
+    {
+        QFETCH(QStringList, answers);
+        EngineTestFolder folder;
+        TestVoteSessionStack stack;
+        CountingVoteEvents events;
+        VoteSession session(1, IVoteConstants::MC, false, false, 1, &events, folder.settings.get(), &stack);
+        session.setVoteStatus(IVoteSessionMutators::Running);
+        WebVotes intake(&session);
+        const auto before = boost::posix_time::microsec_clock::local_time();
+        QSet<QString> students;
+        for (const QString &a : answers) {
+            intake.insertVote(a.section('=', 1), a.section('=', 0, 0));
+            students.insert(a.section('=', 0, 0));
+        }
+        const auto after = boost::posix_time::microsec_clock::local_time();
+        QStringList got;
+        for (IVoteElement *vote : session.getVotes()) {
+            got << QString::fromStdString(vote->getClickerID() + "=" + vote->getAnswer()) + "#" +
+                       QString::number(vote->getSequenceNumber());
+            QCOMPARE(vote->getVoteMode(), IVoteConstants::MC);
+            QVERIFY(!vote->isVirtualKey() && !vote->isSpecialKey());
+            QCOMPARE(vote->getQuizId(), -1);
+            QCOMPARE(vote->getQuizQuestionNum(), 0);
+            QVERIFY(vote->getTime() >= before && vote->getTime() <= after);
+        }
+        QTEST(got, "elements");
+        QStringList tally;
+        for (const QString &student : students)
+            tally << student + "=" + session.getTotalAnswers()->getAnswerOfRemote(student);
+        tally.sort();
+        QTEST(tally.join(';'), "tally");
+    }
+
     void sequenceWraps()
     {
         RecordingSession session;
@@ -83,6 +140,20 @@ private slots:
         QCOMPARE(session.votes.size(), size_t(257));
         QCOMPARE(int(session.votes.at(255)->getSequenceNumber()), 255);
         QCOMPARE(int(session.votes.at(256)->getSequenceNumber()), 0);
+
+        // A running session counts every one of them.
+        EngineTestFolder folder;
+        TestVoteSessionStack stack;
+        CountingVoteEvents events;
+        VoteSession real(1, IVoteConstants::MC, false, false, 1, &events, folder.settings.get(), &stack);
+        real.setVoteStatus(IVoteSessionMutators::Running);
+        WebVotes realIntake(&real);
+        for (int i = 0; i < 257; ++i)
+            realIntake.insertVote(QStringLiteral("B"), QStringLiteral("s%1").arg(i));
+        const QList<IVoteElement *> kept = real.getVotes();
+        QCOMPARE(kept.size(), 257);
+        QCOMPARE(int(kept.at(256)->getSequenceNumber()), 0);
+        QCOMPARE(real.getTotalAnswers()->getTotalVotes(), 257);
     }
 
     void logHoldsNoAnswerOrStudent()

@@ -421,6 +421,9 @@ private slots:
         QTest::newRow("three bytes") << QByteArray("abc") << QByteArray("YWJj");
         QTest::newRow("plus and slash") << QByteArray("\xfb\xff") << QByteArray("+/8=");
         QTest::newRow("zero byte") << QByteArray("a\0b", 3) << QByteArray("YQBi");
+        QTest::newRow("zero bytes only") << QByteArray(4, '\0') << QByteArray("AAAAAA==");
+        QTest::newRow("bytes above 0x7f") << QByteArray("\x80\xc3\xa9\xff") << QByteArray("gMOp/w==");
+        QTest::newRow("a trailing zero byte") << QByteArray("\xfe\0", 2) << QByteArray("/gA=");
     }
     void base64()
     {
@@ -428,6 +431,36 @@ private slots:
         QFETCH(QByteArray, encoded);
         QCOMPARE(QByteArray::fromStdString(base64Encode(bytes.toStdString())), encoded);
         QCOMPARE(QByteArray::fromStdString(base64Decode(encoded.toStdString())), bytes);
+        // The buffer form reads the given length, not up to a zero byte.
+        const std::string fromBuffer =
+            base64EncodeBytes(reinterpret_cast<const unsigned char *>(bytes.constData()), uint32_t(bytes.size()));
+        QCOMPARE(QByteArray::fromStdString(fromBuffer), encoded);
+    }
+
+    void base64AlphabetText()
+    {
+        QCOMPARE(QByteArray(base64Alphabet),
+                 QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"));
+    }
+
+    // Decoding stops at "=" or at the first character outside the alphabet,
+    // and needs no fill characters.
+    void base64Decoding_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("three characters without fill") << QByteArray("YWI") << QByteArray("ab");
+        QTest::newRow("two characters without fill") << QByteArray("YQ") << QByteArray("a");
+        QTest::newRow("one character") << QByteArray("Y") << QByteArray();
+        QTest::newRow("five characters") << QByteArray("YWJjZ") << QByteArray("abc");
+        QTest::newRow("a line break after four") << QByteArray("YWJj\nZGVm") << QByteArray("abc");
+        QTest::newRow("text after the fill") << QByteArray("YQ==YWJj") << QByteArray("a");
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+    }
+    void base64Decoding()
+    {
+        QFETCH(QByteArray, text);
+        QTEST(QByteArray::fromStdString(base64Decode(text.toStdString())), "bytes");
     }
 
     void base64Texts()

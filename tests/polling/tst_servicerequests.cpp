@@ -428,7 +428,7 @@ private slots:
                                    << QString(none) << cursor << error;
         };
         row("askListCourses", "web", "askCourseList Chem [d] true", "true 1 2", "false 0 1", true, false);
-        row("askOneCourseInfo", "web", "askOneCourseInfo C-42 [d] true", "true 1", "false 0", true, false);
+        row("askOneCourseInfo", "web", "askOneCourseInfo Chem [d] true", "true 1", "false 0", true, false);
         row("askOneNimbCourseInfo", "cloud", "askOneCourseInfo C-42 [d] true", "true 1", "false 0", true,
             true);
         row("askOneNimbCourseRoster", "cloud", "askOneCourseRoster C-42 [d] true", "cloud reply", "", false,

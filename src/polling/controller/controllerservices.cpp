@@ -70,13 +70,13 @@ bool holdsCourse(const QList<WebServerCourse> &list, const QString &courseName)
 bool Controller::askOneCourseInfo(QList<WebServerCourse> &courses, QStringList &details,
                                   bool askInstructorDetails)
 {
-    const QString courseId = settings ? settings->getCourseId() : QString();
+    // The web service knows its courses by name.
     const QString courseName = settings ? settings->getCourseName() : QString();
     const bool found = forward(webSources, true, false, [&](BallotixInterface *source) {
         // The web service reports its errors in its reply.
         ErrResp unused;
         const QList<WebServerCourse> list =
-            source->askOneCourseInfo(courseId, details, askInstructorDetails, unused);
+            source->askOneCourseInfo(courseName, details, askInstructorDetails, unused);
         courses += list;
         return holdsCourse(list, courseName);
     });

@@ -27,6 +27,8 @@ public:
     bool demographics = false;
     // 1-based index of the demographic question, 0 when none.
     int demographicsIndex = 0;
+    // The question's number for the web-voting service, set by its source.
+    int questionIndex = 0;
     int voteSessionId = 0;
     QString label;
     QUuid questionUuid;

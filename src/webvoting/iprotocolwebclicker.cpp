@@ -1,0 +1,3 @@
+#include "webvoting/iprotocolwebclicker.h"
+
+IProtocolWebClicker::~IProtocolWebClicker() = default;

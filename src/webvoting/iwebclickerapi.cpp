@@ -1,0 +1,3 @@
+#include "webvoting/iwebclickerapi.h"
+
+IWebClickerAPI::~IWebClickerAPI() = default;
