@@ -83,8 +83,8 @@ class WebClickerAPI;
 class Assembly
 {
 public:
-    // webAndCloudSwitch: the web vote source takes part in polling (built
-    // either way).
+    // webAndCloudSwitch: the web and cloud vote sources take part in polling
+    // (built either way).
     Assembly(QApplication *application, BallotixVariables *variables, Splash *splash, ActionList *actions,
              IUpdater *updater, UpdaterGUI *updaterGUI, bool updateInstalled, bool updatesSwitch,
              bool webAndCloudSwitch = false);
