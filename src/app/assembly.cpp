@@ -171,7 +171,8 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     selfPacedDialogs = std::make_unique<SelfPacedDialogs>(settings.get(), mainWindow.get());
     mainWindow->setSelfPacedDialogs(selfPacedDialogs.get());
     instructorRegistration =
-        new InstructorRegistration(nimbManager.get(), controller.get(), settings.get(), variables, mainWindow.get());
+        new InstructorRegistration(nimbManager.get(), controller.get(), settings.get(), variables, mainWindow.get(),
+                                   BuildSwitches::instructorRegistrationAtStart, BuildSwitches::lmsSettingsExtras);
     nimbProtocol->setInstructorRegistration(instructorRegistration);
     // Every object the dialog is given lives as long as the dialog.
     settingsDialog = std::make_unique<SettingsDialogHost>([this]() {
@@ -320,6 +321,9 @@ Assembly::~Assembly()
     gradebookWindow.reset();
     warning.reset();
     settingsDialog.reset();
+    // The registration goes with its start window; the protocol keeps no
+    // pointer to it.
+    nimbProtocol->setInstructorRegistration(nullptr);
     mainWindow.reset();
     selfPacedDialogs.reset();
     loanClicker.reset();
