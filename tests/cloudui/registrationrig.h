@@ -6,6 +6,7 @@
 #pragma once
 
 #include "cloud/ballotixnimbmanager.h"
+#include "cloud/course.h"
 #include "cloud/nimbclickerapi.h"
 #include "cloud/protocolnimbclicker.h"
 #include "cloud/serverpath.h"
