@@ -13,9 +13,10 @@
 #include <QDate>
 #include <QFile>
 #include <QJsonDocument>
-#include <QMutexLocker>
 #include <QSaveFile>
 #include <QUuid>
+
+#include <mutex>
 
 const QString InstructorRegistration::stateFilePath =
     QStringLiteral("./Resources/instructor_registration.json");
@@ -100,115 +101,112 @@ InstructorRegistration::InstructorRegistration(BallotixNimbManager *nimbManager,
 
 InstructorRegistration::~InstructorRegistration()
 {
-    // A running QThread must not be destroyed; each send ends within the
-    // client's time-out per request.
-    const auto senders =
-        findChildren<SendInstructorRegistrationInfoThread *>(QString(), Qt::FindDirectChildrenOnly);
-    for (SendInstructorRegistrationInfoThread *sender : senders)
-        sender->wait();
+    // Each waits for its run, bounded by the client's time-out per request,
+    // before the record it writes goes.
+    qDeleteAll(findChildren<SendInstructorRegistrationInfoThread *>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 // ---- Getters ----
 
 QString InstructorRegistration::getId() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return id;
 }
 
 QString InstructorRegistration::getApplicationId() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return applicationId;
 }
 
 QString InstructorRegistration::getInstitutionId() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return institutionId;
 }
 
 QString InstructorRegistration::getInstitutionName() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return institutionName;
 }
 
 QString InstructorRegistration::getProduct() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return product;
 }
 
 QString InstructorRegistration::getType() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return type;
 }
 
 QString InstructorRegistration::getVersion() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return version;
 }
 
 QString InstructorRegistration::getPlatform() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return platform;
 }
 
 QString InstructorRegistration::getPlatformVersion() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return platformVersion;
 }
 
 QStringList InstructorRegistration::getLms() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return texts(lms);
 }
 
 QString InstructorRegistration::getEmail() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return email;
 }
 
 QString InstructorRegistration::getFirstName() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return firstName;
 }
 
 QString InstructorRegistration::getLastName() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return lastName;
 }
 
 QStringList InstructorRegistration::getCourses() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return texts(course);
 }
 
 QStringList InstructorRegistration::getInstructorRemotes() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return texts(instructorRemote);
 }
 
 ErrResp InstructorRegistration::getErrResp() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_errResp;
 }
 
 void InstructorRegistration::setId(const QString &newId)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     id = newId;
 }
 
@@ -226,7 +224,7 @@ void InstructorRegistration::coursesInfo(QStringList &courses, QStringList &lmsL
 
 IOperatingSysInfo *InstructorRegistration::osInfo()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (!m_osInfo)
         m_osInfo = std::make_unique<OperatingSysInfoLinux>();
     return m_osInfo.get();
@@ -241,7 +239,7 @@ void InstructorRegistration::initDefaultRecord()
 {
     QStringList courses, lmsList, remotes;
     coursesInfo(courses, lmsList, remotes);
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     authentication = clsGlobalSettingsXml::getRegistrationAccessToken();
     id.clear();
     applicationId = newApplicationId();
@@ -262,7 +260,7 @@ void InstructorRegistration::initDefaultRecord()
 
 void InstructorRegistration::initLocalState()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     sendSuccess = false;
     serverTime.clear();
     localTime.clear();
@@ -273,7 +271,7 @@ void InstructorRegistration::loadStoredRecord(const QJsonObject &root)
     if (!root.contains(QStringLiteral("api")))
         return;
     const QJsonObject api = root.value(QStringLiteral("api")).toObject();
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     // "id" is not taken here: the start-up completion decides on it.
     const std::pair<const char *, QString *> textMembers[] = {{"authentication", &authentication},
                                                               {"applicationId", &applicationId},
@@ -331,7 +329,7 @@ bool InstructorRegistration::completeStoredRecord(Completion &flags)
             return fallback;
         };
 
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
         authentication = clsGlobalSettingsXml::getRegistrationAccessToken();
         if (!has("authentication"))
             flags.complete = false;
@@ -359,7 +357,7 @@ bool InstructorRegistration::completeStoredRecord(Completion &flags)
         flags.complete = false;
     }
 
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (root.contains(QStringLiteral("local"))) {
         const QJsonObject local = root.value(QStringLiteral("local")).toObject();
         if (local.contains(QStringLiteral("sendSuccess"))) {
@@ -387,7 +385,7 @@ bool InstructorRegistration::completeStoredRecord(Completion &flags)
 
 void InstructorRegistration::fillRecord(QJsonObject &out)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     dropBraces(applicationId);
     dropBraces(institutionId);
     out = QJsonObject{{QStringLiteral("authentication"), authentication},
@@ -411,7 +409,7 @@ void InstructorRegistration::fillRecord(QJsonObject &out)
 void InstructorRegistration::buildStateObject(QJsonObject &root, bool setSendSuccess, bool setServerTime,
                                               bool newSendSuccess, const QString &newServerTime)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     QJsonObject api;
     fillRecord(api);
     root.insert(QStringLiteral("api"), api);
@@ -432,7 +430,7 @@ void InstructorRegistration::saveRegistrationState(bool updateMainWindow, bool s
 {
     QString mail, first, last, institution, institutionUuid;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
         // Written whole into a temporary file and renamed over the old one,
         // so a failed write never leaves half a record behind.
         QSaveFile file(stateFilePath);
@@ -470,7 +468,7 @@ void InstructorRegistration::saveRegistrationState(bool updateMainWindow, bool s
 bool InstructorRegistration::isInstructorRegistrationInfoChanged(QStringList courses, QStringList lmsList,
                                                                  QStringList remotes, QJsonObject &out)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     bool changed = false;
     const auto update = [&changed](auto &member, const auto &value) {
         if (member != value) {
@@ -498,7 +496,7 @@ bool InstructorRegistration::isShowInstructorRegistration()
         return true;
     QString storedServerTime;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
         if (!email.isEmpty() && !institutionName.isEmpty() && !institutionId.isEmpty())
             return false;
         const QDate stored = QDate::fromString(localTime, Qt::ISODate);
@@ -565,7 +563,7 @@ bool InstructorRegistration::foregroundSend()
             setId(answer.value(QStringLiteral("id")).toString());
     }
     QApplication::restoreOverrideCursor();
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_errResp = err;
     return !err.bErr;
 }
@@ -576,7 +574,7 @@ bool InstructorRegistration::sendAndSave(const QUuid &newInstitutionId, const QS
 {
     QString keptFirst, keptLast, keptEmail, keptInstitutionId, keptInstitutionName;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
         if (firstName == newFirstName && lastName == newLastName && email == newEmail &&
             institutionName == newInstitutionName)
             return true;
@@ -594,7 +592,7 @@ bool InstructorRegistration::sendAndSave(const QUuid &newInstitutionId, const QS
     }
     sent = true;
     if (!foregroundSend()) {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
         firstName = keptFirst;
         lastName = keptLast;
         email = keptEmail;
@@ -616,14 +614,14 @@ bool InstructorRegistration::sendAndSave(const QUuid &newInstitutionId, const QS
         return true;
     QString keptInstitutionId, keptInstitutionName;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
         keptInstitutionId = institutionId;
         keptInstitutionName = institutionName;
         institutionId = newInstitutionId.toString();
         institutionName = newInstitutionName;
     }
     if (!foregroundSend()) {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
         institutionId = keptInstitutionId;
         institutionName = keptInstitutionName;
         return false;
@@ -670,7 +668,7 @@ void InstructorRegistration::updateCourseAndLmsLists(bool send)
     QStringList courses, lmsList, remotes;
     coursesInfo(courses, lmsList, remotes);
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
         course = sortedArray(courses);
         lms = sortedArray(lmsList);
         instructorRemote = sortedArray(remotes);

@@ -6,11 +6,11 @@
 #include <QDialog>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QRecursiveMutex>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <mutex>
 
 class BallotixNimbManager;
 class BallotixSettings;
@@ -124,7 +124,7 @@ private:
     const bool registrationDialogSwitch;
     const bool lmsExtrasSwitch;
 
-    mutable QRecursiveMutex m_mutex;
+    mutable std::recursive_mutex m_mutex;
     // The record, in the order of its keys.
     QString authentication;
     QString id;

@@ -18,7 +18,19 @@ SendInstructorRegistrationInfoThread::SendInstructorRegistrationInfoThread(
 {
 }
 
+SendInstructorRegistrationInfoThread::~SendInstructorRegistrationInfoThread()
+{
+    wait();
+    ran.load(std::memory_order_acquire);
+}
+
 void SendInstructorRegistrationInfoThread::run()
+{
+    send();
+    ran.store(true, std::memory_order_release);
+}
+
+void SendInstructorRegistrationInfoThread::send()
 {
     BXDEBUG << "m_bNeedCompare=" << m_bNeedCompare;
     // A changed record goes whole, in launch mode too: the service learns

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include <atomic>
+
 class BallotixNimbManager;
 class InstructorRegistration;
 
@@ -24,11 +26,15 @@ public:
                                          const QJsonObject &request, const QString &text, bool flag,
                                          const ErrResp &errResp, bool workerFlag,
                                          InstructorRegistration *registration, bool launch, QObject *parent);
+    // Waits for a running send: a running QThread must not be destroyed.
+    ~SendInstructorRegistrationInfoThread() override;
 
 protected:
     void run() override;
 
 private:
+    void send();
+
     bool remind;
     bool noServerTime;
     bool m_bNeedCompare;
@@ -43,4 +49,7 @@ private:
     bool workerFlag;
     InstructorRegistration *m_instructorRegistration;
     bool launch;
+    // Set last by run(): what the worker wrote is ordered before the
+    // destruction that reads it back.
+    std::atomic<bool> ran{false};
 };

@@ -349,8 +349,8 @@ void TestRegistrationSender::quittingDuringSendEnds()
     QCOMPARE(local.value("localTime").toString(), today());
 }
 
-// The settings model's beacon fields and the client tag's are read on
-// their own threads while the senders change the record and save it.
+// The settings model's beacon fields and the client tag's are read on a
+// thread of their own while the senders change the record and save it.
 void TestRegistrationSender::gettersWhileSendersWrite()
 {
     RegistrationRig rig(peer);
@@ -369,9 +369,12 @@ void TestRegistrationSender::gettersWhileSendersWrite()
                 ++reads;
         }
     });
-    for (int i = 0; i < 3; ++i)
+    // One after another: the cloud protocol's own lock keeps them apart in
+    // any case, and that lock is Qt's, out of the sanitizer's sight.
+    for (int i = 0; i < 3; ++i) {
         registration.sendRegistrationInfoInBackground(i == 0, false);
-    WAIT_FOR_SENDS(registration);
+        WAIT_FOR_SENDS(registration);
+    }
     stop = true;
     reader.join();
     QVERIFY(reads > 0);
