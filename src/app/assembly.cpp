@@ -191,8 +191,9 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     mainWindow->setUpdatesSwitch(updatesSwitch);
     selfPacedDialogs = std::make_unique<SelfPacedDialogs>(settings.get(), mainWindow.get());
     mainWindow->setSelfPacedDialogs(selfPacedDialogs.get());
-    instructorRegistration = new InstructorRegistration(nimbManager.get(), controller.get(), settings.get(),
-                                                        variables, mainWindow.get());
+    instructorRegistration =
+        new InstructorRegistration(nimbManager.get(), controller.get(), settings.get(), variables, mainWindow.get(),
+                                   BuildSwitches::instructorRegistrationAtStart, BuildSwitches::lmsSettingsExtras);
     nimbProtocol->setInstructorRegistration(instructorRegistration);
     // Every object the dialog is given lives as long as the dialog.
     settingsDialog = std::make_unique<SettingsDialogHost>([this]() {
@@ -356,6 +357,9 @@ Assembly::~Assembly()
     courseGradebook.reset();
     warning.reset();
     settingsDialog.reset();
+    // The registration goes with its start window; the protocol keeps no
+    // pointer to it.
+    nimbProtocol->setInstructorRegistration(nullptr);
     mainWindow.reset();
     selfPacedDialogs.reset();
     loanClicker.reset();

@@ -439,7 +439,8 @@ QString ProtocolNimbClicker::getClientTag()
         return QString();
     const IInstructorRegistration *r = m_instructorRegistration;
     QString tag;
-    for (const QString &value : {r->product, r->type, r->productVersion, r->os, r->osVersion})
+    for (const QString &value :
+         {r->getProduct(), r->getType(), r->getVersion(), r->getPlatform(), r->getPlatformVersion()})
         tag += value + QLatin1Char('/');
     return tag + QLatin1Char('/');
 }

@@ -1421,32 +1421,32 @@ IInstructorRegistration *BallotixSettings::getInstructorRegistration() const
 
 QString BallotixSettings::getApplicationId() const
 {
-    return getInstructorRegistration() ? getInstructorRegistration()->applicationId : QString();
+    return getInstructorRegistration() ? getInstructorRegistration()->getApplicationId() : QString();
 }
 
 QString BallotixSettings::getUserId() const
 {
-    return getInstructorRegistration() ? getInstructorRegistration()->userId : QString();
+    return getInstructorRegistration() ? getInstructorRegistration()->getId() : QString();
 }
 
 QString BallotixSettings::getInstitutionId() const
 {
-    return getInstructorRegistration() ? getInstructorRegistration()->institutionId : QString();
+    return getInstructorRegistration() ? getInstructorRegistration()->getInstitutionId() : QString();
 }
 
 QString BallotixSettings::getOs() const
 {
-    return getInstructorRegistration() ? getInstructorRegistration()->os : QString();
+    return getInstructorRegistration() ? getInstructorRegistration()->getPlatform() : QString();
 }
 
 QString BallotixSettings::getOsVersion() const
 {
-    return getInstructorRegistration() ? getInstructorRegistration()->osVersion : QString();
+    return getInstructorRegistration() ? getInstructorRegistration()->getPlatformVersion() : QString();
 }
 
 QString BallotixSettings::getProductVersion() const
 {
-    return getInstructorRegistration() ? getInstructorRegistration()->productVersion : QString();
+    return getInstructorRegistration() ? getInstructorRegistration()->getVersion() : QString();
 }
 
 void BallotixSettings::updateInstructorRegistration(QString courseName)

@@ -161,6 +161,11 @@ const QVector<ElementSpec> &elementSpecs()
             {"InstructorRegistration", "learnMoreHyperlink",
              clsGlobalSettingsXml::defaultLearnMoreHyperlink(),
              QStringLiteral("Use this flag to set instructor registration hyperlink"), QString()},
+            {"InstructorRegistration", "registrationAccessToken", QString(),
+             QStringLiteral("Access token (16 letters and digits) of the instructor registration service"),
+             QString()},
+            {"InstructorRegistration", "launchAccessToken", QString(),
+             QStringLiteral("Access token (16 letters and digits) the launch record is sent with"), QString()},
             {"Updates", nullptr, QString(), QStringLiteral("For the software update check"), QString()},
             {"Updates", "updateHost", clsGlobalSettingsXml::defaultUpdateHost(),
              hostComment("update server", clsGlobalSettingsXml::defaultUpdateHost()), QString()},
@@ -840,6 +845,16 @@ QString clsGlobalSettingsXml::getLearnMoreHyperlink()
     const QString link =
         getNodeValueOnly(QStringLiteral("InstructorRegistration"), QStringLiteral("learnMoreHyperlink"));
     return link == QLatin1String("-1") ? defaultLearnMoreHyperlink() : link;
+}
+
+QString clsGlobalSettingsXml::getRegistrationAccessToken()
+{
+    return textValue("InstructorRegistration", "registrationAccessToken").trimmed();
+}
+
+QString clsGlobalSettingsXml::getLaunchAccessToken()
+{
+    return textValue("InstructorRegistration", "launchAccessToken").trimmed();
 }
 
 // ---- Text getters of the rewriters ----

@@ -67,6 +67,10 @@ public:
     static QString getD2LApplicationId();
     static QString getD2LApplicationKey();
     static QString getLearnMoreHyperlink();
+    // The instructor registration's two access tokens, set for the
+    // installation; empty unless set.
+    static QString getRegistrationAccessToken();
+    static QString getLaunchAccessToken();
     // The update server, and the key its descriptions are signed with (empty
     // by default: no update is accepted until an administrator sets it).
     static QString getUpdateHost();

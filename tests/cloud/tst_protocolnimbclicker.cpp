@@ -52,8 +52,24 @@ public:
 class Registration : public IInstructorRegistration
 {
 public:
+    QString getId() const override { return QString(); }
+    QString getApplicationId() const override { return QString(); }
+    QString getInstitutionId() const override { return QString(); }
+    QString getInstitutionName() const override { return QString(); }
+    QString getProduct() const override { return product; }
+    QString getType() const override { return QStringLiteral("INSTRUCTOR"); }
+    QString getVersion() const override { return version; }
+    QString getPlatform() const override { return platform; }
+    QString getPlatformVersion() const override { return platformVersion; }
+    QStringList getLms() const override { return {}; }
     void onCourseListChanged(QString) override {}
     void updateCourseAndLmsLists(bool) override {}
+    bool sendAndSave(const QUuid &, const QString &) override { return false; }
+
+    QString product;
+    QString version;
+    QString platform;
+    QString platformVersion;
 };
 
 WebServerCourse fixture()
@@ -285,9 +301,9 @@ private slots:
         QCOMPARE(bare.getClientTag(), QString());
         Registration registration;
         registration.product = QStringLiteral("Ballotix");
-        registration.productVersion = QStringLiteral("7.28.0");
-        registration.os = QStringLiteral("Linux");
-        registration.osVersion = QStringLiteral("12");
+        registration.version = QStringLiteral("7.28.0");
+        registration.platform = QStringLiteral("Linux");
+        registration.platformVersion = QStringLiteral("12");
         bare.setInstructorRegistration(&registration);
         QCOMPARE(bare.getClientTag(), QStringLiteral("Ballotix/INSTRUCTOR/7.28.0/Linux/12//"));
     }

@@ -22,7 +22,7 @@ void TestInstructorRegistration::everyCloseEndsTheDialog_data()
 void TestInstructorRegistration::everyCloseEndsTheDialog()
 {
     QFETCH(int, how);
-    InstructorRegistration dialog(nullptr, nullptr, nullptr, nullptr);
+    InstructorRegistration dialog(nullptr, nullptr, nullptr, nullptr, nullptr, false, false);
     QSignalSpy closed(&dialog, &InstructorRegistration::uiClosed);
     dialog.setProperty("visible", true);
     QVERIFY(dialog.isVisible());

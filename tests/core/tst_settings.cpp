@@ -953,13 +953,17 @@ private slots:
         settings->updateInstructorRegistration(QStringLiteral("x"));
         settings->refreshInstructorRegistration();
         {
-            InstructorRegistration registration(nullptr, nullptr, settings.get(), folder.variables.get());
-            registration.applicationId = QStringLiteral("app");
-            registration.userId = QStringLiteral("user");
-            registration.institutionId = QStringLiteral("inst");
-            registration.os = QStringLiteral("os");
-            registration.osVersion = QStringLiteral("12");
-            registration.productVersion = QStringLiteral("7.28.0");
+            // The record as its state file left it.
+            QVERIFY(QDir().mkpath(QStringLiteral("Resources")));
+            QFile state(InstructorRegistration::stateFilePath);
+            QVERIFY(state.open(QIODevice::WriteOnly));
+            state.write(R"({"api": {"applicationId": "app", "institutionId": "inst", "platform": "os",
+                                    "platformVersion": "12", "version": "7.28.0"}})");
+            state.close();
+            InstructorRegistration registration(nullptr, nullptr, settings.get(), folder.variables.get(), nullptr,
+                                                false, false);
+            QVERIFY(state.remove());
+            registration.setId(QStringLiteral("user"));
             QCOMPARE(settings->getApplicationId(), QStringLiteral("app"));
             QCOMPARE(settings->getUserId(), QStringLiteral("user"));
             QCOMPARE(settings->getInstitutionId(), QStringLiteral("inst"));

@@ -68,6 +68,15 @@ public:
 class RegistrationStandIn : public IInstructorRegistration
 {
 public:
+    QString getId() const override { return QString(); }
+    QString getApplicationId() const override { return QString(); }
+    QString getInstitutionId() const override { return QString(); }
+    QString getProduct() const override { return QString(); }
+    QString getType() const override { return QString(); }
+    QString getVersion() const override { return QString(); }
+    QString getPlatform() const override { return QString(); }
+    QString getPlatformVersion() const override { return QString(); }
+    QStringList getLms() const override { return {}; }
     void onCourseListChanged(QString) override {}
     void updateCourseAndLmsLists(bool) override {}
     QString getInstitutionName() const override { return name; }
