@@ -62,7 +62,9 @@ class RollCallModel;
 class StateMachine;
 class StyleWhite;
 class Synchronize;
+class SyncLMSHost;
 class UnregisteredRemotes;
+class UploadSessionDataHost;
 class UpdaterGUI;
 class VoteEventsQt;
 class VoteSessionStack;
@@ -154,6 +156,8 @@ public:
     std::unique_ptr<ControllerCloudRoster> cloudRoster;
     std::unique_ptr<Synchronize> synchronize;
     std::unique_ptr<ReportsHost> reports;
+    std::unique_ptr<UploadSessionDataHost> uploadSessionData;
+    std::unique_ptr<SyncLMSHost> syncLMS;
     // Deleted by the machine's final state on quit, else here.
     QPointer<RollCallWindowHost> rollCallWindow;
     std::unique_ptr<RollCallBeacon> rollCallBeacon;
