@@ -179,7 +179,7 @@ public slots:
     void displayUploadSessionDataWindow() { window()->displayUploadSessionDataWindow(); }
 };
 
-// The LMS sync dialog (action 26): built on the first sync, with the upload's
+// The LMS sync dialog (actions 26 and 29): built on the first sync, with the upload's
 // session choice it listens to.
 class SyncLMSHost : public QObject, public BuiltOnFirstNeed<SyncLMS>
 {
@@ -190,6 +190,7 @@ public:
 
 public slots:
     void displaySyncRosterWindow() { window()->displaySyncRosterWindow(); }
+    void displaySyncScoresWindow() { window()->displaySyncScoresWindow(); }
 };
 
 // The gradebook window: built when the machine first shows the gradebook

@@ -1,6 +1,7 @@
 #include "lmssync/synclms.h"
 
 #include "core/ballotixsettings.h"
+#include "core/clsglobalsettingsxml.h"
 #include "core/lmsconfig.h"
 #include "core/lmsmanagement.h"
 #include "core/logs.h"
@@ -12,10 +13,13 @@
 #include "lmssync/lmslogincanvas.h"
 #include "lmssync/lmslogind2l.h"
 #include "lmssync/transmissionreport.h"
+#include "lmssync/uploadcustomization.h"
 #include "lmssync/uploadsessiondata.h"
+#include "polling/actionlist.h"
 #include "remotes/sync/clsregistrationdownload.h"
 #include "remotes/sync/webregistration.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -101,6 +105,8 @@ SyncLMS::SyncLMS(IWebClickerRegistrations *zuManager, ICloudRosterSource *cloudR
     connect(download, &ClsRegistrationDownload::downloadRegistrationDone, this,
             &SyncLMS::downloadRegistrationDone);
     connect(timer, &QTimer::timeout, this, &SyncLMS::timerTimeOut);
+    if (upload)
+        connect(upload, &UploadSessionData::onStartUploadingScores, this, &SyncLMS::startUploadingScores);
     // The window's own close button ends a lookup as Cancel does.
     connect(this, &QDialog::finished, this, &SyncLMS::endLookup);
 }
@@ -132,13 +138,36 @@ void SyncLMS::displaySyncRosterWindow()
     startSync(0);
 }
 
+void SyncLMS::displaySyncScoresWindow()
+{
+    setWindowTitle(tr("Sync Scores"));
+    startSync(1);
+}
+
 void SyncLMS::startSync(int mode)
 {
     loginCancelled = false;
     loggedOut = false;
     download->m_syncFromGradebook = false;
-    if (mode != 0)
+    if (mode != 0) {
+        if (clsGlobalSettingsXml::getShowLMSSyncWarningAlert()) {
+            QMessageBox box(QMessageBox::Information, tr("Sync Scores"), QString(), QMessageBox::NoButton,
+                            parentWidget());
+            box.setInformativeText(tr(
+                "Please Note: For optimum performance, only upload final scores to your LMS. Attempting to "
+                "upload modified scores at a later time may result in an error. Please contact your "
+                "administrator if you encounter an error."));
+            box.addButton(tr("Continue Sync"), QMessageBox::ActionRole);
+            QAbstractButton *cancel = box.addButton(QMessageBox::Cancel);
+            box.exec();
+            if (box.clickedButton() == cancel) {
+                close();
+                return;
+            }
+        }
+        doLmsSyncAndCheckForUploadScores();
         return;
+    }
     registrationsCleared = false;
     const bool noCourseStored = settings->getSelectedCourseMapForLms().trimmed().isEmpty();
     // Without a stored course the first pass only logs in and stores the
@@ -149,6 +178,8 @@ void SyncLMS::startSync(int mode)
 
 bool SyncLMS::doLmsSyncAndCheckForDownloadRoster()
 {
+    // A score upload's client is done with once another sync starts.
+    dropClient();
     resetForm();
     loginCancelled = false;
     if (!LMSManagement::isWizardFilePresent())
@@ -307,6 +338,168 @@ bool SyncLMS::loginRosterRoad(const QString &type, const QString &sectionId, boo
     login->close();
     client = nullptr;
     return true;
+}
+
+void SyncLMS::dropClient()
+{
+    delete client;
+    client = nullptr;
+}
+
+// ---- score upload
+
+bool SyncLMS::doLmsSyncAndCheckForUploadScores()
+{
+    resetForm();
+    dropClient();
+    if (!LMSManagement::isWizardFilePresent())
+        return false;
+    LMSConfig lmsConfig(QStringLiteral("./"));
+    setup = gradebook->getCurrentAdminWizardConfig(setupIndex);
+    const QString type = setup.Type.trimmed().toUpper();
+    if (!isKnownType(type)) {
+        BXDEBUG << "LMS sync: no client for this set-up's type";
+        return false;
+    }
+    const bool courseStored = !settings->getSelectedCourseMapForLms().trimmed().isEmpty();
+    if (!lmsConfig.isAutoLogin() || !courseStored) {
+        client = makeClient(type);
+        client->setLmsUrl(setup.URL);
+        bool cancelled = false;
+        if (refreshesItself(type)) {
+            LMSLogin login(settings, variables, setup, unsigned(setupIndex), true, client, parentWidget());
+            login.exec();
+            cancelled = login.cancelled;
+        } else if (type == typeCanvas) {
+            LmsLoginCanvas login(settings, variables, setup, unsigned(setupIndex), true, client,
+                                 parentWidget());
+            login.exec();
+            cancelled = login.cancelled;
+        } else {
+            LmsLoginD2L login(settings, variables, setup, unsigned(setupIndex), true, client, parentWidget());
+            login.exec();
+            cancelled = login.cancelled;
+        }
+        if (!cancelled)
+            connectForUpload(client);
+        return true;
+    }
+    if (type == typeD2L) {
+        QMessageBox box(
+            QMessageBox::NoIcon, QString(),
+            tr("If you have \"non-students\" (such as teaching assistants, admins) in your roster, "
+               "please remove them from the roster before uploading. Only student scores can be "
+               "uploaded."),
+            QMessageBox::Cancel, parentWidget());
+        QPushButton *proceed = box.addButton(tr("Continue"), QMessageBox::ActionRole);
+        box.setDefaultButton(proceed);
+        box.exec();
+        if (box.clickedButton() != proceed)
+            return false;
+    }
+    client = makeClient(type);
+    giveSavedCredentials(client, type);
+    client->setLmsUrl(setup.URL);
+    client->setUserName(type == typeCanvas ? QString() : setup.UserName.trimmed());
+    client->setPassword(type == typeCanvas ? QString() : setup.Pwd.trimmed());
+    client->setSsoKey(setup.ssoKey.trimmed());
+    client->setInstSsoKey(type == typeCanvas ? QString() : setup.instSSOKey.trimmed());
+    connectForUpload(client);
+    return false;
+}
+
+void SyncLMS::connectForUpload(LMSIntegrator *lms)
+{
+    connect(lms, &LMSIntegrator::on_noScoresToUpload, this, &SyncLMS::noScoresToUpload);
+    connect(lms, &LMSIntegrator::on_completedGradesUpload, this, &SyncLMS::completedGradesUpload);
+    connect(lms, &LMSIntegrator::on_errReturnedGradesUpload, this, &SyncLMS::errReturnedGradesUpload);
+    triggerUploadScoresAction();
+}
+
+bool SyncLMS::triggerUploadScoresAction()
+{
+    if (QAction *uploadScores =
+            actions ? actions->actions.value(UploadCustomization::uploadActionId) : nullptr)
+        uploadScores->trigger();
+    return true;
+}
+
+void SyncLMS::startUploadingScores()
+{
+    if (!client || !upload)
+        return;
+    syncFinished = false;
+    uploadCourseId = settings->getSelectedCourseMapForLms().split(QLatin1Char('|')).value(0).trimmed();
+    const QString sectionId =
+        settings->getSelectedSectionMapForLms().split(QLatin1Char('|')).value(0).trimmed();
+    errorRows.clear();
+    gradeRows = upload->gradeRows;
+    pointsRows = upload->pointsRows;
+    totalStudents = gradeRows.size() - 1;
+    ui->lblHeaderMessage->setText(tr("Uploading scores to LMS server"));
+    ui->lblDetailMsg->setAlignment(Qt::AlignCenter);
+    ui->lblDetailMsg->setWordWrap(false);
+    ui->lblDetailMsg->setText(tr("Student %1 of %2").arg(0).arg(totalStudents));
+    ui->progressBar->setMinimum(0);
+    ui->progressBar->setMaximum(qMax(totalStudents, 0));
+    ui->progressBar->setValue(0);
+    ui->progressBar->setVisible(true);
+    ui->buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
+    currentStudent = 1;
+    uploadStep = 1;
+    const bool toSection = setup.Type.trimmed().toUpper() == typeCanvas && !sectionId.isEmpty() &&
+                           setup.Canvas_UploadScoreToSection;
+    client->uploadToSection = toSection;
+    client->uploadSectionId = toSection ? sectionId : QString();
+    BXDEBUG << "LMS sync: uploading" << totalStudents << "rows";
+    const QString result =
+        client->uploadGrades(gradeRows, pointsRows, uploadCourseId, currentStudent, uploadStep, false);
+    // A refusal already opened the report with its rows.
+    if (result != LMSIntegrator::existingAssignmentText)
+        exec();
+    if (QAction *syncScores =
+            actions ? actions->actions.value(UploadSessionData::syncScoresActionId) : nullptr)
+        syncScores->setEnabled(true);
+}
+
+void SyncLMS::completedGradesUpload(QList<QStringList> errorList)
+{
+    errorRows << errorList;
+    if (currentStudent <= totalStudents && errorRows.isEmpty()) {
+        ui->progressBar->setValue(currentStudent);
+        ui->lblDetailMsg->setText(tr("Student %1 of %2").arg(currentStudent).arg(totalStudents));
+        client->uploadGrades(gradeRows, pointsRows, uploadCourseId, currentStudent, uploadStep, false);
+        return;
+    }
+    if (!errorRows.isEmpty()) {
+        BXDEBUG << "LMS sync: the LMS refused" << errorRows.size() << "rows";
+        accept();
+        report->rows = errorRows;
+        report->displayTransmissionReportWindow();
+        return;
+    }
+    finishUpload(tr("Scores uploaded successfully."), Qt::AlignCenter, false);
+}
+
+void SyncLMS::errReturnedGradesUpload(QNetworkReply::NetworkError errorCode, QString errorStr)
+{
+    BXDEBUG << "LMS sync: the upload failed with" << int(errorCode);
+    finishUpload(tr(errorStr.toUtf8().constData()), Qt::AlignLeft | Qt::AlignVCenter, true);
+}
+
+void SyncLMS::noScoresToUpload()
+{
+    finishUpload(QStringLiteral("No scores to upload."), Qt::AlignCenter, false);
+}
+
+void SyncLMS::finishUpload(const QString &detail, Qt::Alignment alignment, bool wrap)
+{
+    ui->lblHeaderMessage->clear();
+    ui->lblDetailMsg->setAlignment(alignment);
+    ui->lblDetailMsg->setWordWrap(wrap);
+    ui->lblDetailMsg->setText(detail);
+    ui->progressBar->setVisible(false);
+    ui->buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("Close"));
 }
 
 // ---- download progress

@@ -67,6 +67,7 @@ public:
     bool isSyncFinished() const { return syncFinished; }
     bool isLookupFinished() const { return lookupFinished; }
     bool wasLoginCancelled() const { return loginCancelled; }
+    const QList<QStringList> &uploadErrorRows() const { return errorRows; }
     int lookedUp() const { return lookedUpCount; }
     int toLookUp() const { return toLookUpCount; }
 
@@ -76,6 +77,7 @@ signals:
 
 public slots:
     void displaySyncRosterWindow();
+    void displaySyncScoresWindow();
     void startedRosterDownload();
     void receivedRosterData(QString pVarTotalStudents);
     void processedStudentRoster(QString pVarCurrentPage, QString pVarMaxPages, QString pVarCurrent,
@@ -84,6 +86,10 @@ public slots:
     void syncNationalRegistrationStarted(QList<QString> unregisteredRemoteIDList);
     void syncNationalRegistrationCompleted();
     void CustomMessage(QString pVarHdrMessage, QString pVarMessageDetail);
+    void startUploadingScores();
+    void noScoresToUpload();
+    void completedGradesUpload(QList<QStringList> errorList);
+    void errReturnedGradesUpload(QNetworkReply::NetworkError errorCode, QString errorStr);
     void abortSync();
     void downloadRegistrationDone(int success);
     void timerTimeOut();
@@ -91,6 +97,8 @@ public slots:
 protected:
     void startSync(int mode);
     bool doLmsSyncAndCheckForDownloadRoster();
+    bool doLmsSyncAndCheckForUploadScores();
+    bool triggerUploadScoresAction();
 
 private:
     bool automaticRosterRoad(const QString &type, const QString &courseId, const QString &sectionId);
@@ -115,6 +123,9 @@ private:
     void registerRemote(const QString &remoteId, const QString &studentId);
     void endLookup();
     static bool refreshesItself(const QString &type);
+    void connectForUpload(LMSIntegrator *lms);
+    void finishUpload(const QString &detail, Qt::Alignment alignment, bool wrap);
+    void dropClient();
 
     Ui_SyncLMS *ui;
     UploadSessionData *upload;
@@ -150,6 +161,17 @@ private:
     int lookedUpCount = 0;
     int toLookUpCount = 0;
 
+    // The score upload's tables and progress.
+    QMap<int, QStringList> gradeRows;
+    QMap<int, QStringList> pointsRows;
+    QString uploadCourseId;
+    int currentStudent = 0;
+    int totalStudents = 0;
+    int uploadStep = 1;
+    QList<QStringList> errorRows;
+
+    // The running job's client; the score road keeps its client until the
+    // next sync.
     LMSIntegrator *client = nullptr;
     AdminWizardConfig setup;
     int setupIndex = 0;
