@@ -12,6 +12,7 @@
 #include "polling/actionlist.h"
 #include "support/canvaspeer.h"
 #include "support/messageboxanswerer.h"
+#include "support/pluginpeer.h"
 #include "support/registrationdoubles.h"
 
 #include <QAction>
@@ -82,8 +83,6 @@ class TestSyncScores : public QObject
     void closeWhenDone(QTimer &timer)
     {
         connect(&timer, &QTimer::timeout, this, [this] {
-            if (sync->isVisible() && detail().startsWith(QLatin1String("Student 1 of")))
-                shownWhileUploading = detail();
             QPushButton *button = sync->form().buttonBox->button(QDialogButtonBox::Cancel);
             if (sync->isVisible() && button->text() == QLatin1String("Close")) {
                 saveScreenshot(*sync, QStringLiteral("syncscores-finished"));
@@ -143,6 +142,12 @@ private slots:
         QFETCH(QString, path);
         writeSetup(toSection);
         chooseOnUpload(grades());
+        // What the dialog shows as the second score arrives: the first done.
+        int scores = 0;
+        connect(peer.get(), &CanvasPeer::requestHandled, this, [&] {
+            if (peer->requests.last().path.contains(QLatin1String("/submissions/")) && ++scores == 2)
+                shownWhileUploading = detail();
+        });
         QTimer timer;
         closeWhenDone(timer);
         MessageBoxAnswerer boxes;
@@ -220,6 +225,74 @@ private slots:
         QCOMPARE(boxes.seen.size(), 1);
         QVERIFY(boxes.seen.first().startsWith(
             QLatin1String("Sync Scores||Please Note: For optimum performance")));
+        QCOMPARE(choices, choicesOpened);
+        QCOMPARE(sync->currentClient() != nullptr, choicesOpened == 1);
+    }
+
+    // Blackboard with saved credentials: one upload per student; an error
+    // document ends the run with its text and Close.
+    void blackboard_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("accepted") << false;
+        QTest::newRow("error document") << true;
+    }
+    void blackboard()
+    {
+        QFETCH(bool, refused);
+        PluginPeer site(PluginPeer::Site::Blackboard);
+        QVERIFY(site.start(ca));
+        site.uploadReply = "<result/>";
+        if (refused)
+            site.script(QStringLiteral("putGrades"), PluginPeer::errorAnswer("E_NOT_FOUND"));
+        Course::writeWizard("AutoLogin=\"True\"", "Type=\"BB\" URL=\"" + site.lmsUrl().toUtf8() + "\"");
+        Course::writeConfig("ShowCourseID=\"False\"");
+        LMSConfig config(QStringLiteral("./"));
+        QVERIFY(config.setUserName(site.login, 0));
+        QVERIFY(config.setPwd(site.password, 0));
+        course->settings->setSelectedCourseMapForLms(QStringLiteral("12|Biology"));
+        chooseOnUpload(grades());
+        QTimer timer;
+        closeWhenDone(timer);
+        sync->displaySyncScoresWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(choices == 1 && !sync->isVisible() &&
+                                     sync->form().buttonBox->button(QDialogButtonBox::Cancel)->text() ==
+                                         QLatin1String("Close"),
+                                 20000);
+        int uploads = 0;
+        for (const PluginRequest &r : site.requests())
+            uploads += r.operation == QLatin1String("putGrades") ? 1 : 0;
+        QCOMPARE(uploads, refused ? 1 : 3);
+        if (refused) {
+            QVERIFY(!detail().isEmpty());
+            QVERIFY(detail() != QLatin1String("Scores uploaded successfully."));
+        } else {
+            QCOMPARE(detail(), QStringLiteral("Scores uploaded successfully."));
+        }
+        QVERIFY(syncScores()->isEnabled());
+    }
+
+    // Brightspace with saved credentials asks about non-students first;
+    // Cancel there makes no client and opens no session choice.
+    void brightspaceNonStudents_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("choicesOpened");
+        QTest::newRow("cancelled") << "Cancel" << 0;
+        QTest::newRow("continued") << "Continue" << 1;
+    }
+    void brightspaceNonStudents()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, choicesOpened);
+        Course::writeWizard("AutoLogin=\"True\"", "Type=\"D2L\" URL=\"https://127.0.0.1:1/\"");
+        Course::writeConfig("ShowCourseID=\"False\"");
+        course->settings->setSelectedCourseMapForLms(QStringLiteral("12|Biology"));
+        connect(actions->actions.value(33), &QAction::triggered, this, [this] { ++choices; });
+        MessageBoxAnswerer boxes({answer});
+        sync->displaySyncScoresWindow();
+        QCOMPARE(boxes.seen.size(), 1);
+        QVERIFY(boxes.seen.first().contains(QLatin1String("\"non-students\"")));
         QCOMPARE(choices, choicesOpened);
         QCOMPARE(sync->currentClient() != nullptr, choicesOpened == 1);
     }
