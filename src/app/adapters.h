@@ -1,6 +1,8 @@
 #pragma once
 
 #include "gradebook/gradebookwindow.h"
+#include "lmssync/synclms.h"
+#include "lmssync/uploadsessiondata.h"
 #include "polling/freqalert/freqalertmessage.h"
 #include "polling/states/stateservices.h"
 #include "polling/toolbar/ballotixlite.h"
@@ -163,6 +165,32 @@ public:
 
 public slots:
     void displayReportsWindow() { window()->displayReportsWindow(); }
+};
+
+// The upload's session choice (action 33): built on the first score upload.
+class UploadSessionDataHost : public QObject, public BuiltOnFirstNeed<UploadSessionData>
+{
+    Q_OBJECT
+public:
+    explicit UploadSessionDataHost(Maker maker) : BuiltOnFirstNeed(std::move(maker)) {}
+    Q_DISABLE_COPY(UploadSessionDataHost)
+
+public slots:
+    void displayUploadSessionDataWindow() { window()->displayUploadSessionDataWindow(); }
+};
+
+// The LMS sync dialog (actions 26 and 29): built on the first sync, with the upload's
+// session choice it listens to.
+class SyncLMSHost : public QObject, public BuiltOnFirstNeed<SyncLMS>
+{
+    Q_OBJECT
+public:
+    explicit SyncLMSHost(Maker maker) : BuiltOnFirstNeed(std::move(maker)) {}
+    Q_DISABLE_COPY(SyncLMSHost)
+
+public slots:
+    void displaySyncRosterWindow() { window()->displaySyncRosterWindow(); }
+    void displaySyncScoresWindow() { window()->displaySyncScoresWindow(); }
 };
 
 // The gradebook window: built when the machine first shows the gradebook

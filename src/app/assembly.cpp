@@ -239,6 +239,16 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     reports = std::make_unique<ReportsHost>([this] {
         return new Reports(settings.get(), this->variables, gradebookWarning.get(), courseGradebook.get());
     });
+    // The score upload's session choice and the LMS sync dialog; both wait
+    // for the gradebook's own warning, as the export does.
+    uploadSessionData = std::make_unique<UploadSessionDataHost>([this] {
+        return new UploadSessionData(this->actions, settings.get(), this->variables, gradebookWarning.get(),
+                                     courseGradebook.get());
+    });
+    syncLMS = std::make_unique<SyncLMSHost>([this] {
+        return new SyncLMS(nullptr, cloudRoster.get(), uploadSessionData->window(), this->actions, settings.get(),
+                           this->variables, courseGradebook.get());
+    });
     if (QAction *students = actions->actions.value(28))
         QObject::connect(students, &QAction::triggered, unregisteredRemotes.get(),
                          &UnregisteredRemotes::displayStudentsWindow);
@@ -324,6 +334,8 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     parts.synchronize = synchronize.get();
     parts.exportSessionData = exportSessionData.get();
     parts.reports = reports.get();
+    parts.uploadSessionData = uploadSessionData.get();
+    parts.syncLMS = syncLMS.get();
     stateMachine = std::make_unique<StateMachine>(parts);
     QObject::connect(&stateMachine->machine, &QStateMachine::started, controller.get(),
                      &Controller::openConnections, Qt::QueuedConnection);
@@ -350,6 +362,8 @@ Assembly::~Assembly()
     delete rollCallWindow;
     unregisteredRemotes.reset();
     reports.reset();
+    syncLMS.reset();
+    uploadSessionData.reset();
     synchronize.reset();
     exportSessionData.reset();
     gradebookWarning.reset();

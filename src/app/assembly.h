@@ -66,7 +66,9 @@ class RollCallModel;
 class StateMachine;
 class StyleWhite;
 class Synchronize;
+class SyncLMSHost;
 class UnregisteredRemotes;
+class UploadSessionDataHost;
 class UpdaterGUI;
 class VoteEventsQt;
 class VoteSessionStack;
@@ -173,6 +175,8 @@ public:
     std::unique_ptr<ControllerCloudRoster> cloudRoster;
     std::unique_ptr<Synchronize> synchronize;
     std::unique_ptr<ReportsHost> reports;
+    std::unique_ptr<UploadSessionDataHost> uploadSessionData;
+    std::unique_ptr<SyncLMSHost> syncLMS;
     // Deleted by the machine's final state on quit, else here.
     QPointer<RollCallWindowHost> rollCallWindow;
     std::unique_ptr<RollCallBeacon> rollCallBeacon;

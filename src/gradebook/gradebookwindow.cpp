@@ -527,16 +527,7 @@ void GradebookWindow::refreshAfterDialog()
 
 AdminWizardConfig GradebookWindow::getCurrentAdminWizardConfig(int &index) const
 {
-    LMSConfig config(QStringLiteral("./"));
-    QList<AdminWizardConfig> setups;
-    config.getAdminWizardConfig(setups);
-    if (setups.isEmpty()) {
-        index = -1;
-        return AdminWizardConfig();
-    }
-    const unsigned wanted = settings->getLmsAdminWizardIndex();
-    index = wanted < unsigned(setups.size()) ? int(wanted) : 0;
-    return setups.at(index);
+    return course->getCurrentAdminWizardConfig(index);
 }
 
 // ---- loading

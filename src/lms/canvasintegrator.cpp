@@ -4,11 +4,13 @@
 #include "core/csvfields.h"
 #include "core/logs.h"
 #include "gradebook/model/coursegradebook.h"
+#include "gradebook/model/lmsstudentmaps.h"
 #include "lms/peertext.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -21,8 +23,10 @@ const QString CanvasIntegrator::tokenErrorText =
                    "still valid and you are enrolled as a Teacher in at least one course in Canvas.");
 const QString CanvasIntegrator::rosterNotWrittenText =
     QStringLiteral("The roster file could not be written to the course folder.");
-const QString CanvasIntegrator::uploadMissingText =
-    QStringLiteral("Uploading grades to Canvas is not available in this version.");
+const QString CanvasIntegrator::bulkPendingText =
+    QStringLiteral("Upload grades process aborted. Previously uploaded data is still being processed by the "
+                   "server. Please wait a few minutes and try again.");
+const QString CanvasIntegrator::syncingAssignmentsText = QStringLiteral("Syncing assignments with Canvas");
 
 namespace {
 
@@ -502,12 +506,616 @@ void CanvasIntegrator::searchRegistrations(const QStringList &userIds)
 }
 
 // ---- Grade upload ----
+//
+// Every number the tables hold or the wire carries is in the C form, in
+// any language.
 
-const QString CanvasIntegrator::uploadGrades(QMap<int, QStringList> scores, QMap<int, QStringList>, QString,
-                                             int &row, int, bool)
+namespace {
+
+const QString notAvailable = QStringLiteral("NV");
+const QString scoreComment = QStringLiteral("ballotix polling scores");
+
+bool readNumber(const QString &text, double &value)
 {
-    // Not built yet: the driver stops at once instead of waiting for replies.
-    row = scores.size();
-    emit on_errReturnedGradesUpload(QNetworkReply::OperationNotImplementedError, uploadMissingText);
-    return uploadMissingText;
+    bool ok = false;
+    value = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok;
+}
+
+double numberOf(const QString &text)
+{
+    double value = 0;
+    return readNumber(text, value) ? value : 0;
+}
+
+QString twoDecimals(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+// A posted grade: the shortest form with up to 6 significant digits; "NV"
+// and other text go as 0.
+QString postedGrade(const QString &score)
+{
+    return QString::number(numberOf(score), 'g', 6);
+}
+
+QStringList errorRow(const QString &issue, const QString &detail = QString(),
+                     const QString &session = QString(), const QString &student = QString(),
+                     const QString &score = QString())
+{
+    return {QStringLiteral("1"), issue, detail, session, student, score};
+}
+
+// A create or update reply: one assignment object, or an array of them.
+QJsonArray assignmentObjects(const QString &body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body.toUtf8());
+    if (document.isArray())
+        return document.array();
+    if (document.isObject())
+        return QJsonArray{document.object()};
+    return {};
+}
+
+QString encoded(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+} // namespace
+
+bool CanvasIntegrator::isStudentRow(int key, const QStringList &cells) const
+{
+    return key >= 1 && cells.size() > 3 && !cells.at(0).startsWith(QLatin1Char('#')) &&
+           !cells.at(2).startsWith(QLatin1Char('#')) && !cells.at(3).trimmed().isEmpty();
+}
+
+bool CanvasIntegrator::isUploadable(const QString &cell, bool absent, bool zero) const
+{
+    if (cell == notAvailable ? absent : zero)
+        return true;
+    return numberOf(cell) > 0;
+}
+
+int CanvasIntegrator::checkScoresToUpload() const
+{
+    const bool absent = gradebook && gradebook->getUploadAbsentAsZero();
+    const bool zero = gradebook && gradebook->getUploadZeroAsZero();
+    for (auto it = gradeRows.cbegin(); it != gradeRows.cend(); ++it) {
+        if (!isStudentRow(it.key(), it.value()))
+            continue;
+        for (int c = 4; c < it.value().size(); ++c)
+            if (isUploadable(it.value().at(c), absent, zero))
+                return 0;
+    }
+    return 2;
+}
+
+QString CanvasIntegrator::canvasUserId(const QString &studentId) const
+{
+    QString id = studentId.trimmed();
+    // With SIS ids in the roster the cell holds the login: the roster's
+    // Canvas id is the one Canvas knows.
+    if (clsGlobalSettingsXml::getFillSISID()) {
+        id = lmsStudentIdMap.value(id.toLower()).trimmed();
+        if (id.size() > 2 && id.startsWith(QLatin1Char('"')) && id.endsWith(QLatin1Char('"')))
+            id = id.mid(1, id.size() - 2);
+    }
+    return isDigits(id) ? id : QString();
+}
+
+QString CanvasIntegrator::sessionNameOf(int column)
+{
+    return fetchSessionName(gradeRows.value(0).value(column).trimmed(), pointsRows).trimmed();
+}
+
+double CanvasIntegrator::sessionPointsOf(int column)
+{
+    return numberOf(fetchSessionPointsPossible(gradeRows.value(0).value(column).trimmed(), pointsRows));
+}
+
+QHash<QString, CanvasIntegrator::Assignment> CanvasIntegrator::parseAssignments(const QString &reply) const
+{
+    QHash<QString, Assignment> found;
+    const QJsonArray list = parsedObject(reply).value(QStringLiteral("Assignments")).toArray();
+    for (const QJsonValue &value : list) {
+        const QJsonObject object = value.toObject();
+        Assignment assignment;
+        assignment.id = idText(object.value(QStringLiteral("id")));
+        assignment.name = object.value(QStringLiteral("name")).toString().trimmed();
+        assignment.pointsPossible = object.value(QStringLiteral("points_possible")).toDouble(0);
+        assignment.published = object.value(QStringLiteral("published")).toBool();
+        if (!assignment.id.isEmpty())
+            found.insert(assignment.name, assignment);
+    }
+    return found;
+}
+
+void CanvasIntegrator::refuseUpload(const QList<QStringList> &rows)
+{
+    uploadFailed = true;
+    uploadStopped = true;
+    emit on_completedGradesUpload(rows);
+}
+
+bool CanvasIntegrator::getExistingAssignmentsFromServer()
+{
+    QStringList bodies;
+    const int columns = gradeRows.value(0).size();
+    for (int column = 4; column < columns; ++column) {
+        if (gradebook)
+            gradebook->showStatusMessage(QStringLiteral("Fetching Assignments from server"), QString(),
+                                         60000);
+        const QString path = QStringLiteral("api/v1/courses/%1/assignments?search_term=%2")
+                                 .arg(uploadCourseId, encoded(sessionNameOf(column)));
+        const Pages pages = getPages(apiUrl(path), false, {});
+        // A check that saw part of the list could let lower scores in.
+        if (pages.failed) {
+            BXWARNING << "Canvas upload: the assignment search failed";
+            refuseUpload({errorRow(serverErrorPrefix + QStringLiteral("the assignment search failed"))});
+            return false;
+        }
+        bodies << pages.bodies;
+    }
+    existingAssignments.clear();
+    for (const QString &body : qAsConst(bodies)) {
+        if (body.trimmed().isEmpty() || body.trimmed() == QLatin1String("[]"))
+            continue;
+        if (gradebook)
+            gradebook->showStatusMessage(QStringLiteral("Processing Assignments"), QString(), 60000);
+        const QHash<QString, Assignment> some =
+            parseAssignments(QStringLiteral("{\"Assignments\":") + body + QLatin1Char('}'));
+        for (auto it = some.cbegin(); it != some.cend(); ++it)
+            existingAssignments.insert(it.key(), it.value());
+    }
+    return true;
+}
+
+QList<QStringList> CanvasIntegrator::verifyPointsPossible()
+{
+    QList<QStringList> rows;
+    const int columns = gradeRows.value(0).size();
+    for (int column = 4; column < columns; ++column) {
+        if (gradebook)
+            gradebook->showStatusMessage(QStringLiteral("Verifying Assignments"),
+                                         QStringLiteral("%1 Of %2").arg(column).arg(columns), 60000);
+        const QString name = sessionNameOf(column).toUpper();
+        const double points = sessionPointsOf(column);
+        for (const Assignment &assignment : existingAssignments) {
+            if (assignment.name.trimmed().toUpper() != name)
+                continue;
+            if (assignment.pointsPossible <= points)
+                break;
+            rows << errorRow(pointsPossibleLessText,
+                             QStringLiteral("Possible Points in LMS:") +
+                                 twoDecimals(assignment.pointsPossible) +
+                                 QStringLiteral(", Possible points uploaded: ") + twoDecimals(points),
+                             sessionNameOf(column));
+        }
+    }
+    return rows;
+}
+
+QString CanvasIntegrator::submissionsBase() const
+{
+    return uploadToSection && !uploadSectionId.trimmed().isEmpty()
+               ? QStringLiteral("api/v1/sections/%1").arg(uploadSectionId.trimmed())
+               : QStringLiteral("api/v1/courses/%1").arg(uploadCourseId);
+}
+
+bool CanvasIntegrator::getAllSubmission(QStringList &pages)
+{
+    for (const Assignment &assignment : qAsConst(existingAssignments)) {
+        const QString path = submissionsBase() +
+                             QStringLiteral("/students/submissions?student_ids=all&assignment_ids=") +
+                             assignment.id;
+        const Pages some = getPages(apiUrl(path), false, {});
+        if (some.failed) {
+            BXWARNING << "Canvas upload: a page of the submissions failed";
+            refuseUpload({errorRow(serverErrorPrefix + QStringLiteral("the submissions could not be read"))});
+            return false;
+        }
+        pages << some.bodies;
+    }
+    return true;
+}
+
+QHash<QString, QHash<QString, double>> CanvasIntegrator::formatAllSubmission(const QStringList &pages) const
+{
+    QHash<QString, QHash<QString, double>> scores;
+    for (const QString &page : pages) {
+        const QJsonArray list = parsedObject(QStringLiteral("{\"Submission\":") + page + QLatin1Char('}'))
+                                    .value(QStringLiteral("Submission"))
+                                    .toArray();
+        for (const QJsonValue &value : list) {
+            const QJsonObject submission = value.toObject();
+            const QString assignment = idText(submission.value(QStringLiteral("assignment_id")));
+            const QString user = idText(submission.value(QStringLiteral("user_id")));
+            if (!assignment.isEmpty() && !user.isEmpty())
+                scores[assignment][user] = submission.value(QStringLiteral("score")).toDouble(0);
+        }
+    }
+    return scores;
+}
+
+QList<QStringList>
+CanvasIntegrator::compareExistingScores(const QHash<QString, QHash<QString, double>> &scores)
+{
+    QList<QStringList> rows;
+    if (existingAssignments.isEmpty() || scores.isEmpty() || gradeRows.size() < 2)
+        return rows;
+    const int columns = gradeRows.value(0).size();
+    for (int column = 4; column < columns; ++column) {
+        const QString name = sessionNameOf(column);
+        // Found as the upload will reuse it, letter case ignored: a check
+        // that missed it would let a lower score overwrite a higher one.
+        const Assignment *assignment = nullptr;
+        for (const Assignment &candidate : qAsConst(existingAssignments))
+            if (candidate.name.trimmed().toUpper() == name.toUpper())
+                assignment = &candidate;
+        if (!assignment || assignment->id.trimmed().isEmpty() || !scores.contains(assignment->id))
+            continue;
+        const QHash<QString, double> &held = scores[assignment->id];
+        for (auto it = gradeRows.cbegin(); it != gradeRows.cend(); ++it) {
+            if (it.key() < 1)
+                continue;
+            const QString cell = it.value().value(column).trimmed();
+            const double score = numberOf(cell);
+            if (score == 0 && !config.UploadUnAvailableScoresAsZero)
+                continue;
+            const QString user = canvasUserId(it.value().value(2));
+            const double canvas = held.value(user, 0);
+            if (canvas > score)
+                rows << errorRow(scoreLessText,
+                                 QStringLiteral("LMS Score: ") + QString::number(canvas, 'g', 6), name,
+                                 it.value().value(2).trimmed(), QStringLiteral("Ballotix score: ") + cell);
+        }
+    }
+    return rows;
+}
+
+QMap<QString, QString> CanvasIntegrator::assignmentForm(const QString &name,
+                                                        const QString &pointsPossible) const
+{
+    return {{QStringLiteral("assignment[name]"), name},
+            {QStringLiteral("assignment[points_possible]"), pointsPossible},
+            {QStringLiteral("assignment[grading_type]"), QStringLiteral("points")},
+            {QStringLiteral("assignment[description]"), scoreComment},
+            {QStringLiteral("assignment[published]"), QStringLiteral("true")},
+            {QStringLiteral("assignment[unpublishable]"), QStringLiteral("false")}};
+}
+
+void CanvasIntegrator::createAssignment(const QString &name, const QString &pointsPossible)
+{
+    QMap<QString, QString> form = assignmentForm(name, pointsPossible);
+    if (uploadToSection && !uploadSectionId.trimmed().isEmpty())
+        form.insert(QStringLiteral("assignment[assignment_overrides][course_section_id]"),
+                    uploadSectionId.trimmed());
+    communication.post(apiUrl(QStringLiteral("api/v1/courses/%1/assignments").arg(uploadCourseId)), form,
+                       HttpCommunication::formContentType, this, QString(), token);
+}
+
+void CanvasIntegrator::updateAssignment(const QString &name, const QString &pointsPossible,
+                                        const QString &assignmentId)
+{
+    communication.put(
+        apiUrl(QStringLiteral("api/v1/courses/%1/assignments/%2").arg(uploadCourseId, assignmentId)), token,
+        assignmentForm(name, pointsPossible), HttpCommunication::formContentType, this, QString());
+}
+
+void CanvasIntegrator::syncNextAssignment()
+{
+    const int columns = gradeRows.value(0).size();
+    while (assignmentColumn < columns) {
+        requestMode = 2;
+        emit on_CustomMessage(
+            syncingAssignmentsText,
+            QStringLiteral("%1 Of %2").arg(assignmentColumn).arg(existingAssignments.size()));
+        const QString name = sessionNameOf(assignmentColumn);
+        const double points = sessionPointsOf(assignmentColumn);
+        const Assignment *found = nullptr;
+        for (const Assignment &assignment : qAsConst(existingAssignments))
+            if (assignment.name.trimmed().toUpper() == name.toUpper())
+                found = &assignment;
+        if (!found) {
+            createAssignment(name, twoDecimals(points));
+            return;
+        }
+        if (found->pointsPossible < points || !found->published) {
+            updateAssignment(name, twoDecimals(points), found->id);
+            return;
+        }
+        assignmentIds.insert(found->id.trimmed(), found->name.trimmed());
+        ++assignmentColumn;
+    }
+    finishAssignments();
+}
+
+void CanvasIntegrator::finishAssignments()
+{
+    buildUploadRows();
+    if (uploadRows.isEmpty() && notEnrolledRows.isEmpty()) {
+        emit on_noScoresToUpload();
+        return;
+    }
+    requestMode = 1;
+    uploadRowIndex = 0;
+    emit on_completedGradesUpload({});
+}
+
+void CanvasIntegrator::takeAssignmentReply(const QString &body)
+{
+    const QJsonArray objects = assignmentObjects(body);
+    for (const QJsonValue &value : objects) {
+        const QJsonObject object = value.toObject();
+        const QString id = idText(object.value(QStringLiteral("id")));
+        if (!id.isEmpty())
+            assignmentIds.insert(id, object.value(QStringLiteral("name")).toString().trimmed());
+    }
+    ++assignmentColumn;
+    syncNextAssignment();
+}
+
+void CanvasIntegrator::buildUploadRows()
+{
+    uploadRows.clear();
+    notEnrolledRows.clear();
+    progressValue = 0;
+    const bool absent = gradebook && gradebook->getUploadAbsentAsZero();
+    const bool zero = gradebook && gradebook->getUploadZeroAsZero();
+    const QStringList header = gradeRows.value(0);
+    for (auto it = gradeRows.cbegin(); it != gradeRows.cend(); ++it) {
+        if (!isStudentRow(it.key(), it.value()))
+            continue;
+        const QString user = canvasUserId(it.value().at(2));
+        for (int c = 4; c < it.value().size(); ++c) {
+            const QString name = sessionNameOf(c).toUpper();
+            QString assignmentId;
+            for (auto a = assignmentIds.cbegin(); a != assignmentIds.cend() && assignmentId.isEmpty(); ++a)
+                if (a.value().trimmed().toUpper() == name)
+                    assignmentId = a.key();
+            if (assignmentId.trimmed().isEmpty())
+                continue;
+            const QString cell = it.value().at(c);
+            QString score;
+            if (isUploadable(cell, absent, zero))
+                score = cell;
+            else if (config.UploadUnAvailableScoresAsZero)
+                score = QStringLiteral("0");
+            else
+                continue;
+            // A login the roster has no Canvas id for goes nowhere.
+            if (user.isEmpty()) {
+                notEnrolledRows << errorRow(notEnrolledText, QString(), sessionNameOf(c),
+                                            it.value().at(2).trimmed(), score);
+                continue;
+            }
+            uploadRows << UploadRow{assignmentId, user, score};
+        }
+    }
+    progressStep = uploadRows.isEmpty() ? 0 : double(gradeRows.size()) / double(uploadRows.size());
+    BXDEBUG << "Canvas upload:" << uploadRows.size() << "scores to send," << notEnrolledRows.size()
+            << "without a Canvas id";
+}
+
+void CanvasIntegrator::uploadStudentScore(const QString &assignmentId, const QString &studentId,
+                                          const QString &score)
+{
+    const QString path = uploadToSection && !uploadSectionId.trimmed().isEmpty()
+                             ? QStringLiteral("api/v1/sections/%1/assignments/%2/submissions/%3")
+                                   .arg(uploadSectionId.trimmed(), assignmentId, studentId)
+                             : QStringLiteral("api/v1/courses/%1/assignments/%2/submissions/%3")
+                                   .arg(uploadCourseId, assignmentId, studentId);
+    communication.put(apiUrl(path), token,
+                      {{QStringLiteral("submission[posted_grade]"), postedGrade(score)},
+                       {QStringLiteral("comment[text_comment]"), scoreComment}},
+                      HttpCommunication::formContentType, this, QString());
+}
+
+bool CanvasIntegrator::uploadStudentScore(const QString &assignmentId, const QMap<QString, QString> &grades)
+{
+    const QString path =
+        QStringLiteral("/%1/assignments/%2/submissions/update_grades").arg(submissionsBase(), assignmentId);
+    HttpCommunication request;
+    prepareRequest(request);
+    const QString status =
+        request.post(apiUrl(path), grades, HttpCommunication::formContentType, nullptr, QString(), token);
+    const QString progressUrl = succeeded(status) ? getProgressCheckURL(request.replyBody) : QString();
+    // Without a job to follow nothing says the scores arrived.
+    if (!succeeded(status) ||
+        QJsonDocument::fromJson(request.replyBody.toUtf8()).object().value(QStringLiteral("tag")) !=
+            QStringLiteral("submissions_update")) {
+        BXWARNING << "Canvas upload: a bulk update was refused";
+        reportUploadError(QNetworkReply::UnknownContentError,
+                          succeeded(status) ? serverErrorPrefix + QStringLiteral("no progress of the update")
+                                            : serverErrorPrefix + status);
+        return false;
+    }
+    lastProgressUrl = progressUrl;
+    if (gradebook)
+        gradebook->saveLmsProgressIdentifier(progressUrl);
+    return true;
+}
+
+int CanvasIntegrator::handleScoreUploadBulk()
+{
+    if (isBulkUploadPending())
+        return 1;
+    if (gradebook)
+        gradebook->saveLmsProgressIdentifier(QString());
+    QString current =
+        uploadRowIndex < uploadRows.size() ? uploadRows.at(uploadRowIndex).assignmentId : QString();
+    QMap<QString, QString> fields;
+    for (; uploadRowIndex < uploadRows.size(); ++uploadRowIndex) {
+        const UploadRow &row = uploadRows.at(uploadRowIndex);
+        if (row.assignmentId.trimmed().compare(current.trimmed(), Qt::CaseInsensitive) != 0) {
+            if (!fields.isEmpty() && !uploadStudentScore(current.trimmed(), fields))
+                return 2;
+            fields.clear();
+            current = row.assignmentId;
+        }
+        fields.insert(QStringLiteral("grade_data[%1][posted_grade]").arg(row.studentId.trimmed()),
+                      postedGrade(row.score));
+    }
+    if (!fields.isEmpty() && !uploadStudentScore(current.trimmed(), fields))
+        return 2;
+    return 0;
+}
+
+QString CanvasIntegrator::getProgressCheckURL(const QString &reply) const
+{
+    const QJsonObject progress = QJsonDocument::fromJson(reply.toUtf8()).object();
+    if (progress.value(QStringLiteral("tag")).toString() == QLatin1String("submissions_update") &&
+        progress.value(QStringLiteral("workflow_state")).toString().trimmed() != QLatin1String("completed"))
+        return progress.value(QStringLiteral("url")).toString().trimmed();
+    return QString();
+}
+
+bool CanvasIntegrator::isBulkUploadPending()
+{
+    const QString saved = gradebook ? gradebook->getLmsProgressIdentifier().trimmed() : QString();
+    if (saved.isEmpty())
+        return false;
+    const QUrl url(saved);
+    // The token goes to the LMS only; a job elsewhere is not followed.
+    if (!onLmsHost(url)) {
+        BXWARNING << "Canvas upload: a saved progress address off the LMS was dropped";
+        return false;
+    }
+    HttpCommunication request;
+    prepareRequest(request);
+    const QString status = request.get(url.toString(QUrl::FullyEncoded), QString(), QString(), token);
+    if (!succeeded(status)) {
+        // A job Canvas no longer knows cannot be waited for.
+        if (status.contains(QLatin1String("Not Found"), Qt::CaseInsensitive))
+            return false;
+        return true;
+    }
+    QString body = request.replyBody;
+    body.remove(QStringLiteral("while(1);"));
+    const QString state = QJsonDocument::fromJson(body.toUtf8())
+                              .object()
+                              .value(QStringLiteral("workflow_state"))
+                              .toString()
+                              .trimmed();
+    return state != QLatin1String("completed") && state != QLatin1String("failed");
+}
+
+void CanvasIntegrator::reportUploadError(QNetworkReply::NetworkError code, const QString &text)
+{
+    uploadFailed = true;
+    const int at = text.indexOf(QLatin1String("server replied"));
+    emit on_errReturnedGradesUpload(code, at < 0 ? text : text.mid(at));
+}
+
+const QString CanvasIntegrator::uploadGrades(QMap<int, QStringList> scores, QMap<int, QStringList> sessions,
+                                             QString courseId, int &row, int, bool)
+{
+    if (uploadStopped) {
+        uploadFailed = false;
+        row = gradeRows.size();
+        emit on_completedGradesUpload({});
+        return QString();
+    }
+    if (config.Canvas_UploadScoreInBulk) {
+        if (isBulkUploadPending()) {
+            uploadFailed = true;
+            uploadStopped = true;
+            reportUploadError(QNetworkReply::ContentReSendError, bulkPendingText);
+            return bulkPendingText;
+        }
+        if (gradebook)
+            gradebook->saveLmsProgressIdentifier(QString());
+    }
+
+    if (requestMode != 1) {
+        row = 0;
+        gradeRows = scores;
+        pointsRows = sessions;
+        uploadCourseId = courseId.trimmed();
+        assignmentIds.clear();
+        assignmentColumn = 4;
+        if (!isDigits(uploadCourseId)) {
+            reportUploadError(QNetworkReply::ContentNotFoundError, noStudentEnrollmentText);
+            return QString();
+        }
+        if (checkScoresToUpload() != 0) {
+            emit on_noScoresToUpload();
+            return QString();
+        }
+        if (!getExistingAssignmentsFromServer())
+            return QString();
+        QList<QStringList> refused = verifyPointsPossible();
+        if (refused.isEmpty()) {
+            QStringList pages;
+            if (!getAllSubmission(pages))
+                return QString();
+            if (!pages.isEmpty())
+                refused = compareExistingScores(formatAllSubmission(pages));
+        }
+        if (!refused.isEmpty()) {
+            refuseUpload(refused);
+            return existingAssignmentText;
+        }
+        syncNextAssignment();
+        return QString();
+    }
+
+    if (uploadRowIndex >= uploadRows.size()) {
+        row = gradeRows.size() + 1;
+        // The students Canvas has no id for are the only rows left to show.
+        const QList<QStringList> rows = notEnrolledRows;
+        notEnrolledRows.clear();
+        emit on_completedGradesUpload(rows);
+        return QString();
+    }
+    if (config.Canvas_UploadScoreInBulk) {
+        const int sent = handleScoreUploadBulk();
+        if (sent == 1) {
+            uploadFailed = true;
+            uploadStopped = true;
+            reportUploadError(QNetworkReply::ContentReSendError, bulkPendingText);
+            return bulkPendingText;
+        }
+        if (sent == 2)
+            return QString();
+        row = gradeRows.size() + 1;
+        const QList<QStringList> rows = notEnrolledRows;
+        notEnrolledRows.clear();
+        emit on_completedGradesUpload(rows);
+        return QString();
+    }
+    const UploadRow &next = uploadRows.at(uploadRowIndex);
+    if (progressStep > 0) {
+        progressValue += progressStep;
+        row = int(progressValue);
+    } else {
+        ++row;
+    }
+    ++uploadRowIndex;
+    uploadStudentScore(next.assignmentId.trimmed(), next.studentId.trimmed(), next.score.trimmed());
+    return QString();
+}
+
+void CanvasIntegrator::requestFinished(QString body)
+{
+    if (requestMode == 1) {
+        // After the last score, the students Canvas has no id for.
+        QList<QStringList> rows;
+        if (uploadRowIndex >= uploadRows.size())
+            rows.swap(notEnrolledRows);
+        emit on_completedGradesUpload(rows);
+        return;
+    }
+    if (requestMode == 2)
+        takeAssignmentReply(body);
+}
+
+void CanvasIntegrator::requestFinishedWithErr(QNetworkReply::NetworkError errorCode, QString message)
+{
+    if (requestMode == 1 || requestMode == 2) {
+        BXWARNING << "Canvas upload: a request failed with" << int(errorCode);
+        reportUploadError(errorCode, message);
+    }
 }

@@ -3,6 +3,7 @@
 #include "core/lmsconfig.h"
 #include "lms/lmsintegrator.h"
 
+#include <QHash>
 #include <QJsonValue>
 #include <QList>
 #include <QMap>
@@ -44,9 +45,19 @@ public:
     const QMap<QString, QString> formatCourseRoster(QString reply,
                                                     QMap<QString, QStringList> &idsByLogin) override;
     QMap<QString, QString> getRemoteIDMap() override;
+    // One step of the grade upload: the first checks the scores against the
+    // course's assignments and submissions and creates or updates one
+    // assignment per session column; each later step sends one student's
+    // score (or, in bulk, all of them). The sync dialog calls it again on
+    // every on_completedGradesUpload without rows.
     const QString uploadGrades(QMap<int, QStringList> scores, QMap<int, QStringList> sessions,
                                QString courseId, int &row, int maxUsers, bool synchronous) override;
 
+public slots:
+    void requestFinished(QString body) override;
+    void requestFinishedWithErr(QNetworkReply::NetworkError errorCode, QString message) override;
+
+public:
     // The TLS set-up of `communication` and of every request object of this client.
     void setSslConfiguration(const QSslConfiguration &configuration);
     // A list stops after this many pages, as a failed page.
@@ -58,7 +69,8 @@ public:
     static const QString rosterPointsLine;
     static const QString tokenErrorText;
     static const QString rosterNotWrittenText;
-    static const QString uploadMissingText;
+    static const QString bulkPendingText;
+    static const QString syncingAssignmentsText;
 
     // The decimal text of a Canvas id (a 64-bit integer, or a string of
     // digits); empty for anything else.
@@ -86,6 +98,65 @@ private:
     void searchRegistrations(const QStringList &userIds);
     void prepareRequest(HttpCommunication &request) const;
     bool matchesRole(const QString &role, const QStringList &altRoles) const;
+
+    struct Assignment
+    {
+        QString id;
+        QString name;
+        double pointsPossible = 0;
+        bool published = false;
+    };
+    struct UploadRow
+    {
+        QString assignmentId;
+        QString studentId;
+        QString score;
+    };
+    bool isStudentRow(int key, const QStringList &cells) const;
+    bool isUploadable(const QString &cell, bool absent, bool zero) const;
+    int checkScoresToUpload() const;
+    // The Canvas user id of a row's "Student ID"; empty when there is none.
+    QString canvasUserId(const QString &studentId) const;
+    QString sessionNameOf(int column);
+    double sessionPointsOf(int column);
+    QHash<QString, Assignment> parseAssignments(const QString &reply) const;
+    // False, with a server-error row reported, when a page failed.
+    bool getExistingAssignmentsFromServer();
+    QList<QStringList> verifyPointsPossible();
+    bool getAllSubmission(QStringList &pages);
+    QHash<QString, QHash<QString, double>> formatAllSubmission(const QStringList &pages) const;
+    QList<QStringList> compareExistingScores(const QHash<QString, QHash<QString, double>> &scores);
+    void syncNextAssignment();
+    void takeAssignmentReply(const QString &body);
+    void createAssignment(const QString &name, const QString &pointsPossible);
+    void updateAssignment(const QString &name, const QString &pointsPossible, const QString &assignmentId);
+    QMap<QString, QString> assignmentForm(const QString &name, const QString &pointsPossible) const;
+    void buildUploadRows();
+    void finishAssignments();
+    void uploadStudentScore(const QString &assignmentId, const QString &studentId, const QString &score);
+    bool uploadStudentScore(const QString &assignmentId, const QMap<QString, QString> &grades);
+    // 0 sent, 1 an earlier job still runs, 2 a request failed (reported).
+    int handleScoreUploadBulk();
+    QString getProgressCheckURL(const QString &reply) const;
+    bool isBulkUploadPending();
+    void reportUploadError(QNetworkReply::NetworkError code, const QString &text);
+    void refuseUpload(const QList<QStringList> &rows);
+    QString submissionsBase() const;
+
+    QMap<int, QStringList> gradeRows;
+    QMap<int, QStringList> pointsRows;
+    QString uploadCourseId;
+    QHash<QString, Assignment> existingAssignments;
+    QHash<QString, QString> assignmentIds;
+    QList<UploadRow> uploadRows;
+    QList<QStringList> notEnrolledRows;
+    int assignmentColumn = 4;
+    int uploadRowIndex = 0;
+    double progressStep = 0;
+    double progressValue = 0;
+    bool uploadFailed = false;
+    bool uploadStopped = false;
+    QString lastProgressUrl;
 
     LMSConfig lmsConfig;
     QMap<QString, QString> courseNames;

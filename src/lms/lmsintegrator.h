@@ -122,6 +122,9 @@ public:
     // The settings' current course folder when the dialogs filled the client.
     QString currentCoursePath;
     bool abortRequested = false;
+    // Set by the sync dialog before a Canvas upload to one section.
+    bool uploadToSection = false;
+    QString uploadSectionId;
     // Per-request state of a client.
     QMap<int, QStringList> requestRows;
     QMap<int, QStringList> requestColumns;

@@ -7,19 +7,19 @@
 #include "lms/sakaiintegrator.h"
 
 LMSIntegrator *makeLmsClient(const QString &type, const AdminWizardConfig &config, int lmsIndex,
-                             QObject *parent)
+                             QObject *parent, CourseGradebook *gradebook)
 {
     const QString code = type.trimmed().toUpper();
     if (code == QLatin1String("MOODLE"))
-        return new MoodleIntegrator(nullptr, config, lmsIndex, parent);
+        return new MoodleIntegrator(gradebook, config, lmsIndex, parent);
     if (code == QLatin1String("SAKAI"))
-        return new SakaiIntegrator(nullptr, config, lmsIndex, parent);
+        return new SakaiIntegrator(gradebook, config, lmsIndex, parent);
     if (code == QLatin1String("D2L"))
-        return new D2LIntegrator(nullptr, config, lmsIndex, parent);
+        return new D2LIntegrator(gradebook, config, lmsIndex, parent);
     if (code == QLatin1String("CANVAS"))
-        return new CanvasIntegrator(nullptr, config, lmsIndex, parent);
+        return new CanvasIntegrator(gradebook, config, lmsIndex, parent);
     if (code == QLatin1String("BB"))
-        return new BBIntegrator(nullptr, config, lmsIndex, parent);
+        return new BBIntegrator(gradebook, config, lmsIndex, parent);
     return nullptr;
 }
 

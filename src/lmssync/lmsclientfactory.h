@@ -4,15 +4,17 @@
 
 #include <QString>
 
+class CourseGradebook;
 class LMSIntegrator;
 class QObject;
 
-// The one place the log-in dialogs make an LMS client: by the set-up's type
+// The one place the LMS dialogs make an LMS client: by the set-up's type
 // code ("BB", "MOODLE", "SAKAI", "D2L", "CANVAS", in any case and with
-// blanks), with no gradebook window, since a log-in only checks credentials
-// and lists courses. Null for a type this build has no client of.
+// blanks). A log-in only checks credentials and lists courses, so it gives
+// no gradebook; the sync dialog gives the course's. Null for a type this
+// build has no client of.
 LMSIntegrator *makeLmsClient(const QString &type, const AdminWizardConfig &config, int lmsIndex,
-                             QObject *parent);
+                             QObject *parent, CourseGradebook *gradebook = nullptr);
 
 // The LMS type number of a type code as the course list is given it: BB 2,
 // D2L 3, CANVAS 4, MOODLE 5, SAKAI 6; 0 for any other code.

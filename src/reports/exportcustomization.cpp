@@ -1,7 +1,7 @@
 #include "reports/exportcustomization.h"
 
 #include "polling/actionlist.h"
-#include "reports/exportsessiondata.h"
+#include "reports/sessionchooser.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -19,8 +19,6 @@
 #include <algorithm>
 
 namespace {
-
-const int exportActionId = 32;
 
 QWidget *gridHost(QGroupBox *box, const char *name, const QRect &geometry, const char *gridName, int hSpacing)
 {
@@ -46,9 +44,10 @@ QRadioButton *radio(QWidget *host, const char *name, int row)
 
 } // namespace
 
-ExportCustomization::ExportCustomization(ExportSessionData *wizard, ActionList *actions, int sessionMode,
-                                         int pointsMode, QWidget *parent)
-    : QDialog(parent), wizard(wizard), actions(actions), sessionMode(sessionMode), pointsMode(pointsMode)
+ExportCustomization::ExportCustomization(SessionChooser *wizard, ActionList *actions, int sessionMode,
+                                         int pointsMode, QWidget *parent, int backActionId)
+    : QDialog(parent), wizard(wizard), actions(actions), sessionMode(sessionMode), pointsMode(pointsMode),
+      backActionId(backActionId)
 {
     setObjectName(QStringLiteral("ExportCustomization"));
     resize(410, 449);
@@ -106,13 +105,8 @@ ExportCustomization::ExportCustomization(ExportSessionData *wizard, ActionList *
     QRadioButton *const pointsButtons[] = {totalPoints, performancePoints, participationPoints, both};
     if (pointsMode >= 0 && pointsMode < 4)
         pointsButtons[pointsMode]->setChecked(true);
-    retranslate();
-    // The form's fixed sizes clip the texts in larger fonts: grow to fit.
-    for (QWidget *host : {sessionHost, pointsHost}) {
-        host->resize(host->size().expandedTo(host->sizeHint()));
-        auto *box = static_cast<QGroupBox *>(host->parentWidget());
-        box->setMinimumHeight(std::max(box->minimumHeight(), host->geometry().bottom() + 8));
-    }
+    ExportCustomization::retranslate();
+    fitTexts();
 
     connect(eachSession, &QRadioButton::clicked, this, &ExportCustomization::eachSessionSelected);
     connect(aggregateSession, &QRadioButton::clicked, this, &ExportCustomization::aggregateSessionSelected);
@@ -127,6 +121,15 @@ ExportCustomization::ExportCustomization(ExportSessionData *wizard, ActionList *
     connect(backButton, &QPushButton::clicked, this, &ExportCustomization::backButtonClicked);
     connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void ExportCustomization::fitTexts()
+{
+    for (QWidget *host : {eachSession->parentWidget(), totalPoints->parentWidget()}) {
+        host->resize(host->size().expandedTo(host->sizeHint()));
+        auto *box = static_cast<QGroupBox *>(host->parentWidget());
+        box->setMinimumHeight(std::max(box->minimumHeight(), host->geometry().bottom() + 8));
+    }
 }
 
 void ExportCustomization::retranslate()
@@ -169,6 +172,6 @@ void ExportCustomization::backButtonClicked()
     if (wizard)
         wizard->skipMultipleClickersCheck = true;
     // The machine shows the session list again once this dialog has closed.
-    if (QAction *exportAction = actions ? actions->actions.value(exportActionId) : nullptr)
-        exportAction->trigger();
+    if (QAction *listAction = actions ? actions->actions.value(backActionId) : nullptr)
+        listAction->trigger();
 }

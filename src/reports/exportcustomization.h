@@ -3,7 +3,7 @@
 #include <QDialog>
 
 class ActionList;
-class ExportSessionData;
+class SessionChooser;
 class QDialogButtonBox;
 class QGroupBox;
 class QLabel;
@@ -12,13 +12,18 @@ class QRadioButton;
 
 // The export's second step: each session apart or all aggregated, and
 // which points. Back returns to the session list without a second
-// duplicate-remote check.
+// duplicate-remote check. The upload's options step is this form with its
+// own texts and session list (`UploadCustomization`).
 class ExportCustomization : public QDialog
 {
     Q_OBJECT
 public:
-    ExportCustomization(ExportSessionData *wizard, ActionList *actions, int sessionMode, int pointsMode,
-                        QWidget *parent);
+    // The export's session list action.
+    static const int exportActionId = 32;
+
+    // backActionId: the action that shows the owner's session list again.
+    ExportCustomization(SessionChooser *wizard, ActionList *actions, int sessionMode, int pointsMode,
+                        QWidget *parent, int backActionId = exportActionId);
 
     // Every column flag true; the modes as chosen. Always true.
     bool getSelection(bool &lastName, bool &firstName, bool &studentId, bool &remoteId, int &sessionMode,
@@ -51,12 +56,15 @@ public slots:
 
 protected:
     void changeEvent(QEvent *event) override;
+    // The texts; a subclass calls its own once more after construction.
+    virtual void retranslate();
+    // The form's fixed sizes clip the texts in larger fonts: grow to fit.
+    void fitTexts();
 
 private:
-    void retranslate();
-
-    ExportSessionData *wizard;
+    SessionChooser *wizard;
     ActionList *actions;
     int sessionMode;
     int pointsMode;
+    int backActionId;
 };

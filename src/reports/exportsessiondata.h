@@ -38,7 +38,6 @@ public:
     bool exportFlags[4] = {true, true, true, true};
     int sessionMode = 0;
     int pointsMode = 0;
-    bool skipMultipleClickersCheck = false;
     unsigned lmsType = LMSGeneral;
     // The options dialog of the current export; gone after it.
     QPointer<ExportCustomization> exportCustomization;

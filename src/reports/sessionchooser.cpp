@@ -133,6 +133,11 @@ void SessionChooser::showFormat()
 
 bool SessionChooser::fillSessionTable(bool forReport)
 {
+    return fillSessionTable(forReport, forReport);
+}
+
+bool SessionChooser::fillSessionTable(bool longDate, bool ticked)
+{
     exportData->loadCourseData();
     sessionCount = exportData->getSessionCount();
     if (sessionCount < 1)
@@ -147,13 +152,13 @@ bool SessionChooser::fillSessionTable(bool forReport)
     for (int i = 0; i < sessionCount; ++i) {
         clsSession *session = exportData->getSession(i);
         const QString date =
-            (forReport ? session->getSessionDateLong()
+            (longDate ? session->getSessionDateLong()
                         : clsSession::formatDate(session->getSessionDate(), QLocale::LongFormat)) +
             QStringLiteral(", ") + session->getSessionTime();
         auto *name = new QTableWidgetItem(session->getSessionName());
         name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        // A report starts with every session; an export with none.
-        name->setCheckState(forReport ? Qt::Checked : Qt::Unchecked);
+        // A report starts with every session; an export or upload with none.
+        name->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
         auto *when = new QTableWidgetItem(date);
         when->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         for (QTableWidgetItem *item : {name, when}) {

@@ -32,6 +32,9 @@ public:
     // Session index to a one-text list: the title its row shows.
     QMap<int, QStringList> selectedSessions;
     int sessionCount = 0;
+    // Set by the options step's Back: the next display skips the
+    // duplicate-remote check.
+    bool skipMultipleClickersCheck = false;
 
     QLabel *label;
     QLabel *label_2;
@@ -53,6 +56,9 @@ protected:
     // forReport: the report's long date text and every row ticked, else
     // the export's date text and no row ticked.
     bool fillSessionTable(bool forReport);
+    // longDate: the session's long date text, else the export's; ticked:
+    // every row starts ticked.
+    bool fillSessionTable(bool longDate, bool ticked);
     // Rebuilds selectedSessions from the ticks, in index order.
     void collectSelectedSessions();
     void showFormat();

@@ -9,6 +9,8 @@
 #include "remotes/sync/webregistration.h"
 #include "support/logcapture.h"
 #include "support/loopbackhttpserver.h"
+#include "support/matcheranswers.h"
+#include "support/registrationlookuppeer.h"
 #include "support/messageboxanswerer.h"
 #include "support/registrationdoubles.h"
 #include "support/screenshots.h"
@@ -35,30 +37,6 @@
 #include <memory>
 
 namespace {
-
-// One registration of a lookup reply: "student|first|last".
-using Registrations = QStringList;
-// The lookup service's registrations by remote ID.
-using ReplyTable = QMap<QString, Registrations>;
-
-QByteArray lookupReply(const QString &remoteId, const Registrations &registrations)
-{
-    QJsonArray array;
-    for (const QString &r : registrations) {
-        const QStringList f = r.split(QLatin1Char('|'));
-        array.append(QJsonObject{{QStringLiteral("clickerId"), remoteId},
-                                 {QStringLiteral("studentId"), f.value(0)},
-                                 {QStringLiteral("firstName"), f.value(1)},
-                                 {QStringLiteral("lastName"), f.value(2)}});
-    }
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
-}
-
-QString queriedId(const LoopbackRequest &request)
-{
-    return QUrlQuery(QUrl(QString::fromLatin1(request.target)).query())
-        .queryItemValue(QStringLiteral("remoteId"));
-}
 
 const QByteArray rosterFile = "! Lastname, Firstname, StudentID\r\nLee, Ann, AL01\r\nNg, Bo, BN02\r\n"
                               "Smith, Cy, CS03\r\nSmith, Cy, CS04\r\nPark, Dee, DP05\r\n";
@@ -88,22 +66,16 @@ class TestSynchronize : public QObject
 
     TestCertificateAuthority ca;
     std::unique_ptr<GradebookFixture> course;
-    std::unique_ptr<LoopbackHttpServer> server;
+    std::unique_ptr<RegistrationLookupPeer> lookup;
+    // The lookup peer's server.
+    LoopbackHttpServer *server = nullptr;
     std::unique_ptr<GradebookWindow> window;
     std::unique_ptr<Synchronize> sync;
     WebClickers web;
     CloudRequest cloud;
-    // Lookup replies by remote ID; an ID not listed has no registration.
-    ReplyTable replies;
 
     QString remoteIdPath() const { return course->course + QStringLiteral("/SessionData/RemoteID.csv"); }
-    QStringList requestedIds() const
-    {
-        QStringList ids;
-        for (const LoopbackRequest &r : server->requests())
-            ids << queriedId(r);
-        return ids;
-    }
+    QStringList requestedIds() const { return lookup->requestedIds(); }
 
     // The course, its gradebook loaded, and the dialog over it. Each ID
     // comes from one session's votes.
@@ -155,48 +127,7 @@ class TestSynchronize : public QObject
         return runSync([this] { return sync->isFinished() || sync->lookupCount() == 0; });
     }
 
-    // Answers each showing of the web-registration dialog with the next
-    // action: "accept <student id>", "ignore" or "ignore all"; records the
-    // remote ID it was shown for.
-    struct Instructor
-    {
-        Instructor(WebRegistration *dialog, QStringList actions) : dialog(dialog), actions(std::move(actions))
-        {
-            QObject::connect(&poll, &QTimer::timeout, [this] { answer(); });
-            poll.start(5);
-        }
-        void answer()
-        {
-            if (QApplication::activeModalWidget() != dialog) {
-                busy = false;
-                return;
-            }
-            if (busy)
-                return;
-            busy = true;
-            shown << dialog->m_registrationId;
-            if (shown.size() == 1)
-                saveScreenshot(*dialog, QStringLiteral("sync-web-registration"));
-            const QString action = actions.isEmpty() ? QStringLiteral("ignore") : actions.takeFirst();
-            if (action.startsWith(QLatin1String("accept "))) {
-                const QString suffix = QStringLiteral("(%1)").arg(action.mid(7));
-                QTableWidget *roster = dialog->roster();
-                for (int r = 0; r < roster->rowCount(); ++r)
-                    if (roster->item(r, 0)->text().endsWith(suffix, Qt::CaseInsensitive))
-                        roster->setCurrentItem(roster->item(r, 0));
-                dialog->accept_()->click();
-            } else if (action == QLatin1String("ignore all")) {
-                dialog->ignoreAll()->click();
-            } else {
-                dialog->ignore()->click();
-            }
-        }
-        WebRegistration *dialog;
-        QStringList actions;
-        QStringList shown;
-        bool busy = false;
-        QTimer poll;
-    };
+    using Instructor = MatcherAnswers;
 
 private slots:
     void initTestCase()
@@ -212,17 +143,13 @@ private slots:
     void init()
     {
         course = std::make_unique<GradebookFixture>();
-        server = std::make_unique<LoopbackHttpServer>();
-        QVERIFY(server->startTls(ca.serverCertificate, ca.serverKey));
+        lookup = std::make_unique<RegistrationLookupPeer>();
+        QVERIFY(lookup->start(ca));
+        server = &lookup->server;
         WorkingFolder::writeGlobalConfig(registrationGlobalConfig(server->hostAndPort(), true));
         clsGlobalSettingsXml::resetFirstRead();
         course->settings->setWebCode(QString());
         course->settings->setMobileTab(true);
-        replies.clear();
-        server->setHandler([this](const LoopbackRequest &r) {
-            const QString id = queriedId(r);
-            return LoopbackAnswer::ok(lookupReply(id, replies.value(id)), "application/json");
-        });
         web = WebClickers();
         cloud.asks = 0;
         cloud.replyJson = QStringLiteral("[]");
@@ -232,7 +159,8 @@ private slots:
     {
         sync.reset();
         window.reset();
-        server.reset();
+        server = nullptr;
+        lookup.reset();
         course.reset();
     }
 
@@ -292,7 +220,7 @@ private slots:
         QFETCH(QStringList, answers);
         QFETCH(QStringList, prompts);
         QFETCH(QString, added);
-        replies = registrations;
+        lookup->replies = registrations;
         makeCourse(ids);
         Instructor instructor(sync->webRegistration(), answers);
         QSignalSpy loads(window.get(), &GradebookWindow::tableLoaded);
@@ -306,7 +234,7 @@ private slots:
 
     void progressAndCompletion()
     {
-        replies = {{"0000000A", {"al01||"}}, {"0000000C", {"BN02||"}}, {"0000000D", {"|Dee|Park"}}};
+        lookup->replies = {{"0000000A", {"al01||"}}, {"0000000C", {"BN02||"}}, {"0000000D", {"|Dee|Park"}}};
         makeCourse({"0000000A", "0000000C", "0000000D", "0000DD05"});
         LogCapture log;
         // Right after the first reply was handled.
@@ -336,11 +264,10 @@ private slots:
 
     void screenshots()
     {
-        replies = {{"0000000A", {"al01||"}}};
+        lookup->replies = {{"0000000A", {"al01||"}}};
         makeCourse({"0000000A", "0000000C"});
         server->setHandler([this](const LoopbackRequest &r) {
-            LoopbackAnswer a = LoopbackAnswer::ok(lookupReply(queriedId(r), replies.value(queriedId(r))),
-                                                  "application/json");
+            LoopbackAnswer a = lookup->answer(r);
             a.held = queriedId(r) == QLatin1String("0000000C");
             return a;
         });
@@ -416,11 +343,10 @@ private slots:
 
     void cancelWhileALookupRuns()
     {
-        replies = {{"00000001", {"al01||"}}, {"00000002", {"bn02||"}}};
+        lookup->replies = {{"00000001", {"al01||"}}, {"00000002", {"bn02||"}}};
         makeCourse({"00000001", "00000002"});
         server->setHandler([this](const LoopbackRequest &r) {
-            LoopbackAnswer a = LoopbackAnswer::ok(lookupReply(queriedId(r), replies.value(queriedId(r))),
-                                                  "application/json");
+            LoopbackAnswer a = lookup->answer(r);
             a.held = true;
             return a;
         });
@@ -432,8 +358,7 @@ private slots:
 
         // A later run starts afresh; nothing of the cancelled one follows.
         server->setHandler([this](const LoopbackRequest &r) {
-            return LoopbackAnswer::ok(lookupReply(queriedId(r), replies.value(queriedId(r))),
-                                      "application/json");
+            return lookup->answer(r);
         });
         QVERIFY(runToEnd());
         QCOMPARE(requestedIds(), (QStringList{"00000001", "00000001", "00000002"}));
@@ -444,7 +369,7 @@ private slots:
 
     void cancelDuringTheTimer()
     {
-        replies = {{"0000000A", {"al01||"}}};
+        lookup->replies = {{"0000000A", {"al01||"}}};
         cloud.replyJson = QStringLiteral(R"([{"id":"%1","studentId":"bn02"}])").arg(cloudId);
         makeCourse({"0000000A", cloudId});
         QSignalSpy timeouts(sync->timer(), &QTimer::timeout);
@@ -475,7 +400,7 @@ private slots:
     {
         course->settings->setClearPreviousRegistrationsOnSync(true);
         GradebookWindow::registrationsArchived = false;
-        replies = {{"0000DD05", {"dp05||"}}, {"0000000B", {"bn02||"}}};
+        lookup->replies = {{"0000DD05", {"dp05||"}}, {"0000000B", {"bn02||"}}};
         makeCourse({"0000DD05", "0000000B", "0000000A"});
         QVERIFY(runToEnd());
         QStringList asked = requestedIds();
@@ -484,8 +409,8 @@ private slots:
         // Written in the order looked up, the old registrations gone.
         QString expected;
         for (const QString &id : requestedIds())
-            if (replies.contains(id))
-                expected += line(id, replies.value(id).first().section(QLatin1Char('|'), 0, 0));
+            if (lookup->replies.contains(id))
+                expected += line(id, lookup->replies.value(id).first().section(QLatin1Char('|'), 0, 0));
         QCOMPARE(QString::fromUtf8(readFile(remoteIdPath())), expected);
         const QStringList archives = QDir(course->course + QStringLiteral("/SessionData"))
                                          .entryList({QStringLiteral("RemoteID_*.csv")}, QDir::Files);

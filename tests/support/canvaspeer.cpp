@@ -144,8 +144,11 @@ LoopbackAnswer CanvasPeer::handle(const LoopbackRequest &raw)
             answer = status(404, "Not Found",
                             R"({"errors":[{"message":"The specified resource does not exist."}]})");
     } else {
-        answer =
-            status(404, "Not Found", R"({"errors":[{"message":"The specified resource does not exist."}]})");
+        bool handled = false;
+        answer = handleUpload(request, rest, &handled);
+        if (!handled)
+            answer = status(404, "Not Found",
+                            R"({"errors":[{"message":"The specified resource does not exist."}]})");
     }
     requests << request;
     emit requestHandled();
@@ -209,4 +212,121 @@ LoopbackAnswer CanvasPeer::paged(const QJsonArray &items, const CanvasPeerReques
         links << link(qMax(0, (items.size() - 1) / size) * size, "last");
     answer.headers << qMakePair(QByteArray("Link"), links.join(','));
     return answer;
+}
+
+QMap<QString, QString> CanvasPeer::formFields(const QByteArray &body)
+{
+    QMap<QString, QString> fields;
+    for (const QByteArray &pair : body.split('&')) {
+        const int eq = pair.indexOf('=');
+        if (eq < 0)
+            continue;
+        QByteArray name = pair.left(eq);
+        QByteArray value = pair.mid(eq + 1);
+        name.replace('+', ' ');
+        value.replace('+', ' ');
+        fields.insert(QUrl::fromPercentEncoding(name), QUrl::fromPercentEncoding(value));
+    }
+    return fields;
+}
+
+LoopbackAnswer CanvasPeer::handleUpload(const CanvasPeerRequest &request, const QStringList &rest,
+                                        bool *handled)
+{
+    *handled = true;
+    const auto json = [](const QJsonValue &value) {
+        return LoopbackAnswer::ok(value.isArray()
+                                      ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
+                                      : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact),
+                                  "application/json; charset=utf-8");
+    };
+    const QMap<QString, QString> form = formFields(request.body);
+    const bool formBody = request.contentType.startsWith("application/x-www-form-urlencoded");
+    const QString owner = rest.value(0);
+    // courses/:id/assignments
+    if (owner == QLatin1String("courses") && rest.size() == 3 &&
+        rest.value(2) == QLatin1String("assignments")) {
+        QJsonArray &list = assignments[rest.value(1)];
+        if (request.method == "GET") {
+            const QString term = request.queryValue(QStringLiteral("search_term"));
+            QJsonArray found;
+            for (const QJsonValue &a : qAsConst(list))
+                if (a.toObject().value("name").toString().contains(term, Qt::CaseInsensitive))
+                    found.append(a);
+            return paged(found, request);
+        }
+        if (request.method == "POST" && formBody) {
+            const QJsonObject created{
+                {"id", nextAssignmentId++},
+                {"name", form.value("assignment[name]")},
+                {"points_possible", form.value("assignment[points_possible]").toDouble()},
+                {"published", form.value("assignment[published]") == QLatin1String("true")}};
+            list.append(created);
+            return assignmentRepliesAsArray ? json(QJsonArray{created}) : json(created);
+        }
+    }
+    // courses/:id/assignments/:aid
+    if (owner == QLatin1String("courses") && rest.size() == 4 &&
+        rest.value(2) == QLatin1String("assignments") && request.method == "PUT" && formBody) {
+        QJsonArray &list = assignments[rest.value(1)];
+        for (int i = 0; i < list.size(); ++i) {
+            QJsonObject a = list.at(i).toObject();
+            if (a.value("id").toVariant().toString() != rest.value(3))
+                continue;
+            a.insert("points_possible", form.value("assignment[points_possible]").toDouble());
+            a.insert("published", form.value("assignment[published]") == QLatin1String("true"));
+            a.insert("name", form.value("assignment[name]"));
+            list.replace(i, a);
+            return assignmentRepliesAsArray ? json(QJsonArray{a}) : json(a);
+        }
+        return status(404, "Not Found",
+                      R"({"errors":[{"message":"The specified resource does not exist."}]})");
+    }
+    // courses|sections/:id/students/submissions
+    if (rest.size() == 4 && rest.value(2) == QLatin1String("students") &&
+        rest.value(3) == QLatin1String("submissions") && request.method == "GET") {
+        if (request.queryValue("student_ids") != QLatin1String("all"))
+            return status(400, "Bad Request", "{}");
+        const QString assignment = request.queryValue("assignment_ids");
+        QJsonArray found;
+        const QMap<QString, double> held = scores.value(assignment);
+        for (auto it = held.cbegin(); it != held.cend(); ++it)
+            found.append(QJsonObject{{"assignment_id", assignment.toLongLong()},
+                                     {"user_id", it.key().toLongLong()},
+                                     {"score", it.value()}});
+        return paged(found, request);
+    }
+    // courses|sections/:id/assignments/:aid/submissions/:uid or update_grades
+    if (rest.size() == 6 && rest.value(2) == QLatin1String("assignments") &&
+        rest.value(4) == QLatin1String("submissions")) {
+        const QString assignment = rest.value(3);
+        if (request.method == "PUT" && formBody && rest.value(5) != QLatin1String("update_grades")) {
+            scores[assignment][rest.value(5)] = form.value("submission[posted_grade]").toDouble();
+            return json(QJsonObject{{"id", 1}, {"user_id", rest.value(5).toLongLong()}});
+        }
+        if (request.method == "POST" && formBody && rest.value(5) == QLatin1String("update_grades")) {
+            if (updateGradesStatus != 200)
+                return status(updateGradesStatus, "Unprocessable Entity", R"({"errors":["refused"]})");
+            for (auto it = form.cbegin(); it != form.cend(); ++it) {
+                const QString key = it.key();
+                if (key.startsWith("grade_data[") && key.endsWith("][posted_grade]"))
+                    scores[assignment][key.mid(11, key.size() - 11 - 15)] = it.value().toDouble();
+            }
+            const QString base = progressBase.isEmpty() ? server.baseUrl().toString() : progressBase;
+            const int id = ++progressCount;
+            return json(QJsonObject{{"id", id},
+                                    {"tag", "submissions_update"},
+                                    {"workflow_state", "queued"},
+                                    {"url", base + QStringLiteral("/api/v1/progress/%1").arg(id)}});
+        }
+    }
+    if (rest.size() == 2 && owner == QLatin1String("progress") && request.method == "GET") {
+        if (progressState == QLatin1String("404"))
+            return status(404, "Not Found",
+                          R"({"errors":[{"message":"The specified resource does not exist."}]})");
+        return json(QJsonObject{
+            {"id", rest.value(1).toInt()}, {"tag", "submissions_update"}, {"workflow_state", progressState}});
+    }
+    *handled = false;
+    return {};
 }

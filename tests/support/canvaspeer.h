@@ -66,6 +66,26 @@ public:
     // Answers this body, as text/html with 200, to every GET of this path.
     QMap<QString, QByteArray> htmlReplies;
 
+    // The upload side. Assignments by course id, as Canvas lists them
+    // ("id", "name", "points_possible", "published"); the search matches
+    // "search_term" in the name, letter case ignored.
+    QMap<QString, QJsonArray> assignments;
+    // Scores Canvas holds: assignment id -> user id -> score.
+    QMap<QString, QMap<QString, double>> scores;
+    // Ids given to created assignments, counting up from here.
+    qint64 nextAssignmentId = 3000000000LL;
+    // Create and update replies as a one-element array instead of an object.
+    bool assignmentRepliesAsArray = false;
+    // The status update_grades answers with (200: a Progress object).
+    int updateGradesStatus = 200;
+    // What every progress resource reports: "queued", "running",
+    // "completed", "failed", or "404" for an unknown job.
+    QString progressState = QStringLiteral("queued");
+    // The progress URL's scheme, host and port instead of this peer's.
+    QString progressBase;
+    // Form fields of a request body, decoded.
+    static QMap<QString, QString> formFields(const QByteArray &body);
+
     // Answers 500 to the given page (1-based) of the list at path.
     void failPage(const QString &path, int page);
 
@@ -84,5 +104,8 @@ protected:
     LoopbackAnswer paged(const QJsonArray &items, const CanvasPeerRequest &request);
 
 private:
+    LoopbackAnswer handleUpload(const CanvasPeerRequest &request, const QStringList &rest, bool *handled);
+
     QSet<QPair<QString, int>> failures; // (path, page)
+    int progressCount = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
+#include "core/lmsconfig.h"
 #include "core/lmsmanagement.h"
 #include "core/lmstype.h"
 #include "core/logs.h"
@@ -578,6 +579,20 @@ QStringList CourseGradebook::getSessionRemoteIDs() const
 }
 
 // ---- registrations and settings
+
+AdminWizardConfig CourseGradebook::getCurrentAdminWizardConfig(int &index) const
+{
+    LMSConfig config(QStringLiteral("./"));
+    QList<AdminWizardConfig> setups;
+    config.getAdminWizardConfig(setups);
+    if (setups.isEmpty()) {
+        index = -1;
+        return AdminWizardConfig();
+    }
+    const unsigned wanted = settings->getLmsAdminWizardIndex();
+    index = wanted < unsigned(setups.size()) ? int(wanted) : 0;
+    return setups.at(index);
+}
 
 bool CourseGradebook::isRosterFileMissing() const
 {

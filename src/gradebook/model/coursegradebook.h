@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/adminwizardconfig.h"
 #include "core/lmsentry.h"
 #include "gradebook/model/sessionpoints.h"
 #include "gradebook/model/studentrowinfo.h"
@@ -122,6 +123,10 @@ public:
 
     // Reload after another part changed the course's files.
     void refreshGradebook() { load(); }
+
+    // The LMS set-up of "LMS_Wizard.xml" the course's setting names, else the
+    // first; index receives its position, -1 when the file holds none.
+    AdminWizardConfig getCurrentAdminWizardConfig(int &index) const;
 
     // Whether the course's LMS type wants a roster file it does not have.
     bool isRosterFileMissing() const;
