@@ -171,16 +171,17 @@ function(add_ballotix_test name)
     ENVIRONMENT "${environment}")
 endfunction()
 
-# ballotix_test_at_scale(<test> <factor>): runs an X11 test's program once
-# more as <test>_scale<factor>, with Qt's scale factor set: windows must fit
-# and read whole at a large scale too.
+# ballotix_test_at_scale(<test> <factor> [<test function> ...]): runs an X11
+# test's program (or the functions named) once more as <test>_scale<factor>,
+# with Qt's scale factor set: windows must fit and read whole at a large
+# scale too.
 function(ballotix_test_at_scale name factor)
   get_test_property(${name} ENVIRONMENT environment)
   get_test_property(${name} LABELS labels)
   get_test_property(${name} TIMEOUT timeout)
   add_test(NAME ${name}_scale${factor}
            COMMAND ${PROJECT_SOURCE_DIR}/tests/run_x11.sh ${PROJECT_SOURCE_DIR}/tests/run_qtest.sh
-                   $<TARGET_FILE:${name}>)
+                   $<TARGET_FILE:${name}> ${ARGN})
   set_tests_properties(${name}_scale${factor} PROPERTIES
     TIMEOUT ${timeout}
     LABELS "${labels}"
