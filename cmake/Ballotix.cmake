@@ -171,20 +171,37 @@ function(add_ballotix_test name)
     ENVIRONMENT "${environment}")
 endfunction()
 
-# ballotix_test_at_scale(<test> <factor>): runs an X11 test's program once
-# more as <test>_scale<factor>, with Qt's scale factor set: windows must fit
-# and read whole at a large scale too.
+# ballotix_test_at_scale(<test> <factor> [<test function> ...]): runs an X11
+# test's program (or the functions named) once more as <test>_scale<factor>,
+# with Qt's scale factor set: windows must fit and read whole at a large
+# scale too.
 function(ballotix_test_at_scale name factor)
   get_test_property(${name} ENVIRONMENT environment)
   get_test_property(${name} LABELS labels)
   get_test_property(${name} TIMEOUT timeout)
   add_test(NAME ${name}_scale${factor}
            COMMAND ${PROJECT_SOURCE_DIR}/tests/run_x11.sh ${PROJECT_SOURCE_DIR}/tests/run_qtest.sh
-                   $<TARGET_FILE:${name}>)
+                   $<TARGET_FILE:${name}> ${ARGN})
   set_tests_properties(${name}_scale${factor} PROPERTIES
     TIMEOUT ${timeout}
     LABELS "${labels}"
     ENVIRONMENT "${environment};QT_SCALE_FACTOR=${factor}")
+endfunction()
+
+# ballotix_test_without_urw_fonts(<name> [<test function> ...]): runs an X11
+# test (or the functions named) once more as <name>_nourw, on the system's
+# fonts without the URW base fonts, so a layout is checked with both font sets.
+function(ballotix_test_without_urw_fonts name)
+  get_test_property(${name} ENVIRONMENT environment)
+  get_test_property(${name} LABELS labels)
+  get_test_property(${name} TIMEOUT timeout)
+  add_test(NAME ${name}_nourw
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/run_x11.sh ${PROJECT_SOURCE_DIR}/tests/run_qtest.sh
+                   $<TARGET_FILE:${name}> ${ARGN})
+  set_tests_properties(${name}_nourw PROPERTIES
+    TIMEOUT ${timeout}
+    LABELS "${labels}"
+    ENVIRONMENT "${environment};FONTCONFIG_FILE=${PROJECT_SOURCE_DIR}/tests/support/fonts-without-urw.conf")
 endfunction()
 
 # add_ballotix_bench(<name> SOURCES ... [DEPENDS ...]): a benchmark program, not a test.

@@ -6,6 +6,7 @@
 #include "charts/statechartshown.h"
 #include "core/ballotixsettings.h"
 #include "core/logs.h"
+#include "core/windowplacement.h"
 #include "engine/qt/nimbquestion.h"
 #include "engine/qt/voteeventsqt.h"
 #include "engine/vote/ivotesession.h"
@@ -161,6 +162,9 @@ void ChartContainer::setShownOnScreen(bool onScreen)
     // A window kept off the screen is still shown: its page goes on
     // rendering, so a grab shows the current chart.
     setAttribute(Qt::WA_DontShowOnScreen, !onScreen);
+    // Its own place, moved (and shrunk) onto the screen as far as need be.
+    if (onScreen)
+        WindowPlacement::fit(this);
     show();
 }
 

@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -45,6 +46,11 @@ UpdaterGUI::UpdaterGUI(IUpdater *updater, UpdateDownloadManager *downloadManager
                       "archived to allow you to easily revert back if needed.");
     upToDateTitle = tr("Your %1 software is up to date.").arg(edition);
 
+    icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("icon"));
+    icon->setFixedSize(68, 68);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(QPixmap(QStringLiteral(":/resources/images/WebUpdateIcon.png")));
     title = new QLabel(this);
     title->setObjectName(QStringLiteral("title"));
     QFont bold = title->font();
@@ -96,8 +102,13 @@ UpdaterGUI::UpdaterGUI(IUpdater *updater, UpdateDownloadManager *downloadManager
     title->setMinimumWidth(392);
     message->setMinimumHeight(30);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(title);
-    layout->addWidget(message);
+    auto *heading = new QHBoxLayout;
+    heading->addWidget(icon, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(title);
+    texts->addWidget(message);
+    heading->addLayout(texts, 1);
+    layout->addLayout(heading);
     auto *progress = new QHBoxLayout;
     progress->addWidget(progressBar, 1);
     progress->addWidget(progressBarLabel);

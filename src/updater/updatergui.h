@@ -50,6 +50,7 @@ public:
     // "Cancel Update" does.
     virtual void downloadFailed();
 
+    QLabel *iconLabel() const { return icon; }
     QLabel *titleLabel() const { return title; }
     QPushButton *getUpdateButton() const { return updateButton; }
     QPushButton *getCancelButton() const { return cancelButton; }
@@ -85,6 +86,7 @@ private:
     QAction *updateAction;
     QAction *cancelAction;
     QByteArray description;
+    QLabel *icon;
     QLabel *title;
     QLabel *message;
     QProgressBar *progressBar;

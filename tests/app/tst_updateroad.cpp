@@ -1,7 +1,8 @@
 // The whole update road in the assembled program, with the updates switch
 // passed in as on, against the update peer: the start window's first show
 // checks silently, the offer shows the dialog, "Update" downloads the
-// verified package and the install engine runs on it.
+// verified package, the install engine installs it, starts the new program
+// and quits.
 
 #include "core/buildswitches.h"
 #include "core/clsglobalsettingsxml.h"
@@ -10,6 +11,7 @@
 #include "support/messageboxanswerer.h"
 #include "support/updatepeer.h"
 #include "updater/updatedownloadmanager.h"
+#include "updater/updaterfixture.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -20,21 +22,6 @@
 #include <QtTest>
 
 namespace {
-
-// The installed updater with its steps replaced by a record of the package.
-class RecordingUpdaterWin : public UpdaterWin
-{
-public:
-    using UpdaterWin::UpdaterWin;
-    void run() override
-    {
-        ++runs;
-        QFile package(getWorkingDir().absoluteFilePath(getPackageFileName()));
-        ranOn = package.open(QIODevice::ReadOnly) ? package.readAll() : QByteArray();
-    }
-    int runs = 0;
-    QByteArray ranOn;
-};
 
 // The updater whose first step fails, so that every run ends in rollback
 // and the failure dialog.
@@ -127,24 +114,36 @@ private slots:
         CourseRig rig;
         QVERIFY(rig.open(QStringLiteral("Biology")));
         QVERIFY(useUpdatePeer(peer));
-        const QByteArray package(200000, 'z');
+        // The installed version the package replaces.
+        const QString w = QDir::currentPath();
+        QVERIFY(writeFileWithMode(w + QStringLiteral("/ballotix"), "old program", 0755));
+        QVERIFY(writeFileWithMode(w + QStringLiteral("/Libs/libcore.so.1"), "old core", 0755));
+        QVERIFY(writeFileWithMode(w + QStringLiteral("/UserGuide.pdf"), "old guide"));
+        QTemporaryDir made;
+        QVERIFY(makePackage(made.filePath(QStringLiteral("package.zip"))));
+        const QByteArray package = fileBytes(made.filePath(QStringLiteral("package.zip")));
+        QVERIFY(!package.isEmpty());
         UpdateOffer offer;
         offer.packageUrl = peer.addFile(QStringLiteral("ballotix-QA-134.zip"), package);
         offer.sha256 =
             QString::fromLatin1(QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex());
         peer.setDescription(UpdatePeer::offerXml(offer));
+        const QString launched = made.filePath(QStringLiteral("launched"));
+        qputenv("BALLOTIX_TEST_LAUNCH_RECORD", QFile::encodeName(launched));
         MessageBoxAnswerer answerer;
 
         auto *variables = new BallotixVariables(qApp);
         variables->freeSpaceKB = 10'000'000;
         Splash splash{variables, QPixmap(), 'T'};
         ActionList actions{variables, nullptr};
-        RecordingUpdaterWin updater{&actions, variables};
+        UpdaterWin updater{&actions, variables};
         UpdateDownloadManager downloads{&updater, variables, nullptr};
         UpdaterGUI updaterGUI{&updater, &downloads, variables, nullptr};
         auto assembly = std::make_unique<Assembly>(qobject_cast<QApplication *>(qApp), variables, &splash,
                                                    &actions, &updater, &updaterGUI, false, true);
         QObject::disconnect(&assembly->stateMachine->machine, &QStateMachine::finished, qApp, nullptr);
+        QSignalSpy quit(actions.actions.value(13), &QAction::triggered);
+        QSignalSpy finished(&assembly->stateMachine->machine, &QStateMachine::finished);
 
         // The silent first check finds the offer and shows the dialog.
         QTRY_VERIFY_WITH_TIMEOUT(updaterGUI.isVisible(), 20000);
@@ -153,13 +152,22 @@ private slots:
         QCOMPARE(peer.count(UpdatePeer::descriptionPath), 1);
         QCOMPARE(peer.count(UpdatePeer::signaturePath), 1);
 
+        // Update: the verified package is installed, the new program started
+        // by its path, and the quit action ends the machine.
         updaterGUI.getUpdateButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(updater.runs, 1, 10000);
-        QCOMPARE(updater.ranOn, package);
+        QTRY_COMPARE_WITH_TIMEOUT(quit.count(), 1, 20000);
         QCOMPARE(updaterGUI.getUpdateButton()->text(), QStringLiteral("Installing ..."));
         QVERIFY(!updaterGUI.getCancelButton()->isEnabled());
+        QCOMPARE(fileBytes(w + QStringLiteral("/ballotix")), recordingProgram());
+        QCOMPARE(fileBytes(w + QStringLiteral("/Libs/libcore.so.1")), QByteArray("new core"));
+        QCOMPARE(fileBytes(w + QStringLiteral("/UserGuide.pdf")), QByteArray("new guide"));
+        QVERIFY(QFileInfo::exists(w + QStringLiteral("/updateFlag")));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(launched), 10000);
+        QCOMPARE(fileBytes(launched), QFile::encodeName(w + QStringLiteral("/ballotix")) + "\n0\n");
+        QVERIFY(finished.count() == 1 || finished.wait(10000));
         QVERIFY(answerer.seen.isEmpty());
         assembly.reset();
+        qunsetenv("BALLOTIX_TEST_LAUNCH_RECORD");
     }
 
     // The production build: no action 1, nothing sent, the dialog never shown.
@@ -173,7 +181,7 @@ private slots:
         auto *variables = new BallotixVariables(qApp);
         Splash splash{variables, QPixmap(), 'T'};
         ActionList actions{variables, nullptr};
-        RecordingUpdaterWin updater{&actions, variables};
+        UpdaterWin updater{&actions, variables};
         UpdateDownloadManager downloads{&updater, variables, nullptr};
         UpdaterGUI updaterGUI{&updater, &downloads, variables, nullptr};
         bool everShown = false;

@@ -155,7 +155,8 @@ private slots:
     {
         QVERIFY(openCourse(QStringLiteral("Physics")));
         useResultsDefaults(4);
-        DemographicsFixture::select(*demographics, 
+        DemographicsFixture::select(
+            *demographics,
             {DemographicsFixture::question("seed-1", "Year of study", {"First", "Second", "", "", ""})});
         events = std::make_unique<VoteEventsQt>();
         stack = std::make_unique<VoteSessionStack>(events.get(), settings.get());
@@ -166,6 +167,34 @@ private slots:
         stack.reset();
         events.reset();
         closeCourse();
+    }
+
+    // The window keeps its designed place where the screen has room for it
+    // and is moved (and shrunk) onto the screen where not, at the scale the
+    // suite runs it with (once at 1, once at 2).
+    void opensWholeOnItsScreen()
+    {
+        auto w = makeWindow(true);
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const QRect frame = w->frameGeometry();
+        const QRect available = w->screen()->availableGeometry();
+        const QString where = QStringLiteral("window %1,%2 %3x%4 on %5x%6")
+                                  .arg(frame.x())
+                                  .arg(frame.y())
+                                  .arg(frame.width())
+                                  .arg(frame.height())
+                                  .arg(available.width())
+                                  .arg(available.height());
+        QVERIFY2(available.contains(frame), qPrintable(where));
+        if (available.contains(QRect(QPoint(600, 360), frame.size())))
+            QCOMPARE(frame.topLeft(), QPoint(600, 360));
+        else
+            // Moved no further than the screen needs (and a frame the window
+            // system may add).
+            QVERIFY2(available.right() - frame.right() <= 8 || available.bottom() - frame.bottom() <= 32,
+                     qPrintable(where));
+        saveScreenshot(w.get(), QStringLiteral("chart_window_on_screen_x") +
+                                    qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")));
     }
 
     // Fifty votes in a burst: fifty counter updates, one redraw with all.

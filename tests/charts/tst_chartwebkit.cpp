@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -561,6 +562,77 @@ private slots:
                                           .arg(centre.y())));
     }
 
+    // The drop-down lists open below their top item, each item on a row of
+    // its own as high as its text needs, whichever fonts the system maps the
+    // page's to (the suite runs this once more without the URW fonts).
+    void dropDownListsShowTheirItems_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<int>("items");
+        QTest::newRow("Answer") << "Answer" << 6;
+        QTest::newRow("Type") << "Type" << 2;
+    }
+
+    void dropDownListsShowTheirItems()
+    {
+        QFETCH(QString, menu);
+        QFETCH(int, items);
+        auto chart = makeChart();
+        QVERIFY(showMultipleChoice(chart.get()));
+        QWebEnginePage *p = page(chart.get());
+        evaluate(p, QStringLiteral("document.querySelector('#%1 > a').click()").arg(menu));
+        const QString list = QStringLiteral("document.querySelector('#%1 > ul')").arg(menu);
+        QVERIFY(waitUntil(p, QStringLiteral("$('#%1 > ul').is(':visible')").arg(menu)));
+        // Per item: its row's top and bottom, its link's, and the font size.
+        const QString rows =
+            QStringLiteral("Array.prototype.map.call(%1.querySelectorAll(':scope > li'), function (li) {"
+                           "  var a = li.querySelector('a'), r = li.getBoundingClientRect(), l = "
+                           "a.getBoundingClientRect();"
+                           "  return [r.top, r.bottom, l.top, l.bottom, "
+                           "parseFloat(getComputedStyle(a).fontSize)].join(' ');"
+                           "})")
+                .arg(list);
+        const QStringList measured = evaluate(p, rows).toStringList();
+        QCOMPARE(measured.size(), items);
+        const QString box =
+            QStringLiteral(
+                "(function (r) { return [r.top, r.bottom].join(' '); })(%1.getBoundingClientRect())")
+                .arg(list);
+        const QStringList outer = evaluate(p, box).toString().split(QLatin1Char(' '));
+        double previousBottom = outer.value(0).toDouble();
+        for (const QString &row : measured) {
+            const QStringList v = row.split(QLatin1Char(' '));
+            QCOMPARE(v.size(), 5);
+            const double top = v[0].toDouble(), bottom = v[1].toDouble();
+            const double linkTop = v[2].toDouble(), linkBottom = v[3].toDouble(), font = v[4].toDouble();
+            const QString where =
+                QStringLiteral("row %1..%2, link %3..%4, font %5 px").arg(v[0], v[1], v[2], v[3], v[4]);
+            QVERIFY2(font >= 9, qPrintable(where));
+            QVERIFY2(bottom - top >= 1.4 * font, qPrintable(where));
+            // The link, and so its highlight, stays on its own row.
+            QVERIFY2(linkTop >= top - 0.5 && linkBottom <= bottom + 0.5, qPrintable(where));
+            QVERIFY2(top >= previousBottom - 0.5, qPrintable(where));
+            previousBottom = bottom;
+        }
+        QVERIFY(previousBottom <= outer.value(1).toDouble() + 0.5);
+        // Drawn: the list's left border shows on the screen.
+        const QStringList edge =
+            evaluate(p,
+                     QStringLiteral("(function (e) { var r = e.getBoundingClientRect();"
+                                    " return [Math.floor(r.left) + 0.25, Math.floor((r.top + r.bottom) / 2),"
+                                    " getComputedStyle(e).borderLeftColor].join('|'); })(%1)")
+                         .arg(list))
+                .toString()
+                .split(QLatin1Char('|'));
+        QCOMPARE(edge.size(), 3);
+        const QStringList rgb =
+            QString(edge[2]).remove(QRegularExpression(QStringLiteral("[^0-9,]"))).split(',');
+        QVERIFY(rgb.size() >= 3);
+        QVERIFY(waitForPixel(chart->webView(), QPointF(edge[0].toDouble(), edge[1].toDouble()),
+                             QColor(rgb[0].toInt(), rgb[1].toInt(), rgb[2].toInt())));
+        saveScreenshot(chart->webView(), QStringLiteral("menu-%1-open").arg(menu));
+    }
+
     // A correct answer loaded with the page and one marked later: both are
     // checked in the Answer menu and coloured.
     void setBinAfterLoadAnswer_data()
@@ -639,7 +711,8 @@ private slots:
         QFETCH(QString, gesture);
         QFETCH(QByteArray, signal);
         QFETCH(QVariant, argument);
-        DemographicsFixture::select(*demographics, DemographicsFixture::questions({"Year", "Major", "Campus"}));
+        DemographicsFixture::select(*demographics,
+                                    DemographicsFixture::questions({"Year", "Major", "Campus"}));
         auto chart = makeChart();
         QVERIFY(showMultipleChoice(chart.get()));
         update(chart.get(), sample(), 20);

@@ -5,9 +5,8 @@
 // one after another, also past a page that never loads; and the last
 // correct-answer change sent to the cloud source again after the question.
 
-#include "charts/webview/charturlinterceptor.h"
-#include "sessions/demographicsrun.h"
 #include "charts/statechartshown.h"
+#include "charts/webview/charturlinterceptor.h"
 #include "chartwindowsfixture.h"
 #include "demographics/spp/sppprogress.h"
 #include "demographics/spp/sppprogresswindow.h"
@@ -18,6 +17,7 @@
 #include "polling/toolbar/ballotixlite.h"
 #include "polling/toolbar/stylewhite.h"
 #include "polling/votetimer/votetimer.h"
+#include "sessions/demographicsrun.h"
 #include "support/demographicsfixture.h"
 #include "support/logcapture.h"
 #include "support/testvotesource.h"
@@ -87,16 +87,16 @@ struct ChartRegionRig : ChartWindowsFixture
 {
     ChartRegionRig()
     {
-        toolbar = std::make_unique<BallotixLite>(qApp, stack.get(), parameters, settings.get(),
-                                                 demographics.get(), &demographicsRun, &actions, &timer, cloud.bridge,
-                                                 &style);
-        controller = std::make_unique<Controller>(settings.get(), stack.get(), parameters, nullptr, nullptr,
-                                                  &actions);
+        toolbar =
+            std::make_unique<BallotixLite>(qApp, stack.get(), parameters, settings.get(), demographics.get(),
+                                           &demographicsRun, &actions, &timer, cloud.bridge, &style);
+        controller =
+            std::make_unique<Controller>(settings.get(), stack.get(), parameters, nullptr, nullptr, &actions);
         controller->addBaseInterface(&cloud);
         // The student-data warning before the results window is not under test here.
         settings->setSelfPacedProgressAlertShow(false);
-        progressWindow = std::make_unique<SppProgressWindow>(&progress, controller.get(), stack.get(), nullptr,
-                                                             settings.get(), toolbar.get());
+        progressWindow = std::make_unique<SppProgressWindow>(&progress, controller.get(), stack.get(),
+                                                             nullptr, settings.get(), toolbar.get());
 
         auto *region = new QState(&machine);
         hidden = new QState(region);
@@ -127,7 +127,8 @@ struct ChartRegionRig : ChartWindowsFixture
     {
         const bool wasShown = machine.configuration().contains(state);
         actions.actions[2]->trigger();
-        return WebViewRig::waitFor([&] { return machine.configuration().contains(state) != wasShown; }, 10000);
+        return WebViewRig::waitFor([&] { return machine.configuration().contains(state) != wasShown; },
+                                   10000);
     }
 
     IVoteSession *questionWithVotes(const QStringList &answers)
@@ -409,7 +410,11 @@ private slots:
         rig->toolbar->windowHandle()->setScreen(large);
         main->move(outside);
         QVERIFY(rig->toggleChart());
-        QCOMPARE(main->pos(), outside);
+        // Its place kept, moved onto the screen only as far as the screen
+        // (and a frame the window system may add) needs.
+        QVERIFY(large->availableGeometry().contains(main->geometry()));
+        QVERIFY2((main->pos() - outside).manhattanLength() <= 8,
+                 qPrintable(QStringLiteral("at %1,%2").arg(main->pos().x()).arg(main->pos().y())));
     }
 
     void centre_data()

@@ -34,6 +34,23 @@ QPoint stripPoint(QWidget &toolbar)
     return toolbar.mapToGlobal(QPoint(4, toolbar.height() / 2));
 }
 
+// The columns the dark label text covers in an image of the start button:
+// its images are light, their marks coloured, only the text is near black.
+QPair<int, int> textColumns(const QImage &image)
+{
+    int left = image.width();
+    int right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (qMax(c.red(), qMax(c.green(), c.blue())) < 100) {
+                left = qMin(left, x);
+                right = qMax(right, x);
+            }
+        }
+    return {left, right};
+}
+
 } // namespace
 
 class TestToolbarWindow : public QObject
@@ -43,6 +60,8 @@ private slots:
     void initTestCase();
     void neverTakesTheKeyboardFromThePresentation();
     void screenshotsOfTheMainModes();
+    void triggerLabelClearOfItsMarks_data();
+    void triggerLabelClearOfItsMarks();
 
 private:
     void save(const QImage &image, const QString &name);
@@ -198,6 +217,92 @@ void TestToolbarWindow::screenshotsOfTheMainModes()
         }
         toolbar.setProperty("displayWin", false);
     }
+}
+
+void TestToolbarWindow::triggerLabelClearOfItsMarks_data()
+{
+    QTest::addColumn<bool>("normal");
+    QTest::addColumn<bool>("selfPaced");
+    QTest::addColumn<QString>("family");
+    // The sheets' own font, and others the button may be given.
+    const QStringList families = {QString(), QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans"),
+                                  QStringLiteral("URW Bookman")};
+    for (bool normal : {true, false})
+        for (bool selfPaced : {false, true})
+            for (const QString &family : families)
+                QTest::newRow(qPrintable(
+                    QStringLiteral("%1, %2, %3")
+                        .arg(normal ? QStringLiteral("normal") : QStringLiteral("small"),
+                             selfPaced ? QStringLiteral("self-paced") : QStringLiteral("multiple choice"),
+                             family.isEmpty() ? QStringLiteral("sheet font") : family)))
+                    << normal << selfPaced << family;
+}
+
+// The start button's label lies between the round mark on its left and the
+// divider before the menu arrow on its right, whatever the font: the button
+// is as wide as its label needs, and the controls beside it move along.
+void TestToolbarWindow::triggerLabelClearOfItsMarks()
+{
+    QFETCH(bool, normal);
+    QFETCH(bool, selfPaced);
+    QFETCH(QString, family);
+    ToolbarRig rig(normal);
+    BallotixLite &toolbar = *rig.toolbar;
+    rig.stack.spp = selfPaced;
+    if (selfPaced)
+        normal ? toolbar.switchSppNormalStyle() : toolbar.switchSppSmallStyle();
+    toolbar.setWidgetLayout(0);
+    toolbar.setProperty("displayWin", true);
+    QVERIFY(QTest::qWaitForWindowExposed(&toolbar));
+    VoteControlWidget *control = toolbar.voteControl();
+    QToolButton *button = control->triggerButton();
+    if (!family.isEmpty()) {
+        const QString size = normal ? QStringLiteral("7pt") : QStringLiteral("6pt");
+        button->setStyleSheet(
+            QStringLiteral("#voteTriggerButton { font: bold %1 \"%2\"; }").arg(size, family));
+        QCOMPARE(button->font().family(), family);
+    }
+    if (selfPaced) {
+        toolbar.setWidgetLayout(9);
+        control->refreshUiOnStartVotes(true);
+        QCOMPARE(button->text(), QStringLiteral("Self-Paced\nPolling"));
+    } else {
+        QCOMPARE(button->text(), QStringLiteral("Multiple\nChoice"));
+    }
+    // The toolbar takes the width of its controls, the options button too.
+    const auto optionsRect = [&] {
+        return QRect(control->optionButton()->mapTo(&toolbar, QPoint(0, 0)), control->optionButton()->size());
+    };
+    QTRY_VERIFY2(toolbar.rect().contains(optionsRect()),
+                 qPrintable(QStringLiteral("options at %1, toolbar %2 wide")
+                                .arg(optionsRect().right())
+                                .arg(toolbar.width())));
+    QTRY_COMPARE(toolbar.width(), toolbar.sizeHint().width());
+
+    // The images stretch with the button: their marks are shares of its width.
+    const QImage image = button->grab().toImage();
+    const int width = button->width();
+    const int markRight = qCeil(27.1 * width / 90.0);
+    const int dividerLeft = qFloor(73.5 * width / 90.0);
+    const QPair<int, int> text = textColumns(image);
+    const QString where = QStringLiteral("text %1..%2, mark to %3, divider from %4, button %5 wide")
+                              .arg(text.first)
+                              .arg(text.second)
+                              .arg(markRight)
+                              .arg(dividerLeft)
+                              .arg(width);
+    QVERIFY2(text.second >= 0, qPrintable(where));
+    QVERIFY2(text.first > markRight, qPrintable(where));
+    QVERIFY2(text.second < dividerLeft, qPrintable(where));
+    // Never narrower than designed, and the controls beside it clear of it.
+    QVERIFY(width >= (normal ? 90 : 66));
+    QVERIFY(control->chartButton()->geometry().left() > button->geometry().right());
+    QVERIFY(control->optionButton()->geometry().left() > control->chartButton()->geometry().right());
+    save(toolbar.grab().toImage(),
+         QStringLiteral("label-") + QString::fromLatin1(QTest::currentDataTag())
+                                        .replace(QStringLiteral(", "), QStringLiteral("-"))
+                                        .replace(QLatin1Char(' '), QLatin1Char('_')));
+    toolbar.setProperty("displayWin", false);
 }
 
 QTEST_MAIN(TestToolbarWindow)

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -173,6 +174,7 @@ private slots:
     void captureFillsTheField_data();
     void captureFillsTheField();
     void formAsDesigned();
+    void opensWholeOnItsScreen();
 };
 
 void TestLoanClicker::opening_data()
@@ -524,6 +526,32 @@ void TestLoanClicker::formAsDesigned()
     QCOMPARE(d.minimumSize(), d.maximumSize());
     QCOMPARE(d.size(), QSize(470, 178).expandedTo(d.sizeHint()));
     QTRY_VERIFY(d.remoteIDField()->hasFocus());
+}
+
+// Whole on its screen and centred there, at the scale the suite runs it
+// with (once at 1, once at 2).
+void TestLoanClicker::opensWholeOnItsScreen()
+{
+    LoanRig rig;
+    rig.dialog->displayLoanClicker();
+    LoanClicker &d = *rig.dialog;
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    const QRect frame = d.frameGeometry();
+    const QRect available = d.screen()->availableGeometry();
+    const QString where = QStringLiteral("dialog %1,%2 %3x%4 on %5x%6")
+                              .arg(frame.x())
+                              .arg(frame.y())
+                              .arg(frame.width())
+                              .arg(frame.height())
+                              .arg(available.width())
+                              .arg(available.height());
+    QVERIFY2(available.contains(frame), qPrintable(where));
+    const QPoint off = frame.center() - available.center();
+    // The window system may add a title bar the placement allowed for.
+    QVERIFY2(qAbs(off.x()) <= 32 && qAbs(off.y()) <= 32, qPrintable(where));
+    saveScreenshot(d, QStringLiteral("loanclicker_on_screen_x") +
+                          qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")));
+    d.buttons()->button(QDialogButtonBox::Cancel)->click();
 }
 
 QTEST_MAIN(TestLoanClicker)

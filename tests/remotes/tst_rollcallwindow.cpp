@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QQuickItem>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStateMachine>
 #include <QtTest>
@@ -252,6 +253,37 @@ private slots:
         QTRY_COMPARE(rig.label("registered"), QStringLiteral("1/2"));
     }
 
+    // Whole on its screen and centred there, at the scale the suite runs it
+    // with (once at 1, once at 2): shrunk where the screen is smaller.
+    void opensWholeOnItsScreen()
+    {
+        RollCallRig rig(classOf(4));
+        rig.startRollCall(QSize());
+        QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+        const QRect frame = rig.window->frameGeometry();
+        const QRect available = rig.window->screen()->availableGeometry();
+        const QString where = QStringLiteral("window %1,%2 %3x%4 on %5x%6")
+                                  .arg(frame.x())
+                                  .arg(frame.y())
+                                  .arg(frame.width())
+                                  .arg(frame.height())
+                                  .arg(available.width())
+                                  .arg(available.height());
+        QVERIFY2(available.contains(frame), qPrintable(where));
+        const QPoint off = frame.center() - available.center();
+        // The window system may add a title bar the placement allowed for.
+        QVERIFY2(qAbs(off.x()) <= 32 && qAbs(off.y()) <= 32, qPrintable(where));
+        // Its buttons within reach.
+        auto *close = rig.window->findChild<QPushButton *>(QStringLiteral("close"));
+        QVERIFY(close && close->isVisible());
+        QVERIFY(available.contains(QRect(close->mapToGlobal(QPoint(0, 0)), close->size())));
+        QVERIFY(rig.window->grab().save(screenshotFolder() + QStringLiteral("/rollcall_on_screen_x") +
+                                        qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")) +
+                                        QStringLiteral(".png")));
+        rig.window->closeClicked();
+        rig.waitForEnd();
+    }
+
     // The board is laid out for the window as it is shown, and again when
     // it is resized: whole cards at their own size inside the view, as many
     // as fit. The roll-call session runs meanwhile and is finished at the end.
@@ -338,7 +370,8 @@ private slots:
                 QVERIFY2(topOf(card, name) >= previousBottom, name);
                 previousBottom = bottomOf(card, name);
                 // Inside the card's frame, long ones elided at its edge.
-                const QRectF inCard = text->mapRectToItem(geometry, QRectF(0, 0, text->width(), text->height()));
+                const QRectF inCard =
+                    text->mapRectToItem(geometry, QRectF(0, 0, text->width(), text->height()));
                 QVERIFY(inCard.right() <= geometry->width());
                 QVERIFY(text->property("contentWidth").toReal() <= text->width() + 0.5);
             }
@@ -350,8 +383,9 @@ private slots:
                      qPrintable(QStringLiteral("%1 of %2").arg(painted).arg(code->height())));
             QVERIFY(topOf(card, "codeText") + code->height() - painted >= previousBottom - 0.5);
             QVERIFY(code->property("contentWidth").toReal() <= code->width() + 0.5);
-            QVERIFY(bottomOf(card, "codeText") <= geometry->mapToItem(qobject_cast<QQuickItem *>(card),
-                                                                     QPointF(0, geometry->height())).y());
+            QVERIFY(
+                bottomOf(card, "codeText") <=
+                geometry->mapToItem(qobject_cast<QQuickItem *>(card), QPointF(0, geometry->height())).y());
         }
         QObject *longest = nullptr;
         for (int cell = 0; cell < 3; ++cell)

@@ -1,6 +1,8 @@
 #include "settingsfixture.h"
 #include "shell/startwindow/selectlanguage.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSettings>
 #include <QTabWidget>
 #include <QtTest>
@@ -61,6 +63,56 @@ private slots:
             rig.dialog->setScanStatus(2);
             save(rig.dialog.get(), QStringLiteral("0-general-listening"));
             rig.dialog->setScanStatus(1);
+        }
+        rig.dialog->cancelClicked();
+    }
+
+    // The dialog opens at its place below the toolbar where the screen has
+    // room for it, and is moved onto the screen where not, at the scale the
+    // suite runs it with (once at 1, once at 2).
+    void dialogWholeOnItsScreen_data()
+    {
+        QTest::addColumn<bool>("pastTheCorner");
+        QTest::newRow("its own place") << false;
+        QTest::newRow("past the screen's corner") << true;
+    }
+    void dialogWholeOnItsScreen()
+    {
+        QFETCH(bool, pastTheCorner);
+        SettingsRig rig;
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        if (pastTheCorner)
+            rig.dialog->move(available.bottomRight() - QPoint(100, 100));
+        const QPoint own = rig.dialog->pos();
+        rig.dialog->displaySettingsWindow(true, 0);
+        QVERIFY(QTest::qWaitForWindowExposed(rig.dialog.get()));
+        const QRect frame = rig.dialog->frameGeometry();
+        const QString where = QStringLiteral("dialog %1,%2 %3x%4 on %5x%6")
+                                  .arg(frame.x())
+                                  .arg(frame.y())
+                                  .arg(frame.width())
+                                  .arg(frame.height())
+                                  .arg(available.width())
+                                  .arg(available.height());
+        const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(
+            outDir +
+            QStringLiteral("/settings-on-screen-%1-x%2.png").arg(pastTheCorner ? "corner" : "own", scale)));
+        if (frame.width() > available.width() || frame.height() > available.height()) {
+            // Its pages keep their size: the title bar at least stays in reach.
+            QVERIFY2(available.contains(frame.topLeft()), qPrintable(where));
+            QVERIFY2(frame.left() == available.left() || frame.right() <= available.right(),
+                     qPrintable(where));
+        } else {
+            QVERIFY2(available.contains(frame), qPrintable(where));
+            if (pastTheCorner) {
+                // Moved no further than the screen needs (and a frame the
+                // window system may add).
+                QVERIFY2(available.right() - frame.right() <= 8, qPrintable(where));
+                QVERIFY2(available.bottom() - frame.bottom() <= 32, qPrintable(where));
+            } else if (available.contains(QRect(own, frame.size()).adjusted(-4, -32, 4, 4))) {
+                QCOMPARE(rig.dialog->pos(), own);
+            }
         }
         rig.dialog->cancelClicked();
     }

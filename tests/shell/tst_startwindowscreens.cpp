@@ -71,6 +71,41 @@ private slots:
         QCOMPARE(rig.rows(), before);
     }
 
+    // The start window opens whole on its screen, centred there; shown again
+    // after the instructor moved it past the edge, it is back on the screen.
+    void startWindowWholeOnItsScreen()
+    {
+        MainWindowRig rig;
+        rig.makeCourses({"Bio"});
+        MainWindow &window = rig.makeWindow();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect available = window.screen()->availableGeometry();
+        const auto where = [&] {
+            return QStringLiteral("window %1,%2 %3x%4 on %5,%6 %7x%8")
+                .arg(window.frameGeometry().x())
+                .arg(window.frameGeometry().y())
+                .arg(window.frameGeometry().width())
+                .arg(window.frameGeometry().height())
+                .arg(available.x())
+                .arg(available.y())
+                .arg(available.width())
+                .arg(available.height());
+        };
+        QVERIFY2(available.contains(window.frameGeometry()), qPrintable(where()));
+        QVERIFY2(offCentre(window.frameGeometry(), available) <= 32, qPrintable(where()));
+        QVERIFY(saveScreen(window.screen(), QStringLiteral("start_window")));
+
+        window.hide();
+        window.move(available.right() - 100, available.top() + 20);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY2(available.contains(window.frameGeometry()), qPrintable(where()));
+        // Moved no further than the screen needs (and a frame the window
+        // system may add).
+        QVERIFY2(available.right() - window.frameGeometry().right() <= 8, qPrintable(where()));
+    }
+
     // The About box opens over the start window, whole on its screen, and
     // Escape closes it.
     void aboutBoxOverTheStartWindow()
@@ -86,8 +121,8 @@ private slots:
         const QRect available = about->screen()->availableGeometry();
         QVERIFY(available.contains(about->frameGeometry()));
         // Centred on the start window as far as the screen lets it be.
-        const QRect wanted = WindowPlacement::fitted(about->frameGeometry().size(), window.frameGeometry(),
-                                                     available);
+        const QRect wanted =
+            WindowPlacement::fitted(about->frameGeometry().size(), window.frameGeometry(), available);
         QVERIFY2(offCentre(about->frameGeometry(), wanted) <= 32,
                  qPrintable(QStringLiteral("about box at %1,%2, start window at %3,%4")
                                 .arg(about->frameGeometry().x())
@@ -111,8 +146,9 @@ private slots:
         DemographicsQuestion question;
         question.title = QStringLiteral("Year of study");
         question.description = QStringLiteral("Which year of your studies are you in?");
-        question.captions = QStringList{QStringLiteral("First"), QStringLiteral("Second"),
-                                        QStringLiteral("Third"), QStringLiteral("Fourth"), QStringLiteral("Later")};
+        question.captions =
+            QStringList{QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third"),
+                        QStringLiteral("Fourth"), QStringLiteral("Later")};
         viewer.showQuestion(question);
         QVERIFY(QTest::qWaitForWindowExposed(&viewer));
         const QRect available = viewer.screen()->availableGeometry();

@@ -194,7 +194,6 @@ private slots:
         QFETCH(bool, accepted);
         QFETCH(QString, logged);
         WorkingFolder folder;
-        LogCapture log;
         MessageBoxAnswerer answerer;
         const QByteArray served = offer();
         Ed25519TestKey other;
@@ -232,6 +231,8 @@ private slots:
         const QString key = kind == QLatin1String("no key") ? QStringLiteral("") : QString();
         auto rig =
             std::make_unique<UpdateRig>(peer, false, nullptr, key, true, kind != QLatin1String("untrusted"));
+        // After the rig: its working folder quiets the debug log.
+        LogCapture log;
         QSignalSpy cancels(rig->gui->getAction(UpdaterGUI::cancelUpdate), &QAction::triggered);
         QVERIFY(rig->enter());
         if (accepted) {
@@ -242,9 +243,12 @@ private slots:
             return;
         }
         QTRY_COMPARE_WITH_TIMEOUT(answerer.seen, QStringList{errorBox}, 10000);
+        // Back in the start-window state, the dialog hidden and checking.
         QTRY_VERIFY_WITH_TIMEOUT(rig->inStart(), 5000);
         QCOMPARE(cancels.count(), 1);
         QVERIFY(!rig->gui->isVisible());
+        QVERIFY(rig->machine->startWindow.isVisible());
+        QCOMPARE(rig->gui->titleLabel()->text(), QStringLiteral("Checking for available updates ..."));
         if (!logged.isEmpty())
             QVERIFY(log.lines().filter(logged).size() >= 1);
         if (kind == QLatin1String("untrusted"))

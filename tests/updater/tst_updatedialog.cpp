@@ -8,6 +8,7 @@
 #include "updatecheckrig.h"
 
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -62,6 +63,8 @@ class TestUpdateDialog : public QObject
 {
     Q_OBJECT
 
+    UpdatePeer peer;
+
     struct Dialog
     {
         BallotixVariables variables;
@@ -72,6 +75,12 @@ class TestUpdateDialog : public QObject
     };
 
 private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(peer.start(&error), qPrintable(error));
+    }
+
     void changelog()
     {
         const QString html = UpdaterGUI::evaluateText(QString::fromUtf8(changelogFixture));
@@ -87,42 +96,110 @@ private slots:
         QVERIFY2(thirty >= 0 && twenty > thirty && nine > twenty, qPrintable(flat));
     }
 
-    void offerShown()
+    // Checking, Offered, Downloading and Installing in the application's
+    // state machine over the update peer, to the engine's run.
+    void offerThroughTheStates()
     {
         WorkingFolder folder;
-        Dialog d;
-        d.variables.freeSpaceKB = 1'000'000;
-        QVERIFY(d.gui.setReadyForInfo(offerXml(12340, 5000), false));
-        QTableWidget *table = d.gui.getTableVersion();
+        MessageBoxAnswerer answerer;
+        const QByteArray package(4000, 'o');
+        UpdateOffer offer;
+        offer.sizekB = 12340;
+        offer.packageSizekB = 5000;
+        offer.packageUrl = peer.addFile(QStringLiteral("ballotix-QA-134.zip"), package);
+        offer.sha256 =
+            QString::fromLatin1(QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex());
+        const QByteArray xml = UpdatePeer::offerXml(offer);
+        peer.setDescription(xml);
+        peer.overrides.clear();
+        LoopbackAnswer heldDescription = LoopbackAnswer::ok(xml, "text/xml");
+        heldDescription.held = true;
+        peer.overrides.insert(UpdatePeer::descriptionPath, heldDescription);
+        UpdateRig rig(peer, false);
+        rig.variables.freeSpaceKB = 1'000'000;
+        QSignalSpy cancels(rig.gui->getAction(UpdaterGUI::cancelUpdate), &QAction::triggered);
+        const int asked = peer.count(UpdatePeer::descriptionPath);
+        QVERIFY(rig.enter());
+
+        // Checking, while the description is on its way.
+        QTRY_COMPARE_WITH_TIMEOUT(peer.count(UpdatePeer::descriptionPath), asked + 1, 10000);
+        QVERIFY(rig.gui->isVisible());
+        QCOMPARE(rig.gui->titleLabel()->text(), QStringLiteral("Checking for available updates ..."));
+        QVERIFY(!rig.gui->getUpdateButton()->isEnabled());
+        QCOMPARE(rig.gui->getCancelButton()->text(), QStringLiteral("Not Now"));
+        QVERIFY(rig.gui->getCancelButton()->isEnabled());
+
+        // Offered.
+        peer.overrides.clear();
+        LoopbackAnswer heldPackage = LoopbackAnswer::ok(package, "application/zip");
+        heldPackage.held = true;
+        peer.overrides.insert("/files/ballotix-QA-134.zip", heldPackage);
+        peer.server.releaseHeld();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.gui->getUpdateButton()->isEnabled(), 10000);
+        QCOMPARE(rig.gui->titleLabel()->text(),
+                 QStringLiteral(
+                     "A new version of Ballotix Vintaro is available. \nWould you like to download it now?"));
+        QCOMPARE(rig.gui->findChild<QLabel *>(QStringLiteral("message"))->text(),
+                 QStringLiteral(
+                     "Your class data and settings will not be overwritten and your current version will "
+                     "be archived to allow you to easily revert back if needed."));
+        QTableWidget *table = rig.gui->getTableVersion();
         QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Ballotix Vintaro v7.29.0"));
         QCOMPARE(table->item(0, 1)->text(), QLocale().toString(QDate(2024, 3, 7), QLocale::ShortFormat));
         QCOMPARE(table->item(0, 2)->text(), QStringLiteral("12.34 MB"));
         QCOMPARE(table->item(0, 2)->flags(), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         QCOMPARE(table->currentItem(), table->item(0, 0));
-        QVERIFY(d.gui.getRssText()->toPlainText().contains(QStringLiteral("Released on 2024-03-07")));
-        QCOMPARE(d.updater.getPackageFileName(), QStringLiteral("ballotix-QA-134.zip"));
-        QVERIFY(d.gui.getUpdateButton()->isEnabled());
+        QVERIFY(rig.gui->getRssText()->toPlainText().contains(QStringLiteral("Released on 2024-03-07")));
+        QCOMPARE(rig.updater.getPackageFileName(), QStringLiteral("ballotix-QA-134.zip"));
+        // The dialog's own icon beside the title.
+        QLabel *icon = rig.gui->iconLabel();
+        QCOMPARE(icon->objectName(), QStringLiteral("icon"));
+        QCOMPARE(icon->size(), QSize(68, 68));
+        QVERIFY(icon->pixmap() && !icon->pixmap()->isNull());
+        QVERIFY(icon->isVisible());
+        QVERIFY(icon->geometry().right() < rig.gui->titleLabel()->geometry().left());
 
         // Details are behind the button, and twice is back to hidden.
-        d.gui.show();
         QVERIFY(!table->isVisible());
-        d.gui.getDetailsButton()->click();
-        QVERIFY(table->isVisible() && d.gui.getRssText()->isVisible() && d.gui.getArchive()->isVisible());
-        QCOMPARE(d.gui.getDetailsButton()->text(), QStringLiteral("Hide Details"));
-        d.gui.getDetailsButton()->click();
-        QVERIFY(!table->isVisible() && !d.gui.getRssText()->isVisible() && !d.gui.getArchive()->isVisible());
-        QCOMPARE(d.gui.getDetailsButton()->text(), QStringLiteral("Show Details"));
-        QVERIFY(!d.gui.getQuitTabulon()->isVisible());
-        QVERIFY(!d.gui.getQuitTabulon()->isEnabled());
+        rig.gui->getDetailsButton()->click();
+        QVERIFY(table->isVisible() && rig.gui->getRssText()->isVisible() &&
+                rig.gui->getArchive()->isVisible());
+        QCOMPARE(rig.gui->getDetailsButton()->text(), QStringLiteral("Hide Details"));
+        rig.gui->getDetailsButton()->click();
+        QVERIFY(!table->isVisible() && !rig.gui->getRssText()->isVisible() &&
+                !rig.gui->getArchive()->isVisible());
+        QCOMPARE(rig.gui->getDetailsButton()->text(), QStringLiteral("Show Details"));
+        QVERIFY(!rig.gui->getQuitTabulon()->isVisible());
+        QVERIFY(!rig.gui->getQuitTabulon()->isEnabled());
 
-        // The archive choice reaches the engine when installing starts.
-        d.gui.getArchive()->setChecked(false);
-        d.gui.showInstalling();
-        QCOMPARE(d.gui.getUpdateButton()->text(), QStringLiteral("Installing ..."));
-        QVERIFY(!d.gui.getCancelButton()->isEnabled() && !d.gui.getArchive()->isEnabled());
-        d.gui.close();
-        QVERIFY(d.gui.isVisible());
-        d.gui.hide();
+        // Downloading, the package held by the peer.
+        rig.gui->getArchive()->setChecked(false);
+        rig.gui->getUpdateButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(peer.count("/files/ballotix-QA-134.zip"), 1, 10000);
+        QCOMPARE(rig.gui->getUpdateButton()->text(), QStringLiteral("Downloading ..."));
+        QVERIFY(!rig.gui->getUpdateButton()->isEnabled());
+        QCOMPARE(rig.gui->getCancelButton()->text(), QStringLiteral("Cancel Update"));
+        QVERIFY(rig.gui->getCancelButton()->isEnabled());
+        QVERIFY(rig.gui->getAction(UpdaterGUI::cancelUpdate)->isEnabled());
+
+        // Installing: the engine runs on the verified package, nothing is
+        // enabled and closing is refused.
+        peer.server.releaseHeld();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.updater.runs, 1, 10000);
+        QCOMPARE(rig.updater.ranOn, package);
+        QVERIFY(!rig.updater.getArchive());
+        QCOMPARE(rig.gui->getUpdateButton()->text(), QStringLiteral("Installing ..."));
+        for (QWidget *widget :
+             std::initializer_list<QWidget *>{rig.gui->getUpdateButton(), rig.gui->getCancelButton(),
+                                              rig.gui->getArchive(), rig.gui->getQuitTabulon()})
+            QVERIFY2(!widget->isEnabled(), qPrintable(widget->objectName()));
+        QVERIFY(!rig.gui->getAction(UpdaterGUI::cancelUpdate)->isEnabled());
+        rig.gui->close();
+        QVERIFY(rig.gui->isVisible());
+        QVERIFY(rig.inUpdater());
+        QCOMPARE(cancels.count(), 0);
+        QVERIFY(answerer.seen.isEmpty());
+        peer.overrides.clear();
     }
 
     void archiveChoiceReachesTheEngine_data()
@@ -220,7 +297,10 @@ private slots:
         d.gui.hide();
     }
 
-    // Every way back to Checking triggers "Cancel update" once.
+    // Every way back to Checking, in the application's state machine over
+    // the update peer: "Cancel update" triggers once, the machine is back in
+    // the start-window state with the dialog hidden, and the next show hides
+    // the companion program's box again.
     void waysBack_data()
     {
         QTest::addColumn<QString>("way");
@@ -228,46 +308,87 @@ private slots:
         QTest::newRow("closing while offered") << "close window";
         QTest::newRow("Close while up to date") << "up to date";
         QTest::newRow("Cancel Update while downloading") << "downloading";
+        QTest::newRow("the engine gives up while installing") << "engine reset";
     }
     void waysBack()
     {
         QFETCH(QString, way);
         WorkingFolder folder;
-        Dialog d;
-        d.variables.freeSpaceKB = 1'000'000;
-        QSignalSpy cancels(d.gui.getAction(UpdaterGUI::cancelUpdate), &QAction::triggered);
-        d.gui.show();
+        MessageBoxAnswerer answerer;
+        const QByteArray package(5000, 'w');
+        UpdateOffer offer;
+        offer.packageUrl = peer.addFile(QStringLiteral("ballotix-QA-140.zip"), package);
+        offer.sha256 =
+            QString::fromLatin1(QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex());
+        peer.overrides.clear();
+        peer.setDescription(way == QLatin1String("up to date") ? UpdatePeer::noUpdateXml()
+                                                               : UpdatePeer::offerXml(offer));
+        if (way == QLatin1String("downloading")) {
+            LoopbackAnswer held = LoopbackAnswer::ok(package);
+            held.held = true;
+            peer.overrides.insert("/files/ballotix-QA-140.zip", held);
+        }
+        UpdateRig rig(peer, false);
+        QVERIFY(rig.started);
+        QSignalSpy cancels(rig.gui->getAction(UpdaterGUI::cancelUpdate), &QAction::triggered);
+        QVERIFY(rig.enter());
+        QVERIFY(rig.gui->isVisible());
+        QVERIFY(!rig.gui->getQuitTabulon()->isVisible() && !rig.gui->getQuitTabulon()->isEnabled());
         if (way == QLatin1String("up to date")) {
-            QVERIFY(!d.gui.setReadyForInfo(UpdatePeer::noUpdateXml(), false));
-            QCOMPARE(d.gui.titleLabel()->text(),
+            QTRY_COMPARE_WITH_TIMEOUT(rig.gui->getCancelButton()->text(), QStringLiteral("Close"), 10000);
+            QCOMPARE(rig.gui->titleLabel()->text(),
                      QStringLiteral("Your Ballotix Vintaro software is up to date."));
-            QVERIFY(d.gui.findChild<QLabel *>(QStringLiteral("message"))
+            QVERIFY(rig.gui->findChild<QLabel *>(QStringLiteral("message"))
                         ->text()
                         .contains(QStringLiteral("7.28.0")));
-            QVERIFY(!d.gui.getUpdateButton()->isVisible() && !d.gui.getDetailsButton()->isVisible());
-            QCOMPARE(d.gui.getCancelButton()->text(), QStringLiteral("Close"));
-            d.gui.getCancelButton()->click();
+            QVERIFY(!rig.gui->getUpdateButton()->isVisible() && !rig.gui->getDetailsButton()->isVisible());
+            rig.gui->getCancelButton()->click();
         } else {
-            QVERIFY(d.gui.setReadyForInfo(offerXml(1000, 1000), false));
-            d.gui.getDetailsButton()->click();
+            QTRY_VERIFY_WITH_TIMEOUT(rig.gui->getUpdateButton()->isEnabled(), 10000);
+            rig.gui->getDetailsButton()->click();
+            if (way == QLatin1String("downloading") || way == QLatin1String("engine reset"))
+                rig.gui->getUpdateButton()->click();
             if (way == QLatin1String("downloading")) {
-                d.gui.showDownloading();
-                QVERIFY(d.gui.getCancelButton()->isEnabled());
-                QCOMPARE(d.gui.getCancelButton()->text(), QStringLiteral("Cancel Update"));
+                QTRY_COMPARE_WITH_TIMEOUT(peer.count("/files/ballotix-QA-140.zip"), 1, 10000);
+                QCOMPARE(rig.gui->getUpdateButton()->text(), QStringLiteral("Downloading ..."));
+                QVERIFY(rig.gui->getCancelButton()->isEnabled());
+                QCOMPARE(rig.gui->getCancelButton()->text(), QStringLiteral("Cancel Update"));
+                rig.gui->getCancelButton()->click();
+            } else if (way == QLatin1String("engine reset")) {
+                QTRY_COMPARE_WITH_TIMEOUT(rig.updater.runs, 1, 10000);
+                // Installing: closing is refused and nothing leads back.
+                rig.gui->close();
+                QVERIFY(rig.gui->isVisible());
+                QVERIFY(rig.inUpdater());
+                QCOMPARE(cancels.count(), 0);
+                rig.gui->reset();
+            } else if (way == QLatin1String("close window")) {
+                rig.gui->close();
+            } else {
+                rig.gui->getCancelButton()->click();
             }
-            if (way == QLatin1String("close window"))
-                d.gui.close();
-            else
-                d.gui.getCancelButton()->click();
         }
+        QTRY_VERIFY(rig.inStart());
         QCOMPARE(cancels.count(), 1);
-        QCOMPARE(d.gui.titleLabel()->text(), QStringLiteral("Checking for available updates ..."));
-        QCOMPARE(d.gui.getCancelButton()->text(), QStringLiteral("Not Now"));
-        QCOMPARE(d.gui.getUpdateButton()->text(), QStringLiteral("Update"));
-        QVERIFY(!d.gui.getUpdateButton()->isEnabled());
-        // Details were cleared: the next offer starts with them hidden.
-        QVERIFY(!d.gui.getTableVersion()->isVisibleTo(&d.gui));
-        d.gui.hide();
+        QVERIFY(!rig.gui->isVisible());
+        QVERIFY(rig.machine->startWindow.isVisible());
+        QCOMPARE(rig.gui->titleLabel()->text(), QStringLiteral("Checking for available updates ..."));
+        QCOMPARE(rig.gui->getCancelButton()->text(), QStringLiteral("Not Now"));
+        QCOMPARE(rig.gui->getUpdateButton()->text(), QStringLiteral("Update"));
+        QVERIFY(!rig.gui->getUpdateButton()->isEnabled());
+        // The instructor's ways clear the details: the next offer starts with
+        // them hidden. The engine's reset keeps them as they were.
+        QCOMPARE(rig.gui->getTableVersion()->isVisibleTo(rig.gui.get()),
+                 way == QLatin1String("engine reset"));
+        QVERIFY(answerer.seen.isEmpty());
+        peer.server.releaseHeld();
+
+        // Shown again, the companion program's box is hidden and disabled again.
+        peer.overrides.clear();
+        rig.gui->getQuitTabulon()->setEnabled(true);
+        QVERIFY(rig.enter());
+        QVERIFY(rig.gui->isVisible());
+        QVERIFY(!rig.gui->getQuitTabulon()->isVisible() && !rig.gui->getQuitTabulon()->isEnabled());
     }
 
     void languageChangeRetranslatesTheCheckBoxes()

@@ -1,11 +1,12 @@
 #pragma once
 
 // The update dialog, the download manager and an install engine that only
-// records, driven by a small machine of a start-window state and the updater
-// state, as the application's machine moves between them.
+// records, in the application's state machine: the start-window state and
+// the updater state, left by the dialog's two actions.
 
 #include "core/ballotixvariables.h"
 #include "polling/actionlist.h"
+#include "polling/machinerig.h"
 #include "support/updatepeer.h"
 #include "updater/iupdater.h"
 #include "updater/stateupdater.h"
@@ -15,9 +16,7 @@
 
 #include <QAction>
 #include <QFile>
-#include <QFinalState>
 #include <QSignalSpy>
-#include <QStateMachine>
 #include <QtTest>
 
 #include <memory>
@@ -44,10 +43,35 @@ public:
     QByteArray ranOn;
 };
 
+// The updater state as start-up makes it; the machine's own stand-ins for
+// the states of the other subsystems.
+class UpdaterStates : public IHigherStates
+{
+public:
+    QState *createChartShown(QState *) override { return nullptr; }
+    QState *createSomeFreq(QState *) override { return nullptr; }
+    QState *createRollCall(QState *) override { return nullptr; }
+    QState *createMainWinShown(QState *) override { return nullptr; }
+    QState *createUpdater(QState *parent) override
+    {
+        created = new StateUpdater(gui, startWindow, variables, server, updatesSwitch, parent);
+        return created;
+    }
+    QState *createGradebookWinShown(QState *) override { return nullptr; }
+
+    UpdaterGUI *gui = nullptr;
+    class MainWindow *startWindow = nullptr;
+    BallotixVariables *variables = nullptr;
+    StateUpdater::Server server;
+    bool updatesSwitch = true;
+    StateUpdater *created = nullptr;
+};
+
 class UpdateRig
 {
 public:
-    // A null start window: every check is the instructor's.
+    // A null start window: every check is the instructor's. The engine works
+    // in the folder current at construction.
     UpdateRig(UpdatePeer &peer, bool withTool, class MainWindow *startWindow = nullptr,
               const QString &publicKey = QString(), bool updatesSwitch = true, bool trustTestCa = true)
         : actions(&variables), updater(&actions, &variables)
@@ -65,32 +89,35 @@ public:
         manager->setSslConfiguration(tls);
         gui = std::make_unique<UpdaterGUI>(&updater, manager.get(), &variables);
         variables.freeSpaceKB = 10'000'000;
-        StateUpdater::Server server;
-        server.host = peer.host();
-        server.publicKey = publicKey.isNull() ? peer.publicKeyBase64() : publicKey;
-        server.tls = tls;
-        start = new QState(&machine);
-        state = new StateUpdater(gui.get(), startWindow, &variables, server, updatesSwitch, &machine);
-        start->addTransition(&check, &QAction::triggered, state);
-        state->addTransition(gui->getAction(UpdaterGUI::cancelUpdate), &QAction::triggered, start);
-        state->addTransition(gui->getAction(UpdaterGUI::update), &QAction::triggered, start);
-        start->assignProperty(gui.get(), "visible", false);
-        state->assignProperty(gui.get(), "visible", true);
-        machine.setInitialState(start);
-        machine.start();
+        states.gui = gui.get();
+        states.startWindow = startWindow;
+        states.variables = &variables;
+        states.server.host = peer.host();
+        states.server.publicKey = publicKey.isNull() ? peer.publicKeyBase64() : publicKey;
+        states.server.tls = tls;
+        states.updatesSwitch = updatesSwitch;
+
+        machine = std::make_unique<MachineRig>(&states);
+        machine->parts.startWindowActions[1] = &check;
+        machine->parts.updaterGUI = gui.get();
+        machine->parts.updaterActions = {gui->getAction(UpdaterGUI::update),
+                                         gui->getAction(UpdaterGUI::cancelUpdate)};
+        started = machine->start();
+        start = machine->machine ? machine->machine->stateMainWinShown : nullptr;
+        state = states.created;
     }
     ~UpdateRig()
     {
-        machine.stop();
+        machine.reset();
         gui->hide();
     }
 
-    bool inStart() const { return machine.configuration().contains(start); }
-    bool inUpdater() const { return machine.configuration().contains(state); }
+    bool inStart() const { return start && machine->in(start); }
+    bool inUpdater() const { return state && machine->in(state); }
     // Enters the updater state as the start window's action 1 does.
     bool enter()
     {
-        if (!QTest::qWaitFor([this] { return inStart(); }, 5000))
+        if (!started || !QTest::qWaitFor([this] { return inStart(); }, 5000))
             return false;
         check.trigger();
         return QTest::qWaitFor([this] { return inUpdater(); }, 5000);
@@ -101,8 +128,10 @@ public:
     RecordingUpdater updater;
     std::unique_ptr<UpdateDownloadManager> manager;
     std::unique_ptr<UpdaterGUI> gui;
-    QAction check;
-    QStateMachine machine;
+    QAction check{QStringLiteral("Check for Update")};
+    UpdaterStates states;
+    std::unique_ptr<MachineRig> machine;
+    bool started = false;
     QState *start = nullptr;
     StateUpdater *state = nullptr;
 };

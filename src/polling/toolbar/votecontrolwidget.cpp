@@ -15,7 +15,11 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
+
+#include <cmath>
 
 namespace {
 
@@ -24,6 +28,45 @@ void place(QWidget *widget, int x, int y, int width, int height)
     widget->setFixedSize(width, height);
     widget->move(x, y);
 }
+
+// The start button's images stretch with the button. Their round mark ends
+// at this share of the width, the divider before the menu arrow starts at
+// the other; the label goes between the two.
+constexpr double markShare = 27.1 / 90.0;
+constexpr double dividerShare = 73.5 / 90.0;
+// Between the label and the marks on either side of it.
+constexpr int labelGap = 2;
+
+QRect labelArea(const QRect &button)
+{
+    const int left = int(std::ceil(markShare * button.width())) + labelGap;
+    const int right = int(std::floor(dividerShare * button.width())) - labelGap;
+    return QRect(left, button.top(), std::max(0, right - left), button.height());
+}
+
+// The start button, its label drawn by the style between the marks of its
+// images rather than where the sheet's padding would put it, so that the
+// label never runs into the round mark or the menu arrow.
+class TriggerButton : public QToolButton
+{
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        QStyleOptionToolButton label = option;
+        option.text.clear();
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+        label.rect = labelArea(rect());
+        label.icon = QIcon();
+        label.toolButtonStyle = Qt::ToolButtonTextOnly;
+        painter.drawControl(QStyle::CE_ToolButtonLabel, label);
+    }
+};
 
 } // namespace
 
@@ -56,7 +99,7 @@ VoteControlWidget::VoteControlWidget(SessionsParameters *sessionsParameters, Bal
     showBarchartToolButton->setChecked(false);
     showBarchartToolButton->setAutoRepeatDelay(1);
 
-    voteTriggerButton = new QToolButton(this);
+    voteTriggerButton = new TriggerButton(this);
     voteTriggerButton->setObjectName(QStringLiteral("voteTriggerButton"));
     voteTriggerButton->setEnabled(true);
     voteTriggerButton->setGeometry(1, 8, 90, 32);
@@ -166,6 +209,8 @@ VoteControlWidget::VoteControlWidget(SessionsParameters *sessionsParameters, Bal
     voteTriggerButton->setEnabled(true);
     applyTypeMenu();
     connect(optionToolButton, &QToolButton::clicked, this, &VoteControlWidget::vclicked);
+    // Sheets set the start button's font: its width follows.
+    voteTriggerButton->installEventFilter(this);
 }
 
 void VoteControlWidget::setupTexts()
@@ -203,21 +248,52 @@ void VoteControlWidget::selectMultipleChoice()
 
 void VoteControlWidget::normalSize()
 {
-    setFixedSize(174, 48);
-    place(voteTriggerButton, 1, 8, 90, 32);
-    place(showBarchartToolButton, 99, 8, 32, 32);
-    place(optionToolButton, 140, 17, 24, 14);
-    place(APModeLabel, 130, 2, 62, 16);
+    m_smallSize = false;
+    fitTriggerButton(true);
 }
 
 void VoteControlWidget::smallSize()
 {
-    setFixedSize(130, 36);
-    place(voteTriggerButton, 1, 6, 66, 24);
+    m_smallSize = true;
     voteTriggerButton->setIconSize(QSize(2, 2));
-    place(showBarchartToolButton, 73, 6, 24, 24);
-    place(optionToolButton, 105, 13, 18, 10);
-    place(APModeLabel, 98, 2, 55, 14);
+    fitTriggerButton(true);
+}
+
+void VoteControlWidget::fitTriggerButton(bool placeAnyway)
+{
+    const int designed = m_smallSize ? 66 : 90;
+    const QFontMetrics metrics(voteTriggerButton->font());
+    int textWidth = 0;
+    for (const QString &line : voteTriggerButton->text().split(QLatin1Char('\n')))
+        textWidth = std::max(textWidth, metrics.horizontalAdvance(line));
+    // One pixel more for the smoothed edges of the glyphs.
+    int width = designed;
+    while (labelArea(QRect(0, 0, width, 1)).width() < textWidth + 1 && width < designed * 3)
+        ++width;
+    if (width == m_triggerWidth && !placeAnyway)
+        return;
+    m_triggerWidth = width;
+    const int extra = width - designed;
+    if (m_smallSize) {
+        setFixedSize(130 + extra, 36);
+        place(voteTriggerButton, 1, 6, width, 24);
+        place(showBarchartToolButton, 73 + extra, 6, 24, 24);
+        place(optionToolButton, 105 + extra, 13, 18, 10);
+        place(APModeLabel, 98 + extra, 2, 55, 14);
+    } else {
+        setFixedSize(174 + extra, 48);
+        place(voteTriggerButton, 1, 8, width, 32);
+        place(showBarchartToolButton, 99 + extra, 8, 32, 32);
+        place(optionToolButton, 140 + extra, 17, 24, 14);
+        place(APModeLabel, 130 + extra, 2, 62, 16);
+    }
+}
+
+bool VoteControlWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == voteTriggerButton && event->type() == QEvent::FontChange)
+        fitTriggerButton(false);
+    return QWidget::eventFilter(watched, event);
 }
 
 void VoteControlWidget::setToolTipVoteTrigger(const QString &text)
@@ -235,6 +311,7 @@ void VoteControlWidget::setToolTipShowHideCharts(const QString &text)
 void VoteControlWidget::setVoteTriggerText(QString text)
 {
     voteTriggerButton->setText(text.replace(QLatin1Char(' '), QLatin1Char('\n')));
+    fitTriggerButton(false);
 }
 
 void VoteControlWidget::vclicked()

@@ -74,9 +74,13 @@ public slots:
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setupTexts();
+    // The start button as wide as its label needs in its font (never below
+    // the designed width), the controls beside it moved along.
+    void fitTriggerButton(bool placeAnyway);
     void applyTypeMenu();
     void selectMultipleChoice();
     void selectByArrow(bool next);
@@ -103,4 +107,6 @@ private:
     bool m_longAnswerEnabled = true;
     bool m_mcOnly = false;
     bool m_isSpp = false;
+    bool m_smallSize = false;
+    int m_triggerWidth = 90;
 };

@@ -4,6 +4,7 @@
 #include "core/lmsentry.h"
 #include "core/lmsmanagement.h"
 #include "core/logs.h"
+#include "core/windowplacement.h"
 #include "engine/qt/ballotixidvalidator.h"
 #include "engine/qt/voteeventsqt.h"
 #include "polling/controller/controller.h"
@@ -179,8 +180,11 @@ void LoanClicker::showEvent(QShowEvent *event)
     // The designed size, or wider where the font needs it: the two duration
     // choices side by side are otherwise cut off. Measured here, not when
     // made: measuring styles every child, which the start need not wait for.
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         setFixedSize(designedSize.expandedTo(sizeHint()));
+        // Whole on its screen, centred on its parent, at any scale.
+        WindowPlacement::place(this);
+    }
     QDialog::showEvent(event);
     remoteIDLineEdit->setFocus();
 }

@@ -6,6 +6,7 @@
 #include "core/logs.h"
 #include "core/modalbox.h"
 #include "core/programmodule.h"
+#include "core/windowplacement.h"
 #include "engine/qt/voteeventsqt.h"
 #include "polling/controller/controller.h"
 #include "remotes/carddata.h"
@@ -270,6 +271,13 @@ bool RollCallGUI::loadData()
     pageSeconds = remainingSeconds = settings->getClassRegistrationSeconds();
     showTimer();
     return true;
+}
+
+void RollCallGUI::showWindow()
+{
+    if (!isVisible())
+        WindowPlacement::place(this);
+    show();
 }
 
 void RollCallGUI::showCounts()

@@ -41,7 +41,8 @@ public:
     bool loadData() override;
     // Writes the registrations and empties the model and the board.
     void saveAndReset() override;
-    void showWindow() override { show(); }
+    // Whole on its screen, centred on its parent, at any scale.
+    void showWindow() override;
     void acceptWindow() override { accept(); }
 
     Q_INVOKABLE void getPageInfo(int lastStudentIndex, int totalToVisualizeStudents, int totalStudents,

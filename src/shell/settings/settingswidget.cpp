@@ -4,6 +4,7 @@
 #include "core/iinstructorregistration.h"
 #include "core/lmsmanagement.h"
 #include "core/logs.h"
+#include "core/windowplacement.h"
 #include "polling/idemographicssettings.h"
 #include "polling/toolbar/ipollingtoolbar.h"
 #include "shell/settings/basedisplaypage.h"
@@ -21,6 +22,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -221,6 +223,15 @@ void SettingsWidget::displaySettingsWindow(bool bSetTabIndex, int index)
     m_baseDisplayPage->retrieveSettings();
     m_demographicsPage->retrieveSettings();
     show();
+}
+
+void SettingsWidget::showEvent(QShowEvent *event)
+{
+    // Once its page gave it its size: at its place below the toolbar, moved
+    // onto the screen as far as need be, at any scale.
+    if (!event->spontaneous())
+        WindowPlacement::fit(this);
+    QDialog::showEvent(event);
 }
 
 void SettingsWidget::updateCurrentTab(int tabIndex)

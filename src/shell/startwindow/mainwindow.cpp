@@ -1130,6 +1130,15 @@ void MainWindow::setVisible(bool visible)
 {
     if (visible && sppProgress && sppProgress->isWindowVisible())
         return;
+    // Whole on its screen at any scale: centred there the first time, then
+    // where the instructor left it as far as the screen allows.
+    if (visible && !isVisible()) {
+        if (placedOnce)
+            WindowPlacement::fit(this);
+        else
+            WindowPlacement::place(this);
+        placedOnce = true;
+    }
     QMainWindow::setVisible(visible);
     if (!visible) {
         actionStart_Session->setEnabled(false);

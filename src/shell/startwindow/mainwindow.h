@@ -277,4 +277,5 @@ private:
     QMenu *menuSession = nullptr;
     QMenu *menuSelf_Paced = nullptr;
     QMenu *menuHelp = nullptr;
+    bool placedOnce = false;
 };
