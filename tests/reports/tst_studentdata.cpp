@@ -185,7 +185,7 @@ private slots:
         const XmlFile english(output + "/bottom/Student_Summary_Report.xml");
         for (const QString &key : QStringList{QStringLiteral("aa01"), QStringLiteral("bb02"),
                                               QStringLiteral("cc03"), "#" + app, "#" + stranger}) {
-            for (const QString &attribute : {"percent", "total", "perf", "partic", "dtlFile"})
+            for (const QString attribute : {"percent", "total", "perf", "partic", "dtlFile"})
                 QCOMPARE(german.value(student(key, attribute)), english.value(student(key, attribute)));
             const QString scores =
                 QStringLiteral("/Root/Course/Students/Student[@forSID='%1']/Sessions/Session[%2]/@Score");
@@ -195,7 +195,7 @@ private slots:
         QCOMPARE(german.value(student("aa01", "total")), QStringLiteral("4.00"));
         const XmlFile germanDetail(output + "/german/" + detail("AA01", ann1));
         const XmlFile englishDetail(output + "/bottom/" + detail("AA01", ann1));
-        for (const QString &attribute : {"Total", "Perf", "Part"}) {
+        for (const QString attribute : {"Total", "Perf", "Part"}) {
             const QString path = QStringLiteral("/Root/Course/OverallTotals/sScore/@") + attribute;
             QCOMPARE(germanDetail.value(path), englishDetail.value(path));
             const QString percent = QStringLiteral("/Root/Course/OverallTotals/sPercent/@") + attribute;
