@@ -29,8 +29,6 @@ namespace {
 
 const QSize builtSize(595, 603);
 const QSize fixedSize(555, 563);
-const int institutionSearchMode = 34;
-const int wordListMode = 3;
 const int minimumSearchLength = 3;
 
 } // namespace
@@ -326,20 +324,8 @@ void CreateInstructorAccount::institutionTextChanged(const QString &text)
 
 void CreateInstructorAccount::changeMode(int mode, const QString &text)
 {
-    ErrResp err;
-    m_completer->setMaxVisibleItems(100);
-    if (mode == institutionSearchMode) {
-        bool empty = true;
-        m_completer->setModel(institutionsModel(text, empty, err));
-    } else if (mode == wordListMode) {
-        m_completer->setModel(loadModelFromFile(QStringLiteral("./Resources/wordlist.txt")));
-        m_completer->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
-    }
-    setCompletionMode(3);
-    setCaseSensitivity(0);
-    m_completer->setWrapAround(true);
-    ui->institutionLineEdit->setFocus(Qt::OtherFocusReason);
-    ui->institutionLineEdit->setCompleter(m_completer);
+    bool empty = true;
+    changeCompletions(mode, text, ui->institutionLineEdit, empty);
 }
 
 bool CreateInstructorAccount::parseResponse(const QString &reply, const ErrResp &err)

@@ -30,8 +30,6 @@ namespace {
 
 const QSize builtSize(615, 578);
 const QSize fixedSize(515, 478);
-const int institutionSearchMode = 34;
-const int wordListMode = 3;
 const int minimumSearchLength = 3;
 
 QString memberText(const QJsonObject &object, const char *key, const QString &otherwise)
@@ -352,21 +350,10 @@ void EditInstructorAccount::institutionTextChanged(const QString &src)
 
 void EditInstructorAccount::changeMode(int mode, const QString &text)
 {
-    m_completer->setMaxVisibleItems(100);
-    if (mode == institutionSearchMode) {
-        ErrResp err;
-        bool empty = true;
-        m_completer->setModel(institutionsModel(text, empty, err));
+    bool empty = true;
+    changeCompletions(mode, text, ui->institutionLineEdit, empty);
+    if (mode == institutionSearchMode)
         m_profileInstitution = !empty;
-    } else if (mode == wordListMode) {
-        m_completer->setModel(loadModelFromFile(QStringLiteral("./Resources/wordlist.txt")));
-        m_completer->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
-    }
-    setCompletionMode(3);
-    setCaseSensitivity(0);
-    m_completer->setWrapAround(true);
-    ui->institutionLineEdit->setFocus(Qt::OtherFocusReason);
-    ui->institutionLineEdit->setCompleter(m_completer);
 }
 
 bool EditInstructorAccount::parseResponse(const QString &reply, const ErrResp &err)
