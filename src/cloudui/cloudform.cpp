@@ -63,6 +63,60 @@ QToolButton *ruleIcon(QWidget *parent, const char *objectName)
     return button;
 }
 
+QLabel *headingLabel(QDialog *dialog)
+{
+    auto *label = new QLabel(dialog);
+    label->setObjectName(QStringLiteral("headingLabel"));
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    return label;
+}
+
+QLabel *fieldLabel(QDialog *dialog, const QString &text)
+{
+    auto *label = new QLabel(text, dialog);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+QLineEdit *lineEdit(QDialog *dialog, const char *objectName, bool password)
+{
+    auto *edit = new QLineEdit(dialog);
+    edit->setObjectName(QLatin1String(objectName));
+    if (password)
+        edit->setEchoMode(QLineEdit::Password);
+    return edit;
+}
+
+void showWarning(QDialog *dialog, QLabel *warningLine, const QString &message, const QSize &built)
+{
+    warningLine->setText(warningImage() + QLatin1Char(' ') + message.toHtmlEscaped());
+    warningLine->show();
+    fixSize(dialog, built);
+}
+
+void limitNames(QLineEdit *firstName, QLineEdit *lastName, QObject *parent)
+{
+    const QRegExp name(QStringLiteral(".{1,50}"));
+    firstName->setValidator(new QRegExpValidator(name, parent));
+    lastName->setValidator(new QRegExpValidator(name, parent));
+}
+
+bool showPasswordRules(const QString &text, QToolButton *eight, QToolButton *upper, QToolButton *lower,
+                       QToolButton *special)
+{
+    const bool hasEight = text.size() >= 8;
+    const bool hasUpper = text.contains(QRegExp(QStringLiteral("[A-Z]{1,}")));
+    const bool hasLower = text.contains(QRegExp(QStringLiteral("[a-z]{1,}")));
+    const bool hasSpecial = text.contains(QRegExp(QStringLiteral("[^a-zA-Z]")));
+    setRule(eight, hasEight);
+    setRule(upper, hasUpper);
+    setRule(lower, hasLower);
+    setRule(special, hasSpecial);
+    return hasEight && hasUpper && hasLower && hasSpecial;
+}
+
 void setRule(QToolButton *button, bool met)
 {
     button->setIcon(QIcon(met ? QStringLiteral(":/resources/Icons/verified_circle.png")

@@ -36,6 +36,26 @@ QLabel *warningIcon(QWidget *parent, const char *objectName);
 QToolButton *ruleIcon(QWidget *parent, const char *objectName);
 void setRule(QToolButton *button, bool met);
 
+// The heading every account dialog opens with: "headingLabel", in bold.
+QLabel *headingLabel(QDialog *dialog);
+
+// A field's label, right aligned, and a named line edit, hiding what is
+// typed for a password.
+QLabel *fieldLabel(QDialog *dialog, const QString &text);
+QLineEdit *lineEdit(QDialog *dialog, const char *objectName, bool password = false);
+
+// Shows the message, as text, after the warning picture on the dialog's
+// warning line and fixes the dialog's size again.
+void showWarning(QDialog *dialog, QLabel *warningLine, const QString &message, const QSize &built);
+
+// The name fields take 1 to 50 characters.
+void limitNames(QLineEdit *firstName, QLineEdit *lastName, QObject *parent);
+
+// Shows which password rules the text meets (eight characters, an upper
+// and a lower case letter, a character no letter); true when it meets all.
+bool showPasswordRules(const QString &text, QToolButton *eight, QToolButton *upper, QToolButton *lower,
+                       QToolButton *special);
+
 // A link of rich text: the address and the shown text escaped.
 QString link(const QString &address, const QString &text);
 

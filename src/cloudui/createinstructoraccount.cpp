@@ -29,37 +29,19 @@ namespace {
 
 const QSize builtSize(595, 603);
 const QSize fixedSize(555, 563);
-const int institutionSearchMode = 34;
-const int wordListMode = 3;
 const int minimumSearchLength = 3;
-
-QLabel *fieldLabel(QDialog *dialog, const QString &text)
-{
-    auto *label = new QLabel(text, dialog);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
-QLineEdit *lineEdit(QDialog *dialog, const char *name)
-{
-    auto *edit = new QLineEdit(dialog);
-    edit->setObjectName(QLatin1String(name));
-    return edit;
-}
 
 } // namespace
 
 void Ui_CreateInstructorAccount::setupUi(QDialog *dialog)
 {
+    using CloudForm::fieldLabel;
+    using CloudForm::lineEdit;
     dialog->setObjectName(QStringLiteral("CreateInstructorAccount"));
     dialog->resize(builtSize);
     dialog->setStyleSheet(QStringLiteral("font: 11px;"));
     auto *layout = new QVBoxLayout(dialog);
-    headingLabel = new QLabel(dialog);
-    headingLabel->setObjectName(QStringLiteral("headingLabel"));
-    QFont bold = headingLabel->font();
-    bold.setBold(true);
-    headingLabel->setFont(bold);
+    headingLabel = CloudForm::headingLabel(dialog);
 
     auto *grid = new QGridLayout;
     institutionLineEdit = lineEdit(dialog, "institutionLineEdit");
@@ -232,9 +214,7 @@ CreateInstructorAccount::CreateInstructorAccount(BallotixNimbManager *manager, C
             .toHtmlEscaped() +
         CloudForm::link(CloudForm::studentWebSite(), tr(" student website.")));
 
-    const QRegExp name(QStringLiteral(".{1,50}"));
-    ui->firstNameLineEdit->setValidator(new QRegExpValidator(name, this));
-    ui->lastNameLineEdit->setValidator(new QRegExpValidator(name, this));
+    CloudForm::limitNames(ui->firstNameLineEdit, ui->lastNameLineEdit, this);
     m_emailValidator = CloudForm::emailValidator(this);
     ui->emailLineEdit->setValidator(m_emailValidator);
     ui->emailWarningLabel->hide();
@@ -308,10 +288,8 @@ void CreateInstructorAccount::confirmPasswordTextChanged(const QString &)
 
 void CreateInstructorAccount::passwordTextChanged(const QString &text)
 {
-    CloudForm::setRule(ui->characterToolButton, text.size() >= 8);
-    CloudForm::setRule(ui->upperToolButton, text.contains(QRegExp(QStringLiteral("[A-Z]{1,}"))));
-    CloudForm::setRule(ui->lowerToolButton, text.contains(QRegExp(QStringLiteral("[a-z]{1,}"))));
-    CloudForm::setRule(ui->specialToolButton, text.contains(QRegExp(QStringLiteral("[^a-zA-Z]"))));
+    CloudForm::showPasswordRules(text, ui->characterToolButton, ui->upperToolButton, ui->lowerToolButton,
+                                 ui->specialToolButton);
     updateCreateButton();
 }
 
@@ -346,20 +324,8 @@ void CreateInstructorAccount::institutionTextChanged(const QString &text)
 
 void CreateInstructorAccount::changeMode(int mode, const QString &text)
 {
-    ErrResp err;
-    m_completer->setMaxVisibleItems(100);
-    if (mode == institutionSearchMode) {
-        bool empty = true;
-        m_completer->setModel(institutionsModel(text, empty, err));
-    } else if (mode == wordListMode) {
-        m_completer->setModel(loadModelFromFile(QStringLiteral("./Resources/wordlist.txt")));
-        m_completer->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
-    }
-    setCompletionMode(3);
-    setCaseSensitivity(0);
-    m_completer->setWrapAround(true);
-    ui->institutionLineEdit->setFocus(Qt::OtherFocusReason);
-    ui->institutionLineEdit->setCompleter(m_completer);
+    bool empty = true;
+    changeCompletions(mode, text, ui->institutionLineEdit, empty);
 }
 
 bool CreateInstructorAccount::parseResponse(const QString &reply, const ErrResp &err)
@@ -384,9 +350,7 @@ bool CreateInstructorAccount::parseResponse(const QString &reply, const ErrResp 
 
 void CreateInstructorAccount::showWarning(const QString &message)
 {
-    ui->warningLabel->setText(CloudForm::warningImage() + QLatin1Char(' ') + message.toHtmlEscaped());
-    ui->warningLabel->show();
-    CloudForm::fixSize(this, fixedSize);
+    CloudForm::showWarning(this, ui->warningLabel, message, fixedSize);
 }
 
 void CreateInstructorAccount::refuse(QLineEdit *field, QLabel *icon, const QString &message)

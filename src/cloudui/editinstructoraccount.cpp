@@ -30,25 +30,7 @@ namespace {
 
 const QSize builtSize(615, 578);
 const QSize fixedSize(515, 478);
-const int institutionSearchMode = 34;
-const int wordListMode = 3;
 const int minimumSearchLength = 3;
-
-QLabel *fieldLabel(QDialog *dialog, const QString &text)
-{
-    auto *label = new QLabel(text, dialog);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
-QLineEdit *lineEdit(QDialog *dialog, const char *name, bool password = false)
-{
-    auto *edit = new QLineEdit(dialog);
-    edit->setObjectName(QLatin1String(name));
-    if (password)
-        edit->setEchoMode(QLineEdit::Password);
-    return edit;
-}
 
 QString memberText(const QJsonObject &object, const char *key, const QString &otherwise)
 {
@@ -60,14 +42,12 @@ QString memberText(const QJsonObject &object, const char *key, const QString &ot
 
 void Ui_EditInstructorAccount::setupUi(QDialog *dialog)
 {
+    using CloudForm::fieldLabel;
+    using CloudForm::lineEdit;
     dialog->setObjectName(QStringLiteral("EditInstructorAccount"));
     dialog->resize(builtSize);
     auto *layout = new QVBoxLayout(dialog);
-    headingLabel = new QLabel(dialog);
-    headingLabel->setObjectName(QStringLiteral("headingLabel"));
-    QFont bold = headingLabel->font();
-    bold.setBold(true);
-    headingLabel->setFont(bold);
+    headingLabel = CloudForm::headingLabel(dialog);
 
     institutionLabel = fieldLabel(dialog, EditInstructorAccount::tr("Primary Institution*:"));
     institutionLineEdit = lineEdit(dialog, "institutionLineEdit");
@@ -216,9 +196,7 @@ EditInstructorAccount::EditInstructorAccount(BallotixSettings *settings, Balloti
     for (QLabel *icon : {ui->emailWarningLabel, ui->oldPasswordWarningLabel, ui->passwordWarningLabel,
                          ui->confirmPasswordWarningLabel})
         icon->hide();
-    const QRegExp name(QStringLiteral(".{1,50}"));
-    ui->firstNameLineEdit->setValidator(new QRegExpValidator(name, this));
-    ui->lastNameLineEdit->setValidator(new QRegExpValidator(name, this));
+    CloudForm::limitNames(ui->firstNameLineEdit, ui->lastNameLineEdit, this);
     m_emailValidator = CloudForm::emailValidator(this);
     ui->emailLineEdit->setValidator(m_emailValidator);
     ui->warningLabel->setText(CloudForm::warningImage() + QStringLiteral("   ") +
@@ -302,15 +280,8 @@ bool EditInstructorAccount::isFormComplete()
 
 bool EditInstructorAccount::updatePasswordRuleIcons(const QString &text)
 {
-    const bool eight = text.size() >= 8;
-    const bool upper = text.contains(QRegExp(QStringLiteral("[A-Z]{1,}")));
-    const bool lower = text.contains(QRegExp(QStringLiteral("[a-z]{1,}")));
-    const bool special = text.contains(QRegExp(QStringLiteral("[^a-zA-Z]")));
-    CloudForm::setRule(ui->characterToolButton, eight);
-    CloudForm::setRule(ui->upperToolButton, upper);
-    CloudForm::setRule(ui->lowerToolButton, lower);
-    CloudForm::setRule(ui->specialToolButton, special);
-    return eight && upper && lower && special;
+    return CloudForm::showPasswordRules(text, ui->characterToolButton, ui->upperToolButton,
+                                        ui->lowerToolButton, ui->specialToolButton);
 }
 
 void EditInstructorAccount::updateSaveButton()
@@ -379,21 +350,10 @@ void EditInstructorAccount::institutionTextChanged(const QString &src)
 
 void EditInstructorAccount::changeMode(int mode, const QString &text)
 {
-    m_completer->setMaxVisibleItems(100);
-    if (mode == institutionSearchMode) {
-        ErrResp err;
-        bool empty = true;
-        m_completer->setModel(institutionsModel(text, empty, err));
+    bool empty = true;
+    changeCompletions(mode, text, ui->institutionLineEdit, empty);
+    if (mode == institutionSearchMode)
         m_profileInstitution = !empty;
-    } else if (mode == wordListMode) {
-        m_completer->setModel(loadModelFromFile(QStringLiteral("./Resources/wordlist.txt")));
-        m_completer->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
-    }
-    setCompletionMode(3);
-    setCaseSensitivity(0);
-    m_completer->setWrapAround(true);
-    ui->institutionLineEdit->setFocus(Qt::OtherFocusReason);
-    ui->institutionLineEdit->setCompleter(m_completer);
 }
 
 bool EditInstructorAccount::parseResponse(const QString &reply, const ErrResp &err)
@@ -418,9 +378,7 @@ bool EditInstructorAccount::parseResponse(const QString &reply, const ErrResp &e
 
 void EditInstructorAccount::showWarning(const QString &message)
 {
-    ui->warningLabel->setText(CloudForm::warningImage() + QLatin1Char(' ') + message.toHtmlEscaped());
-    ui->warningLabel->show();
-    CloudForm::fixSize(this, fixedSize);
+    CloudForm::showWarning(this, ui->warningLabel, message, fixedSize);
 }
 
 void EditInstructorAccount::refuse(QLineEdit *field, QLabel *icon, const QString &message)

@@ -28,11 +28,7 @@ void Ui_ForgotPassword::setupUi(QDialog *dialog)
     dialog->resize(builtSize);
     auto *layout = new QVBoxLayout(dialog);
 
-    headingLabel = new QLabel(dialog);
-    headingLabel->setObjectName(QStringLiteral("headingLabel"));
-    QFont bold = headingLabel->font();
-    bold.setBold(true);
-    headingLabel->setFont(bold);
+    headingLabel = CloudForm::headingLabel(dialog);
     label_2 = new QLabel(dialog);
     label_2->setObjectName(QStringLiteral("label_2"));
     label_2->setWordWrap(true);
@@ -110,9 +106,7 @@ void ForgotPassword::emailTextChanged(const QString &)
 
 void ForgotPassword::showWarning(const QString &message)
 {
-    ui->warningLabel->setText(CloudForm::warningImage() + QLatin1Char(' ') + message.toHtmlEscaped());
-    ui->warningLabel->show();
-    CloudForm::fixSize(this, fixedSize);
+    CloudForm::showWarning(this, ui->warningLabel, message, fixedSize);
 }
 
 QString ForgotPassword::requestPasswordReset(const QString &email, ErrResp &err)

@@ -31,11 +31,7 @@ void Ui_ValidatePassword::setupUi(QDialog *dialog)
     dialog->resize(builtSize);
     auto *layout = new QVBoxLayout(dialog);
 
-    headingLabel = new QLabel(dialog);
-    headingLabel->setObjectName(QStringLiteral("headingLabel"));
-    QFont bold = headingLabel->font();
-    bold.setBold(true);
-    headingLabel->setFont(bold);
+    headingLabel = CloudForm::headingLabel(dialog);
 
     auto *grid = new QGridLayout;
     emailLabel = new QLabel(dialog);
@@ -143,10 +139,7 @@ QString ValidatePassword::continueButtonClicked()
     // a typed character.
     const QString typed = ui->passwordLineEdit->text();
     if (typed.isEmpty() || m_password.isEmpty() || typed != m_password) {
-        ui->warningLabel->setText(CloudForm::warningImage() + QLatin1Char(' ') +
-                                  tr("Passwords do not match.").toHtmlEscaped());
-        ui->warningLabel->show();
-        CloudForm::fixSize(this, fixedSize);
+        CloudForm::showWarning(this, ui->warningLabel, tr("Passwords do not match."), fixedSize);
         return QString();
     }
     m_confirmed = true;

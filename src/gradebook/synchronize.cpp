@@ -62,7 +62,11 @@ Synchronize::Synchronize(IWebClickerRegistrations *zuManager, ICloudRosterSource
                          QWidget *parent)
     : QDialog(parent), ui(new Ui_Synchronize), gradebook(gradebook),
       download(new ClsRegistrationDownload(zuManager, cloudRoster, settings, variables, this)),
-      registration(new WebRegistration(settings, &rosterList, this)), deferTimer(new QTimer(this))
+      registration(new WebRegistration(settings, &rosterList, this)), deferTimer(new QTimer(this)),
+      matcher(&roster, registration,
+              [this](RegistrationMatcher::Found how, const QString &remoteId, const QString &studentId) {
+                  writeMatch(how, remoteId, studentId);
+              })
 {
     ui->setupUi(this);
     setFixedSize(720, 215);
@@ -103,10 +107,10 @@ void Synchronize::displaySynchronizeWindow()
     gradebook->clearPreviousRegistrations();
 
     registeredRemotes = gradebook->getRemoteIDStudentMap();
-    rosterStudents = gradebook->getRegisteredStudents();
-    rosterNames = gradebook->rosterNameMap;
-    rosterFirstNames = gradebook->rosterFirstNames;
-    rosterLastNames = gradebook->rosterLastNames;
+    roster.students = gradebook->getRegisteredStudents();
+    roster.names = gradebook->rosterNameMap;
+    roster.firstNames = gradebook->rosterFirstNames;
+    roster.lastNames = gradebook->rosterLastNames;
     remoteIds = gradebook->getClearPreviousRegistrationsOnSync() ? gradebook->getAllSessionRemoteIDs()
                                                                  : gradebook->getUniqueUnRegisteredList();
 
@@ -121,7 +125,7 @@ void Synchronize::displaySynchronizeWindow()
     ++runNumber;
     running = true;
     BXDEBUG << "sync: IDs to look up:" << studentCount << "registrations:" << registeredRemotes.size()
-            << "roster students:" << rosterStudents.size();
+            << "roster students:" << roster.students.size();
 
     if (remoteIds.isEmpty()) {
         finishSynchronization();
@@ -169,7 +173,7 @@ void Synchronize::downloadRegistrationDone(int status)
     // Cancel may have been pressed meanwhile.
     if (!running)
         return;
-    matchRegistrations();
+    matcher.match(download);
     lookUpNext();
 }
 
@@ -223,83 +227,19 @@ void Synchronize::lookUpCurrent()
     download->downloadRegistration(currentRemoteId);
 }
 
-void Synchronize::matchRegistrations()
+void Synchronize::writeMatch(RegistrationMatcher::Found how, const QString &remoteId,
+                             const QString &studentId)
 {
-    const QStringList remotes = download->getClickerIds();
-    const QStringList studentIds = download->getStudentIds();
-    const QStringList lastNames = download->getLastNames();
-    const QStringList firstNames = download->getFirstNames();
-    if (matchByStudentId(remotes, studentIds))
+    // A remote registered to anyone stays as it is, unless the instructor
+    // chose another owner for a partly matching name.
+    if (how == RegistrationMatcher::Found::ChosenByAnyName) {
+        const auto owner = registeredRemotes.constFind(remoteId);
+        if (owner == registeredRemotes.constEnd() || owner->compare(studentId, Qt::CaseInsensitive) != 0)
+            registerRemote(remoteId, studentId);
         return;
-    if (matchByFullName(remotes, studentIds, lastNames, firstNames))
-        return;
-    matchByAnyName(remotes, studentIds, lastNames, firstNames);
-}
-
-bool Synchronize::matchByStudentId(const QStringList &remotes, const QStringList &studentIds)
-{
-    for (int i = 0; i < remotes.size(); ++i) {
-        const QString studentId = studentIds.value(i);
-        if (studentId.trimmed().isEmpty() || !rosterStudents.contains(studentId.toLower()))
-            continue;
-        if (!registeredRemotes.contains(remotes.at(i)))
-            registerRemote(remotes.at(i), studentId.toLower());
-        return true;
     }
-    return false;
-}
-
-bool Synchronize::matchByFullName(const QStringList &remotes, const QStringList &studentIds,
-                                  const QStringList &lastNames, const QStringList &firstNames)
-{
-    for (int i = 0; i < remotes.size(); ++i) {
-        const QString name = firstNames.value(i) + QLatin1Char(' ') + lastNames.value(i);
-        if (name.trimmed().isEmpty())
-            continue;
-        const auto namesakes = rosterNames.constFind(name.toLower());
-        if (namesakes == rosterNames.constEnd())
-            continue;
-        if (namesakes->size() == 1) {
-            if (!registeredRemotes.contains(remotes.at(i)))
-                registerRemote(remotes.at(i), namesakes->first());
-        } else if (!registration->m_ignoreAll &&
-                   askInstructor(remotes.at(i), studentIds.value(i), lastNames.value(i),
-                                 firstNames.value(i)) &&
-                   !registeredRemotes.contains(registration->m_registrationId)) {
-            registerRemote(registration->m_registrationId, registration->m_matchedStudentId.toLower());
-        }
-        return true;
-    }
-    return false;
-}
-
-bool Synchronize::matchByAnyName(const QStringList &remotes, const QStringList &studentIds,
-                                 const QStringList &lastNames, const QStringList &firstNames)
-{
-    for (int i = 0; i < remotes.size(); ++i) {
-        const QString first = firstNames.value(i);
-        const QString last = lastNames.value(i);
-        if (QString(first + QLatin1Char(' ') + last).trimmed().isEmpty())
-            continue;
-        if (!rosterFirstNames.contains(first.toLower()) && !rosterLastNames.contains(last.toLower()))
-            continue;
-        if (registration->m_ignoreAll || !askInstructor(remotes.at(i), studentIds.value(i), last, first))
-            return true;
-        const QString remote = registration->m_registrationId;
-        const QString student = registration->m_matchedStudentId.toLower();
-        const auto owner = registeredRemotes.constFind(remote);
-        if (owner == registeredRemotes.constEnd() || owner->compare(student, Qt::CaseInsensitive) != 0)
-            registerRemote(remote, student);
-        return true;
-    }
-    return false;
-}
-
-bool Synchronize::askInstructor(const QString &remoteId, const QString &studentId, const QString &lastName,
-                                const QString &firstName)
-{
-    registration->showUnmatchedRegistration(remoteId, studentId, lastName, firstName);
-    return registration->m_accepted;
+    if (!registeredRemotes.contains(remoteId))
+        registerRemote(remoteId, studentId);
 }
 
 void Synchronize::registerRemote(const QString &remoteId, const QString &studentId)

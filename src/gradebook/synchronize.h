@@ -1,6 +1,6 @@
 #pragma once
 
-#include "remotes/carddata.h"
+#include "gradebook/registrationmatcher.h"
 #include "remotes/sync/irosterstudentlist.h"
 
 #include <QDialog>
@@ -75,14 +75,7 @@ private:
     // The ID at index, without "#", becomes the current one.
     void takeRemoteId(int index);
     void lookUpCurrent();
-    void matchRegistrations();
-    bool matchByStudentId(const QStringList &remoteIds, const QStringList &studentIds);
-    bool matchByFullName(const QStringList &remoteIds, const QStringList &studentIds,
-                         const QStringList &lastNames, const QStringList &firstNames);
-    bool matchByAnyName(const QStringList &remoteIds, const QStringList &studentIds,
-                        const QStringList &lastNames, const QStringList &firstNames);
-    bool askInstructor(const QString &remoteId, const QString &studentId, const QString &lastName,
-                       const QString &firstName);
+    void writeMatch(RegistrationMatcher::Found how, const QString &remoteId, const QString &studentId);
     void registerRemote(const QString &remoteId, const QString &studentId);
     void endRun();
 
@@ -108,8 +101,6 @@ private:
 
     // The gradebook's lookups as the run began.
     QMap<QString, QString> registeredRemotes;
-    QMap<QString, CardData> rosterStudents;
-    QMap<QString, QStringList> rosterNames;
-    QSet<QString> rosterFirstNames;
-    QSet<QString> rosterLastNames;
+    RosterLookups roster;
+    RegistrationMatcher matcher;
 };

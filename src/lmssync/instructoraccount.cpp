@@ -7,6 +7,7 @@
 #include <QCompleter>
 #include <QFile>
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QStandardItemModel>
 #include <QStringListModel>
 
@@ -145,4 +146,21 @@ bool InstructorAccount::isPasswordValid(const QString &password)
 {
     return password.size() >= 8 && password.contains(m_upperCase) && password.contains(m_lowerCase) &&
            password.contains(m_nonLetter);
+}
+
+void InstructorAccount::changeCompletions(int mode, const QString &text, QLineEdit *field, bool &empty)
+{
+    m_completer->setMaxVisibleItems(100);
+    if (mode == institutionSearchMode) {
+        ErrResp err;
+        m_completer->setModel(institutionsModel(text, empty, err));
+    } else if (mode == wordListMode) {
+        m_completer->setModel(loadModelFromFile(QStringLiteral("./Resources/wordlist.txt")));
+        m_completer->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
+    }
+    setCompletionMode(3);
+    setCaseSensitivity(0);
+    m_completer->setWrapAround(true);
+    field->setFocus(Qt::OtherFocusReason);
+    field->setCompleter(m_completer);
 }

@@ -12,6 +12,7 @@
 class IInstitutionSearch;
 class QAbstractItemModel;
 class QCompleter;
+class QLineEdit;
 class QStringListModel;
 
 // What every instructor-account form shares: the result of the last
@@ -53,6 +54,14 @@ public:
     virtual bool isPasswordValid(const QString &password);
 
 protected:
+    // The completion modes of the institution field.
+    static constexpr int institutionSearchMode = 34;
+    static constexpr int wordListMode = 3;
+    // Gives field the completer with the names of mode: the institutions a
+    // search for text finds, or the word list; empty: the search found
+    // nothing (left as it was for the word list).
+    void changeCompletions(int mode, const QString &text, QLineEdit *field, bool &empty);
+
     IInstitutionSearch *m_nimbManager;
     QCompleter *m_completer;
     // The trimmed text of the last search, written by the deriving form.

@@ -86,7 +86,10 @@ SyncLMS::SyncLMS(IWebClickerRegistrations *zuManager, ICloudRosterSource *cloudR
       variables(variables), gradebook(gradebook),
       download(new ClsRegistrationDownload(zuManager, cloudRoster, settings, variables, this)),
       matcher(new WebRegistration(settings, &rosterList, this)), report(new TransmissionReport(parent)),
-      timer(new QTimer(this))
+      timer(new QTimer(this)),
+      registrationMatcher(&roster, matcher,
+                          [this](RegistrationMatcher::Found how, const QString &remoteId,
+                                 const QString &studentId) { writeMatch(how, remoteId, studentId); })
 {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
@@ -590,11 +593,11 @@ void SyncLMS::syncNationalRegistrationStarted(QList<QString> unregisteredRemoteI
         emit onSyncNationalRegistrationCompleted();
         return;
     }
-    namesToStudentIds = gradebook->rosterNameMap;
-    firstNames = gradebook->rosterFirstNames;
-    lastNames = gradebook->rosterLastNames;
+    roster.names = gradebook->rosterNameMap;
+    roster.firstNames = gradebook->rosterFirstNames;
+    roster.lastNames = gradebook->rosterLastNames;
     remoteIdsToStudents = gradebook->getRemoteIDStudentMap();
-    rosterStudents = gradebook->getRegisteredStudents();
+    roster.students = gradebook->getRegisteredStudents();
     download->clearRegistrations();
     matcher->m_ignoreAll = false;
     ++runNumber;
@@ -631,7 +634,8 @@ void SyncLMS::downloadRegistrationDone(int success)
         lookupRunning = false;
         return;
     }
-    matchRegistrations();
+    BXDEBUG << "LMS sync: registrations found:" << download->getClickerIds().size();
+    registrationMatcher.match(download);
     lookUpNext();
 }
 
@@ -669,85 +673,17 @@ void SyncLMS::timerTimeOut()
     lookUpCurrent(runNumber);
 }
 
-void SyncLMS::matchRegistrations()
+void SyncLMS::writeMatch(RegistrationMatcher::Found how, const QString &remoteId, const QString &studentId)
 {
-    const QStringList remotes = download->getClickerIds();
-    const QStringList students = download->getStudentIds();
-    const QStringList lasts = download->getLastNames();
-    const QStringList firsts = download->getFirstNames();
-    BXDEBUG << "LMS sync: registrations found:" << remotes.size();
-    if (matchByStudentId(remotes, students))
+    // A remote registered to anyone stays as it is when matched by student
+    // ID; a match by name moves it unless it is that student's already.
+    if (how == RegistrationMatcher::Found::ByStudentId) {
+        if (!remoteIdsToStudents.contains(remoteId))
+            registerRemote(remoteId, studentId);
         return;
-    if (matchByFullName(remotes, students, lasts, firsts))
-        return;
-    matchByAnyName(remotes, students, lasts, firsts);
-}
-
-bool SyncLMS::matchByStudentId(const QStringList &remotes, const QStringList &students)
-{
-    for (int i = 0; i < remotes.size(); ++i) {
-        const QString student = students.value(i);
-        if (student.trimmed().isEmpty() || !rosterStudents.contains(student.toLower()))
-            continue;
-        // A remote registered to anyone stays as it is.
-        if (!remoteIdsToStudents.contains(remotes.at(i)))
-            registerRemote(remotes.at(i), student.toLower());
-        return true;
     }
-    return false;
-}
-
-bool SyncLMS::matchByFullName(const QStringList &remotes, const QStringList &students,
-                              const QStringList &lasts, const QStringList &firsts)
-{
-    for (int i = 0; i < remotes.size(); ++i) {
-        const QString name = firsts.value(i) + QLatin1Char(' ') + lasts.value(i);
-        if (name.trimmed().isEmpty())
-            continue;
-        const auto namesakes = namesToStudentIds.constFind(name.toLower());
-        if (namesakes == namesToStudentIds.constEnd())
-            continue;
-        if (namesakes->size() == 1) {
-            const QString owner = remoteIdsToStudents.value(remotes.at(i));
-            if (owner.compare(namesakes->first(), Qt::CaseInsensitive) != 0)
-                registerRemote(remotes.at(i), namesakes->first());
-        } else if (!matcher->m_ignoreAll) {
-            matcher->showUnmatchedRegistration(remotes.at(i), students.value(i), lasts.value(i),
-                                               firsts.value(i));
-            registerMatcherChoice();
-        }
-        return true;
-    }
-    return false;
-}
-
-bool SyncLMS::matchByAnyName(const QStringList &remotes, const QStringList &students,
-                             const QStringList &lasts, const QStringList &firsts)
-{
-    for (int i = 0; i < remotes.size(); ++i) {
-        const QString first = firsts.value(i);
-        const QString last = lasts.value(i);
-        if (QString(first + QLatin1Char(' ') + last).trimmed().isEmpty())
-            continue;
-        if (!firstNames.contains(first.toLower()) && !lastNames.contains(last.toLower()))
-            continue;
-        if (!matcher->m_ignoreAll) {
-            matcher->showUnmatchedRegistration(remotes.at(i), students.value(i), last, first);
-            registerMatcherChoice();
-        }
-        return true;
-    }
-    return false;
-}
-
-void SyncLMS::registerMatcherChoice()
-{
-    if (!matcher->m_accepted)
-        return;
-    const QString remote = matcher->m_registrationId;
-    const QString student = matcher->m_matchedStudentId.toLower();
-    if (remoteIdsToStudents.value(remote).compare(student, Qt::CaseInsensitive) != 0)
-        registerRemote(remote, student);
+    if (remoteIdsToStudents.value(remoteId).compare(studentId, Qt::CaseInsensitive) != 0)
+        registerRemote(remoteId, studentId);
 }
 
 void SyncLMS::registerRemote(const QString &remoteId, const QString &studentId)

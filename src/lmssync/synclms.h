@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/adminwizardconfig.h"
+#include "gradebook/registrationmatcher.h"
 #include "remotes/carddata.h"
 #include "remotes/sync/irosterstudentlist.h"
 
@@ -113,13 +114,7 @@ private:
     void lookUpCurrent(unsigned run);
     void lookUpNext();
     void takeNextId();
-    void matchRegistrations();
-    bool matchByStudentId(const QStringList &remotes, const QStringList &students);
-    bool matchByFullName(const QStringList &remotes, const QStringList &students,
-                         const QStringList &lastNames, const QStringList &firstNames);
-    bool matchByAnyName(const QStringList &remotes, const QStringList &students, const QStringList &lastNames,
-                        const QStringList &firstNames);
-    void registerMatcherChoice();
+    void writeMatch(RegistrationMatcher::Found how, const QString &remoteId, const QString &studentId);
     void registerRemote(const QString &remoteId, const QString &studentId);
     void endLookup();
     static bool refreshesItself(const QString &type);
@@ -145,11 +140,9 @@ private:
     bool registrationsCleared = false;
 
     // The lookup's copies of the gradebook's maps.
-    QMap<QString, QStringList> namesToStudentIds;
-    QSet<QString> firstNames;
-    QSet<QString> lastNames;
+    RosterLookups roster;
     QMap<QString, QString> remoteIdsToStudents;
-    QMap<QString, CardData> rosterStudents;
+    RegistrationMatcher registrationMatcher;
     QStringList idsToLookUp;
     int nextId = 0;
     QString currentId;
