@@ -8,6 +8,7 @@
 #include "cloud/protocolnimbclicker.h"
 #include "cloud/serverpath.h"
 #include "cloudui/instructorregistration.h"
+#include "cloudui/nimbpollingpage.h"
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
 #include "core/buildswitches.h"
@@ -185,6 +186,10 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
             new SettingsWidget(settings.get(), demographics.get(), this->variables, mainWindow.get(), nimbManager.get(),
                                selectLanguage.get(), instructorRegistration, toolbar.get());
         dialog->setDemographicsPage(new DemographicsPage(settings.get(), demographics.get()));
+        // The page's dialogs search institutions through the manager.
+        if (dialog->mobilePage())
+            dialog->setMobilePage(new NimbPollingPage(settings.get(), nimbManager.get(),
+                                                      BuildSwitches::webAndCloudSources));
         return dialog;
     });
     registrations = std::make_unique<CourseRegistrations>();

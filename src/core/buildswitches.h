@@ -6,7 +6,8 @@
 namespace BuildSwitches {
 
 // Registers the web and cloud vote sources with the Controller, and shows the
-// start window's web and cloud indicators and the cloud settings page.
+// start window's web and cloud indicators and the Mobile page's Enable
+// button. The Mobile page itself follows the setting Poll/mobileTab.
 constexpr bool webAndCloudSources = false;
 // Extra items of the LMS settings page.
 constexpr bool lmsSettingsExtras = false;
