@@ -8,6 +8,7 @@
 #include "cloud/protocolnimbclicker.h"
 #include "cloud/serverpath.h"
 #include "cloudui/instructorregistration.h"
+#include "cloudui/nimbpollingpage.h"
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
 #include "core/buildswitches.h"
@@ -204,6 +205,10 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
         dialog->setGradebookPage(new LMSRegistrationPage(
             nimbManager.get(), settings.get(), this->variables, instructorRegistration,
             BuildSwitches::lmsSettingsExtras, BuildSwitches::toolbarGradebookSync, dialog));
+        // The page's dialogs search institutions through the manager.
+        if (dialog->mobilePage())
+            dialog->setMobilePage(new NimbPollingPage(settings.get(), nimbManager.get(),
+                                                      BuildSwitches::webAndCloudSources));
         return dialog;
     });
     registrations = std::make_unique<CourseRegistrations>();

@@ -208,3 +208,24 @@ bool isConnectedToNetwork()
 }
 
 } // namespace CloudForm
+
+namespace CloudForm {
+
+QString makerWebSite()
+{
+    return setting("makerWebSite", "https://www.ballotix.example");
+}
+
+QString vintaroToCloudPage()
+{
+    const QString page = setting("vintaroToCloudPage", "");
+    return page.isEmpty() ? makerWebSite() + QStringLiteral("/vintaro-to-cloud") : page;
+}
+
+QString institutionRequestPage()
+{
+    const QString page = setting("institutionRequestPage", "");
+    return page.isEmpty() ? webSite() + QStringLiteral("/institution-request") : page;
+}
+
+} // namespace CloudForm

@@ -90,3 +90,14 @@ StoredAccount storedAccount(BallotixNimbManager *manager);
 bool isConnectedToNetwork();
 
 } // namespace CloudForm
+
+namespace CloudForm {
+// The maker's page about moving to the cloud product ("vintaroToCloudPage"
+// of the NIMB section, default the maker's site with "/vintaro-to-cloud"),
+// and the cloud site's institution-request page ("institutionRequestPage",
+// default the cloud site with "/institution-request").
+QString vintaroToCloudPage();
+QString institutionRequestPage();
+// The maker's web site ("makerWebSite").
+QString makerWebSite();
+} // namespace CloudForm

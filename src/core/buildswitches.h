@@ -6,7 +6,8 @@
 namespace BuildSwitches {
 
 // Registers the web and cloud vote sources with the Controller, and shows the
-// start window's web and cloud indicators and the cloud settings page.
+// start window's web and cloud indicators and the Mobile page's Enable
+// button. The Mobile page itself follows the setting Poll/mobileTab.
 constexpr bool webAndCloudSources = false;
 // The LMS course selection of the Gradebook settings page (log-in, the
 // chosen course or section, the institution) and the gradebook's Sync Roster

@@ -11,7 +11,7 @@
 #include "shell/settings/demographicspagebase.h"
 #include "shell/settings/generalpage.h"
 #include "shell/settings/lmsregistrationpagebase.h"
-#include "shell/settings/nimbpollingpage.h"
+#include "shell/settings/nimbpollingpagebase.h"
 #include "shell/settings/pollingpage.h"
 #include "shell/settings/resultspage.h"
 #include "shell/settings/rollcallregistrationpage.h"
@@ -54,7 +54,7 @@ SettingsWidget::SettingsWidget(BallotixSettings *settings, IDemographicsSettings
 
     m_generalPage = new GeneralPage(m_settings, m_mainWindow, m_selectLanguage, this);
     if (m_mobileTab)
-        m_mobilePage = new NimbPollingPage(m_settings, m_nimbManager, this);
+        m_mobilePage = new NimbPollingPageBase(m_settings, m_nimbManager, this);
     m_gradebookPage = new LMSRegistrationPageBase(m_nimbManager, nullptr, m_settings, m_variables,
                                                   m_instructorRegistration, m_mainWindow, this);
     m_rollCallPage = new RollCallRegistrationPage(m_settings, this);
@@ -129,6 +129,25 @@ void SettingsWidget::setGradebookPage(LMSRegistrationPageBase *page)
     m_gradebookPage = page;
     page->setParent(this);
     m_tabWidget->insertTab(at, page, tr("Gradebook"));
+    if (wasCurrent)
+        m_tabWidget->setCurrentIndex(at);
+}
+
+void SettingsWidget::setMobilePage(NimbPollingPageBase *page)
+{
+    // Without a Mobile tab there is no page to replace.
+    if (!page || !m_mobilePage || page == m_mobilePage) {
+        if (page && page != m_mobilePage)
+            delete page;
+        return;
+    }
+    const int at = m_tabWidget->indexOf(m_mobilePage);
+    const bool wasCurrent = m_tabWidget->currentIndex() == at;
+    m_tabWidget->removeTab(at);
+    delete m_mobilePage;
+    m_mobilePage = page;
+    page->setParent(this);
+    m_tabWidget->insertTab(at, page, tr("Mobile"));
     if (wasCurrent)
         m_tabWidget->setCurrentIndex(at);
 }

@@ -16,7 +16,7 @@ class ICourseRenamer;
 class IDemographicsSettings;
 class IInstructorRegistration;
 class LMSRegistrationPageBase;
-class NimbPollingPage;
+class NimbPollingPageBase;
 class PollingPage;
 class QDialogButtonBox;
 class QMessageBox;
@@ -81,6 +81,9 @@ public:
     // once the LMS sync dialogs exist); the dialog takes ownership.
     void setGradebookPage(LMSRegistrationPageBase *page);
     // The same for the Demographics page, still the last tab.
+    // The cloud UI's Mobile page in place of the least one; ignored (and
+    // deleted) when the dialog made no Mobile tab.
+    void setMobilePage(NimbPollingPageBase *page);
     void setDemographicsPage(DemographicsPageBase *page);
 
     int position(Tab tab) const;
@@ -90,7 +93,7 @@ public:
     QDialogButtonBox *buttonBox() const { return m_buttonBox; }
     QMessageBox *warningBox() const { return m_warningBox; }
     GeneralPage *generalPage() const { return m_generalPage; }
-    NimbPollingPage *mobilePage() const { return m_mobilePage; }
+    NimbPollingPageBase *mobilePage() const { return m_mobilePage; }
     LMSRegistrationPageBase *gradebookPage() const { return m_gradebookPage; }
     RollCallRegistrationPage *rollCallPage() const { return m_rollCallPage; }
     PollingPage *toolbarPage() const { return m_pollingPage; }
@@ -138,7 +141,7 @@ private:
     QMessageBox *m_warningBox;
 
     GeneralPage *m_generalPage = nullptr;
-    NimbPollingPage *m_mobilePage = nullptr;
+    NimbPollingPageBase *m_mobilePage = nullptr;
     LMSRegistrationPageBase *m_gradebookPage = nullptr;
     RollCallRegistrationPage *m_rollCallPage = nullptr;
     PollingPage *m_pollingPage = nullptr;
