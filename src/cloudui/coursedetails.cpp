@@ -78,7 +78,14 @@ void Ui_CourseDetails::setupUi(QWidget *widget)
         grid->addWidget(lblForDay[i], i + 2, 3);
         grid->addWidget(lblDay[i], i + 2, 4);
     }
+    // Long names and dates wrap rather than run past the panel's edge.
+    for (QLabel *value :
+         {lblInstitution, lblCourseName, lblCourseDiscipline, lblCourseID, lblTerm, lblStartDate, lblEndDate})
+        value->setWordWrap(true);
+    for (QLabel *day : lblDay)
+        day->setWordWrap(true);
     grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(4, 1);
     grid->setColumnMinimumWidth(2, 12);
     grid->setRowStretch(9, 1);
 }

@@ -215,6 +215,16 @@ private slots:
         QVERIFY(page.form()->editPushButton->isVisible());
         QVERIFY(page.form()->archivePushButton->isVisible());
         QVERIFY(page.form()->deletePushButton->isVisible());
+        // Every detail lies inside the panel's visible part.
+        const QRect visible = page.form()->scrollAreaCourseDetails->viewport()->rect();
+        for (QLabel *label : panel->findChildren<QLabel *>()) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            const QRect shown(label->mapTo(page.form()->scrollAreaCourseDetails->viewport(), QPoint(0, 0)),
+                              label->size());
+            QVERIFY2(visible.contains(shown), qPrintable(label->objectName()));
+            QVERIFY2(label->width() >= label->minimumSizeHint().width(), qPrintable(label->objectName()));
+        }
         saveScreenshot(page, QStringLiteral("mobilepage-linked"));
     }
 
