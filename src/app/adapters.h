@@ -4,6 +4,7 @@
 #include "lmssync/synclms.h"
 #include "lmssync/uploadsessiondata.h"
 #include "polling/freqalert/freqalertmessage.h"
+#include "polling/ieventbeaconstarter.h"
 #include "polling/states/stateservices.h"
 #include "polling/toolbar/ballotixlite.h"
 #include "polling/toolbar/ipollingtoolbar.h"
@@ -376,14 +377,13 @@ private:
     Controller *controller;
 };
 
-// The roll-call beacon, on a thread of its own. The Controller keeps no
-// class-section number yet, so the beacon names none.
+// The roll-call state's beacon, through the activities' beacon starter.
 class RollCallBeacon : public IRollCallBeacon
 {
 public:
-    explicit RollCallBeacon(Controller *controller) : controller(controller) {}
+    explicit RollCallBeacon(IEventBeaconStarter *starter) : starter(starter) {}
     void rollCallStarted() override;
 
 private:
-    Controller *controller;
+    IEventBeaconStarter *starter;
 };

@@ -7,6 +7,7 @@
 #include "cloud/nimbclickerapi.h"
 #include "cloud/protocolnimbclicker.h"
 #include "cloud/serverpath.h"
+#include "cloudui/eventbeaconstarter.h"
 #include "cloudui/instructorregistration.h"
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
@@ -189,6 +190,10 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
                                      settings.get(), loanClicker.get(), appSettings.get(), resumeParser.get(),
                                      actions, style.get(), variables, splash, sppProgressWindow.get());
     mainWindow->setUpdatesSwitch(updatesSwitch);
+    // Beacons leave the machine only through the cloud source (switch 1)
+    // and its client's beacon switch (4), both set above.
+    beaconStarter = std::make_unique<EventBeaconStarter>(controller.get());
+    mainWindow->setBeaconStarter(beaconStarter.get());
     selfPacedDialogs = std::make_unique<SelfPacedDialogs>(settings.get(), mainWindow.get());
     mainWindow->setSelfPacedDialogs(selfPacedDialogs.get());
     instructorRegistration =
@@ -257,7 +262,7 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     rollCallWindow = new RollCallWindowHost([this] {
         return new RollCallGUI(settings.get(), controller.get(), rollCallModel.get(), voteEvents.get());
     });
-    rollCallBeacon = std::make_unique<RollCallBeacon>(controller.get());
+    rollCallBeacon = std::make_unique<RollCallBeacon>(beaconStarter.get());
 
     // The first start after an update cleans up behind it from the event
     // loop, then checks for a further update through the start window.
