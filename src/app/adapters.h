@@ -321,6 +321,10 @@ public:
     int getCurrentDemographicsQuestion(DemographicsQuestion &question, bool &runAll,
                                        int &count) const override;
     void nextDemographicsQuestion() override { window()->nextDemographicsQuestion(); }
+    QList<DemographicsQuestion> getDemographicsQuestions() const override
+    {
+        return isBuilt() ? ifBuilt()->getDemographicsQuestions() : QList<DemographicsQuestion>();
+    }
     void restoreTimer() override { window()->restoreTimer(); }
     void setDemographicsParameters(bool isDemographics, int index) override
     {

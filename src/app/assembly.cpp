@@ -305,6 +305,7 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     parts.toolbar = toolbar.get();
     parts.rollCallWindow = rollCallWindow;
     parts.controller = controller.get();
+    parts.beaconStarter = beaconStarter.get();
     parts.lcd = lcd.get();
     parts.baseEvents = baseEvents.get();
     parts.voteEvents = voteEvents.get();

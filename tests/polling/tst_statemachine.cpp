@@ -3,6 +3,7 @@
 // the edge roads (busy frequencies, base lost, failed class session, quit)
 // and the actions it routes to windows.
 
+#include "polling/ieventbeaconstarter.h"
 #include "polling/machinerig.h"
 #include "polling/wiring/signalstriggeractions.h"
 
@@ -18,6 +19,39 @@ public:
 public slots:
     void sendPageUp() override { keys << QStringLiteral("PgUp"); }
     void sendPageDown() override { keys << QStringLiteral("PgDown"); }
+};
+
+// Notes each beacon the machine starts, with the Controller's class-section
+// number as it stands then.
+class RecordingBeacons : public IEventBeaconStarter
+{
+public:
+    explicit RecordingBeacons(Controller *controller) : controller(controller) {}
+    void courseCreated() override { note("course"); }
+    void classMeetingOpened() override { note("meeting"); }
+    void questionStarted(int voteSessionId, int voteMode) override
+    {
+        note(QStringLiteral("question %1 %2").arg(voteSessionId).arg(voteMode));
+    }
+    void selfPacedRunStarted() override { note("self-paced"); }
+    void demographicQuestionStarted(int number, const QList<DemographicsQuestion> &queue) override
+    {
+        note(QStringLiteral("demographic %1 of %2").arg(number).arg(queue.size()));
+    }
+    void allDemographicQuestionsStarted(const QList<DemographicsQuestion> &queue) override
+    {
+        note(QStringLiteral("all demographics of %1").arg(queue.size()));
+    }
+    void rollCallStarted() override { note("roll call"); }
+
+    QStringList calls;
+
+private:
+    void note(const QString &call)
+    {
+        calls << call + QStringLiteral(" @") + QString::number(controller->getSessionNumber());
+    }
+    Controller *controller;
 };
 
 class TestStateMachine : public QObject
@@ -116,6 +150,30 @@ private slots:
     }
 
     // Action 0 has a transition only out of the ready state.
+    // Opening the toolbar for a class meeting and starting a question each
+    // start one beacon, after the class-section number is counted.
+    void beaconsOfTheMeetingAndItsQuestion()
+    {
+        MachineRig rig;
+        RecordingBeacons beacons(rig.controller.get());
+        rig.parts.beaconStarter = &beacons;
+        for (const char *file : {"L2401011000.xml", "L2401081000.xml"}) {
+            QFile meeting(rig.coursePath + QStringLiteral("/SessionData/") + file);
+            QVERIFY(meeting.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(rig.start());
+        QVERIFY(rig.connectBase());
+        QVERIFY(beacons.calls.isEmpty());
+        QVERIFY(rig.openClass());
+        QCOMPARE(beacons.calls, QStringList{"meeting @3"});
+
+        rig.parameters->setQuestionType(103);
+        QVERIFY(rig.startQuestion());
+        const int id = rig.parameters->voteSessionId;
+        QVERIFY(id >= 0);
+        QCOMPARE(beacons.calls, (QStringList{"meeting @3", QStringLiteral("question %1 103 @3").arg(id)}));
+    }
+
     void startStopOutsideTheReadyStateStartsNothing()
     {
         MachineRig rig;
