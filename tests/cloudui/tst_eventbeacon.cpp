@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 class TestEventBeacon : public QObject
 {
     Q_OBJECT
@@ -101,8 +103,9 @@ private slots:
         withoutDate.remove("eventDate");
         QCOMPARE(withoutDate.keys(), expected.keys());
         for (const QString &key : expected.keys())
-            QVERIFY2(withoutDate.value(key) == expected.value(key),
-                     qPrintable(key + ": " + QJsonDocument(QJsonObject{{key, withoutDate.value(key)}}).toJson()));
+            QVERIFY2(
+                withoutDate.value(key) == expected.value(key),
+                qPrintable(key + ": " + QJsonDocument(QJsonObject{{key, withoutDate.value(key)}}).toJson()));
 
         // As sent, every object's keys come in ascending order.
         QStringList sent = keysAsSent(rig.beacons().first().body);
@@ -348,6 +351,44 @@ private slots:
         for (const char *key : {"identificationId", "classSectionId", "questionType", "noOfQuestions",
                                 "demographicsType", "demographicsQuestionType"})
             QCOMPARE(log.contains(key), own.contains(key));
+    }
+
+    // Beacons started back to back run beside each other, each with its own
+    // body, and each deletes itself once done.
+    void severalAtOnce()
+    {
+        BeaconRig rig(peer);
+        rig.openCourse(QStringLiteral("Astronomy"), 3);
+        EventBeaconStarter starter(rig.controller());
+        QList<QPointer<SendEventBeaconThread>> started;
+        connect(&starter, &EventBeaconStarter::beaconStarted, this,
+                [&started](SendEventBeaconThread *beacon) { started << beacon; });
+        const QList<DemographicsQuestion> queue{{"s1", "Major", "", {}}};
+        starter.classMeetingOpened();
+        for (int id = 1; id <= 4; ++id)
+            starter.questionStarted(id, 102);
+        starter.allDemographicQuestionsStarted(queue);
+        starter.rollCallStarted();
+        QCOMPARE(started.size(), 7);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::all_of(started.cbegin(), started.cend(),
+                        [](const QPointer<SendEventBeaconThread> &b) { return b.isNull(); }),
+            20000);
+
+        QStringList received;
+        for (const CloudPeerRequest &request : rig.beacons()) {
+            const QJsonObject log =
+                request.json().value("log_event").toObject().value("ANALYTIC_LOG").toObject();
+            QCOMPARE(log.value("courseName"), QJsonValue("Astronomy"));
+            received << log.value("log_type").toString() + " " + log.value("identificationId").toString();
+        }
+        received.sort();
+        QCOMPARE(received,
+                 (QStringList{
+                     "activity_vintaro_class_section_start 0", "activity_vintaro_demographics_start 0",
+                     "activity_vintaro_polling_session_start 1", "activity_vintaro_polling_session_start 2",
+                     "activity_vintaro_polling_session_start 3", "activity_vintaro_polling_session_start 4",
+                     "activity_vintaro_roll_call_start 0"}));
     }
 
     void voteModeGivesTypeCode_data()
