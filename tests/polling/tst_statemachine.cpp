@@ -3,8 +3,8 @@
 // the edge roads (busy frequencies, base lost, failed class session, quit)
 // and the actions it routes to windows.
 
-#include "polling/ieventbeaconstarter.h"
 #include "polling/machinerig.h"
+#include "polling/recordingbeacons.h"
 #include "polling/wiring/signalstriggeractions.h"
 
 #include <QFinalState>
@@ -19,39 +19,6 @@ public:
 public slots:
     void sendPageUp() override { keys << QStringLiteral("PgUp"); }
     void sendPageDown() override { keys << QStringLiteral("PgDown"); }
-};
-
-// Notes each beacon the machine starts, with the Controller's class-section
-// number as it stands then.
-class RecordingBeacons : public IEventBeaconStarter
-{
-public:
-    explicit RecordingBeacons(Controller *controller) : controller(controller) {}
-    void courseCreated() override { note("course"); }
-    void classMeetingOpened() override { note("meeting"); }
-    void questionStarted(int voteSessionId, int voteMode) override
-    {
-        note(QStringLiteral("question %1 %2").arg(voteSessionId).arg(voteMode));
-    }
-    void selfPacedRunStarted() override { note("self-paced"); }
-    void demographicQuestionStarted(int number, const QList<DemographicsQuestion> &queue) override
-    {
-        note(QStringLiteral("demographic %1 of %2").arg(number).arg(queue.size()));
-    }
-    void allDemographicQuestionsStarted(const QList<DemographicsQuestion> &queue) override
-    {
-        note(QStringLiteral("all demographics of %1").arg(queue.size()));
-    }
-    void rollCallStarted() override { note("roll call"); }
-
-    QStringList calls;
-
-private:
-    void note(const QString &call)
-    {
-        calls << call + QStringLiteral(" @") + QString::number(controller->getSessionNumber());
-    }
-    Controller *controller;
 };
 
 class TestStateMachine : public QObject
