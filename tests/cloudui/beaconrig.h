@@ -12,6 +12,7 @@
 
 #include <QJsonDocument>
 
+#include <atomic>
 #include <memory>
 
 class BeaconSource : public TestVoteSource
@@ -79,10 +80,23 @@ public:
     // Builds and sends one beacon, on its own thread, and waits for it.
     void send(SendEventBeaconThread *beacon)
     {
+        const int before = ended.load();
+        watch(beacon);
         beacon->start(QThread::InheritPriority);
-        QTRY_VERIFY_WITH_TIMEOUT(beacon->isFinished(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(ended.load(std::memory_order_acquire) == before + 1 && beacon->isFinished(),
+                                 15000);
         delete beacon;
     }
+
+    // Counts the beacon's end from its own thread: an atomic the sanitizer
+    // sees orders the rig's later reads and deletions after the beacon's run.
+    void watch(SendEventBeaconThread *beacon)
+    {
+        QObject::connect(
+            beacon, &QThread::finished, beacon, [this] { ended.fetch_add(1, std::memory_order_release); },
+            Qt::DirectConnection);
+    }
+    std::atomic<int> ended{0};
 
     QList<CloudPeerRequest> beacons() const { return peer.requestsTo("POST", QStringLiteral("/log-event/")); }
     // The inner object of the only beacon the peer got.

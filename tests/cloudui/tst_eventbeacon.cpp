@@ -324,7 +324,10 @@ private slots:
         EventBeaconStarter starter(rig.controller());
         QList<QPointer<SendEventBeaconThread>> started;
         connect(&starter, &EventBeaconStarter::beaconStarted, this,
-                [&started](SendEventBeaconThread *beacon) { started << beacon; });
+                [&started, &rig](SendEventBeaconThread *beacon) {
+                    started << beacon;
+                    rig.watch(beacon);
+                });
         const QList<DemographicsQuestion> queue{{"s1", "Major", "", {}}, {"s3", "Campus", "", {}}};
         if (activity == "course")
             starter.courseCreated();
@@ -342,7 +345,8 @@ private slots:
             starter.rollCallStarted();
 
         QCOMPARE(started.size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(started.first().isNull(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.ended.load(std::memory_order_acquire) == 1 && started.first().isNull(),
+                                 15000);
         QCOMPARE(rig.beacons().size(), 1);
         QJsonObject log = rig.onlyLog();
         QCOMPARE(log.value("log_type"), QJsonValue(logType));
@@ -362,7 +366,10 @@ private slots:
         EventBeaconStarter starter(rig.controller());
         QList<QPointer<SendEventBeaconThread>> started;
         connect(&starter, &EventBeaconStarter::beaconStarted, this,
-                [&started](SendEventBeaconThread *beacon) { started << beacon; });
+                [&started, &rig](SendEventBeaconThread *beacon) {
+                    started << beacon;
+                    rig.watch(beacon);
+                });
         const QList<DemographicsQuestion> queue{{"s1", "Major", "", {}}};
         starter.classMeetingOpened();
         for (int id = 1; id <= 4; ++id)
