@@ -1,6 +1,5 @@
 #include "app/adapters.h"
 
-#include "cloudui/sendeventbeaconthread.h"
 #include "core/lmsmanagement.h"
 #include "engine/qt/errresp.h"
 #include "polling/actionlist.h"
@@ -270,5 +269,6 @@ QList<RosterStudent> LMSRosterSource::rosterStudents(const QString &courseFolder
 
 void RollCallBeacon::rollCallStarted()
 {
-    SendEventBeaconThread::startBeacon(6, -1, controller);
+    if (starter)
+        starter->rollCallStarted();
 }

@@ -4,6 +4,7 @@
 #include "lmssync/synclms.h"
 #include "lmssync/uploadsessiondata.h"
 #include "polling/freqalert/freqalertmessage.h"
+#include "polling/ieventbeaconstarter.h"
 #include "polling/states/stateservices.h"
 #include "polling/toolbar/ballotixlite.h"
 #include "polling/toolbar/ipollingtoolbar.h"
@@ -320,6 +321,10 @@ public:
     int getCurrentDemographicsQuestion(DemographicsQuestion &question, bool &runAll,
                                        int &count) const override;
     void nextDemographicsQuestion() override { window()->nextDemographicsQuestion(); }
+    QList<DemographicsQuestion> getDemographicsQuestions() const override
+    {
+        return isBuilt() ? ifBuilt()->getDemographicsQuestions() : QList<DemographicsQuestion>();
+    }
     void restoreTimer() override { window()->restoreTimer(); }
     void setDemographicsParameters(bool isDemographics, int index) override
     {
@@ -376,14 +381,13 @@ private:
     Controller *controller;
 };
 
-// The roll-call beacon, on a thread of its own. The Controller keeps no
-// class-section number yet, so the beacon names none.
+// The roll-call state's beacon, through the activities' beacon starter.
 class RollCallBeacon : public IRollCallBeacon
 {
 public:
-    explicit RollCallBeacon(Controller *controller) : controller(controller) {}
+    explicit RollCallBeacon(IEventBeaconStarter *starter) : starter(starter) {}
     void rollCallStarted() override;
 
 private:
-    Controller *controller;
+    IEventBeaconStarter *starter;
 };

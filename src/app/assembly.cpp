@@ -7,6 +7,7 @@
 #include "cloud/nimbclickerapi.h"
 #include "cloud/protocolnimbclicker.h"
 #include "cloud/serverpath.h"
+#include "cloudui/eventbeaconstarter.h"
 #include "cloudui/instructorregistration.h"
 #include "cloudui/nimbpollingpage.h"
 #include "core/ballotixsettings.h"
@@ -190,6 +191,10 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
                                      settings.get(), loanClicker.get(), appSettings.get(), resumeParser.get(),
                                      actions, style.get(), variables, splash, sppProgressWindow.get());
     mainWindow->setUpdatesSwitch(updatesSwitch);
+    // Beacons leave the machine only through the cloud source (switch 1)
+    // and its client's beacon switch (4), both set above.
+    beaconStarter = std::make_unique<EventBeaconStarter>(controller.get());
+    mainWindow->setBeaconStarter(beaconStarter.get());
     selfPacedDialogs = std::make_unique<SelfPacedDialogs>(settings.get(), mainWindow.get());
     mainWindow->setSelfPacedDialogs(selfPacedDialogs.get());
     instructorRegistration =
@@ -262,7 +267,7 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     rollCallWindow = new RollCallWindowHost([this] {
         return new RollCallGUI(settings.get(), controller.get(), rollCallModel.get(), voteEvents.get());
     });
-    rollCallBeacon = std::make_unique<RollCallBeacon>(controller.get());
+    rollCallBeacon = std::make_unique<RollCallBeacon>(beaconStarter.get());
 
     // The first start after an update cleans up behind it from the event
     // loop, then checks for a further update through the start window.
@@ -305,6 +310,7 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     parts.toolbar = toolbar.get();
     parts.rollCallWindow = rollCallWindow;
     parts.controller = controller.get();
+    parts.beaconStarter = beaconStarter.get();
     parts.lcd = lcd.get();
     parts.baseEvents = baseEvents.get();
     parts.voteEvents = voteEvents.get();

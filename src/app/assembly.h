@@ -60,6 +60,7 @@ class SessionLoans;
 class SppProgress;
 class SppProgressWindow;
 class ResumeSessionParser;
+class EventBeaconStarter;
 class RollCallBeacon;
 class RollCallWindowHost;
 class RollCallModel;
@@ -179,6 +180,7 @@ public:
     std::unique_ptr<SyncLMSHost> syncLMS;
     // Deleted by the machine's final state on quit, else here.
     QPointer<RollCallWindowHost> rollCallWindow;
+    std::unique_ptr<EventBeaconStarter> beaconStarter;
     std::unique_ptr<RollCallBeacon> rollCallBeacon;
     std::unique_ptr<LCDScreenMessage> lcd;
     std::unique_ptr<SignalsTriggerActions> wiring;

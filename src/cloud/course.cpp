@@ -11,6 +11,8 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include <memory>
+
 namespace {
 
 QNetworkRequest requestTo(const QString &url)
@@ -317,8 +319,16 @@ QString Course::sendEventBeacon(Credentials *account, const QJsonObject &beacon,
         requestTo(ServerPath::getEventBeaconUrl() + QStringLiteral("/log-event/"));
     logRequest("event beacon", request);
     QJsonObject body = beacon;
-    const QString reply = registrationTransport(freshTransport)
-                              ->postRequestLogEventBeacon(request, account, &body, err, asynchronous);
+    // Beacons run on threads of their own, several at once: each fresh send
+    // gets a transport of its own, never the shared one another may be using.
+    // A send that returns before its reply keeps the old road.
+    std::unique_ptr<AsynchHttpRequest> own;
+    if (freshTransport && !asynchronous) {
+        own = std::make_unique<AsynchHttpRequest>(m_owner);
+        own->setWaitLimit(waitLimit);
+    }
+    AsynchHttpRequest *transport = own ? own.get() : registrationTransport(freshTransport);
+    const QString reply = transport->postRequestLogEventBeacon(request, account, &body, err, asynchronous);
     logOutcome("event beacon", err);
     return reply;
 }

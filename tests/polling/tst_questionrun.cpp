@@ -1,4 +1,5 @@
 #include "polling/questionrunrig.h"
+#include "polling/recordingbeacons.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -45,6 +46,8 @@ private slots:
     void unwritableImagesFolderWarnsAndTheClassGoesOn();
     void screenshotsAfterADemographicQuestion();
     void sessionFileIsRewrittenAfterEachQuestion();
+    void eachQuestionStartStartsItsBeacon_data();
+    void eachQuestionStartStartsItsBeacon();
 };
 
 // Start & Stop from idle: the question starts on the source, the start
@@ -411,6 +414,43 @@ void TestQuestionRun::sessionFileIsRewrittenAfterEachQuestion()
     QVERIFY(finished.count() > 0 || finished.wait(5000));
     const QString last = readFile(file);
     QVERIFY2(last.contains("11111111") && last.contains("22222222"), qPrintable(last));
+}
+
+void TestQuestionRun::eachQuestionStartStartsItsBeacon_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("demographic");
+    QTest::addColumn<bool>("runAll");
+    QTest::addColumn<QString>("beacon");
+    QTest::newRow("short answer") << int(IVoteConstants::AN) << 0 << false << "question %1 104 @1";
+    QTest::newRow("self-paced") << int(IVoteConstants::AN_QUIZ) << 0 << false << "self-paced @1";
+    QTest::newRow("one demographic") << int(IVoteConstants::MC) << 2 << false << "demographic 2 of 2 @1";
+    QTest::newRow("all demographics") << int(IVoteConstants::MC) << 1 << true << "all demographics of 2 @1";
+}
+
+// The question's start starts one beacon of its kind, with the question's
+// vote-session ID and vote mode where it is an ordinary question.
+void TestQuestionRun::eachQuestionStartStartsItsBeacon()
+{
+    QFETCH(int, mode);
+    QFETCH(int, demographic);
+    QFETCH(bool, runAll);
+    QFETCH(QString, beacon);
+    QuestionRunRig rig;
+    RecordingBeacons beacons(rig.controller.get());
+    rig.polling->setBeaconStarter(&beacons);
+    rig.demographics.select(2);
+    QVERIFY(rig.start());
+    QVERIFY(rig.openClassSession());
+    rig.controller->updateSessionNumber();
+    if (mode == IVoteConstants::AN_QUIZ)
+        rig.controller->setSppParameters(3, 1, QString(), 0);
+    rig.parameters->questionType = mode;
+    rig.toolbar->demographicsRun()->setIndex(demographic);
+    rig.toolbar->demographicsRun()->setRunAll(runAll);
+    QVERIFY(rig.startQuestion());
+    QCOMPARE(beacons.calls,
+             QStringList{beacon.contains("%1") ? beacon.arg(rig.parameters->voteSessionId) : beacon});
 }
 
 QTEST_MAIN(TestQuestionRun)

@@ -4,6 +4,7 @@
 // and the actions it routes to windows.
 
 #include "polling/machinerig.h"
+#include "polling/recordingbeacons.h"
 #include "polling/wiring/signalstriggeractions.h"
 
 #include <QFinalState>
@@ -116,6 +117,30 @@ private slots:
     }
 
     // Action 0 has a transition only out of the ready state.
+    // Opening the toolbar for a class meeting and starting a question each
+    // start one beacon, after the class-section number is counted.
+    void beaconsOfTheMeetingAndItsQuestion()
+    {
+        MachineRig rig;
+        RecordingBeacons beacons(rig.controller.get());
+        rig.parts.beaconStarter = &beacons;
+        for (const char *file : {"L2401011000.xml", "L2401081000.xml"}) {
+            QFile meeting(rig.coursePath + QStringLiteral("/SessionData/") + file);
+            QVERIFY(meeting.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(rig.start());
+        QVERIFY(rig.connectBase());
+        QVERIFY(beacons.calls.isEmpty());
+        QVERIFY(rig.openClass());
+        QCOMPARE(beacons.calls, QStringList{"meeting @3"});
+
+        rig.parameters->setQuestionType(103);
+        QVERIFY(rig.startQuestion());
+        const int id = rig.parameters->voteSessionId;
+        QVERIFY(id >= 0);
+        QCOMPARE(beacons.calls, (QStringList{"meeting @3", QStringLiteral("question %1 103 @3").arg(id)}));
+    }
+
     void startStopOutsideTheReadyStateStartsNothing()
     {
         MachineRig rig;

@@ -1,4 +1,5 @@
 #include "mainwindowfixture.h"
+#include "polling/ieventbeaconstarter.h"
 #include "shell/startwindow/createcoursedialog.h"
 #include "support/testvotesource.h"
 
@@ -58,6 +59,29 @@ QByteArray meetingFile(bool selfPaced)
            "</ssn>\n";
 }
 
+// Notes the course-created beacons with the course open at that moment.
+class RecordingBeacons : public IEventBeaconStarter
+{
+public:
+    explicit RecordingBeacons(BallotixSettings *settings) : settings(settings) {}
+    void courseCreated() override { calls << QStringLiteral("course ") + settings->getCourseName(); }
+    void classMeetingOpened() override { calls << QStringLiteral("meeting"); }
+    void questionStarted(int, int) override { calls << QStringLiteral("question"); }
+    void selfPacedRunStarted() override { calls << QStringLiteral("self-paced"); }
+    void demographicQuestionStarted(int, const QList<DemographicsQuestion> &) override
+    {
+        calls << QStringLiteral("demographic");
+    }
+    void allDemographicQuestionsStarted(const QList<DemographicsQuestion> &) override
+    {
+        calls << QStringLiteral("demographics");
+    }
+    void rollCallStarted() override { calls << QStringLiteral("roll call"); }
+
+    QStringList calls;
+    BallotixSettings *settings;
+};
+
 QStringList folders(const QString &path)
 {
     return QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
@@ -70,6 +94,19 @@ class TestCourseManagement : public QObject
     Q_OBJECT
 
 private slots:
+    // Each created course starts one beacon once its folder is selected.
+    void createdCourseStartsOneBeacon()
+    {
+        MainWindowRig rig;
+        MainWindow &window = rig.makeWindow();
+        RecordingBeacons beacons(rig.settings.get());
+        window.setBeaconStarter(&beacons);
+        createCourseNamed(window, QStringLiteral("Zoology"));
+        QCOMPARE(beacons.calls, QStringList{"course Zoology"});
+        createCourseNamed(window, QStringLiteral("Algebra"));
+        QCOMPARE(beacons.calls, (QStringList{"course Zoology", "course Algebra"}));
+    }
+
     void createdCoursesAppendUnsorted()
     {
         MainWindowRig rig;

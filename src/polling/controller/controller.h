@@ -167,6 +167,9 @@ public:
     void setPolling(bool value) { polling = value; }
 
     QMap<int, BallotixInterface *> getSources() const { return sources; }
+    BallotixSettings *getSettings() const { return settings; }
+    // The cloud service's manager; null when none was given.
+    IServiceManager *getNimbManager() const { return nimbManager; }
     SessionsParameters *getParameters() const { return parameters; }
     int getSppQuizId() const { return sppQuizId; }
     int getSppQuestionCount() const { return sppQuestionCount; }

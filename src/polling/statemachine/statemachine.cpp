@@ -106,6 +106,7 @@ void StateMachine::buildStates()
     statePollingVotes = new StatePollingVotes(
         parts.controller, parts.lcd, parts.toolbar, parts.screenshot, chartState, parts.timer, parts.actions,
         parts.settingsAPI, parts.sppProgress, parts.freqAlert, parts.questionViewer, stateBaseConnected);
+    statePollingVotes->setBeaconStarter(parts.beaconStarter);
     statePollingStopped = new StatePollingStopped(parts.controller, parts.lcd, parts.toolbar, parts.settings,
                                                   parts.screenshot, chartState, parts.process, parts.timer,
                                                   parts.questionViewer, stateBaseConnected);
@@ -123,6 +124,7 @@ void StateMachine::buildStates()
         new StateToolBarShown(parts.settings, parts.controller, parts.stack, parts.process, parts.exporter,
                               parts.screenshot, chartState, parts.loanedRemotes, parts.startWindow,
                               parts.toolbar, parts.settingsDialog, stateWindowsRegion);
+    stateToolBarShown->setBeaconStarter(parts.beaconStarter);
     stateMultipleClickersWarningShown =
         new StateMultipleClickersWarningShown(parts.warning, stateWindowsRegion);
     stateGradebookWinShown = higher ? higher->createGradebookWinShown(stateWindowsRegion) : nullptr;

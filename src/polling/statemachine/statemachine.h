@@ -7,6 +7,7 @@
 #include <memory>
 
 class ActionList;
+class IEventBeaconStarter;
 class IPollingToolbar;
 class BallotixSettings;
 class BallotixVariables;
@@ -127,6 +128,9 @@ struct StateMachineParts
     QList<QAction *> updaterActions;
     ISppProgressWindow *sppProgress = nullptr;
     IQuestionViewer *questionViewer = nullptr;
+    // Starts the beacons of the class meeting and its questions; none
+    // while null.
+    IEventBeaconStarter *beaconStarter = nullptr;
     BallotixVariables *variables = nullptr;
     IHigherStates *higherStates = nullptr;
 };

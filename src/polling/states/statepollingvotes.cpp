@@ -6,6 +6,7 @@
 #include "engine/vote/ivoteconstants.h"
 #include "polling/actionlist.h"
 #include "polling/controller/controller.h"
+#include "polling/ieventbeaconstarter.h"
 #include "polling/controller/sessionsparameters.h"
 #include "polling/lcd/ilcdscreenmessage.h"
 #include "polling/screenshot/iscreenshot.h"
@@ -57,6 +58,21 @@ QString StatePollingVotes::progressCheckText()
 QString StatePollingVotes::endSessionText()
 {
     return tr("Once ended, a Self-Paced Polling session cannot be resumed. Do you want to end this session?");
+}
+
+void StatePollingVotes::startBeacon(bool demographic, bool runAll, int index)
+{
+    if (!beaconStarter || !controller)
+        return;
+    if (isSelfPaced())
+        beaconStarter->selfPacedRunStarted();
+    else if (demographic && runAll)
+        beaconStarter->allDemographicQuestionsStarted(toolbar->getDemographicsQuestions());
+    else if (demographic)
+        beaconStarter->demographicQuestionStarted(index, toolbar->getDemographicsQuestions());
+    else
+        beaconStarter->questionStarted(controller->getParameters()->voteSessionId,
+                                       controller->getParameters()->questionType);
 }
 
 bool StatePollingVotes::isSelfPaced() const
@@ -132,6 +148,7 @@ void StatePollingVotes::onEntry(QEvent *event)
                                &StatePollingVotes::callbackFreqAlertUI);
         }
     }
+    startBeacon(demographic, runAll, index);
     if (questionEnd)
         questionEnd->begin();
 

@@ -8,6 +8,7 @@
 class ActionList;
 class IPollingToolbar;
 class Controller;
+class IEventBeaconStarter;
 class IFrequencyAlert;
 class IChartState;
 class ILCDScreenMessage;
@@ -35,6 +36,7 @@ public:
     // The question's end when polling is left by a road that skips the
     // polling-stopped state (base lost, toolbar closed, quit).
     void setQuestionEnd(QuestionEnd *end) { questionEnd = end; }
+    void setBeaconStarter(IEventBeaconStarter *starter) { beaconStarter = starter; }
     QMessageBox *endSessionBox() { return msgBox; }
     QCheckBox *progressCheckBox() { return checkBox; }
     int getScreenshotIndex() const { return screenshotIndex; }
@@ -62,6 +64,7 @@ private:
     void doubleClickHandle();
     void startPolling();
     bool isSelfPaced() const;
+    void startBeacon(bool demographic, bool runAll, int index);
     void emitStop();
 
     Controller *controller;
@@ -84,6 +87,7 @@ private:
     bool stopRequested = false;
 
     QuestionEnd *questionEnd = nullptr;
+    IEventBeaconStarter *beaconStarter = nullptr;
     // The stop has been signalled: the polling-stopped state ends the
     // question, not this state's exit.
     bool stopSignalled = false;

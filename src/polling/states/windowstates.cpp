@@ -7,6 +7,7 @@
 #include "engine/vote/ivoteconstants.h"
 #include "polling/controller/controller.h"
 #include "polling/controller/sessionsparameters.h"
+#include "polling/ieventbeaconstarter.h"
 #include "polling/screenshot/iscreenshot.h"
 #include "polling/states/questionend.h"
 #include "polling/states/stateservices.h"
@@ -183,6 +184,9 @@ void StateToolBarShown::onEntry(QEvent *event)
         controller->openSession(err);
         controller->updateSessionNumber();
     }
+    // Whatever the opening gave: the meeting has begun.
+    if (beaconStarter)
+        beaconStarter->classMeetingOpened();
     // The meeting's file name is fixed now, unique among the course's files.
     if (auto *sessionExporter = dynamic_cast<VoteSessionStackExporter *>(exporter))
         sessionExporter->openClassSession();

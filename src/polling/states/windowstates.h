@@ -15,6 +15,7 @@ class IPollingToolbar;
 class BallotixSettings;
 class BaseManagementEventsQt;
 class Controller;
+class IEventBeaconStarter;
 class IFrequencyAlert;
 class IChartState;
 class ILoanedRemotes;
@@ -134,6 +135,7 @@ public:
                       QState *parent = nullptr);
 
     void setQuestionEnd(QuestionEnd *end) { questionEnd = end; }
+    void setBeaconStarter(IEventBeaconStarter *starter) { beaconStarter = starter; }
     // The class-session error box; tests answer it through this hook.
     void setBoxHook(std::function<void(QMessageBox *)> hook) { boxHook = std::move(hook); }
 
@@ -147,6 +149,7 @@ public slots:
     void onExit(QEvent *event) override;
 
 private:
+    IEventBeaconStarter *beaconStarter = nullptr;
     BallotixSettings *settings;
     Controller *controller;
     VoteSessionStack *stack;

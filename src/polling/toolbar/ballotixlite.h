@@ -67,7 +67,7 @@ public:
     void restorePosition() override;
     void savePosition() override;
     void loadDemographicsQuestions() override;
-    QList<DemographicsQuestion> getDemographicsQuestions() const { return m_demographicsQuestions; }
+    QList<DemographicsQuestion> getDemographicsQuestions() const override { return m_demographicsQuestions; }
     int getCurrentDemographicsQuestion(DemographicsQuestion &question, bool &runAll,
                                        int &count) const override;
     void nextDemographicsQuestion() override;

@@ -38,6 +38,8 @@ public:
     virtual int getCurrentDemographicsQuestion(DemographicsQuestion &question, bool &runAll,
                                                int &count) const = 0;
     virtual void nextDemographicsQuestion() = 0;
+    // The queue of demographic questions the toolbar offers, in order.
+    virtual QList<DemographicsQuestion> getDemographicsQuestions() const = 0;
     virtual void restoreTimer() = 0;
     virtual void setDemographicsParameters(bool isDemographics, int index) = 0;
     // The meeting's demographic run, which the session exporter reads.

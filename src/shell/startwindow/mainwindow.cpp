@@ -15,6 +15,7 @@
 #include "platform/process_launcher.h"
 #include "polling/actionlist.h"
 #include "polling/controller/controller.h"
+#include "polling/ieventbeaconstarter.h"
 #include "polling/toolbar/idesignstyle.h"
 #include "sessions/csvprocessingthread.h"
 #include "sessions/resumesessionparser.h"
@@ -756,10 +757,8 @@ void MainWindow::createNewCourse()
     }
     courseNames << name;
     settings->updateInstructorRegistration(name);
-    // The course-created beacon is sent only while beacons are switched on;
-    // the beacon thread lives above the shell and is not started here.
-    if (BuildSwitches::analyticsBeacons)
-        BXDEBUG << "course created beacon";
+    if (beaconStarter)
+        beaconStarter->courseCreated();
 }
 
 int MainWindow::safeRename(const QString &oldName, const QString &newName)

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class IEventBeaconStarter;
 class QAbstractButton;
 class ActionList;
 class AboutApp;
@@ -84,6 +85,8 @@ public:
     // The updates switch, handed down by start-up: action 1 ("Check for
     // Update") and its run at the first show exist only when it is on.
     void setUpdatesSwitch(bool on) { updatesSwitch = on; }
+    // Starts the course-created beacon; none while unset.
+    void setBeaconStarter(IEventBeaconStarter *starter) { beaconStarter = starter; }
     // Set from construction until the first update description arrives:
     // the first check of a run shows nothing unless it offers an update.
     bool isSilentCheck() const { return silentCheck; }
@@ -228,6 +231,7 @@ private:
     bool settingsEnabled = false;
     bool firstShow = true;
     bool updatesSwitch = false;
+    IEventBeaconStarter *beaconStarter = nullptr;
     bool silentCheck = true;
     QString instructorEmail;
     QString instructorFirstName;
