@@ -33,8 +33,8 @@ struct Ui_LoginNimbPollingAccount
 
 // Sign-in to the cloud polling service with e-mail and password. A good
 // sign-in stores the account (the password in the credential store), reads
-// the instructor's cloud courses and closes with next step 2; "Create
-// Account" closes with 0 at once; the title bar and Cancel leave 1.
+// the instructor's cloud courses and closes with `GoOn`; "Create Account"
+// closes with `Create` at once; the title bar and Cancel leave `Nothing`.
 class LoginNimbPollingAccount : public QDialog
 {
     Q_OBJECT

@@ -29,8 +29,8 @@ struct Ui_NimbCourseList
 };
 
 // After a sign-in: pick one of the account's cloud courses that is not
-// archived ("Continue", next step 2), or ask for a new one ("Create New
-// Course", next step 0). The next steps are LoginNimbPollingAccount's.
+// archived ("Continue" closes with `GoOn`), or ask for a new one ("Create
+// New Course" closes with `Create`): LoginNimbPollingAccount's NextAction.
 class NimbCourseList : public QDialog
 {
     Q_OBJECT
