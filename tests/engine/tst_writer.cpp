@@ -87,6 +87,8 @@ void TestWriter::failedWriteKeepsTheQueueMoving()
     // later.
     QCOMPARE(marksOf(writes), (std::vector<int>{2, 3}));
     QVERIFY(writes[0].at - Clock::time_point(Clock::duration(failedAt.load())) >= milliseconds(40));
+    // The device holds a write a moment before the writer counts it.
+    QVERIFY(waitFor([&] { return f.writer.getWrittenReports() == 2; }));
     QCOMPARE(f.writer.getFailedWrites(), uint64_t(1));
     QCOMPARE(f.writer.getWrittenReports(), uint64_t(2));
 }
