@@ -6,6 +6,8 @@
 #include "cloudui/instructorregistration.h"
 #include "core/buildswitches.h"
 #include "programfixture.h"
+#include "shell/settings/lmsregistrationpagebase.h"
+#include "shell/settings/nimbpollingpagebase.h"
 #include "shell/settings/settingswidget.h"
 #include "shell/startwindow/mainwindow.h"
 
@@ -95,7 +97,10 @@ private slots:
         SettingsWidget *settings = assembly->settingsDialog->dialog();
         QVERIFY(settings->registrationPage());
         QCOMPARE(settings->tabWidget()->tabText(1), QStringLiteral("Registration"));
-        QCOMPARE(settings->position(SettingsWidget::GradebookTab), 2);
+        QCOMPARE(settings->tabWidget()->indexOf(settings->gradebookPage()),
+                 settings->position(SettingsWidget::GradebookTab));
+        QCOMPARE(settings->tabWidget()->indexOf(settings->mobilePage()),
+                 settings->position(SettingsWidget::MobileTab));
         assembly.reset();
     }
 
