@@ -893,47 +893,50 @@ QString InstructorRegistration::connectionMessage()
     return tr("Could not connect to Ballotix. Please try again.");
 }
 
-QString InstructorRegistration::formRefusal(const QRegExpValidator *emailRule, const QString &email,
-                                            const QString &institution, const ErrResp &search,
-                                            const QUuid &id, bool *emailRefused)
+InstructorRegistration::FormCheck InstructorRegistration::checkForm(InstructorAccount &account,
+                                                                    const QRegExpValidator *emailRule,
+                                                                    QLineEdit *email, QLineEdit *institution,
+                                                                    const ErrResp &search)
 {
-    QString typed = email;
+    FormCheck check;
+    const QString name = institution->text().trimmed();
+    QString lookedUp = name;
+    bool customPolicy = true;
+    check.id = account.helperLookupInstitutionId(lookedUp, customPolicy);
+    QString typed = email->text();
     int at = 0;
-    *emailRefused = emailRule->validate(typed, at) != QValidator::Acceptable;
-    if (*emailRefused)
-        return tr("Please enter a valid e-mail address.");
     const QString invalidInstitution = tr("Please enter a valid institution.");
-    if (institution.size() < minimumSearchLength)
-        return invalidInstitution;
-    // A search the service refused as a request says the text is no name.
-    if (search.bErr)
-        return search.httpStatus == 400 ? invalidInstitution : connectionMessage();
-    if (id.isNull())
-        return invalidInstitution;
-    return QString();
+    if (emailRule->validate(typed, at) != QValidator::Acceptable) {
+        check.refused = email;
+        check.message = tr("Please enter a valid e-mail address.");
+    } else if (name.size() < minimumSearchLength) {
+        check.refused = institution;
+        check.message = invalidInstitution;
+    } else if (search.bErr) {
+        // A search the service refused as a request says the text is no name.
+        check.refused = institution;
+        check.message = search.httpStatus == 400 ? invalidInstitution : connectionMessage();
+    } else if (check.id.isNull()) {
+        check.refused = institution;
+        check.message = invalidInstitution;
+    }
+    return check;
 }
 
 bool InstructorRegistration::validateAndSend(QUuid &id)
 {
-    const QString first = firstNameLineEdit->text();
-    const QString last = lastNameLineEdit->text();
-    const QString mail = emailLineEdit->text();
-    const QString institution = institutionLineEdit->text().trimmed();
-    QString lookedUp = institution;
-    bool customPolicy = true;
-    id = helperLookupInstitutionId(lookedUp, customPolicy);
+    const FormCheck check =
+        checkForm(*this, m_emailValidator, emailLineEdit, institutionLineEdit, m_searchErrResp);
+    id = check.id;
     clearWarning();
-
-    bool emailRefused = false;
-    const QString refusal =
-        formRefusal(m_emailValidator, mail, institution, m_searchErrResp, id, &emailRefused);
-    if (!refusal.isEmpty()) {
-        showWarning(emailRefused ? emailLineEdit : institutionLineEdit, refusal);
+    if (check.refused) {
+        showWarning(check.refused, check.message);
         return false;
     }
 
     const FormFields kept = formFields();
-    setFormFields(FormFields{first, last, mail, id.toString(), institution});
+    setFormFields(FormFields{firstNameLineEdit->text(), lastNameLineEdit->text(), emailLineEdit->text(),
+                             id.toString(), institutionLineEdit->text().trimmed()});
     if (!foregroundSend()) {
         setFormFields(kept);
         const QString desc = getErrResp().appErrDesc;
@@ -973,7 +976,9 @@ void InstructorRegistration::registerButtonClicked()
         InstructorRegistrationConfirm confirm(variables, this);
         confirm.exec();
     }
-    accept();
+    // Closed already (while it sent): it ended then, once.
+    if (isVisible())
+        accept();
     checkForUpdate();
 }
 

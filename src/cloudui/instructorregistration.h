@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 
 #include <memory>
 #include <mutex>
@@ -23,7 +24,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRegExpValidator;
-class QUuid;
 
 // The voluntary instructor registration: the record that describes this
 // installation (and, once a form stored them, the instructor), its state
@@ -43,13 +43,18 @@ class InstructorRegistration : public QDialog, public IInstructorRegistration, p
 public:
     static const QString stateFilePath;
 
-    // The forms' checks of e-mail and institution, in order: the message of
-    // the first that fails (emailRefused tells which field it is about), or
-    // the empty text. search: the outcome of the last institution search;
-    // id: the looked-up id of the institution text.
-    static QString formRefusal(const QRegExpValidator *emailRule, const QString &email,
-                               const QString &institution, const ErrResp &search, const QUuid &id,
-                               bool *emailRefused);
+    // The forms' checks of e-mail and institution, in order, after the
+    // institution's lookup in account's last search (search: its outcome).
+    struct FormCheck
+    {
+        QUuid id;
+        // The field the first failed check is about, with its message; none
+        // when the form holds.
+        QLineEdit *refused = nullptr;
+        QString message;
+    };
+    static FormCheck checkForm(InstructorAccount &account, const QRegExpValidator *emailRule,
+                               QLineEdit *email, QLineEdit *institution, const ErrResp &search);
     // Shown when a request found no service.
     static QString connectionMessage();
 

@@ -270,24 +270,18 @@ bool InstructorRegistrationPage::sendAnonymousInfo(bool *sent)
 
 bool InstructorRegistrationPage::validateAndSend(QUuid &id, bool *sent)
 {
-    const QString first = firstNameLineEdit->text();
-    const QString last = lastNameLineEdit->text();
-    const QString mail = emailLineEdit->text();
-    const QString institution = institutionLineEdit->text().trimmed();
-    QString lookedUp = institution;
-    bool customPolicy = true;
-    id = helperLookupInstitutionId(lookedUp, customPolicy);
+    const InstructorRegistration::FormCheck check = InstructorRegistration::checkForm(
+        *this, m_emailValidator, emailLineEdit, institutionLineEdit, m_errResp);
+    id = check.id;
     clearWarning();
-
-    bool emailRefused = false;
-    const QString refusal = InstructorRegistration::formRefusal(m_emailValidator, mail, institution,
-                                                                m_errResp, id, &emailRefused);
-    if (!refusal.isEmpty()) {
-        showWarning(emailRefused ? emailLineEdit : institutionLineEdit, refusal);
+    if (check.refused) {
+        showWarning(check.refused, check.message);
         return false;
     }
     bool made = false;
-    const bool ok = m_registration->sendAndSave(id, institution, mail, first, last, made);
+    const bool ok =
+        m_registration->sendAndSave(id, institutionLineEdit->text().trimmed(), emailLineEdit->text(),
+                                    firstNameLineEdit->text(), lastNameLineEdit->text(), made);
     if (sent && made)
         *sent = true;
     if (!ok) {

@@ -3,7 +3,6 @@
 // file and cloud client.
 #include "cloudui/instructorregistration.h"
 #include "cloudui/instructorregistrationconfirm.h"
-#include "dialogscript.h"
 #include "registrationrig.h"
 #include "shell/startwindow/mainwindow.h"
 
@@ -13,7 +12,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -48,6 +50,19 @@ void type(QLineEdit *edit, const QString &text)
     }
 }
 
+// Runs step on the thank-you dialog once it runs modally, whatever other
+// dialog is modal meanwhile (the registration's own, while it sends).
+void answerThanks(QObject *context, std::function<void(QDialog *)> step)
+{
+    QTimer::singleShot(10, context, [=] {
+        auto *thanks = qobject_cast<InstructorRegistrationConfirm *>(QApplication::activeModalWidget());
+        if (thanks && thanks->isVisible())
+            step(thanks);
+        else
+            answerThanks(context, step);
+    });
+}
+
 CloudPeer::Script answer(int status, const QByteArray &body, int times = -1)
 {
     CloudPeer::Script script;
@@ -68,6 +83,20 @@ void saveScreenshot(QWidget &widget, const QString &name)
 class TestInstructorRegistration : public QObject
 {
     Q_OBJECT
+
+    // How the dialog ended, and the update checks it started.
+    struct Closes
+    {
+        Closes(RegistrationRig &rig, InstructorRegistration &dialog)
+            : closed(&dialog, &InstructorRegistration::uiClosed), finished(&dialog, &QDialog::finished),
+              checks(rig.window.window->findChild<QAction *>(QStringLiteral("actionCheck_for_Updates")),
+                     &QAction::triggered)
+        {
+        }
+        QSignalSpy closed;
+        QSignalSpy finished;
+        QSignalSpy checks;
+    };
 
     RegistrationPeer peer;
 
@@ -90,10 +119,7 @@ class TestInstructorRegistration : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        peer.setUp();
-    }
+    void initTestCase() { peer.setUp(); }
 
     void texts()
     {
@@ -276,7 +302,7 @@ private slots:
         // is sent again, not taken for a failed search.
         if (sends == 1) {
             rig.peer.clearScripts();
-            DialogScript thanks({[](QDialog *d) { d->accept(); }});
+            answerThanks(&dialog, [](QDialog *d) { d->accept(); });
             button(dialog, "registerButton")->click();
             QTRY_COMPARE(closed.count(), 1);
             QCOMPARE(rig.requests().size(), 2);
@@ -298,23 +324,25 @@ private slots:
         RegistrationRig rig(peer);
         InstructorRegistration &dialog = showDialog(rig);
         rig.window.window->setUpdatesSwitch(updates);
-        QSignalSpy closed(&dialog, &InstructorRegistration::uiClosed);
-        QSignalSpy finished(&dialog, &QDialog::finished);
-        QSignalSpy checks(rig.window.window->findChild<QAction *>(QStringLiteral("actionCheck_for_Updates")),
-                          &QAction::triggered);
+        Closes closes(rig, dialog);
+        QSignalSpy &closed = closes.closed;
+        QSignalSpy &finished = closes.finished;
+        QSignalSpy &checks = closes.checks;
         QVERIFY(checks.isValid());
         fill(dialog, QStringLiteral("ada@example.edu"), QStringLiteral("lakeside university"));
         QString headRatio;
-        DialogScript thanks({[&](QDialog *d) {
+        QStringList opened;
+        answerThanks(&dialog, [&](QDialog *d) {
+            opened << QString::fromLatin1(d->metaObject()->className());
             const QFont head = d->findChild<QLabel *>(QStringLiteral("headLabel"))->font();
             const QFont desc = d->findChild<QLabel *>(QStringLiteral("descLabel"))->font();
             headRatio = QString::number(head.pointSizeF() / desc.pointSizeF());
             saveScreenshot(*d, QStringLiteral("registration-thanks"));
             d->findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
-        }});
+        });
         button(dialog, "registerButton")->click();
 
-        QCOMPARE(thanks.opened, QStringList{QStringLiteral("InstructorRegistrationConfirm")});
+        QCOMPARE(opened, QStringList{QStringLiteral("InstructorRegistrationConfirm")});
         QCOMPARE(headRatio, QStringLiteral("2"));
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
@@ -360,10 +388,10 @@ private slots:
         RegistrationRig rig(peer);
         InstructorRegistration &dialog = showDialog(rig);
         rig.window.window->setUpdatesSwitch(updates);
-        QSignalSpy closed(&dialog, &InstructorRegistration::uiClosed);
-        QSignalSpy finished(&dialog, &QDialog::finished);
-        QSignalSpy checks(rig.window.window->findChild<QAction *>(QStringLiteral("actionCheck_for_Updates")),
-                          &QAction::triggered);
+        Closes closes(rig, dialog);
+        QSignalSpy &closed = closes.closed;
+        QSignalSpy &finished = closes.finished;
+        QSignalSpy &checks = closes.checks;
         type(field(dialog, "emailLineEdit"), QStringLiteral("typed@example.edu"));
         if (escape)
             QTest::keyClick(&dialog, Qt::Key_Escape);

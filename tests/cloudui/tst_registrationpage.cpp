@@ -107,10 +107,7 @@ class TestRegistrationPage : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        peer.setUp();
-    }
+    void initTestCase() { peer.setUp(); }
 
     // Every opening shows the record: the registration with its four
     // fields, or the anonymous choice with none.
