@@ -87,12 +87,15 @@ class TestInstructorRegistration : public QObject
     // How the dialog ended, and the update checks it started.
     struct Closes
     {
-        Closes(RegistrationRig &rig, InstructorRegistration &dialog)
-            : closed(&dialog, &InstructorRegistration::uiClosed), finished(&dialog, &QDialog::finished),
+        Closes(RegistrationRig &rig, InstructorRegistration &dialog, bool updatesSwitch)
+            : dialog(dialog), closed(&dialog, &InstructorRegistration::uiClosed),
+              finished(&dialog, &QDialog::finished),
               checks(rig.window.window->findChild<QAction *>(QStringLiteral("actionCheck_for_Updates")),
                      &QAction::triggered)
         {
+            rig.window.window->setUpdatesSwitch(updatesSwitch);
         }
+        InstructorRegistration &dialog;
         QSignalSpy closed;
         QSignalSpy finished;
         QSignalSpy checks;
@@ -322,13 +325,9 @@ private slots:
     {
         QFETCH(bool, updates);
         RegistrationRig rig(peer);
-        InstructorRegistration &dialog = showDialog(rig);
-        rig.window.window->setUpdatesSwitch(updates);
-        Closes closes(rig, dialog);
-        QSignalSpy &closed = closes.closed;
-        QSignalSpy &finished = closes.finished;
-        QSignalSpy &checks = closes.checks;
-        QVERIFY(checks.isValid());
+        Closes ends(rig, showDialog(rig), updates);
+        InstructorRegistration &dialog = ends.dialog;
+        QVERIFY(ends.checks.isValid());
         fill(dialog, QStringLiteral("ada@example.edu"), QStringLiteral("lakeside university"));
         QString headRatio;
         QStringList opened;
@@ -344,11 +343,11 @@ private slots:
 
         QCOMPARE(opened, QStringList{QStringLiteral("InstructorRegistrationConfirm")});
         QCOMPARE(headRatio, QStringLiteral("2"));
-        QCOMPARE(finished.count(), 1);
-        QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
-        QCOMPARE(closed.count(), 1);
+        QCOMPARE(ends.finished.count(), 1);
+        QCOMPARE(ends.finished.first().first().toInt(), int(QDialog::Accepted));
+        QCOMPARE(ends.closed.count(), 1);
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(checks.count(), updates ? 1 : 0);
+        QCOMPARE(ends.checks.count(), updates ? 1 : 0);
 
         const QList<CloudPeerRequest> sent = rig.requests();
         QCOMPARE(sent.size(), 1);
@@ -386,23 +385,19 @@ private slots:
         QFETCH(bool, escape);
         QFETCH(bool, updates);
         RegistrationRig rig(peer);
-        InstructorRegistration &dialog = showDialog(rig);
-        rig.window.window->setUpdatesSwitch(updates);
-        Closes closes(rig, dialog);
-        QSignalSpy &closed = closes.closed;
-        QSignalSpy &finished = closes.finished;
-        QSignalSpy &checks = closes.checks;
+        Closes ends(rig, showDialog(rig), updates);
+        InstructorRegistration &dialog = ends.dialog;
         type(field(dialog, "emailLineEdit"), QStringLiteral("typed@example.edu"));
         if (escape)
             QTest::keyClick(&dialog, Qt::Key_Escape);
         else
             button(dialog, "remindButton")->click();
-        QCOMPARE(closed.count(), 1);
-        QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
+        QCOMPARE(ends.closed.count(), 1);
+        QCOMPARE(ends.finished.first().first().toInt(), int(QDialog::Rejected));
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(checks.count(), updates ? 1 : 0);
+        QCOMPARE(ends.checks.count(), updates ? 1 : 0);
         WAIT_FOR_SENDS(dialog);
-        QCOMPARE(closed.count(), 1);
+        QCOMPARE(ends.closed.count(), 1);
 
         QStringList paths;
         for (const CloudPeerRequest &r : rig.requests())
