@@ -976,9 +976,11 @@ void InstructorRegistration::registerButtonClicked()
         InstructorRegistrationConfirm confirm(variables, this);
         confirm.exec();
     }
-    // Closed already (while it sent): it ended then, once.
-    if (isVisible())
-        accept();
+    // Closed already while it sent (Escape): it ended then, once, and ran
+    // the check then.
+    if (!isVisible())
+        return;
+    accept();
     checkForUpdate();
 }
 
