@@ -9,6 +9,7 @@
 #include "cloud/serverpath.h"
 #include "cloudui/eventbeaconstarter.h"
 #include "cloudui/instructorregistration.h"
+#include "cloudui/instructorregistrationpage.h"
 #include "cloudui/nimbpollingpage.h"
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
@@ -79,7 +80,8 @@
 
 Assembly::Assembly(QApplication *application, BallotixVariables *variables, Splash *splash,
                    ActionList *actions, IUpdater *updater, UpdaterGUI *updaterGUI, bool updateInstalled,
-                   bool updatesSwitch, bool webAndCloudSwitch)
+                   bool updatesSwitch, bool webAndCloudSwitch, bool registrationTabSwitch,
+                   bool registrationAtStartSwitch)
     : application(application), variables(variables), splash(splash), actions(actions), updater(updater),
       updaterGUI(updaterGUI)
 {
@@ -191,21 +193,26 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
                                      settings.get(), loanClicker.get(), appSettings.get(), resumeParser.get(),
                                      actions, style.get(), variables, splash, sppProgressWindow.get());
     mainWindow->setUpdatesSwitch(updatesSwitch);
+    mainWindow->setRegistrationDialogSwitch(registrationAtStartSwitch);
     // Beacons leave the machine only through the cloud source (switch 1)
     // and its client's beacon switch (4), both set above.
     beaconStarter = std::make_unique<EventBeaconStarter>(controller.get());
     mainWindow->setBeaconStarter(beaconStarter.get());
     selfPacedDialogs = std::make_unique<SelfPacedDialogs>(settings.get(), mainWindow.get());
     mainWindow->setSelfPacedDialogs(selfPacedDialogs.get());
-    instructorRegistration =
-        new InstructorRegistration(nimbManager.get(), controller.get(), settings.get(), variables, mainWindow.get(),
-                                   BuildSwitches::instructorRegistrationAtStart, BuildSwitches::lmsSettingsExtras);
+    instructorRegistration = new InstructorRegistration(
+        nimbManager.get(), controller.get(), settings.get(), variables, mainWindow.get(),
+        registrationAtStartSwitch, BuildSwitches::lmsSettingsExtras);
     nimbProtocol->setInstructorRegistration(instructorRegistration);
     // Every object the dialog is given lives as long as the dialog.
-    settingsDialog = std::make_unique<SettingsDialogHost>([this]() {
+    settingsDialog = std::make_unique<SettingsDialogHost>([this, registrationTabSwitch]() {
         auto *dialog = new SettingsWidget(settings.get(), demographics.get(), this->variables,
                                           mainWindow.get(), nimbManager.get(), selectLanguage.get(),
                                           instructorRegistration, toolbar.get());
+        if (registrationTabSwitch)
+            dialog->setRegistrationPage(
+                new InstructorRegistrationPage(nimbManager.get(), nullptr, settings.get(), this->variables,
+                                               instructorRegistration, mainWindow.get(), dialog));
         dialog->setDemographicsPage(new DemographicsPage(settings.get(), demographics.get()));
         dialog->setGradebookPage(new LMSRegistrationPage(
             nimbManager.get(), settings.get(), this->variables, instructorRegistration,
@@ -226,7 +233,12 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     gradebookWindow = std::make_unique<GradebookWindowHost>([this] {
         return new GradebookWindow(
             courseGradebook.get(), courseModel.get(), controller.get(), zuManager.get(), settings.get(),
-            loans.get(), [this](int page) { settingsDialog->dialog()->displaySettingsWindow(true, page); },
+            loans.get(),
+            [this](int page) {
+                // The gradebook counts tabs without the Registration tab.
+                SettingsWidget *dialog = settingsDialog->dialog();
+                dialog->displaySettingsWindow(true, page + (page > 0 && dialog->registrationPage() ? 1 : 0));
+            },
             appSettings.get(), resumeParser.get(), this->actions, style.get(), this->variables, nullptr);
     });
     // The gradebook's own duplicate-remote warning, which the export waits

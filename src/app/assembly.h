@@ -87,10 +87,13 @@ class Assembly
 {
 public:
     // webAndCloudSwitch: the web and cloud vote sources take part in polling
-    // (built either way).
+    // (built either way). registrationTabSwitch: the settings dialog gets
+    // its Registration page; registrationAtStartSwitch: the start window's
+    // first show may bring up the registration dialog.
     Assembly(QApplication *application, BallotixVariables *variables, Splash *splash, ActionList *actions,
              IUpdater *updater, UpdaterGUI *updaterGUI, bool updateInstalled, bool updatesSwitch,
-             bool webAndCloudSwitch = false);
+             bool webAndCloudSwitch = false, bool registrationTabSwitch = false,
+             bool registrationAtStartSwitch = false);
     ~Assembly();
     Q_DISABLE_COPY(Assembly)
 

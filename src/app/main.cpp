@@ -282,9 +282,10 @@ int main(int argc, char *argv[])
     }
 
     // Every long-lived object, ending with the state machine.
-    auto assembly = std::make_unique<Assembly>(&app, variables, splash, actionList, updater, updaterGUI,
-                                               updateInstalled, BuildSwitches::updates,
-                                               BuildSwitches::webAndCloudSources);
+    auto assembly = std::make_unique<Assembly>(
+        &app, variables, splash, actionList, updater, updaterGUI, updateInstalled, BuildSwitches::updates,
+        BuildSwitches::webAndCloudSources, BuildSwitches::registrationSettingsTab,
+        BuildSwitches::instructorRegistrationAtStart);
 
     // A signal quits like the Quit action while the machine runs: a running
     // question is stored and the sources stop before the loop ends.

@@ -1,6 +1,8 @@
 #include "cloudui/instructorregistration.h"
 
 #include "cloud/ballotixnimbmanager.h"
+#include "cloudui/cloudform.h"
+#include "cloudui/instructorregistrationconfirm.h"
 #include "cloudui/operatingsysinfolinux.h"
 #include "cloudui/sendinstructorregistrationinfothread.h"
 #include "core/ballotixsettings.h"
@@ -9,12 +11,21 @@
 #include "core/logs.h"
 #include "shell/startwindow/mainwindow.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCompleter>
 #include <QDate>
 #include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegExpValidator>
 #include <QSaveFile>
 #include <QUuid>
+#include <QVBoxLayout>
 
 #include <mutex>
 
@@ -22,6 +33,11 @@ const QString InstructorRegistration::stateFilePath =
     QStringLiteral("./Resources/instructor_registration.json");
 
 namespace {
+
+const QSize builtSize(612, 370);
+const int minimumSearchLength = 3;
+const QString fieldStyle = QStringLiteral("QLineEdit { padding-left: 3px; }");
+const QString refusedFieldStyle = QStringLiteral("QLineEdit { padding-left: 3px; border: 2px solid red; }");
 
 const QString productName = QStringLiteral("BALLOTIX");
 const QString typeName = QStringLiteral("INSTRUCTOR");
@@ -72,11 +88,14 @@ InstructorRegistration::InstructorRegistration(BallotixNimbManager *nimbManager,
                                                BallotixSettings *settings, BallotixVariables *variables,
                                                MainWindow *parent, bool registrationDialogSwitch,
                                                bool lmsExtrasSwitch)
-    : QDialog(parent), nimbManager(nimbManager), controller(controller), settings(settings),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      InstructorAccount(nimbManager), nimbManager(nimbManager), controller(controller), settings(settings),
       variables(variables), mainWindow(parent), registrationDialogSwitch(registrationDialogSwitch),
       lmsExtrasSwitch(lmsExtrasSwitch)
 {
+    // The one emission per close, whichever way it closed.
     connect(this, &QDialog::finished, this, &InstructorRegistration::uiClosed);
+    buildForm();
 
     bool opened = false;
     const QJsonObject stored = readStateFile(&opened);
@@ -572,32 +591,17 @@ bool InstructorRegistration::sendAndSave(const QUuid &newInstitutionId, const QS
                                          const QString &newEmail, const QString &newFirstName,
                                          const QString &newLastName, bool &sent)
 {
-    QString keptFirst, keptLast, keptEmail, keptInstitutionId, keptInstitutionName;
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        if (firstName == newFirstName && lastName == newLastName && email == newEmail &&
-            institutionName == newInstitutionName)
-            return true;
-        keptFirst = firstName;
-        keptLast = lastName;
-        keptEmail = email;
-        keptInstitutionId = institutionId;
-        keptInstitutionName = institutionName;
-        firstName = newFirstName;
-        lastName = newLastName;
-        email = newEmail;
-        if (institutionName != newInstitutionName)
-            institutionId = newInstitutionId.toString();
-        institutionName = newInstitutionName;
-    }
+    const FormFields kept = formFields();
+    if (kept.firstName == newFirstName && kept.lastName == newLastName && kept.email == newEmail &&
+        kept.institutionName == newInstitutionName)
+        return true;
+    setFormFields(FormFields{newFirstName, newLastName, newEmail,
+                             kept.institutionName != newInstitutionName ? newInstitutionId.toString()
+                                                                        : kept.institutionId,
+                             newInstitutionName});
     sent = true;
     if (!foregroundSend()) {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        firstName = keptFirst;
-        lastName = keptLast;
-        email = keptEmail;
-        institutionId = keptInstitutionId;
-        institutionName = keptInstitutionName;
+        setFormFields(kept);
         return false;
     }
     if (registrationDialogSwitch) {
@@ -612,18 +616,13 @@ bool InstructorRegistration::sendAndSave(const QUuid &newInstitutionId, const QS
     // The LMS page registers an institution only with its extra items.
     if (!lmsExtrasSwitch)
         return true;
-    QString keptInstitutionId, keptInstitutionName;
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        keptInstitutionId = institutionId;
-        keptInstitutionName = institutionName;
-        institutionId = newInstitutionId.toString();
-        institutionName = newInstitutionName;
-    }
+    const FormFields kept = formFields();
+    FormFields changed = kept;
+    changed.institutionId = newInstitutionId.toString();
+    changed.institutionName = newInstitutionName;
+    setFormFields(changed);
     if (!foregroundSend()) {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        institutionId = keptInstitutionId;
-        institutionName = keptInstitutionName;
+        setFormFields(kept);
         return false;
     }
     if (registrationDialogSwitch) {
@@ -665,16 +664,341 @@ void InstructorRegistration::updateCourseAndLmsLists(bool send)
 {
     if (!registrationDialogSwitch)
         return;
-    QStringList courses, lmsList, remotes;
-    coursesInfo(courses, lmsList, remotes);
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        course = sortedArray(courses);
-        lms = sortedArray(lmsList);
-        instructorRemote = sortedArray(remotes);
-    }
+    refreshLists();
     if (send) {
         saveRegistrationState(false, false, false, false, QString());
         sendRegistrationInfoInBackground(false, false);
     }
+}
+
+// ---- The dialog ----
+
+void InstructorRegistration::buildForm()
+{
+    setObjectName(QStringLiteral("InstructorRegistration"));
+    setModal(true);
+    setWindowTitle(variables ? tr(qPrintable(variables->productName)) : tr("Ballotix Vintaro"));
+
+    registerImageLabel = new QLabel(this);
+    registerImageLabel->setObjectName(QStringLiteral("registerImageLabel"));
+    registerImageLabel->setTextFormat(Qt::RichText);
+    registerImageLabel->setText(
+        QStringLiteral("<img src=\":/Styles/startScreen/register-ballotix_logo.svg\">"));
+    registerImageLabel->setAlignment(Qt::AlignCenter);
+    registerImageLabel->setMinimumHeight(66);
+
+    whyRegisterLabel = new QLabel(
+        tr("Registering will make it easier for our support team to help you with any troubleshooting, as "
+           "well as supply you with important product update information."),
+        this);
+    whyRegisterLabel->setObjectName(QStringLiteral("whyRegisterLabel"));
+    whyRegisterLabel->setAlignment(Qt::AlignCenter);
+    whyRegisterLabel->setWordWrap(true);
+
+    const auto field = [this](const char *name, const QString &placeholder) {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(QLatin1String(name));
+        edit->setPlaceholderText(placeholder);
+        edit->setStyleSheet(fieldStyle);
+        edit->setMinimumHeight(31);
+        return edit;
+    };
+    firstNameLineEdit = field("firstNameLineEdit", tr("First Name"));
+    lastNameLineEdit = field("lastNameLineEdit", tr("Last Name"));
+    emailLineEdit = field("emailLineEdit", tr("Email*"));
+    institutionLineEdit = field("institutionLineEdit", tr("Primary Institution*"));
+    firstNameLineEdit->setMinimumWidth(202);
+    lastNameLineEdit->setMinimumWidth(202);
+    CloudForm::limitNames(firstNameLineEdit, lastNameLineEdit, this);
+    m_emailValidator = CloudForm::emailValidator(this);
+    emailLineEdit->setValidator(m_emailValidator);
+
+    RequiredLabel = new QLabel(tr("*Required"), this);
+    RequiredLabel->setObjectName(QStringLiteral("RequiredLabel"));
+    RequiredLabel->setEnabled(false);
+    RequiredLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    institutionHyperlinkLabel = new QLabel(this);
+    institutionHyperlinkLabel->setObjectName(QStringLiteral("institutionHyperlinkLabel"));
+    institutionHyperlinkLabel->setText(
+        CloudForm::link(CloudForm::institutionRequestPage(), tr("Can't find your institution?")));
+    institutionHyperlinkLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
+
+    remindButton = new QPushButton(tr("Remind me later"), this);
+    remindButton->setObjectName(QStringLiteral("remindButton"));
+    registerButton = new QPushButton(tr("Register"), this);
+    registerButton->setObjectName(QStringLiteral("registerButton"));
+    for (QPushButton *button : {remindButton, registerButton}) {
+        button->setMinimumSize(170, 34);
+        button->setAutoDefault(false);
+    }
+
+    warningLabel = new QLabel(this);
+    warningLabel->setObjectName(QStringLiteral("warningLabel"));
+    warningLabel->setTextFormat(Qt::RichText);
+    warningLabel->setWordWrap(true);
+    hyperlinkLabel = new QLabel(this);
+    hyperlinkLabel->setObjectName(QStringLiteral("hyperlinkLabel"));
+    hyperlinkLabel->setText(CloudForm::link(clsGlobalSettingsXml::getLearnMoreHyperlink(), tr("Learn more")));
+    for (QLabel *link : {institutionHyperlinkLabel, hyperlinkLabel}) {
+        link->setTextFormat(Qt::RichText);
+        link->setOpenExternalLinks(true);
+    }
+
+    // The fields' column, 420 pixels or what the fonts need, centred.
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(9);
+    grid->addWidget(firstNameLineEdit, 0, 0);
+    grid->addWidget(lastNameLineEdit, 0, 1);
+    grid->addWidget(emailLineEdit, 1, 0, 1, 2);
+    grid->addWidget(institutionLineEdit, 2, 0, 1, 2);
+    grid->addWidget(RequiredLabel, 3, 0);
+    grid->addWidget(institutionHyperlinkLabel, 3, 1);
+    auto *fields = new QHBoxLayout;
+    fields->addStretch();
+    fields->addLayout(grid);
+    fields->addStretch();
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(remindButton);
+    buttons->addSpacing(22);
+    buttons->addWidget(registerButton);
+    buttons->addStretch();
+
+    auto *verticalLayout = new QVBoxLayout;
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout->setContentsMargins(0, 0, 0, 0);
+    verticalLayout->addWidget(warningLabel);
+    auto *horizontalLayout = new QHBoxLayout;
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    horizontalLayout->setSpacing(0);
+    horizontalLayout->addSpacing(139);
+    horizontalLayout->addWidget(hyperlinkLabel);
+    horizontalLayout->addStretch();
+    verticalLayout->addLayout(horizontalLayout);
+    auto *bottom = new QHBoxLayout;
+    bottom->addSpacing(109);
+    bottom->addLayout(verticalLayout);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(21, 10, 21, 4);
+    layout->setSpacing(6);
+    layout->addWidget(registerImageLabel);
+    layout->addWidget(whyRegisterLabel);
+    layout->addSpacing(6);
+    layout->addLayout(fields);
+    layout->addSpacing(4);
+    layout->addLayout(buttons);
+    layout->addLayout(bottom);
+    layout->addStretch();
+
+    setTabOrder(firstNameLineEdit, lastNameLineEdit);
+    setTabOrder(lastNameLineEdit, emailLineEdit);
+    setTabOrder(emailLineEdit, institutionLineEdit);
+    setTabOrder(institutionLineEdit, remindButton);
+    setTabOrder(remindButton, registerButton);
+
+    connect(firstNameLineEdit, &QLineEdit::textChanged, this, &InstructorRegistration::firstNameTextChanged);
+    connect(lastNameLineEdit, &QLineEdit::textChanged, this, &InstructorRegistration::lastNameTextChanged);
+    connect(emailLineEdit, &QLineEdit::textChanged, this, &InstructorRegistration::emailTextChanged);
+    connect(institutionLineEdit, &QLineEdit::textEdited, this,
+            &InstructorRegistration::institutionTextChanged);
+    registerButton->setEnabled(false);
+    warningLabel->hide();
+    connect(remindButton, &QPushButton::clicked, this, &InstructorRegistration::remindButtonClicked);
+    connect(registerButton, &QPushButton::clicked, this, &InstructorRegistration::registerButtonClicked);
+    CloudForm::fixSize(this, builtSize);
+}
+
+bool InstructorRegistration::isFormComplete() const
+{
+    return !institutionLineEdit->text().trimmed().isEmpty() && !emailLineEdit->text().trimmed().isEmpty();
+}
+
+void InstructorRegistration::updateRegisterButton()
+{
+    registerButton->setEnabled(isFormComplete());
+}
+
+void InstructorRegistration::firstNameTextChanged(const QString &)
+{
+    updateRegisterButton();
+}
+
+void InstructorRegistration::lastNameTextChanged(const QString &)
+{
+    updateRegisterButton();
+}
+
+void InstructorRegistration::emailTextChanged(const QString &)
+{
+    updateRegisterButton();
+}
+
+void InstructorRegistration::institutionTextChanged(const QString &src)
+{
+    const bool wasBlocked = institutionLineEdit->blockSignals(true);
+    const QString trimmed = src.trimmed();
+    updateRegisterButton();
+    // Institution names are the user's words: the length only.
+    BXDEBUG << "src = " << trimmed.size() << "characters";
+    if (trimmed.size() >= minimumSearchLength && trimmed.compare(m_lastSearch, Qt::CaseInsensitive) != 0) {
+        m_lastSearch = trimmed;
+        m_searchErrResp.reset();
+        changeMode(institutionSearchMode, m_lastSearch, m_searchErrResp);
+    }
+    institutionLineEdit->blockSignals(wasBlocked);
+}
+
+void InstructorRegistration::changeMode(int mode, QString text, ErrResp &error)
+{
+    bool empty = true;
+    changeCompletions(mode, text, institutionLineEdit, empty, error);
+}
+
+void InstructorRegistration::clearWarning()
+{
+    emailLineEdit->setStyleSheet(fieldStyle);
+    institutionLineEdit->setStyleSheet(fieldStyle);
+    warningLabel->clear();
+    warningLabel->hide();
+}
+
+void InstructorRegistration::showWarning(QLineEdit *field, const QString &message)
+{
+    field->setStyleSheet(refusedFieldStyle);
+    field->setFocus();
+    CloudForm::showWarning(this, warningLabel, message, builtSize);
+}
+
+InstructorRegistration::FormFields InstructorRegistration::formFields() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return FormFields{firstName, lastName, email, institutionId, institutionName};
+}
+
+void InstructorRegistration::setFormFields(const FormFields &fields)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    firstName = fields.firstName;
+    lastName = fields.lastName;
+    email = fields.email;
+    institutionId = fields.institutionId;
+    institutionName = fields.institutionName;
+}
+
+QString InstructorRegistration::connectionMessage()
+{
+    return tr("Could not connect to Ballotix. Please try again.");
+}
+
+InstructorRegistration::FormCheck InstructorRegistration::checkForm(InstructorAccount &account,
+                                                                    const QRegExpValidator *emailRule,
+                                                                    QLineEdit *email, QLineEdit *institution,
+                                                                    const ErrResp &search)
+{
+    FormCheck check;
+    const QString name = institution->text().trimmed();
+    QString lookedUp = name;
+    bool customPolicy = true;
+    check.id = account.helperLookupInstitutionId(lookedUp, customPolicy);
+    QString typed = email->text();
+    int at = 0;
+    const QString invalidInstitution = tr("Please enter a valid institution.");
+    if (emailRule->validate(typed, at) != QValidator::Acceptable) {
+        check.refused = email;
+        check.message = tr("Please enter a valid e-mail address.");
+    } else if (name.size() < minimumSearchLength) {
+        check.refused = institution;
+        check.message = invalidInstitution;
+    } else if (search.bErr) {
+        // A search the service refused as a request says the text is no name.
+        check.refused = institution;
+        check.message = search.httpStatus == 400 ? invalidInstitution : connectionMessage();
+    } else if (check.id.isNull()) {
+        check.refused = institution;
+        check.message = invalidInstitution;
+    }
+    return check;
+}
+
+bool InstructorRegistration::validateAndSend(QUuid &id)
+{
+    const FormCheck check =
+        checkForm(*this, m_emailValidator, emailLineEdit, institutionLineEdit, m_searchErrResp);
+    id = check.id;
+    clearWarning();
+    if (check.refused) {
+        showWarning(check.refused, check.message);
+        return false;
+    }
+
+    const FormFields kept = formFields();
+    setFormFields(FormFields{firstNameLineEdit->text(), lastNameLineEdit->text(), emailLineEdit->text(),
+                             id.toString(), institutionLineEdit->text().trimmed()});
+    if (!foregroundSend()) {
+        setFormFields(kept);
+        const QString desc = getErrResp().appErrDesc;
+        showWarning(institutionLineEdit, desc.isEmpty() ? connectionMessage() : desc);
+        return false;
+    }
+    return true;
+}
+
+void InstructorRegistration::refreshLists()
+{
+    QStringList courses, lmsList, remotes;
+    coursesInfo(courses, lmsList, remotes);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    course = sortedArray(courses);
+    lms = sortedArray(lmsList);
+    instructorRemote = sortedArray(remotes);
+}
+
+void InstructorRegistration::checkForUpdate()
+{
+    if (QAction *check = mainWindow ? mainWindow->getAction(MainWindow::CheckForUpdate) : nullptr)
+        check->trigger();
+}
+
+void InstructorRegistration::registerButtonClicked()
+{
+    refreshLists();
+    QUuid id;
+    if (!validateAndSend(id))
+        return;
+    if (registrationDialogSwitch) {
+        updateCourseAndLmsLists(false);
+        saveRegistrationState(true, true, false, true, QString());
+    }
+    {
+        InstructorRegistrationConfirm confirm(variables, this);
+        confirm.exec();
+    }
+    // Closed already while it sent (Escape): it ended then, once, and ran
+    // the check then.
+    if (!isVisible())
+        return;
+    accept();
+    checkForUpdate();
+}
+
+void InstructorRegistration::remindButtonClicked()
+{
+    reject();
+}
+
+void InstructorRegistration::reject()
+{
+    // Closed while hidden (never shown): no answer was given.
+    if (!isVisible()) {
+        QDialog::reject();
+        return;
+    }
+    refreshLists();
+    // The service's time and today's date start the week until the next ask.
+    sendRegistrationInfoInBackground(true, false);
+    QDialog::reject();
+    checkForUpdate();
 }

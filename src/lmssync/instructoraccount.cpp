@@ -150,10 +150,16 @@ bool InstructorAccount::isPasswordValid(const QString &password)
 
 void InstructorAccount::changeCompletions(int mode, const QString &text, QLineEdit *field, bool &empty)
 {
+    ErrResp dropped;
+    changeCompletions(mode, text, field, empty, dropped);
+}
+
+void InstructorAccount::changeCompletions(int mode, const QString &text, QLineEdit *field, bool &empty,
+                                          ErrResp &error)
+{
     m_completer->setMaxVisibleItems(100);
     if (mode == institutionSearchMode) {
-        ErrResp err;
-        m_completer->setModel(institutionsModel(text, empty, err));
+        m_completer->setModel(institutionsModel(text, empty, error));
     } else if (mode == wordListMode) {
         m_completer->setModel(loadModelFromFile(QStringLiteral("./Resources/wordlist.txt")));
         m_completer->setModelSorting(QCompleter::CaseInsensitivelySortedModel);

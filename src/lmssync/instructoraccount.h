@@ -61,6 +61,8 @@ protected:
     // search for text finds, or the word list; empty: the search found
     // nothing (left as it was for the word list).
     void changeCompletions(int mode, const QString &text, QLineEdit *field, bool &empty);
+    // The same, the search's outcome in error.
+    void changeCompletions(int mode, const QString &text, QLineEdit *field, bool &empty, ErrResp &error);
 
     IInstitutionSearch *m_nimbManager;
     QCompleter *m_completer;

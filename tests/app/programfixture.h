@@ -120,14 +120,16 @@ struct ProgramParts
     WinUpdateDownloadManager downloads{&updater, variables, nullptr};
     UpdaterGUI updaterGUI{&updater, &downloads, variables, nullptr};
 
-    // The machine's end quits the application: not the test's. The updates
-    // switch keeps its production value unless a test of it turns it on.
+    // The machine's end quits the application: not the test's. The
+    // switches keep their production values unless a test of one turns it on.
     std::unique_ptr<Assembly> assemble(bool updateInstalled = false, bool updatesSwitch = false,
-                                       bool webAndCloudSwitch = false)
+                                       bool webAndCloudSwitch = false, bool registrationTabSwitch = false,
+                                       bool registrationAtStartSwitch = false)
     {
         auto assembly =
-            std::make_unique<Assembly>(qobject_cast<QApplication *>(qApp), variables, &splash, &actions, &updater,
-                                       &updaterGUI, updateInstalled, updatesSwitch, webAndCloudSwitch);
+            std::make_unique<Assembly>(qobject_cast<QApplication *>(qApp), variables, &splash, &actions,
+                                       &updater, &updaterGUI, updateInstalled, updatesSwitch,
+                                       webAndCloudSwitch, registrationTabSwitch, registrationAtStartSwitch);
         QObject::disconnect(&assembly->stateMachine->machine, &QStateMachine::finished, qApp, nullptr);
         return assembly;
     }

@@ -32,7 +32,7 @@ inline const QString launchToken = QStringLiteral("Lau0Token1Abcdef");
 inline const QString registrationPath = QStringLiteral("/v1/instructor/registration/");
 
 // The cloud source as far as the registration reaches it: its four
-// requests, through the facade.
+// requests and the forms' institution search, through the facade.
 class RegistrationSource : public TestVoteSource
 {
 public:
@@ -60,6 +60,11 @@ public:
                                                 bool worker) override
     {
         return QString::fromStdString(api->getInstructorRegistrationServerTime(result, flag, err, worker));
+    }
+    bool searchInstitutions(QJsonObject &result, const QString &text, ErrResp &err) override
+    {
+        api->searchInstitutions(result, text, err);
+        return true;
     }
 
     NimbClickerAPI *api;
@@ -133,6 +138,27 @@ public:
             manager.get(), window.controller.get(), window.settings.get(), window.variables.get(),
             window.window.get(), dialogSwitch, lmsExtrasSwitch);
         return *registration;
+    }
+
+    // The institution search is the service's to a signed-in client.
+    void signIn()
+    {
+        const QString email = QStringLiteral("staff@example.edu");
+        const QString password = QStringLiteral("Staff-pw-1");
+        if (peer.accounts.isEmpty())
+            peer.addAccount(email, password);
+        ErrResp err;
+        api->login(email.toStdString(), password.toStdString(), err);
+        QVERIFY(!err.bErr);
+        peer.requests.clear();
+    }
+    // The institution searches the service got, by their texts.
+    QStringList searches() const
+    {
+        QStringList texts;
+        for (const CloudPeerRequest &r : peer.requestsTo("POST", QStringLiteral("/sarvon/v1/search")))
+            texts << r.json().value(QStringLiteral("value")).toString();
+        return texts;
     }
 
     // The requests the registration service got, in order.

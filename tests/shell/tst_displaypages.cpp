@@ -217,8 +217,8 @@ private slots:
         rig.settings->setLanguage(QStringLiteral("English"));
         QVERIFY(rig.settings->writeCourseConfig(rig.coursePath));
         const QByteArray stored = rig.config();
-        rig.dialog->displaySettingsWindow(true,
-                                          SettingsWidget::tabPosition(SettingsWidget::BaseDisplayTab, false));
+        rig.dialog->displaySettingsWindow(
+            true, SettingsWidget::tabPosition(SettingsWidget::BaseDisplayTab, false, false));
         QVERIFY(!rig.find<QComboBox>(QStringLiteral("num_top"))->isVisibleTo(rig.dialog.get()));
         QVERIFY(!rig.find<QComboBox>(QStringLiteral("alpha_sec"))->isVisibleTo(rig.dialog.get()));
         QVERIFY(rig.find<QRadioButton>(QStringLiteral("mc_num"))->isVisibleTo(rig.dialog.get()));

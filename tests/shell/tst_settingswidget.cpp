@@ -1,6 +1,7 @@
 #include "settingsfixture.h"
 #include "shell/settings/demographicspagebase.h"
 #include "shell/settings/generalpage.h"
+#include "shell/settings/instructorregistrationpagebase.h"
 #include "shell/settings/lmsregistrationpagebase.h"
 #include "shell/settings/rollcallregistrationpage.h"
 
@@ -41,6 +42,13 @@ public:
     bool refuse = false;
     int saves = 0;
 };
+// A Registration page for the tab layout alone: it has nothing to apply.
+class BlankRegistrationPage : public InstructorRegistrationPageBase
+{
+public:
+    void retrieveSettings() override {}
+    bool save(bool *) override { return true; }
+};
 } // namespace
 
 class TestSettingsWidget : public QObject
@@ -52,38 +60,54 @@ private slots:
     void tabPositions_data()
     {
         QTest::addColumn<bool>("mobile");
+        QTest::addColumn<bool>("registration");
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<int>("gradebook");
         QTest::newRow("without Mobile")
-            << false << QStringList{"General", "Gradebook", "Roll Call",    "Toolbar",
-                                    "Scoring", "Results",   "Base Display", "Demographics"}
+            << false << false << QStringList{"General", "Gradebook", "Roll Call",    "Toolbar",
+                                             "Scoring", "Results",   "Base Display", "Demographics"}
             << 1;
-        QTest::newRow("with Mobile") << true << QStringList{"General",   "Mobile",       "Gradebook",
-                                                            "Roll Call", "Toolbar",      "Scoring",
-                                                            "Results",   "Base Display", "Demographics"}
+        QTest::newRow("with Mobile") << true << false
+                                     << QStringList{"General",   "Mobile",       "Gradebook",
+                                                    "Roll Call", "Toolbar",      "Scoring",
+                                                    "Results",   "Base Display", "Demographics"}
                                      << 2;
+        QTest::newRow("with Registration")
+            << false << true
+            << QStringList{"General", "Registration", "Gradebook",    "Roll Call",   "Toolbar",
+                           "Scoring", "Results",      "Base Display", "Demographics"}
+            << 2;
+        QTest::newRow("with both") << true << true
+                                   << QStringList{"General",      "Registration", "Mobile",  "Gradebook",
+                                                  "Roll Call",    "Toolbar",      "Scoring", "Results",
+                                                  "Base Display", "Demographics"}
+                                   << 3;
     }
     void tabPositions()
     {
         QFETCH(bool, mobile);
+        QFETCH(bool, registration);
         QFETCH(QStringList, titles);
         QFETCH(int, gradebook);
         SettingsRig rig(QByteArray(), mobile);
+        if (registration)
+            rig.dialog->setRegistrationPage(new BlankRegistrationPage);
         QTabWidget *tabs = rig.dialog->tabWidget();
         QStringList shown;
         for (int i = 0; i < tabs->count(); ++i)
             shown << tabs->tabText(i);
         QCOMPARE(shown, titles);
-        QCOMPARE(SettingsWidget::tabPosition(SettingsWidget::GradebookTab, mobile), gradebook);
-        QCOMPARE(SettingsWidget::tabPosition(SettingsWidget::MobileTab, mobile), mobile ? 1 : -1);
-        QCOMPARE(SettingsWidget::tabPosition(SettingsWidget::RegistrationTab, mobile), -1);
+        QCOMPARE(SettingsWidget::tabPosition(SettingsWidget::GradebookTab, mobile, registration), gradebook);
+        QCOMPARE(rig.dialog->position(SettingsWidget::GradebookTab), gradebook);
+        QCOMPARE(rig.dialog->position(SettingsWidget::MobileTab), mobile ? 1 + registration : -1);
+        QCOMPARE(rig.dialog->position(SettingsWidget::RegistrationTab), registration ? 1 : -1);
         // Every present tab's position is where the dialog put it.
         for (int tab = SettingsWidget::GeneralTab; tab <= SettingsWidget::DemographicsTab; ++tab) {
-            const int at = SettingsWidget::tabPosition(static_cast<SettingsWidget::Tab>(tab), mobile);
+            const int at = rig.dialog->position(static_cast<SettingsWidget::Tab>(tab));
             if (at >= 0)
                 QVERIFY(at < tabs->count());
         }
-        QCOMPARE(tabs->tabText(SettingsWidget::tabPosition(SettingsWidget::DemographicsTab, mobile)),
+        QCOMPARE(tabs->tabText(rig.dialog->position(SettingsWidget::DemographicsTab)),
                  QStringLiteral("Demographics"));
         QCOMPARE(tabs->indexOf(rig.dialog->gradebookPage()), gradebook);
         QCOMPARE(rig.dialog->windowTitle(), QStringLiteral("Course Settings"));
@@ -374,7 +398,7 @@ private slots:
     {
         SettingsRig rig;
         rig.dialog->displaySettingsWindow();
-        const int demographics = SettingsWidget::tabPosition(SettingsWidget::DemographicsTab, false);
+        const int demographics = SettingsWidget::tabPosition(SettingsWidget::DemographicsTab, false, false);
         QCOMPARE(rig.dialog->demographicsPage()->adjustCount(), 0);
         rig.dialog->tabWidget()->setCurrentIndex(demographics);
         rig.dialog->tabWidget()->setCurrentIndex(0);

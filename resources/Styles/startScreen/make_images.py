@@ -158,6 +158,9 @@ VINTARO_OUTLINE = (
     f'  <path fill="#333333" d="{BALLOTIX_OUTLINE}"/>\n'
     f'  <path fill="#1f6fb2" d="{VINTARO_OUTLINE}"/>\n'
     '</svg>\n', encoding="utf-8")
+# The registration dialog's heading: the same logo under its own name.
+(HERE / "register-ballotix_logo.svg").write_text(
+    (HERE / "ballotix_logo.svg").read_text(encoding="utf-8"), encoding="utf-8")
 (HERE / "ballotix_logo_about.svg").write_text(
     '<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48" viewBox="0 0 48 48">\n'
     '  <circle cx="24" cy="24" r="22" fill="#1f6fb2"/>\n'

@@ -10,6 +10,7 @@
 #include "shell/settings/basedisplaypage.h"
 #include "shell/settings/demographicspagebase.h"
 #include "shell/settings/generalpage.h"
+#include "shell/settings/instructorregistrationpagebase.h"
 #include "shell/settings/lmsregistrationpagebase.h"
 #include "shell/settings/nimbpollingpagebase.h"
 #include "shell/settings/pollingpage.h"
@@ -115,7 +116,22 @@ SettingsWidget::~SettingsWidget()
 
 int SettingsWidget::position(Tab tab) const
 {
-    return tabPosition(tab, m_mobileTab);
+    return tabPosition(tab, m_mobileTab, m_registrationPage != nullptr);
+}
+
+void SettingsWidget::setRegistrationPage(InstructorRegistrationPageBase *page)
+{
+    if (!page || page == m_registrationPage)
+        return;
+    if (m_registrationPage) {
+        m_tabWidget->removeTab(position(RegistrationTab));
+        delete m_registrationPage;
+    }
+    m_registrationPage = page;
+    page->setParent(this);
+    // The later tabs move up by one; the tab shown stays the one it was.
+    m_tabWidget->insertTab(position(RegistrationTab), page, tr("Registration"));
+    m_demographicsTab = m_tabWidget->indexOf(m_demographicsPage);
 }
 
 void SettingsWidget::setGradebookPage(LMSRegistrationPageBase *page)
@@ -232,6 +248,8 @@ void SettingsWidget::displaySettingsWindow(bool bSetTabIndex, int index)
     if (bSetTabIndex)
         m_tabWidget->setCurrentIndex(index);
     m_generalPage->retrieveSettings();
+    if (m_registrationPage)
+        m_registrationPage->retrieveSettings();
     if (m_mobilePage)
         m_mobilePage->retrieveSettings();
     m_gradebookPage->loadSettings();
@@ -289,9 +307,13 @@ void SettingsWidget::saveClicked()
         m_tabWidget->setCurrentIndex(position(GeneralTab));
         return;
     }
-    // The Registration page exists only under its build switch; without it
-    // the flag handed on is false.
-    const bool registrationFlag = false;
+    // First of the pages, since it may send; its flag tells the Gradebook
+    // page that a request was made already.
+    bool registrationFlag = false;
+    if (m_registrationPage && !m_registrationPage->save(&registrationFlag)) {
+        m_tabWidget->setCurrentIndex(position(RegistrationTab));
+        return;
+    }
     if (!m_gradebookPage->saveSettings(registrationFlag)) {
         m_tabWidget->setCurrentIndex(position(GradebookTab));
         return;
@@ -397,6 +419,8 @@ void SettingsWidget::changeEvent(QEvent *event)
         m_cancelButton->setText(tr("Cancel"));
         int i = 0;
         m_tabWidget->setTabText(i++, tr("General"));
+        if (m_registrationPage)
+            m_tabWidget->setTabText(i++, tr("Registration"));
         if (m_mobilePage)
             m_tabWidget->setTabText(i++, tr("Mobile"));
         for (const QString &title : {tr("Gradebook"), tr("Roll Call"), tr("Toolbar"), tr("Scoring"),

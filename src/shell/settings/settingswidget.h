@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/buildswitches.h"
-
 #include <QChar>
 #include <QDialog>
 
@@ -15,6 +13,7 @@ class GeneralPage;
 class ICourseRenamer;
 class IDemographicsSettings;
 class IInstructorRegistration;
+class InstructorRegistrationPageBase;
 class LMSRegistrationPageBase;
 class NimbPollingPageBase;
 class PollingPage;
@@ -54,8 +53,7 @@ public:
 
     // The position of a tab given which optional tabs exist; -1 for an absent
     // tab. Callers that open the dialog on a given tab use this.
-    static int tabPosition(Tab tab, bool mobileTab,
-                           bool registrationTab = BuildSwitches::registrationSettingsTab);
+    static int tabPosition(Tab tab, bool mobileTab, bool registrationTab);
 
     SettingsWidget(BallotixSettings *settings, IDemographicsSettings *demographics,
                    BallotixVariables *variables, ICourseRenamer *mainWindow, BallotixNimbManager *nimbManager,
@@ -85,6 +83,10 @@ public:
     // deleted) when the dialog made no Mobile tab.
     void setMobilePage(NimbPollingPageBase *page);
     void setDemographicsPage(DemographicsPageBase *page);
+    // The cloud UI's Registration page, inserted right after General; the
+    // dialog takes ownership. Only the start-up assembly, under its switch,
+    // hands one over: without it there is no Registration tab.
+    void setRegistrationPage(InstructorRegistrationPageBase *page);
 
     int position(Tab tab) const;
     QTabWidget *tabWidget() const { return m_tabWidget; }
@@ -93,6 +95,7 @@ public:
     QDialogButtonBox *buttonBox() const { return m_buttonBox; }
     QMessageBox *warningBox() const { return m_warningBox; }
     GeneralPage *generalPage() const { return m_generalPage; }
+    InstructorRegistrationPageBase *registrationPage() const { return m_registrationPage; }
     NimbPollingPageBase *mobilePage() const { return m_mobilePage; }
     LMSRegistrationPageBase *gradebookPage() const { return m_gradebookPage; }
     RollCallRegistrationPage *rollCallPage() const { return m_rollCallPage; }
@@ -141,6 +144,7 @@ private:
     QMessageBox *m_warningBox;
 
     GeneralPage *m_generalPage = nullptr;
+    InstructorRegistrationPageBase *m_registrationPage = nullptr;
     NimbPollingPageBase *m_mobilePage = nullptr;
     LMSRegistrationPageBase *m_gradebookPage = nullptr;
     RollCallRegistrationPage *m_rollCallPage = nullptr;

@@ -1155,7 +1155,7 @@ void MainWindow::setVisible(bool visible)
     deleteCourseButtonWidget->setText(QString());
 
     bool registrationShown = false;
-    if (BuildSwitches::instructorRegistrationAtStart) {
+    if (registrationDialogSwitch) {
         if (!firstShow) {
             sessionButton->setFocus();
             return;

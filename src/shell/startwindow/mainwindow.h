@@ -85,6 +85,9 @@ public:
     // The updates switch, handed down by start-up: action 1 ("Check for
     // Update") and its run at the first show exist only when it is on.
     void setUpdatesSwitch(bool on) { updatesSwitch = on; }
+    // The registration-dialog switch, handed down by start-up: the first
+    // show asks the registration whether to show its dialog only when on.
+    void setRegistrationDialogSwitch(bool on) { registrationDialogSwitch = on; }
     // Starts the course-created beacon; none while unset.
     void setBeaconStarter(IEventBeaconStarter *starter) { beaconStarter = starter; }
     // Set from construction until the first update description arrives:
@@ -231,6 +234,7 @@ private:
     bool settingsEnabled = false;
     bool firstShow = true;
     bool updatesSwitch = false;
+    bool registrationDialogSwitch = false;
     IEventBeaconStarter *beaconStarter = nullptr;
     bool silentCheck = true;
     QString instructorEmail;
