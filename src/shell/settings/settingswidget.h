@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class IPollingToolbar;
+class IWebVotingSettingsPage;
 class BallotixNimbManager;
 class BallotixSettings;
 class BallotixVariables;
@@ -85,6 +86,9 @@ public:
     // deleted) when the dialog made no Mobile tab.
     void setMobilePage(NimbPollingPageBase *page);
     void setDemographicsPage(DemographicsPageBase *page);
+    // The web-voting page the polling status is passed to; none unless
+    // set, and the program sets none. Not owned.
+    void setWebVotingPage(IWebVotingSettingsPage *page) { m_webVotingPage = page; }
 
     int position(Tab tab) const;
     QTabWidget *tabWidget() const { return m_tabWidget; }
@@ -149,6 +153,7 @@ private:
     ResultsPage *m_resultsPage = nullptr;
     BaseDisplayPage *m_baseDisplayPage = nullptr;
     DemographicsPageBase *m_demographicsPage = nullptr;
+    IWebVotingSettingsPage *m_webVotingPage = nullptr;
 
     QChar m_frequency1 = QLatin1Char('A');
     QChar m_frequency2 = QLatin1Char('A');
