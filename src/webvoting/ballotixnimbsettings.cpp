@@ -2,7 +2,6 @@
 
 #include "cloud/ballotixnimbmanager.h"
 #include "core/ballotixsettings.h"
-#include "core/logs.h"
 #include "polling/controller/controller.h"
 #include "webvoting/allcoursesclickernimbsettings.h"
 
@@ -64,11 +63,5 @@ void BallotixNimbSettings::deleteCurrentCourse()
 void BallotixNimbSettings::manageClicked()
 {
     AllCoursesClickerNimbSettings courses(settings, manager, this);
-    if (courses.exec() == QDialog::Accepted) {
-        BXDEBUG << "Delete clicked";
-        loadStoredAccount();
-        refreshPage();
-    } else {
-        BXDEBUG << "Cancel clicked";
-    }
+    manageCourses(courses, [this] { loadStoredAccount(); });
 }

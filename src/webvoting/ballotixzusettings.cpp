@@ -1,7 +1,6 @@
 #include "webvoting/ballotixzusettings.h"
 
 #include "core/ballotixsettings.h"
-#include "core/logs.h"
 #include "polling/controller/controller.h"
 #include "webvoting/allcoursesclickerzusettings.h"
 #include "webvoting/ballotixzumanager.h"
@@ -73,12 +72,8 @@ void BallotixZuSettings::deleteCurrentCourse()
 void BallotixZuSettings::manageClicked()
 {
     AllCoursesClickerZuSettings courses(settings, manager, this);
-    if (courses.exec() == QDialog::Accepted) {
-        BXDEBUG << "Delete clicked";
+    manageCourses(courses, [this] {
         manager->loadData();
         loadFields();
-        refreshPage();
-    } else {
-        BXDEBUG << "Cancel clicked";
-    }
+    });
 }

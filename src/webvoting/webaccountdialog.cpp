@@ -275,6 +275,17 @@ void WebAccountDialog::allowedToggled(bool checked)
     BXDEBUG << "Allowed" << checked;
 }
 
+void WebAccountDialog::manageCourses(QDialog &courses, const std::function<void()> &reload)
+{
+    if (courses.exec() != QDialog::Accepted) {
+        BXDEBUG << "Cancel clicked";
+        return;
+    }
+    BXDEBUG << "Delete clicked";
+    reload();
+    refreshPage();
+}
+
 void WebAccountDialog::refreshPage()
 {
     if (page)

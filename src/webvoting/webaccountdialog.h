@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class BallotixZuPage;
 class QButtonGroup;
 class QComboBox;
@@ -61,6 +63,9 @@ protected:
     // The entry whose text is the name becomes current; none when none is.
     void selectUniversity(const QString &name, Qt::CaseSensitivity sensitivity);
     bool checkNetwork(bool pureCheck);
+    // Runs the other courses' dialog; once it was accepted, reloads the
+    // account, then refreshes the page.
+    void manageCourses(QDialog &courses, const std::function<void()> &reload);
     bool validateFields();
     void refreshPage();
     void showEvent(QShowEvent *event) override;

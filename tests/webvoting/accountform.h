@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStringList>
 #include <QToolButton>
@@ -105,6 +106,22 @@ inline void fillRow(QDialog *dialog, int validFields)
         field(dialog, f.name)->setText(QLatin1String(index++ < validFields ? f.good : f.bad));
     if (validFields == 7)
         child<QToolButton>(dialog, "lookUp")->click();
+}
+
+// The names the other courses' list offers, checking those of toCheck; a
+// name whose entry was not an unchecked box to check comes with a "!".
+inline QStringList offerCourses(QDialog *dialog, const QStringList &toCheck)
+{
+    QListWidget *list = child<QListWidget>(dialog, "listCourses");
+    QStringList offered;
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem *item = list->item(i);
+        const bool box = (item->flags() & Qt::ItemIsUserCheckable) && item->checkState() == Qt::Unchecked;
+        offered << item->text() + (box ? QString() : QStringLiteral("!"));
+        if (toCheck.contains(item->text()))
+            item->setCheckState(Qt::Checked);
+    }
+    return offered;
 }
 
 inline void keepScreenshotsHere()

@@ -249,15 +249,7 @@ private slots:
         QWidget parent;
         AllCoursesClickerNimbSettings dialog(&rig.cloud.settings, &rig.cloud.manager, &parent);
         dialog.show();
-        QListWidget *list = child<QListWidget>(&dialog, "listCourses");
-        QStringList listed;
-        for (int i = 0; i < list->count(); ++i) {
-            listed << list->item(i)->text();
-            QCOMPARE(list->item(i)->checkState(), Qt::Unchecked);
-            if (checked.contains(list->item(i)->text()))
-                list->item(i)->setCheckState(Qt::Checked);
-        }
-        QCOMPARE(listed, (QStringList{"Art", "course", "Zoo"}));
+        QCOMPARE(offerCourses(&dialog, checked), (QStringList{"Art", "course", "Zoo"}));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Manage Ballotix Courses"));
         if (!checked.isEmpty())
             saveScreenshot(dialog, QStringLiteral("nimbmanage"));

@@ -391,17 +391,7 @@ private slots:
         QWidget parent;
         AllCoursesClickerZuSettings dialog(rig.settings.get(), &rig.manager, &parent);
         dialog.show();
-        QListWidget *list = child<QListWidget>(&dialog, "listCourses");
-        QStringList listed;
-        for (int i = 0; i < list->count(); ++i) {
-            QListWidgetItem *item = list->item(i);
-            listed << item->text();
-            QVERIFY(item->flags() & Qt::ItemIsUserCheckable);
-            QCOMPARE(item->checkState(), Qt::Unchecked);
-            if (checked.contains(item->text()))
-                item->setCheckState(Qt::Checked);
-        }
-        QCOMPARE(listed, (QStringList{"Art", "course", "Zoo"}));
+        QCOMPARE(offerCourses(&dialog, checked), (QStringList{"Art", "course", "Zoo"}));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Manage Ballotix Courses"));
         if (!checked.isEmpty())
             saveScreenshot(dialog, QStringLiteral("zumanage"));
