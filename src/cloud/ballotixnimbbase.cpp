@@ -659,8 +659,8 @@ QStringList BallotixNimbBase::askUnivList(const QString &postalCode, BallotixZuS
     logReplySize("Response from the server:", reply);
     QStringList names;
     if (reply.isEmpty()) {
-        // The web-voting settings dialog, the box's parent, is not part of
-        // this program: the box has none.
+        // The asking web-voting dialog is built above this library (and
+        // the Controller asks web sources only): the box has no parent.
         QMessageBox box(QMessageBox::Warning, QString(), tr("Invalid Institution Zip/Postal Code"),
                         QMessageBox::Ok);
         box.setInformativeText(tr("Please check the Institution ZIP/Postal Code entered; or contact support "

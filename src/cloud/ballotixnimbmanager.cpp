@@ -63,9 +63,14 @@ void BallotixNimbManager::loadDataForOneCourse()
     isNimbCourseEnabled();
 }
 
-bool BallotixNimbManager::deleteWebCourse(const QString &)
+bool BallotixNimbManager::deleteWebCourse(const QString &courseName)
 {
-    return false;
+    if (!controller)
+        return false;
+    const bool deleted = controller->deleteWebCourse(courseName);
+    if (deleted)
+        courseEnabled = false;
+    return deleted;
 }
 
 void BallotixNimbManager::getClickerNimbInfoInstr(QString &email, QString &password, QString &firstName,
@@ -88,6 +93,47 @@ void BallotixNimbManager::getInstructorName(QString &firstName, QString &lastNam
 {
     firstName = instructorFirstName;
     lastName = instructorLastName;
+}
+
+void BallotixNimbManager::getSchoolInfo(QString &outPostalCode, QString &outUniversity) const
+{
+    outPostalCode = postalCode;
+    outUniversity = university;
+}
+
+void BallotixNimbManager::storeUserInfo(const QString &email, const QString &password)
+{
+    configManager->storeUserInfo(email, password);
+}
+
+bool BallotixNimbManager::registerInstructor(const QString &, const QString &, const QString &,
+                                             const QString &, const QString &, const QString &newPostalCode,
+                                             const QString &newUniversity)
+{
+    postalCode = newPostalCode;
+    university = newUniversity;
+    if (!controller)
+        return false;
+    courseEnabled = controller->registerInstructor(settings ? settings->getCourseName() : QString());
+    return courseEnabled;
+}
+
+QStringList BallotixNimbManager::askCourseList()
+{
+    QStringList names;
+    if (!controller)
+        return names;
+    QList<WebServerCourse> courses;
+    QStringList details;
+    controller->askListNimbCourses(courses, details, false);
+    for (const WebServerCourse &course : qAsConst(courses))
+        names << course.m_name;
+    return names;
+}
+
+QStringList BallotixNimbManager::askUnivList(const QString &)
+{
+    return controller ? controller->waitCursorPulse() : QStringList();
 }
 
 QString BallotixNimbManager::createWebCourse(WebServerCourse &course, ErrResp &err)

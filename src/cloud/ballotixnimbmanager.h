@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <string>
@@ -42,8 +43,8 @@ public:
     // The start window's refreshes decide the flag anew.
     void loadData() override;
     void loadDataForOneCourse() override;
-    // Cloud courses are archived and deleted from the Mobile settings
-    // dialogs, not from the start window: nothing is asked here.
+    // Asks the web-voting service (the Controller's web source) to remove
+    // the course; success clears the course flag.
     bool deleteWebCourse(const QString &courseName) override;
 
     void getClickerNimbInfoInstr(QString &email, QString &password, QString &firstName, QString &middleName,
@@ -51,6 +52,19 @@ public:
     void getClickerNimbInfo(QString &firstName, QString &middleName, QString &lastName);
     void getEncodedCredentials(std::string &email, std::string &password);
     void getInstructorName(QString &firstName, QString &lastName);
+    // The postal code and university the last registration kept.
+    void getSchoolInfo(QString &postalCode, QString &university) const;
+    void storeUserInfo(const QString &email, const QString &password);
+    // Keeps the postal code and university (nothing reads the other texts
+    // back) and registers the current course through the Controller's web
+    // source; the answer becomes the course flag.
+    bool registerInstructor(const QString &email, const QString &password, const QString &firstName,
+                            const QString &middleInitial, const QString &lastName, const QString &postalCode,
+                            const QString &university);
+    // The names of the cloud course list.
+    QStringList askCourseList();
+    // The Controller has no university lookup for the cloud: always empty.
+    QStringList askUnivList(const QString &postalCode);
 
     QString createWebCourse(WebServerCourse &course, ErrResp &err);
     QString createInstructorRegistrationRecord(const QJsonObject &record, const QString &text, bool flag,
@@ -72,5 +86,7 @@ private:
     Controller *controller = nullptr;
     QString instructorFirstName;
     QString instructorLastName;
+    QString postalCode;
+    QString university;
     bool courseEnabled = false;
 };

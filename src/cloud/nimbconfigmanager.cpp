@@ -94,6 +94,14 @@ void NimbConfigManager::storeUserInfo(const QMap<QString, QString> &userInfo)
     getUserInfo();
 }
 
+void NimbConfigManager::storeUserInfo(const QString &email, const QString &password)
+{
+    QMap<QString, QString> userInfo = m_userInfo;
+    userInfo.insert(QStringLiteral("email"), email);
+    userInfo.insert(QStringLiteral("pwd"), QString::fromStdString(base64Encode(password.toStdString())));
+    storeUserInfo(userInfo);
+}
+
 bool NimbConfigManager::writeConfigFile(const QByteArray &text)
 {
     QSaveFile file(filePath());

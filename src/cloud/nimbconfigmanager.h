@@ -27,6 +27,9 @@ public:
     // Writes the map (but "pwd" and "seckey") as the file and the password to
     // the credential store; an empty map changes nothing.
     void storeUserInfo(const QMap<QString, QString> &userInfo);
+    // The e-mail and password in place of the stored ones, the other fields
+    // of the account as this object stored them last.
+    void storeUserInfo(const QString &email, const QString &password);
 
     void getUserInfo();
     void getUserInfo(std::string &email, std::string &password);

@@ -11,6 +11,7 @@
 #include "polling/controller/sessionsparameters.h"
 #include "shell/startwindow/splash.h"
 #include "webvoting/ballotixzumanager.h"
+#include "webvoting/ballotixzusettings.h"
 #include "webvoting/iwebclickerapi.h"
 #include "cloud/registerinstrparameters.h"
 #include "webvoting/webbasemanagement.h"
@@ -406,14 +407,15 @@ QStringList BallotixWebBase::askInstrDetails()
     return names;
 }
 
-QStringList BallotixWebBase::askUnivList(const QString &postalCode, BallotixZuSettings *)
+QStringList BallotixWebBase::askUnivList(const QString &postalCode, BallotixZuSettings *dialog)
 {
     const std::string reply = facade->GetUnivZOR(postalCode.toStdString());
     logReply("Response from the server", reply);
     QStringList names;
     if (reply.empty()) {
-        // The asking settings dialog is not part of this build: no parent.
-        QMessageBox box(QMessageBox::Warning, QString(), tr("Invalid Institution Zip/Postal Code"));
+        // Over the asking settings dialog, when there is one.
+        QMessageBox box(QMessageBox::Warning, QString(), tr("Invalid Institution Zip/Postal Code"),
+                        QMessageBox::NoButton, dialog);
         box.setInformativeText(
             tr("Please check the Institution ZIP/Postal Code entered; or contact support if you "
                "feel the information is correct but does not exist in the database."));

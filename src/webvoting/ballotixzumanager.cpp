@@ -4,6 +4,7 @@
 #include "core/logs.h"
 #include "engine/vote/webservercourse.h"
 #include "polling/controller/controller.h"
+#include "webvoting/ballotixzusettings.h"
 #include "webvoting/webconfigmanager.h"
 
 BallotixZuManager::BallotixZuManager(BallotixSettings *settings, QObject *parent)
@@ -168,4 +169,13 @@ bool BallotixZuManager::getRegisteredForWebClickerId(const QString &webClickerId
 {
     return getRegisteredForWebClickerId(webClickerId, studentId, outLastName, outFirstName, middleName,
                                         nullptr);
+}
+
+bool BallotixZuManager::showSettings(BallotixZuPage *page)
+{
+    auto *dialog = new BallotixZuSettings(this, settings, controller, page);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    BXDEBUG << (accepted ? "Submit clicked" : "Cancel clicked");
+    delete dialog;
+    return accepted;
 }

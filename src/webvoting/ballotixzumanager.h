@@ -12,6 +12,7 @@
 #include <string>
 
 class BallotixSettings;
+class BallotixZuPage;
 class BallotixZuSettings;
 class WebConfigManager;
 
@@ -64,6 +65,9 @@ public:
     // The registration download's form, without an asking dialog.
     bool getRegisteredForWebClickerId(const QString &webClickerId, QString &studentId, QString &lastName,
                                       QString &firstName, QString &middleName) override;
+
+    // Runs the settings dialog over the page; true when it was submitted.
+    bool showSettings(BallotixZuPage *page);
 
     WebConfigManager *webConfigManager() const { return configManager.get(); }
 

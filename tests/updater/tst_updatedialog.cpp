@@ -2,6 +2,7 @@
 // disk-space check, the progress and what it hands the install engine.
 
 #include "support/logcapture.h"
+#include "support/markingtranslator.h"
 #include "support/messageboxanswerer.h"
 #include "support/screenshots.h"
 #include "support/workingfolder.h"
@@ -45,17 +46,6 @@ const QByteArray changelogFixture = R"(<build>
     </changes>
   </mergedHistory>
 </build>)";
-
-// Marks every text it is asked for.
-class MarkingTranslator : public QTranslator
-{
-public:
-    bool isEmpty() const override { return false; }
-    QString translate(const char *, const char *source, const char * = nullptr, int = -1) const override
-    {
-        return QStringLiteral("T:") + QString::fromUtf8(source);
-    }
-};
 
 } // namespace
 

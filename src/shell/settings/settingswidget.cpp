@@ -11,6 +11,7 @@
 #include "shell/settings/demographicspagebase.h"
 #include "shell/settings/generalpage.h"
 #include "shell/settings/instructorregistrationpagebase.h"
+#include "shell/settings/iwebvotingsettingspage.h"
 #include "shell/settings/lmsregistrationpagebase.h"
 #include "shell/settings/nimbpollingpagebase.h"
 #include "shell/settings/pollingpage.h"
@@ -187,6 +188,9 @@ void SettingsWidget::setDemographicsPage(DemographicsPageBase *page)
 void SettingsWidget::setMode(unsigned int mode)
 {
     m_mode = mode;
+    // Status 0: no class runs, the page may be edited; 1: a class runs.
+    if (m_webVotingPage && mode <= 1)
+        m_webVotingPage->setSettingsEditable(mode == 0);
 }
 
 void SettingsWidget::setScanStatus(unsigned int status)

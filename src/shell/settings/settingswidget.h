@@ -4,6 +4,7 @@
 #include <QDialog>
 
 class IPollingToolbar;
+class IWebVotingSettingsPage;
 class BallotixNimbManager;
 class BallotixSettings;
 class BallotixVariables;
@@ -87,6 +88,9 @@ public:
     // dialog takes ownership. Only the start-up assembly, under its switch,
     // hands one over: without it there is no Registration tab.
     void setRegistrationPage(InstructorRegistrationPageBase *page);
+    // The web-voting page the polling status is passed to; none unless
+    // set, and the program sets none. Not owned.
+    void setWebVotingPage(IWebVotingSettingsPage *page) { m_webVotingPage = page; }
 
     int position(Tab tab) const;
     QTabWidget *tabWidget() const { return m_tabWidget; }
@@ -153,6 +157,7 @@ private:
     ResultsPage *m_resultsPage = nullptr;
     BaseDisplayPage *m_baseDisplayPage = nullptr;
     DemographicsPageBase *m_demographicsPage = nullptr;
+    IWebVotingSettingsPage *m_webVotingPage = nullptr;
 
     QChar m_frequency1 = QLatin1Char('A');
     QChar m_frequency2 = QLatin1Char('A');
