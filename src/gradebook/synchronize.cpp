@@ -2,6 +2,7 @@
 
 #include "core/logs.h"
 #include "gradebook/model/coursegradebook.h"
+#include "gradebook/progressform.h"
 #include "gradebook/rosterfilenotfound.h"
 #include "remotes/sync/clsregistrationdownload.h"
 #include "remotes/sync/webregistration.h"
@@ -9,45 +10,21 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 void Ui_Synchronize::setupUi(QDialog *dialog)
 {
-    dialog->setObjectName(QStringLiteral("Synchronize"));
-    dialog->resize(720, 215);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->addItem(new QSpacerItem(20, 22, QSizePolicy::Minimum, QSizePolicy::Fixed));
-    label = new QLabel(dialog);
-    label->setObjectName(QStringLiteral("label"));
-    layout->addWidget(label);
-    progressBar = new QProgressBar(dialog);
-    progressBar->setObjectName(QStringLiteral("progressBar"));
-    layout->addWidget(progressBar);
-    studentDone = new QLabel(dialog);
-    studentDone->setObjectName(QStringLiteral("studentDone"));
-    studentDone->setAlignment(Qt::AlignCenter);
-    layout->addWidget(studentDone);
-    layout->addItem(new QSpacerItem(20, 22, QSizePolicy::Minimum, QSizePolicy::Fixed));
-    auto *row = new QHBoxLayout;
-    buttonBox = new QDialogButtonBox(dialog);
-    buttonBox->setObjectName(QStringLiteral("buttonBox"));
-    buttonBox->setOrientation(Qt::Horizontal);
-    buttonBox->setStandardButtons(QDialogButtonBox::Cancel);
-    row->addWidget(buttonBox);
-    row->addItem(new QSpacerItem(40, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
-    layout->addLayout(row);
-    layout->addItem(new QSpacerItem(20, 2, QSizePolicy::Minimum, QSizePolicy::Fixed));
-
+    const ProgressForm form = ProgressForm::build(dialog, "Synchronize", "label", "studentDone");
+    label = form.heading;
+    progressBar = form.bar;
+    studentDone = form.detail;
+    buttonBox = form.buttonBox;
     retranslateUi(dialog);
     studentDone->setText(QCoreApplication::translate("Synchronize", "Student 49 of 50"));
-    QObject::connect(buttonBox, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttonBox, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
 }
 
 void Ui_Synchronize::retranslateUi(QDialog *dialog)

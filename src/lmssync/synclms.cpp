@@ -6,6 +6,7 @@
 #include "core/lmsmanagement.h"
 #include "core/logs.h"
 #include "gradebook/model/coursegradebook.h"
+#include "gradebook/progressform.h"
 #include "gradebook/rosterfilenotfound.h"
 #include "lms/lmsintegrator.h"
 #include "lmssync/lmsclientfactory.h"
@@ -22,13 +23,11 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <memory>
@@ -51,32 +50,11 @@ bool isKnownType(const QString &type)
 
 void Ui_SyncLMS::setupUi(QDialog *dialog)
 {
-    dialog->setObjectName(QStringLiteral("SyncLMS"));
-    dialog->resize(720, 215);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->addItem(new QSpacerItem(20, 22, QSizePolicy::Minimum, QSizePolicy::Fixed));
-    lblHeaderMessage = new QLabel(dialog);
-    lblHeaderMessage->setObjectName(QStringLiteral("lblHeaderMessage"));
-    layout->addWidget(lblHeaderMessage);
-    progressBar = new QProgressBar(dialog);
-    progressBar->setObjectName(QStringLiteral("progressBar"));
-    layout->addWidget(progressBar);
-    lblDetailMsg = new QLabel(dialog);
-    lblDetailMsg->setObjectName(QStringLiteral("lblDetailMsg"));
-    lblDetailMsg->setAlignment(Qt::AlignCenter);
-    layout->addWidget(lblDetailMsg);
-    layout->addItem(new QSpacerItem(20, 22, QSizePolicy::Minimum, QSizePolicy::Fixed));
-    auto *row = new QHBoxLayout;
-    buttonBox = new QDialogButtonBox(dialog);
-    buttonBox->setObjectName(QStringLiteral("buttonBox"));
-    buttonBox->setOrientation(Qt::Horizontal);
-    buttonBox->setStandardButtons(QDialogButtonBox::Cancel);
-    row->addWidget(buttonBox);
-    row->addItem(new QSpacerItem(40, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
-    layout->addLayout(row);
-    layout->addItem(new QSpacerItem(20, 2, QSizePolicy::Minimum, QSizePolicy::Fixed));
-    QObject::connect(buttonBox, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttonBox, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    const ProgressForm form = ProgressForm::build(dialog, "SyncLMS", "lblHeaderMessage", "lblDetailMsg");
+    lblHeaderMessage = form.heading;
+    progressBar = form.bar;
+    lblDetailMsg = form.detail;
+    buttonBox = form.buttonBox;
 }
 
 SyncLMS::SyncLMS(IWebClickerRegistrations *zuManager, ICloudRosterSource *cloudRoster,
