@@ -33,17 +33,7 @@ void UploadSessionData::retranslate()
 
 void UploadSessionData::checkMultipleClickers()
 {
-    if (!warning)
-        return;
-    warning->setShowInitiator(uploadInitiator);
-    // The warning informs; the upload goes on after it.
-    if (warning->isMultipleClickersInSession()) {
-        warning->fillTable();
-        warning->open();
-        warning->execLocalLoop();
-    } else {
-        warning->clearSessionData();
-    }
+    showMultipleClickers(warning, uploadInitiator);
 }
 
 void UploadSessionData::displayUploadSessionDataWindow()

@@ -58,16 +58,7 @@ unsigned ExportSessionData::cmsSetting() const
 
 void ExportSessionData::checkMultipleClickers()
 {
-    if (!warning)
-        return;
-    warning->setShowInitiator(exportInitiator);
-    if (warning->isMultipleClickersInSession()) {
-        warning->fillTable();
-        warning->open();
-        warning->execLocalLoop();
-    } else {
-        warning->clearSessionData();
-    }
+    showMultipleClickers(warning, exportInitiator);
 }
 
 void ExportSessionData::warnOfMissingRoster()

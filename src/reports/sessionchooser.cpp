@@ -3,6 +3,7 @@
 #include "core/ballotixsettings.h"
 #include "core/lmsmanagement.h"
 #include "gradebook/model/coursegradebook.h"
+#include "polling/warning/multipleclickerswarning.h"
 #include "reports/dlexportdata.h"
 #include "sessions/clssession.h"
 
@@ -201,4 +202,18 @@ void SessionChooser::information(QWidget *parent, const QString &title, const QS
     box.setWindowFlags(Qt::Sheet);
     box.setInformativeText(informative);
     box.exec();
+}
+
+void SessionChooser::showMultipleClickers(MultipleClickersWarning *warning, uint initiator)
+{
+    if (!warning)
+        return;
+    warning->setShowInitiator(initiator);
+    if (warning->isMultipleClickersInSession()) {
+        warning->fillTable();
+        warning->open();
+        warning->execLocalLoop();
+    } else {
+        warning->clearSessionData();
+    }
 }

@@ -7,6 +7,7 @@
 class BallotixSettings;
 class BallotixVariables;
 class DLExportData;
+class MultipleClickersWarning;
 class CourseGradebook;
 class QComboBox;
 class QDialogButtonBox;
@@ -52,6 +53,9 @@ public slots:
     virtual void nextButtonClicked() = 0;
 
 protected:
+    // The duplicate-remote warning for the chosen sessions, shown as the
+    // given initiator's and waited for; it informs, the caller goes on.
+    static void showMultipleClickers(MultipleClickersWarning *warning, uint initiator);
     // Loads the course and lists its sessions; false when it has none.
     // forReport: the report's long date text and every row ticked, else
     // the export's date text and no row ticked.
