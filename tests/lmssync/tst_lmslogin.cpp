@@ -95,9 +95,7 @@ private slots:
         QString error;
         QVERIFY2(ca.create(&error), qPrintable(error));
         // Every client and request trusts the test CA; certificates are still checked.
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setCaCertificates(tls.caCertificates() << ca.caCertificate);
-        QSslConfiguration::setDefaultConfiguration(tls);
+        ca.trustByDefault();
     }
     void init()
     {

@@ -70,9 +70,7 @@ private slots:
         keepScreenshotsBesideTest();
         QString error;
         QVERIFY2(ca.create(&error), qPrintable(error));
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setCaCertificates(tls.caCertificates() << ca.caCertificate);
-        QSslConfiguration::setDefaultConfiguration(tls);
+        ca.trustByDefault();
     }
     void init()
     {

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
+#include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpSocket>
 
@@ -145,6 +146,13 @@ bool TestCertificateAuthority::run(const QStringList &arguments, QString *error)
         return false;
     }
     return true;
+}
+
+void TestCertificateAuthority::trustByDefault() const
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(tls.caCertificates() << caCertificate);
+    QSslConfiguration::setDefaultConfiguration(tls);
 }
 
 bool TestCertificateAuthority::create(QString *error)

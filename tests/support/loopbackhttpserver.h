@@ -122,6 +122,8 @@ class TestCertificateAuthority
 {
 public:
     bool create(QString *error);
+    // Adds the authority to what the program's requests trust by default.
+    void trustByDefault() const;
 
     QSslCertificate caCertificate;
     QSslCertificate serverCertificate;
