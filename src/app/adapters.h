@@ -34,6 +34,11 @@ class SessionLoans;
 // signals on once it is built.
 template <class Window> class BuiltOnFirstNeed
 {
+    // What stays off the start's path: the windows the start window does not
+    // show are built behind these hosts; the web engine and Qt Quick live in
+    // program modules (core/programmodule.h); QCA's cipher check and the key
+    // table run on a thread while the splash screen shows; the presentation
+    // key strokes open the X libraries on the first stroke.
 public:
     using Maker = std::function<Window *()>;
     explicit BuiltOnFirstNeed(Maker maker) : maker(std::move(maker)) {}

@@ -15,6 +15,13 @@ class QObject;
 // Thread-safe.
 class ProgramModule
 {
+    // The modules: libballotix_chartview.so (charts/chartpageview.h),
+    // libballotix_rollcallview.so (remotes/rollcall/rollcallboard.h) and
+    // libballotix_canvasloginview.so (lmssync/canvasloginview.h), built into
+    // src/app/plugins/ of the build tree. A module with the web engine is
+    // loaded only after decideWebEngineSandbox() (core/webenginesandbox.h).
+    // The app_startup test checks that the chart and roll-call modules and
+    // the web engine are not mapped at the start window.
 public:
     // name: the plug-in's base name ("ballotix_chartview"); buildTreePath:
     // its absolute path in the build tree, tried when the name is not found.

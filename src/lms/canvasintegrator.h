@@ -23,6 +23,16 @@
 // object of its own. Tokens, names and ids never reach the log.
 class CanvasIntegrator : public LMSIntegrator
 {
+    // Paging: a list follows each page's Link rel="next" URL, whatever names
+    // the page (a number or a bookmark), up to maxPages pages; a next URL off
+    // the set-up's scheme, host and port is refused, and any failed page
+    // fails the whole list (an empty course list, or a roster download that
+    // writes nothing). The grade upload reads the sessions' assignments and
+    // their submissions first (a failed page refuses the upload), then
+    // sends each score by its own PUT or, with Canvas_UploadScoreInBulk, one
+    // update_grades per assignment whose Progress URL is saved; a saved job
+    // still running refuses the next bulk upload. Numbers go both ways as
+    // C-locale text; a row's student goes as the Canvas user id.
     Q_OBJECT
 public:
     CanvasIntegrator(CourseGradebook *gradebook, AdminWizardConfig config, int lmsIndex,

@@ -26,6 +26,20 @@ class QTcpSocket;
 // `communication`. Signed URLs, keys, names and IDs never reach the log.
 class D2LIntegrator : public LMSIntegrator
 {
+    // Signing: the signature covers the path percent-decoded and lower-cased,
+    // as the service checks it, while the URL keeps its own spelling; the
+    // time comes from the replaceable clock (setClock). The built-in
+    // application id and key are "d2lApplicationId" and "d2lApplicationKey"
+    // of "LmsIntegration" in "global_config.xml", empty by default.
+    // Log-in: the token page sends the browser to a loopback listener on
+    // callbackPort, which answers with a whole HTTP reply; the wait ends
+    // after setLoginTimeout (five minutes).
+    // Paging: lists follow their bookmarks; a failed page, a repeated
+    // bookmark, more than maxPages pages or a section's failed enrollment
+    // read fails the roster download and keeps the old roster file. The
+    // grade upload reads the grade objects and every student's values
+    // before it writes anything; a text in a JSON body is quoted by Qt's
+    // JSON writer.
     Q_OBJECT
 public:
     D2LIntegrator(CourseGradebook *gradebook, AdminWizardConfig config, int lmsIndex,

@@ -29,6 +29,15 @@ class QNetworkRequest;
 // the status only: paths carry course and user ids.
 class HttpCommunication : public QObject
 {
+    // What every client may count on: every call, asynchronous ones too,
+    // ends within waitLimit() (60 s by default) with a reply or a failure,
+    // which an asynchronous caller gets in its error slot; nothing of a
+    // reply over replySizeLimit() (defaultReplySizeLimit, 32 MB) is kept.
+    // Form fields and query items are percent-encoded here, so callers pass
+    // them plain; a JSON body goes out as jsonContentType. Peer texts for a
+    // roster cell lose their control characters through PeerText
+    // (lms/peertext.h). The log never holds a path, a query, a header
+    // value or a body.
     Q_OBJECT
 public:
     explicit HttpCommunication(QObject *parent = nullptr);
