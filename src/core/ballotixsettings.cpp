@@ -5,6 +5,7 @@
 #include "core/iinstructorregistration.h"
 #include "core/lmsconfig.h"
 #include "core/lmsmanagement.h"
+#include "core/lmstype.h"
 #include "core/logs.h"
 #include "core/savefilewrite.h"
 
@@ -822,31 +823,19 @@ bool BallotixSettings::getSkipNationalSync() const
 
 unsigned BallotixSettings::cmsTypeFromText(const QString &code)
 {
+    // Older Blackboard set-ups name their building block's version.
     const QString upper = code.trimmed().toUpper();
-    if (upper == QLatin1String("GENERAL"))
-        return 1;
-    if (upper == QLatin1String("BB") || upper == QLatin1String("BB80") || upper == QLatin1String("BB73"))
-        return 2;
-    if (upper == QLatin1String("D2L"))
-        return 3;
-    if (upper == QLatin1String("CANVAS"))
-        return 4;
-    if (upper == QLatin1String("MOODLE"))
-        return 5;
-    if (upper == QLatin1String("SAKAI"))
-        return 6;
-    if (upper == QLatin1String("ANGEL"))
-        return 7;
+    if (upper == QLatin1String("BB80") || upper == QLatin1String("BB73"))
+        return LMSBlackboard;
+    if (const unsigned type = lmsTypeOfCode(code))
+        return type;
     return LMSManagement::computeType(code);
 }
 
 QString BallotixSettings::cmsTextFromType(unsigned type)
 {
-    if (type == 7)
-        return QStringLiteral("ANGEL");
-    if (type == 0)
-        return QString();
-    return LMSManagement::convertToQString(type);
+    const LMSTypeName *entry = lmsTypeName(type);
+    return entry ? QString::fromLatin1(entry->code) : QString();
 }
 
 // ---- Course settings file ----

@@ -315,9 +315,9 @@ public:
         setSetting(ClearPreviousRegistrationsOnSync, value);
     }
 
-    // LMS type of a short code as the course file holds it ("General", "BB",
-    // "BB80", "BB73", "D2L", "CANVAS", "MOODLE", "SAKAI", "ANGEL"), and the
-    // code written for a type (7 is "ANGEL"; unknown types give "").
+    // LMS type of a short code as the course file holds it (a code of
+    // lmsTypeNames in any case, or "BB80", "BB73"), and the code written for
+    // a type (unknown types give "").
     static unsigned cmsTypeFromText(const QString &code);
     static QString cmsTextFromType(unsigned type);
 

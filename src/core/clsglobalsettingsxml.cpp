@@ -4,6 +4,7 @@
 #include "core/ballotixvariables.h"
 #include "core/filestamp.h"
 #include "core/guardedxml.h"
+#include "core/lmstype.h"
 #include "core/logs.h"
 #include "core/savefilewrite.h"
 
@@ -726,12 +727,8 @@ bool clsGlobalSettingsXml::getUseSeedData()
 
 unsigned clsGlobalSettingsXml::getSeedCms()
 {
-    const QString code = getNodeValue(QStringLiteral("SeedData"), QStringLiteral("CMS")).trimmed().toUpper();
-    static const QStringList codes = {QStringLiteral("BB"),     QStringLiteral("D2L"),
-                                      QStringLiteral("CANVAS"), QStringLiteral("MOODLE"),
-                                      QStringLiteral("SAKAI"),  QStringLiteral("ANGEL")};
-    const int index = codes.indexOf(code);
-    return index < 0 ? 1u : unsigned(index + 2);
+    const unsigned type = lmsTypeOfCode(getNodeValue(QStringLiteral("SeedData"), QStringLiteral("CMS")));
+    return type ? type : unsigned(LMSGeneral);
 }
 
 unsigned clsGlobalSettingsXml::getSeedFrequencyAlert()

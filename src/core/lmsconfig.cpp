@@ -5,6 +5,7 @@
 #include "core/decryption.h"
 #include "core/filestamp.h"
 #include "core/guardedxml.h"
+#include "core/lmstype.h"
 #include "core/logs.h"
 #include "core/savefilewrite.h"
 #include "core/schoolcryptkey.h"
@@ -130,10 +131,8 @@ QString LMSConfig::getLMSType()
     if (!loadWizardDocument())
         return QString();
     const QString type = typedCmsElements().value(0).attribute(QStringLiteral("Type"));
-    const QString code = type.trimmed().toUpper();
-    static const QStringList known = {QStringLiteral("BB"), QStringLiteral("CANVAS"), QStringLiteral("D2L"),
-                                      QStringLiteral("MOODLE"), QStringLiteral("SAKAI")};
-    return known.contains(code) ? code : type;
+    const LMSTypeName *entry = lmsTypeName(lmsTypeOfCode(type));
+    return entry && entry->client ? QString::fromLatin1(entry->code) : type;
 }
 
 QString LMSConfig::credentialKey(int index, const AdminWizardConfig &setup, const QString &attribute)

@@ -32,8 +32,8 @@ public:
     // exists.
     explicit LMSConfig(QString folder, QObject *parent = nullptr);
 
-    // The "Type" attribute of the wizard file's first CMS element; a known code
-    // ("BB", "CANVAS", "D2L", "MOODLE", "SAKAI") in any case and with blanks
+    // The "Type" attribute of the wizard file's first CMS element; the code
+    // of a type with a client (lmsTypeNames) in any case and with blanks
     // comes back as that code, anything else unchanged.
     QString getLMSType();
     // Checked once; later calls give the first answer.

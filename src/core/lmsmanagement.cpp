@@ -25,38 +25,16 @@ const QLoggingCategory &logCategory()
     return category;
 }
 
-constexpr int typeCount = 9;
+// Types are looked up in the nine slots the stored numbers have always had;
+// a slot without a listed type has empty texts.
+constexpr unsigned typeSlots = 9;
 // Brightspace is what an unknown code has always meant.
 constexpr unsigned unknownType = LMSD2L;
 
-const QString &typeCode(int index)
+QString listedText(unsigned type, const char *LMSTypeName::*field)
 {
-    static const QString table[typeCount] = {QStringLiteral("General"), QStringLiteral("BB"),
-                                             QStringLiteral("D2L"),     QStringLiteral("CANVAS"),
-                                             QStringLiteral("MOODLE"),  QStringLiteral("SAKAI")};
-    return table[index];
-}
-
-const QString &typeName(int index)
-{
-    static const QString table[typeCount] = {
-        QStringLiteral("General"), QStringLiteral("Blackboard"), QStringLiteral("Brightspace by D2L"),
-        QStringLiteral("Canvas"),  QStringLiteral("Moodle"),     QStringLiteral("Sakai")};
-    return table[index];
-}
-
-const QString &typeFile(int index)
-{
-    static const QString table[typeCount] = {
-        QStringLiteral("roster.txt"),       QStringLiteral("gb_export.csv"),
-        QStringLiteral("gradesexport.csv"), QStringLiteral("roster_canvas.csv"),
-        QStringLiteral("MoodleRoster.txt"), QStringLiteral("sakaigradebook.csv")};
-    return table[index];
-}
-
-QString tableText(const QString &(*table)(int), unsigned type)
-{
-    return type >= 1 && type <= unsigned(typeCount) ? table(int(type - 1)) : QString();
+    const LMSTypeName *entry = lmsTypeName(type);
+    return entry && entry->listed ? QString::fromLatin1(entry->*field) : QString();
 }
 
 } // namespace
@@ -243,26 +221,26 @@ QStringList LMSManagement::readLines(unsigned type, const QString &coursePath)
 
 unsigned LMSManagement::computeType(const QString &code)
 {
-    for (int i = 0; i < typeCount; ++i) {
-        if (typeCode(i) == code)
-            return unsigned(i + 1);
+    for (unsigned type = 1; type <= typeSlots; ++type) {
+        if (listedText(type, &LMSTypeName::code) == code)
+            return type;
     }
     return unknownType;
 }
 
 QString LMSManagement::convertToQString(const unsigned int &type)
 {
-    return tableText(typeCode, type);
+    return listedText(type, &LMSTypeName::code);
 }
 
 QString LMSManagement::convertToLongQString(const unsigned int &type)
 {
-    return tableText(typeName, type);
+    return listedText(type, &LMSTypeName::name);
 }
 
 QString LMSManagement::getFileName(unsigned type)
 {
-    return tableText(typeFile, type);
+    return listedText(type, &LMSTypeName::rosterFile);
 }
 
 bool LMSManagement::isRosterFileMissing(unsigned type, const QString &coursePath)

@@ -10,9 +10,9 @@
 
 class IRoster;
 
-// The LMS types, numbered 1 to 9, with their short codes, display names and
-// roster file names: 1 "General", 2 "BB", 3 "D2L", 4 "CANVAS", 5 "MOODLE",
-// 6 "SAKAI"; 7 (Angel, a parser without a file) to 9 have empty texts.
+// The LMS types' short codes, display names and roster file names, from
+// lmsTypeNames (core/lmstype.h) for the listed types; the other numbers up
+// to 9 (Angel, a parser without a file, among them) have empty texts.
 //
 // Also the course's one live roster (made by factory, read by roll call) and
 // the roster list that loans, registrations and the warnings share. Roster

@@ -9,32 +9,26 @@
 LMSIntegrator *makeLmsClient(const QString &type, const AdminWizardConfig &config, int lmsIndex,
                              QObject *parent, CourseGradebook *gradebook)
 {
-    const QString code = type.trimmed().toUpper();
-    if (code == QLatin1String("MOODLE"))
-        return new MoodleIntegrator(gradebook, config, lmsIndex, parent);
-    if (code == QLatin1String("SAKAI"))
-        return new SakaiIntegrator(gradebook, config, lmsIndex, parent);
-    if (code == QLatin1String("D2L"))
-        return new D2LIntegrator(gradebook, config, lmsIndex, parent);
-    if (code == QLatin1String("CANVAS"))
-        return new CanvasIntegrator(gradebook, config, lmsIndex, parent);
-    if (code == QLatin1String("BB"))
+    switch (LMSType(lmsTypeOf(type))) {
+    case LMSBlackboard:
         return new BBIntegrator(gradebook, config, lmsIndex, parent);
+    case LMSD2L:
+        return new D2LIntegrator(gradebook, config, lmsIndex, parent);
+    case LMSCanvas:
+        return new CanvasIntegrator(gradebook, config, lmsIndex, parent);
+    case LMSMoodle:
+        return new MoodleIntegrator(gradebook, config, lmsIndex, parent);
+    case LMSSakai:
+        return new SakaiIntegrator(gradebook, config, lmsIndex, parent);
+    case LMSGeneral:
+    case LMSAngel:
+        break;
+    }
     return nullptr;
 }
 
 int lmsTypeOf(const QString &type)
 {
-    const QString code = type.trimmed().toUpper();
-    if (code == QLatin1String("BB"))
-        return 2;
-    if (code == QLatin1String("D2L"))
-        return 3;
-    if (code == QLatin1String("CANVAS"))
-        return 4;
-    if (code == QLatin1String("MOODLE"))
-        return 5;
-    if (code == QLatin1String("SAKAI"))
-        return 6;
-    return 0;
+    const LMSTypeName *entry = lmsTypeName(lmsTypeOfCode(type));
+    return entry && entry->client ? int(entry->type) : 0;
 }

@@ -293,8 +293,8 @@ void LmsLoginCanvas::Login(QString token)
     const QStringList stored =
         (settings ? settings->getSelectedCourseMapForLms() : QString()).split(QLatin1Char('|'));
     if (!givenClient) {
-        auto list = std::make_unique<LMSSelectCourse>(lmsTypeOf(QStringLiteral("CANVAS")), settings,
-                                                      variables, courses, storeInSettings, this);
+        auto list =
+            std::make_unique<LMSSelectCourse>(LMSCanvas, settings, variables, courses, storeInSettings, this);
         list->setModal(true);
         list->exec();
         selected = list->getSelectedCourse(courseMap, sectionMap);

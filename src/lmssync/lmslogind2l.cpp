@@ -146,8 +146,8 @@ void LmsLoginD2L::loginButtonClicked()
     const QStringList stored =
         (settings ? settings->getSelectedCourseMapForLms() : QString()).split(QLatin1Char('|'));
     if (!givenClient) {
-        auto list = std::make_unique<LMSSelectCourse>(lmsTypeOf(QStringLiteral("D2L")), settings, variables,
-                                                      courses, storeInSettings, this);
+        auto list =
+            std::make_unique<LMSSelectCourse>(LMSD2L, settings, variables, courses, storeInSettings, this);
         list->setModal(true);
         list->exec();
         selected = list->getSelectedCourse(courseMap, sectionMap);

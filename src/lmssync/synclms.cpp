@@ -40,12 +40,6 @@ const QString typeD2L = QStringLiteral("D2L");
 const QString typeMoodle = QStringLiteral("MOODLE");
 const QString typeSakai = QStringLiteral("SAKAI");
 
-bool isKnownType(const QString &type)
-{
-    return type == typeBlackboard || type == typeCanvas || type == typeD2L || type == typeMoodle ||
-           type == typeSakai;
-}
-
 } // namespace
 
 void Ui_SyncLMS::setupUi(QDialog *dialog)
@@ -172,7 +166,7 @@ bool SyncLMS::doLmsSyncAndCheckForDownloadRoster()
     const QString courseId = storedCourse.split(QLatin1Char('|')).value(0);
     const QString sectionId = settings->getSelectedSectionMapForLms().split(QLatin1Char('|')).value(0);
     const QString type = setup.Type.trimmed().toUpper();
-    if (!isKnownType(type)) {
+    if (!lmsTypeOf(type)) {
         BXDEBUG << "LMS sync: no client for this set-up's type";
         return false;
     }
@@ -338,7 +332,7 @@ bool SyncLMS::doLmsSyncAndCheckForUploadScores()
     LMSConfig lmsConfig(QStringLiteral("./"));
     setup = gradebook->getCurrentAdminWizardConfig(setupIndex);
     const QString type = setup.Type.trimmed().toUpper();
-    if (!isKnownType(type)) {
+    if (!lmsTypeOf(type)) {
         BXDEBUG << "LMS sync: no client for this set-up's type";
         return false;
     }

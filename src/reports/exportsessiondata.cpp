@@ -16,16 +16,6 @@
 
 namespace {
 
-// The roster sources by the short names this file uses.
-enum : unsigned {
-    General = LMSGeneral,
-    BB = LMSBlackboard,
-    D2L = LMSD2L,
-    Canvas = LMSCanvas,
-    Moodle = LMSMoodle,
-    Sakai = LMSSakai,
-    Angel = LMSAngel
-};
 // Who runs the duplicate-remote check: the warning reports to no window.
 const uint exportInitiator = 3;
 
@@ -53,7 +43,7 @@ void ExportSessionData::retranslate()
 unsigned ExportSessionData::cmsSetting() const
 {
     const unsigned cms = settings->getCms();
-    return cms == 0 ? General : cms;
+    return cms == 0 ? unsigned(LMSGeneral) : cms;
 }
 
 void ExportSessionData::checkMultipleClickers()
@@ -64,7 +54,7 @@ void ExportSessionData::checkMultipleClickers()
 void ExportSessionData::warnOfMissingRoster()
 {
     const unsigned cms = cmsSetting();
-    if (LMSManagement::isWizardFilePresent() || cms == General ||
+    if (LMSManagement::isWizardFilePresent() || cms == LMSGeneral ||
         !LMSManagement::isRosterFileMissing(cms, settings->getCurrentCoursePath()))
         return;
     QMessageBox box(
@@ -104,7 +94,8 @@ void ExportSessionData::displayExportSessionDataWindow()
 void ExportSessionData::nextButtonClicked()
 {
     lmsType = cmsSetting();
-    if (lmsType != General && LMSManagement::isRosterFileMissing(lmsType, settings->getCurrentCoursePath())) {
+    if (lmsType != LMSGeneral &&
+        LMSManagement::isRosterFileMissing(lmsType, settings->getCurrentCoursePath())) {
         information(this, QString(), QString(),
                     tr("File %1 not found").arg(LMSManagement::getFileName(lmsType)));
         return;
@@ -140,35 +131,37 @@ void ExportSessionData::exportButtonClicked()
     if (exportCustomization)
         exportCustomization->getSelection(exportFlags[0], exportFlags[1], exportFlags[2], exportFlags[3],
                                           sessionMode, pointsMode);
+    // No default: a type added to LMSType warns here until it has a layout,
+    // and the export test writes a file for every type of lmsTypeNames.
     std::function<bool()> write;
-    switch (settings->getCms()) {
-    case 0:
-    case General:
+    switch (LMSType(cmsSetting())) {
+    case LMSGeneral:
         feedOutputDataForExport();
         write = [&] { return CsvFileHandler::writeOutData(file, exportRows); };
         break;
-    case Moodle:
+    case LMSMoodle:
         feedOutputDataForExport();
         write = [&] {
             return CsvFileHandler::writeOutDataWithoutDoubleQuote(file, exportRows, QStringLiteral("\t"));
         };
         break;
-    case BB:
+    case LMSBlackboard:
         feedOutputDataForLMSExport();
         write = [&] { return CsvFileHandler::writeOutData(file, exportRows); };
         break;
-    case D2L:
-    case Canvas:
-    case Sakai:
-    case Angel:
+    case LMSD2L:
+    case LMSCanvas:
+    case LMSSakai:
+    case LMSAngel:
         feedOutputDataForLMSExport();
         write = [&] {
             return CsvFileHandler::writeOutDataWithoutDoubleQuote(file, exportRows, QStringLiteral(","));
         };
         break;
-    default:
-        return;
     }
+    // A stored number that is no type has no layout.
+    if (!write)
+        return;
     // A cancelled save dialog writes nothing and says nothing.
     if (file.isEmpty() || write())
         return;

@@ -5,6 +5,7 @@
 
 #include "choicedriver.h"
 #include "core/lmsmanagement.h"
+#include "core/lmstype.h"
 #include "exportfixture.h"
 #include "polling/actionlist.h"
 #include "polling/warning/iregisteredstudents.h"
@@ -290,6 +291,35 @@ private slots:
         QCOMPARE(imports.count(), rosterFile ? 0 : 1);
         QCOMPARE(dialog->lmsType, cms == 0 ? 1u : cms);
         QCOMPARE(chooserCalls, 0);
+    }
+
+    // Every type of the one list has a layout: a type left out would export
+    // nothing and say nothing.
+    void everyTypeWritesItsLayout_data()
+    {
+        QTest::addColumn<unsigned>("cms");
+        for (const LMSTypeName &entry : lmsTypeNames)
+            QTest::newRow(entry.code) << unsigned(entry.type);
+    }
+    void everyTypeWritesItsLayout()
+    {
+        QFETCH(unsigned, cms);
+        course->settings->setCms(cms);
+        if (cms != LMSGeneral && !LMSManagement::getFileName(cms).isEmpty())
+            writeFile(course->course + QLatin1Char('/') + LMSManagement::getFileName(cms), "Student,ID\n");
+        ModalStep::when<ExportSessionData>(
+            [&](ExportSessionData *list) {
+                list->selectAllButtonClicked();
+                clickNext(list);
+            },
+            this);
+        ModalStep::when<ExportCustomization>([&](ExportCustomization *options) { clickExport(options); },
+                                             this);
+        MessageBoxAnswerer answerer;
+        dialog->displayExportSessionDataWindow();
+        QCOMPARE(answerer.seen, QStringList());
+        QCOMPARE(dialog->lmsType, cms);
+        QVERIFY(TestFiles::readAll(file).count('\n') > 1);
     }
 
     void courseWithoutSessions()

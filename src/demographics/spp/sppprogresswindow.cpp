@@ -1,6 +1,7 @@
 #include "demographics/spp/sppprogresswindow.h"
 
 #include "core/ballotixsettings.h"
+#include "core/lmstype.h"
 #include "core/logs.h"
 #include "core/windowplacement.h"
 #include "demographics/spp/sppprogress.h"
@@ -142,7 +143,7 @@ void SppProgressWindow::resetProgress()
         return;
     const QString key = controller ? controller->getAnswerKeyPath() : QString();
     model->resetProgress(key, settings ? settings->getCurrentCoursePath() : QString(),
-                         settings ? settings->getCms() : 1);
+                         settings ? settings->getCms() : unsigned(LMSGeneral));
     classAverageValue->clear();
     averageCompleteValue->setText(model->getAverageCompletion());
     if (model->isKeyUnreadable()) {

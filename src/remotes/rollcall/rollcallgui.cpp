@@ -3,6 +3,7 @@
 #include "core/ballotixsettings.h"
 #include "core/lmsentry.h"
 #include "core/lmsmanagement.h"
+#include "core/lmstype.h"
 #include "core/logs.h"
 #include "core/modalbox.h"
 #include "core/programmodule.h"
@@ -210,7 +211,7 @@ bool RollCallGUI::loadData()
     const unsigned cms = settings->getCms();
     const QString course = settings->getCurrentCoursePath();
 
-    if (cms != 1 && LMSManagement::isRosterFileMissing(cms, course)) {
+    if (cms != LMSGeneral && LMSManagement::isRosterFileMissing(cms, course)) {
         QMessageBox box(QMessageBox::Information, QString(),
                         tr("File %1 not found").arg(LMSManagement::getFileName(cms)), QMessageBox::Ok, this);
         ModalBox::exec(&box);
