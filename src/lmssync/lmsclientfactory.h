@@ -19,4 +19,4 @@ LMSIntegrator *makeLmsClient(const QString &type, const AdminWizardConfig &confi
 
 // The LMSType of a type code as the course list is given it, for a type
 // with a client; 0 for any other code.
-unsigned lmsTypeOf(const QString &type);
+int lmsTypeOf(const QString &type);
