@@ -3,6 +3,7 @@
 #include "core/ballotixsettings.h"
 #include "core/lmsentry.h"
 #include "core/lmsmanagement.h"
+#include "core/lmstype.h"
 #include "core/logs.h"
 #include "core/windowplacement.h"
 #include "engine/qt/ballotixidvalidator.h"
@@ -242,9 +243,9 @@ bool LoanClicker::loadData()
 {
     remoteIDLineEdit->clear();
     const int display = settings ? settings->getClassRegistrationDetails() : 3;
-    const unsigned type = settings ? settings->getCms() : 1;
+    const unsigned type = settings ? settings->getCms() : unsigned(LMSGeneral);
     const QString course = coursePath();
-    if (type != 1 && LMSManagement::isRosterFileMissing(type, course)) {
+    if (type != LMSGeneral && LMSManagement::isRosterFileMissing(type, course)) {
         QMessageBox box(QMessageBox::Information, QString(),
                         tr("File %1 not found").arg(LMSManagement::getFileName(type)), QMessageBox::Ok, this);
         box.exec();

@@ -3,6 +3,7 @@
 #include "core/ballotixsettings.h"
 #include "core/lmsentry.h"
 #include "core/lmsmanagement.h"
+#include "core/lmstype.h"
 #include "remotes/sync/irosterstudentlist.h"
 
 #include <QHBoxLayout>
@@ -132,7 +133,7 @@ bool WebRegistration::loadRoster(QString firstName, QString lastName)
 {
     const unsigned type = settings->getCms();
     const QString course = settings->getCurrentCoursePath();
-    if (type != 1 && LMSManagement::isRosterFileMissing(type, course)) {
+    if (type != LMSGeneral && LMSManagement::isRosterFileMissing(type, course)) {
         QMessageBox box(QMessageBox::Information, windowTitle(), QString(), QMessageBox::Ok, this);
         box.setInformativeText(tr("File %1 not found").arg(LMSManagement::getFileName(type)));
         box.exec();
