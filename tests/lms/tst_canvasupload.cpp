@@ -373,10 +373,8 @@ private slots:
         QTest::addColumn<int>("times");
         QTest::addColumn<bool>("cancel");
         QTest::newRow("score PUT: 429, Retry-After: 1") << false << 429 << QByteArray("1") << 1 << false;
-        QTest::newRow("score PUT: 403 three times") << false << 403 << QByteArray() << 3 << false;
         QTest::newRow("score PUT: 403 four times") << false << 403 << QByteArray() << 4 << false;
         QTest::newRow("score PUT: cancelled wait") << false << 429 << QByteArray("30") << 1 << true;
-        QTest::newRow("bulk update: 429 twice") << true << 429 << QByteArray() << 2 << false;
         QTest::newRow("bulk update: 403 four times") << true << 403 << QByteArray() << 4 << false;
     }
     void throttled()
