@@ -36,6 +36,7 @@ const QString BBIntegrator::notVerifiedText = QStringLiteral(
 const QString BBIntegrator::noDataToUploadText = QStringLiteral("No data found to upload.");
 const QString BBIntegrator::rosterErrorTitle = QStringLiteral("Roster Download Error");
 const QString BBIntegrator::noRosterText = QStringLiteral("No roster found");
+const QString BBIntegrator::memberElement = QStringLiteral("member");
 
 namespace {
 
@@ -250,18 +251,25 @@ const QMap<QString, QString> BBIntegrator::formatCourseRoster(QString reply, QMa
         BXWARNING << "Blackboard roster reply does not parse:" << reply.size() << "characters";
         return lines;
     }
-    const QDomNodeList members = document.documentElement().childNodes();
+    // Only member elements are members: anything else the reply holds
+    // would make a row without a user name.
+    QList<QDomElement> members;
+    for (QDomElement member = document.documentElement().firstChildElement(memberElement); !member.isNull();
+         member = member.nextSiblingElement(memberElement))
+        members << member;
     const QString count = QString::number(members.size());
     emit on_receivedRosterData(count);
 
+    int withoutUserName = 0;
     for (int i = 0; i < members.size(); ++i) {
-        const QDomElement member = members.at(i).toElement();
+        const QDomElement &member = members.at(i);
         const bool student =
-            !member.isNull() &&
             member.attribute(QStringLiteral("userType"), QStringLiteral("S")).toUpper().trimmed() ==
-                QLatin1String("S");
-        if (student) {
-            const QString id = PeerText::withoutControls(member.attribute(QStringLiteral("id")));
+            QLatin1String("S");
+        const QString id = PeerText::withoutControls(member.attribute(QStringLiteral("id")));
+        if (student && id.trimmed().isEmpty())
+            ++withoutUserName;
+        if (student && !id.trimmed().isEmpty()) {
             // Cells are quoted where they need it, so a comma in a name
             // stays in its cell when the roster is read back.
             const QStringList cells{
@@ -281,6 +289,8 @@ const QMap<QString, QString> BBIntegrator::formatCourseRoster(QString reply, QMa
         // The progress dialog repaints between entries.
         QCoreApplication::processEvents();
     }
+    if (withoutUserName > 0)
+        BXWARNING << "Blackboard roster reply: skipped" << withoutUserName << "students without a user name";
     BXDEBUG << "Blackboard roster reply: members" << members.size() << "students" << lines.size()
             << "remote IDs" << remoteIdMap.size();
     return lines;
@@ -407,8 +417,9 @@ void BBIntegrator::requestFinishedWithErr(QNetworkReply::NetworkError errorCode,
         emit on_errReturnedGradesUpload(errorCode, message);
         return;
     }
+    // The network error text speaks of grades; a roster that never came is a failed roster.
     emit on_processRosterCompleted(unregisteredRemoteIDs);
-    showRosterError(message.trimmed().isEmpty() ? rosterFailedText : message);
+    showRosterError(rosterFailedText);
 }
 
 void BBIntegrator::showRosterError(const QString &message)

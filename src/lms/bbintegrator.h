@@ -67,6 +67,8 @@ public:
     static const QString noDataToUploadText;
     static const QString rosterErrorTitle;
     static const QString noRosterText;
+    // The roster reply's element of one course member.
+    static const QString memberElement;
 
 public slots:
     void requestFinished(QString body) override;

@@ -7,9 +7,12 @@
 #include "gradebook/model/lmsstudentmaps.h"
 #include "lms/peertext.h"
 
+#include <QDateTime>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
 #include <QLocale>
 #include <QUrl>
 #include <QUrlQuery>
@@ -39,11 +42,11 @@ QJsonObject parsedObject(const QString &text)
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
-// The HTTP layer's status text of a request that succeeded.
-bool succeeded(const QString &status)
+// A 2xx reply the HTTP layer read whole; the reason phrase plays no part.
+bool succeeded(const HttpCommunication &request)
 {
-    const QString text = status.trimmed();
-    return text.isEmpty() || text.compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0;
+    return request.replyStatus >= 200 && request.replyStatus < 300 &&
+           request.returnData == QLatin1String("OK");
 }
 
 // Peer text for one roster cell: no control character may start a line.
@@ -96,6 +99,11 @@ CanvasIntegrator::CanvasIntegrator(CourseGradebook *gradebook, AdminWizardConfig
                                    QObject *parent)
     : LMSIntegrator(gradebook, std::move(config), lmsIndex, parent), lmsConfig(QStringLiteral("./"))
 {
+    asyncRetry.setSingleShot(true);
+    connect(&asyncRetry, &QTimer::timeout, this, [this] {
+        if (asyncRequest)
+            asyncRequest();
+    });
 }
 
 CanvasIntegrator::~CanvasIntegrator() = default;
@@ -157,7 +165,101 @@ bool CanvasIntegrator::onLmsHost(const QUrl &url) const
            url.port(defaultPort) == site.port(defaultPort);
 }
 
+// ---- Throttling ----
+
+bool CanvasIntegrator::isThrottled(const HttpCommunication &request)
+{
+    if (request.replyStatus == 429)
+        return true;
+    const QLatin1String text("Rate Limit Exceeded");
+    return request.replyStatus == 403 && (request.errorBody.contains(text, Qt::CaseInsensitive) ||
+                                          request.returnData.contains(text, Qt::CaseInsensitive));
+}
+
+int CanvasIntegrator::throttleDelay(const HttpCommunication &request, int retry, int baseMs)
+{
+    const QString after = request.retryAfter.trimmed();
+    qint64 ms = -1;
+    if (isDigits(after)) {
+        ms = after.size() > 6 ? qint64(maxRetryAfterMs) : after.toLongLong() * 1000;
+    } else if (!after.isEmpty()) {
+        const QDateTime when = QDateTime::fromString(after, Qt::RFC2822Date);
+        if (when.isValid())
+            ms = qMax<qint64>(0, QDateTime::currentDateTimeUtc().msecsTo(when));
+    }
+    if (ms < 0)
+        ms = qint64(baseMs) << qBound(0, retry - 1, 16);
+    return int(qMin<qint64>(ms, maxRetryAfterMs));
+}
+
+bool CanvasIntegrator::waitOutThrottle(int ms)
+{
+    if (getFlag())
+        return false;
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    throttleWait = &loop;
+    throttleCancelled = false;
+    loop.exec();
+    throttleWait = nullptr;
+    return !throttleCancelled;
+}
+
+QString CanvasIntegrator::sendRetrying(HttpCommunication &request, const std::function<QString()> &send)
+{
+    QString status = send();
+    for (int retry = 1; retry <= maxThrottleRetries && isThrottled(request); ++retry) {
+        const int ms = throttleDelay(request, retry, throttleWaitBaseMs);
+        BXDEBUG << "Canvas throttled the request; retry" << retry << "in" << ms << "ms";
+        if (!waitOutThrottle(ms)) {
+            BXDEBUG << "Canvas: the wait for a throttled request was cancelled";
+            return status;
+        }
+        status = send();
+    }
+    if (isThrottled(request))
+        BXWARNING << "Canvas still throttles the request after" << maxThrottleRetries << "retries";
+    return status;
+}
+
+void CanvasIntegrator::sendAsync(const std::function<void()> &send)
+{
+    asyncRetry.stop();
+    asyncRequest = send;
+    asyncRetries = 0;
+    send();
+}
+
+bool CanvasIntegrator::setFlag(bool value)
+{
+    LMSIntegrator::setFlag(value);
+    if (!value)
+        return true;
+    if (throttleWait) {
+        throttleCancelled = true;
+        throttleWait->quit();
+    }
+    // A throttled upload request that was to go again fails as it came.
+    if (asyncRetry.isActive()) {
+        asyncRetry.stop();
+        reportUploadError(asyncErrorCode, asyncErrorText);
+    }
+    return true;
+}
+
 // ---- Paged lists ----
+
+bool CanvasIntegrator::isListPage(const QString &body)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return false;
+    for (const QJsonValue &item : document.array())
+        if (!item.isObject())
+            return false;
+    return true;
+}
 
 CanvasIntegrator::Pages CanvasIntegrator::getPages(const QString &firstUrl, bool cancellable,
                                                    const std::function<void(const Pages &)> &afterPage)
@@ -167,13 +269,20 @@ CanvasIntegrator::Pages CanvasIntegrator::getPages(const QString &firstUrl, bool
     prepareRequest(request);
     QString url = firstUrl;
     for (;;) {
-        const QString status = request.get(url, QString(), QStringLiteral("link"), token);
+        sendRetrying(request, [&] { return request.get(url, QString(), QStringLiteral("link"), token); });
         if (cancellable && getFlag()) {
             pages.cancelled = true;
             return pages;
         }
-        if (!succeeded(status)) {
+        if (!succeeded(request)) {
             BXWARNING << "Canvas list: page" << pages.bodies.size() + 1 << "failed";
+            pages.failed = true;
+            return pages;
+        }
+        // A page cut off or of another shape would drop what it held.
+        if (!isListPage(request.replyBody)) {
+            BXWARNING << "Canvas list: page" << pages.bodies.size() + 1 << "is no list ("
+                      << request.replyBody.size() << "characters)";
             pages.failed = true;
             return pages;
         }
@@ -216,8 +325,10 @@ const QString CanvasIntegrator::verifyCredentials()
 {
     HttpCommunication request;
     prepareRequest(request);
-    QString text = request.get(apiUrl(QStringLiteral("api/v1/courses")), QString(), QString(), token);
-    if (succeeded(text))
+    QString text = sendRetrying(request, [&] {
+        return request.get(apiUrl(QStringLiteral("api/v1/courses")), QString(), QString(), token);
+    });
+    if (succeeded(request))
         text = request.replyBody;
     const QJsonValue list = parsedObject(QStringLiteral("{\"CourseList\":") + text + QLatin1Char('}'))
                                 .value(QStringLiteral("CourseList"));
@@ -483,9 +594,8 @@ void CanvasIntegrator::searchRegistrations(const QStringList &userIds)
 {
     HttpCommunication request;
     prepareRequest(request);
-    const QString status =
-        request.post(lmsUrl.toLower(), userIds, gradebook ? gradebook->getVersionText() : QString(), nullptr);
-    if (!succeeded(status) || request.replyBody.trimmed().isEmpty()) {
+    request.post(lmsUrl.toLower(), userIds, gradebook ? gradebook->getVersionText() : QString(), nullptr);
+    if (!succeeded(request) || request.replyBody.trimmed().isEmpty()) {
         BXDEBUG << "Canvas registration search: no remote IDs";
         return;
     }
@@ -707,8 +817,9 @@ QString CanvasIntegrator::submissionsBase() const
 bool CanvasIntegrator::getAllSubmission(QStringList &pages)
 {
     for (const Assignment &assignment : qAsConst(existingAssignments)) {
+        // Canvas binds array parameters by their bracket form only.
         const QString path = submissionsBase() +
-                             QStringLiteral("/students/submissions?student_ids=all&assignment_ids=") +
+                             QStringLiteral("/students/submissions?student_ids[]=all&assignment_ids[]=") +
                              assignment.id;
         const Pages some = getPages(apiUrl(path), false, {});
         if (some.failed) {
@@ -792,16 +903,21 @@ void CanvasIntegrator::createAssignment(const QString &name, const QString &poin
     if (uploadToSection && !uploadSectionId.trimmed().isEmpty())
         form.insert(QStringLiteral("assignment[assignment_overrides][course_section_id]"),
                     uploadSectionId.trimmed());
-    communication.post(apiUrl(QStringLiteral("api/v1/courses/%1/assignments").arg(uploadCourseId)), form,
-                       HttpCommunication::formContentType, this, QString(), token);
+    const QString url = apiUrl(QStringLiteral("api/v1/courses/%1/assignments").arg(uploadCourseId));
+    sendAsync([this, url, form] {
+        communication.post(url, form, HttpCommunication::formContentType, this, QString(), token);
+    });
 }
 
 void CanvasIntegrator::updateAssignment(const QString &name, const QString &pointsPossible,
                                         const QString &assignmentId)
 {
-    communication.put(
-        apiUrl(QStringLiteral("api/v1/courses/%1/assignments/%2").arg(uploadCourseId, assignmentId)), token,
-        assignmentForm(name, pointsPossible), HttpCommunication::formContentType, this, QString());
+    const QString url =
+        apiUrl(QStringLiteral("api/v1/courses/%1/assignments/%2").arg(uploadCourseId, assignmentId));
+    const QMap<QString, QString> form = assignmentForm(name, pointsPossible);
+    sendAsync([this, url, form] {
+        communication.put(url, token, form, HttpCommunication::formContentType, this, QString());
+    });
 }
 
 void CanvasIntegrator::syncNextAssignment()
@@ -907,10 +1023,12 @@ void CanvasIntegrator::uploadStudentScore(const QString &assignmentId, const QSt
                                    .arg(uploadSectionId.trimmed(), assignmentId, studentId)
                              : QStringLiteral("api/v1/courses/%1/assignments/%2/submissions/%3")
                                    .arg(uploadCourseId, assignmentId, studentId);
-    communication.put(apiUrl(path), token,
-                      {{QStringLiteral("submission[posted_grade]"), postedGrade(score)},
-                       {QStringLiteral("comment[text_comment]"), scoreComment}},
-                      HttpCommunication::formContentType, this, QString());
+    const QString url = apiUrl(path);
+    const QMap<QString, QString> form{{QStringLiteral("submission[posted_grade]"), postedGrade(score)},
+                                      {QStringLiteral("comment[text_comment]"), scoreComment}};
+    sendAsync([this, url, form] {
+        communication.put(url, token, form, HttpCommunication::formContentType, this, QString());
+    });
 }
 
 bool CanvasIntegrator::uploadStudentScore(const QString &assignmentId, const QMap<QString, QString> &grades)
@@ -919,17 +1037,19 @@ bool CanvasIntegrator::uploadStudentScore(const QString &assignmentId, const QMa
         QStringLiteral("/%1/assignments/%2/submissions/update_grades").arg(submissionsBase(), assignmentId);
     HttpCommunication request;
     prepareRequest(request);
-    const QString status =
-        request.post(apiUrl(path), grades, HttpCommunication::formContentType, nullptr, QString(), token);
-    const QString progressUrl = succeeded(status) ? getProgressCheckURL(request.replyBody) : QString();
+    const QString status = sendRetrying(request, [&] {
+        return request.post(apiUrl(path), grades, HttpCommunication::formContentType, nullptr, QString(),
+                            token);
+    });
+    const bool sent = succeeded(request);
+    const QString progressUrl = sent ? getProgressCheckURL(request.replyBody) : QString();
     // Without a job to follow nothing says the scores arrived.
-    if (!succeeded(status) ||
-        QJsonDocument::fromJson(request.replyBody.toUtf8()).object().value(QStringLiteral("tag")) !=
-            QStringLiteral("submissions_update")) {
+    if (!sent || QJsonDocument::fromJson(request.replyBody.toUtf8()).object().value(QStringLiteral("tag")) !=
+                     QStringLiteral("submissions_update")) {
         BXWARNING << "Canvas upload: a bulk update was refused";
         reportUploadError(QNetworkReply::UnknownContentError,
-                          succeeded(status) ? serverErrorPrefix + QStringLiteral("no progress of the update")
-                                            : serverErrorPrefix + status);
+                          sent ? serverErrorPrefix + QStringLiteral("no progress of the update")
+                               : serverErrorPrefix + status);
         return false;
     }
     lastProgressUrl = progressUrl;
@@ -985,10 +1105,11 @@ bool CanvasIntegrator::isBulkUploadPending()
     }
     HttpCommunication request;
     prepareRequest(request);
-    const QString status = request.get(url.toString(QUrl::FullyEncoded), QString(), QString(), token);
-    if (!succeeded(status)) {
+    sendRetrying(request,
+                 [&] { return request.get(url.toString(QUrl::FullyEncoded), QString(), QString(), token); });
+    if (!succeeded(request)) {
         // A job Canvas no longer knows cannot be waited for.
-        if (status.contains(QLatin1String("Not Found"), Qt::CaseInsensitive))
+        if (request.replyStatus == 404)
             return false;
         return true;
     }
@@ -1114,8 +1235,18 @@ void CanvasIntegrator::requestFinished(QString body)
 
 void CanvasIntegrator::requestFinishedWithErr(QNetworkReply::NetworkError errorCode, QString message)
 {
-    if (requestMode == 1 || requestMode == 2) {
-        BXWARNING << "Canvas upload: a request failed with" << int(errorCode);
-        reportUploadError(errorCode, message);
+    if (requestMode != 1 && requestMode != 2)
+        return;
+    if (isThrottled(communication) && asyncRequest && asyncRetries < maxThrottleRetries) {
+        ++asyncRetries;
+        const int ms = throttleDelay(communication, asyncRetries, throttleWaitBaseMs);
+        BXDEBUG << "Canvas throttled an upload request; retry" << asyncRetries << "in" << ms << "ms";
+        // Reported as it came if the wait is cancelled.
+        asyncErrorCode = errorCode;
+        asyncErrorText = message;
+        asyncRetry.start(ms);
+        return;
     }
+    BXWARNING << "Canvas upload: a request failed with" << int(errorCode);
+    reportUploadError(errorCode, message);
 }

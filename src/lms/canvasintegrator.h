@@ -10,9 +10,12 @@
 #include <QSslConfiguration>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 
 #include <functional>
+
+class QEventLoop;
 
 // The Canvas client (REST API v1). Every request carries the OAuth2 access
 // token as "Authorization: Bearer", never in its address: servers log
@@ -21,6 +24,13 @@
 // host and port. Ids are 64-bit and kept as decimal text; an id that goes
 // into a path must be digits. Downloads are synchronous, each on a request
 // object of its own. Tokens, names and ids never reach the log.
+//
+// A request succeeds by its 2xx status alone. Every page of a list must be
+// a JSON array of objects, or the whole list fails as if the page had not
+// come: no roster written, no upload past the checks. A throttled request
+// (429, or 403 "Rate Limit Exceeded") is sent again after its Retry-After,
+// else 1 s, 2 s, 4 s, at most maxThrottleRetries times; the waits run the
+// event loop and end when the cancel flag is set.
 class CanvasIntegrator : public LMSIntegrator
 {
     // Paging: a list follows each page's Link rel="next" URL, whatever names
@@ -73,6 +83,20 @@ public:
     // A list stops after this many pages, as a failed page.
     static const int maxPages = 1000;
     void setPageLimit(int pages) { pageLimit = pages; }
+    static const int maxThrottleRetries = 3;
+    // The first wait of a throttled request without Retry-After; later ones double.
+    void setThrottleWaitBase(int ms) { throttleWaitBaseMs = ms; }
+    // A Retry-After longer than this is waited this long.
+    static const int maxRetryAfterMs = 60000;
+    // Also ends a throttled request's wait.
+    bool setFlag(bool value) override;
+
+    // A list page in the shape Canvas documents: a JSON array of objects.
+    static bool isListPage(const QString &body);
+    // Whether the reply asks the client to slow down, and how long to wait
+    // before the retry-th resend (from 1).
+    static bool isThrottled(const HttpCommunication &request);
+    static int throttleDelay(const HttpCommunication &request, int retry, int baseMs);
 
     static const QString rosterFileName;
     static const QString rosterHeader;
@@ -88,6 +112,21 @@ public:
     // True for a non-empty text of ASCII digits only.
     static bool isDigits(const QString &text);
 
+    // Readers of one reply each.
+    struct Assignment
+    {
+        QString id;
+        QString name;
+        double pointsPossible = 0;
+        bool published = false;
+    };
+    // Name -> assignment of one search page wrapped as {"Assignments": page}.
+    QHash<QString, Assignment> parseAssignments(const QString &reply) const;
+    // Assignment id -> Canvas user id -> score of the submissions pages.
+    QHash<QString, QHash<QString, double>> formatAllSubmission(const QStringList &pages) const;
+    // The URL of a bulk update's job that has not completed; else empty.
+    QString getProgressCheckURL(const QString &reply) const;
+
 private:
     struct Pages
     {
@@ -102,6 +141,12 @@ private:
     // afterPage runs when a page has arrived.
     Pages getPages(const QString &firstUrl, bool cancellable,
                    const std::function<void(const Pages &)> &afterPage);
+    // send() again while its reply is throttled; the last status text.
+    QString sendRetrying(HttpCommunication &request, const std::function<QString()> &send);
+    // False when the cancel flag ended the wait.
+    bool waitOutThrottle(int ms);
+    // An asynchronous request, kept to be sent again when it is throttled.
+    void sendAsync(const std::function<void()> &send);
     QString apiUrl(const QString &path) const;
     bool onLmsHost(const QUrl &url) const;
     QString downloadRoster(const QString &folder, const QString &path, bool pageProgress);
@@ -109,13 +154,6 @@ private:
     void prepareRequest(HttpCommunication &request) const;
     bool matchesRole(const QString &role, const QStringList &altRoles) const;
 
-    struct Assignment
-    {
-        QString id;
-        QString name;
-        double pointsPossible = 0;
-        bool published = false;
-    };
     struct UploadRow
     {
         QString assignmentId;
@@ -129,12 +167,10 @@ private:
     QString canvasUserId(const QString &studentId) const;
     QString sessionNameOf(int column);
     double sessionPointsOf(int column);
-    QHash<QString, Assignment> parseAssignments(const QString &reply) const;
     // False, with a server-error row reported, when a page failed.
     bool getExistingAssignmentsFromServer();
     QList<QStringList> verifyPointsPossible();
     bool getAllSubmission(QStringList &pages);
-    QHash<QString, QHash<QString, double>> formatAllSubmission(const QStringList &pages) const;
     QList<QStringList> compareExistingScores(const QHash<QString, QHash<QString, double>> &scores);
     void syncNextAssignment();
     void takeAssignmentReply(const QString &body);
@@ -147,7 +183,6 @@ private:
     bool uploadStudentScore(const QString &assignmentId, const QMap<QString, QString> &grades);
     // 0 sent, 1 an earlier job still runs, 2 a request failed (reported).
     int handleScoreUploadBulk();
-    QString getProgressCheckURL(const QString &reply) const;
     bool isBulkUploadPending();
     void reportUploadError(QNetworkReply::NetworkError code, const QString &text);
     void refuseUpload(const QList<QStringList> &rows);
@@ -177,6 +212,14 @@ private:
     int pagesProcessed = 0;
     int enrollmentsProcessed = 0;
     int pageLimit = maxPages;
+    int throttleWaitBaseMs = 1000;
+    QEventLoop *throttleWait = nullptr;
+    bool throttleCancelled = false;
+    std::function<void()> asyncRequest;
+    int asyncRetries = 0;
+    QTimer asyncRetry;
+    QNetworkReply::NetworkError asyncErrorCode = QNetworkReply::NoError;
+    QString asyncErrorText;
     QSslConfiguration sslConfiguration;
     bool ownSslConfiguration = false;
 };

@@ -254,6 +254,9 @@ QString HttpCommunication::send(Verb verb, QNetworkRequest request, const QByteA
     if (verb == Verb::Get)
         headerValues.clear();
     replyBody.clear();
+    replyStatus = 0;
+    retryAfter.clear();
+    errorBody.clear();
     returnData = wait ? QString() : QStringLiteral("504");
     connectReceiver(newReceiver);
 
@@ -336,13 +339,16 @@ void HttpCommunication::complete(QNetworkReply *reply, Verb verb, bool async)
         reply->property(tooLargeProperty).toBool() || reply->bytesAvailable() > replySizeLimitBytes;
     if (verb != Verb::Get && !timedOut)
         httpStatus = status;
+    replyStatus = timedOut ? 0 : status;
+    retryAfter = QString::fromLatin1(reply->rawHeader("Retry-After")).trimmed();
     const char *name = verb == Verb::Get ? "get" : verb == Verb::Post ? "post" : "put";
     BXDEBUG << name << "reply from" << loggableHost(reply->url()) << "status" << status;
 
     if (!timedOut && !tooLarge && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
         replyBody =
             decodedBody(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString());
-        returnData = reason.isEmpty() ? QStringLiteral("OK") : reason;
+        // The status decides: a server may send any phrase with a 2xx.
+        returnData = QStringLiteral("OK");
         if (async)
             emit onRequestFinished(replyBody);
         return;
@@ -358,6 +364,8 @@ void HttpCommunication::complete(QNetworkReply *reply, Verb verb, bool async)
         detail =
             QStringLiteral("The reply is larger than %1 bytes; it was not read").arg(replySizeLimitBytes);
     } else if (status > 0) {
+        errorBody = decodedBody(reply->read(errorBodyLimit),
+                                reply->header(QNetworkRequest::ContentTypeHeader).toString());
         if (code == QNetworkReply::NoError)
             code = QNetworkReply::UnknownContentError; // a 1xx or 3xx that is not followed
         detail = reason.isEmpty() ? QStringLiteral("HTTP %1").arg(status) : reason;

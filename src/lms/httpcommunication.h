@@ -16,11 +16,11 @@ class QNetworkRequest;
 // The HTTP client of the LMS clients and of the registration search.
 //
 // A synchronous call waits for its own reply in a local event loop, at most
-// waitLimit() ms, and returns "OK" (or the reply's 2xx reason phrase) with the
-// body in replyBody; any other outcome (no connection, an untrusted
-// certificate, a time-out, an error status, a 3xx, which is not followed)
-// returns a non-empty failure text, leaves replyBody empty and emits
-// onRequestFinishedWithErr. An asynchronous call returns "504" at once and its
+// waitLimit() ms, and returns "OK" for every 2xx status, whatever its reason
+// phrase says, with the body in replyBody; any other outcome (no connection,
+// an untrusted certificate, a time-out, an error status, a 3xx, which is not
+// followed) returns a non-empty failure text, leaves replyBody empty and
+// emits onRequestFinishedWithErr. An asynchronous call returns "504" at once and its
 // outcome reaches the receiver's two reply slots.
 //
 // Requests go over https only, plain http only to this machine. A reply over
@@ -91,6 +91,13 @@ public:
     int httpStatus = 0;
     QString replyBody;
     QStringList headerValues;
+    // Of the last reply of any method: its status (0 when no HTTP reply
+    // came), its "Retry-After" value, and for a status that is not 2xx the
+    // start of its body (at most errorBodyLimit bytes, never logged).
+    int replyStatus = 0;
+    QString retryAfter;
+    QString errorBody;
+    static constexpr qint64 errorBodyLimit = 4096;
 
 signals:
     void onRequestFinished(QString body);

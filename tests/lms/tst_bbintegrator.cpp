@@ -418,8 +418,7 @@ private slots:
             QTest::newRow(QByteArray(form + "error document").constData())
                 << wait << "error" << BBIntegrator::unknownCourseText;
             QTest::newRow(QByteArray(form + "refused").constData())
-                << wait << "refused"
-                << (wait ? LMSIntegrator::rosterFailedText : HttpCommunication::networkErrorMessage);
+                << wait << "refused" << LMSIntegrator::rosterFailedText;
             QTest::newRow(QByteArray(form + "not Base64").constData())
                 << wait << "not base64" << LMSIntegrator::rosterFailedText;
         }
@@ -453,6 +452,42 @@ private slots:
         }
         QCOMPARE(TestFiles::readAll(rosterFile()),
                  QByteArray("Last Name, First Name, Username\nOld, Kept, ok\n"));
+    }
+
+    // Only member elements are members, and a member without a user name
+    // makes no row; the log gives how many were skipped.
+    void onlyMembersAreMembers_data()
+    {
+        QTest::addColumn<bool>("wait");
+        QTest::newRow("waiting") << true;
+        QTest::newRow("asynchronous") << false;
+    }
+    void onlyMembersAreMembers()
+    {
+        QFETCH(bool, wait);
+        startPeer();
+        peer->rosterXml =
+            "<roster>\n"
+            " <paging total=\"2\" clickerid=\"99999999\"/>\n"
+            " <member firstname=\"John\" lastname=\"Smith\" id=\"jsmith\" clickerid=\"1234567A\"/>\n"
+            " <member userType=\"S\" firstname=\"No\" lastname=\"Name\" id=\" \" "
+            "clickerid=\"7654321B\"/>\n"
+            " <!-- 2 members -->\n"
+            "</roster>";
+        auto client = makeClient();
+        QSignalSpy total(client.get(), &LMSIntegrator::on_receivedRosterData);
+        QSignalSpy progress(client.get(), &LMSIntegrator::on_processedStudentRoster);
+        MessageBoxAnswerer boxes;
+        LogCapture log;
+        QCOMPARE(downloadRoster(*client, wait), wait ? QString() : QStringLiteral("504"));
+        QCOMPARE(boxes.seen, QStringList());
+        QCOMPARE(TestFiles::readAll(rosterFile()), QByteArray("Last Name, First Name, Username\n"
+                                                              "Smith, John, jsmith\n"));
+        QCOMPARE(client->getRemoteIDMap(), (QMap<QString, QString>{{"1234567A", "jsmith"}}));
+        QCOMPARE(total.value(0).value(0).toString(), QStringLiteral("2"));
+        QCOMPARE(progress.size(), 2);
+        QCOMPARE(progress.last().at(3).toString(), QStringLiteral("2"));
+        QCOMPARE(log.count({"skipped", "1", "without a user name"}), 1);
     }
 
     void uploadNothing()

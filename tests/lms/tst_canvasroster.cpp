@@ -9,6 +9,7 @@
 #include "support/logcapture.h"
 #include "support/readonlyfolder.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -240,6 +241,8 @@ private slots:
         QTest::addColumn<QString>("broken");
         QTest::addColumn<int>("requests");
         QTest::newRow("page 2 fails") << "fail" << 2;
+        QTest::newRow("page 2 cut off in its first entry") << "cut" << 2;
+        QTest::newRow("page 2 a log-in page") << "html" << 2;
         QTest::newRow("bookmark page 3 fails") << "fail bookmark" << 3;
         QTest::newRow("more pages than the limit") << "limit" << 2;
         QTest::newRow("next page at another server") << "elsewhere" << 1;
@@ -260,6 +263,14 @@ private slots:
         auto client = env->makeClient();
         if (broken == QLatin1String("fail")) {
             peer->failPage(enrollmentsPath(), 2);
+        } else if (broken == QLatin1String("cut")) {
+            peer->cutPage(enrollmentsPath(), 2);
+        } else if (broken == QLatin1String("html")) {
+            // Page 2 only: the session ran out between the pages.
+            connect(peer, &CanvasPeer::requestHandled, this, [this] {
+                if (peer->requests.size() == 1)
+                    peer->htmlReplies.insert(enrollmentsPath(), "<html><body>Log in</body></html>");
+            });
         } else if (broken == QLatin1String("fail bookmark")) {
             peer->pageTokens = CanvasPeer::PageTokens::Bookmarks;
             peer->failPage(enrollmentsPath(), 3);
@@ -275,6 +286,89 @@ private slots:
         QCOMPARE(completed.size(), 0);
         QCOMPARE(peer->requests.size(), requests);
         QCOMPARE(elsewhere.server.requests().size(), 0);
+    }
+
+    // Success is the 2xx status, whatever phrase the server sends with it.
+    void anyReasonPhrase()
+    {
+        peer->okReason = "Fine";
+        peer->courseEnrollments.insert("12", canvastest::fixture("canvas_enrollments.json"));
+        auto client = env->makeClient();
+        QCOMPARE(client->downloadCourseRoster(course, "12", true), QString());
+        QCOMPARE(roster(), fileStart + "\"Abel, Bo\",100,100,100,My Course\n"
+                                       "\"Zed, Ann\",99,99,99,My Course\n");
+    }
+
+    // A throttled page goes again after Retry-After, else after 1, 2 and 4
+    // units of the wait base, at most three times; then the roster fails.
+    void throttledPages_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("retryAfter");
+        QTest::addColumn<int>("times");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("429, Retry-After: 1, then the page") << 429 << QByteArray("1") << 1 << true;
+        QTest::newRow("403 Rate Limit Exceeded three times, then the page")
+            << 403 << QByteArray() << 3 << true;
+        QTest::newRow("403 Rate Limit Exceeded four times") << 403 << QByteArray() << 4 << false;
+    }
+    void throttledPages()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, retryAfter);
+        QFETCH(int, times);
+        QFETCH(bool, written);
+        QVERIFY(TestFiles::makeFile(rosterFile(), "old roster"));
+        QJsonArray enrollments;
+        for (int i = 1; i <= 3; ++i)
+            enrollments.append(student(i, QStringLiteral("S%1, A").arg(i)));
+        peer->courseEnrollments.insert("12", enrollments);
+        peer->pageSize = 2;
+        auto client = env->makeClient();
+        const int base = 40;
+        client->setThrottleWaitBase(base);
+        // Page 1 passes; page 2 is throttled.
+        connect(peer, &CanvasPeer::requestHandled, this, [this, status, retryAfter, times] {
+            if (peer->requests.size() == 1)
+                peer->throttle(enrollmentsPath(), times, status, retryAfter);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        const QString result = client->downloadCourseRoster(course, "12", true);
+        const qint64 waited = clock.elapsed();
+        QCOMPARE(result, written ? QString() : LMSIntegrator::noStudentEnrollmentText);
+        if (written)
+            QVERIFY(roster().contains("\"S3, A\",3,3,3"));
+        else
+            QCOMPARE(roster(), QStringLiteral("old roster"));
+        // The same page each time, never more than three times again.
+        const auto sent = peer->requestsTo("GET", enrollmentsPath());
+        QCOMPARE(sent.size(), 2 + qMin(times, 3));
+        for (int i = 2; i < sent.size(); ++i)
+            QCOMPARE(sent.at(i).target, sent.at(1).target);
+        if (!retryAfter.isEmpty())
+            QVERIFY2(waited >= 1000, qPrintable(QString::number(waited)));
+        else
+            QVERIFY2(waited >= (times >= 3 ? 7 : 1) * base, qPrintable(QString::number(waited)));
+    }
+
+    // The cancel ends a throttled page's wait at once: nothing written.
+    void cancelWhileThrottled()
+    {
+        QVERIFY(TestFiles::makeFile(rosterFile(), "old roster"));
+        peer->courseEnrollments.insert("12", QJsonArray{student(7, "Bo, B")});
+        peer->throttle(enrollmentsPath(), 1, 429, "30");
+        auto client = env->makeClient();
+        QElapsedTimer clock;
+        connect(peer, &CanvasPeer::requestHandled, client.get(), [&client] {
+            // While the client waits, as the dialog's cancel button would.
+            QTimer::singleShot(100, client.get(), [&client] { client->setFlag(true); });
+        });
+        clock.start();
+        QCOMPARE(client->downloadCourseRoster(course, "12", true), QString());
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(roster(), QStringLiteral("old roster"));
+        QCOMPARE(peer->requests.size(), 1);
     }
 
     void cancelBetweenPages_data()

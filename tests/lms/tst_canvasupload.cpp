@@ -8,6 +8,7 @@
 #include "gradebook/model/coursegradebook.h"
 #include "gradebook/model/lmsstudentmaps.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QSignalSpy>
 #include <QtTest>
@@ -265,8 +266,13 @@ private slots:
         QVERIFY(driver.done);
         // The scores are read only once the points passed.
         const bool pointsRefused = refusal.value(0).startsWith(QLatin1String("Uploaded points"));
-        QCOMPARE(peer->requestsTo("GET", "/api/v1/courses/12/students/submissions").size(),
-                 existing.isEmpty() || pointsRefused ? 0 : 1);
+        const auto submissions = peer->requestsTo("GET", "/api/v1/courses/12/students/submissions");
+        QCOMPARE(submissions.size(), existing.isEmpty() || pointsRefused ? 0 : 1);
+        // The array parameters in their bracket form.
+        for (const CanvasPeerRequest &r : submissions) {
+            QCOMPARE(r.queryValues("student_ids[]"), QStringList{"all"});
+            QCOMPARE(r.queryValues("assignment_ids[]"), QStringList{"41"});
+        }
         if (!refusal.isEmpty()) {
             QCOMPARE(result, QStringLiteral("Error: upload score with exist assignment"));
             QStringList seen;
@@ -311,6 +317,103 @@ private slots:
         QCOMPARE(driver.rows.size(), 1);
         QVERIFY(driver.rows.first().value(1).startsWith("The server returned the following error: "));
         QCOMPARE(peer->requestsTo("PUT").size() + peer->requestsTo("POST").size(), 0);
+    }
+
+    // A page that came but does not read as a list refuses the upload as a
+    // failed one does: Canvas's higher score would be overwritten.
+    void unreadablePagesRefuse_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("page");
+        QTest::newRow("search page 2 cut off") << "/api/v1/courses/12/assignments" << 2;
+        QTest::newRow("submissions page cut off") << "/api/v1/courses/12/students/submissions" << 1;
+    }
+    void unreadablePagesRefuse()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, page);
+        auto client = makeClient();
+        peer->pageSize = 1;
+        peer->assignments.insert("12",
+                                 QJsonArray{assignment(41, week1, 10), assignment(42, week1 + " old", 10)});
+        // Whichever submissions page comes first is cut inside a score.
+        peer->scores["41"]["101"] = 8;
+        peer->scores["42"]["101"] = 1;
+        peer->cutPage(path, page);
+        Driver driver(client.get(), gradeTable({{"6.00", "2.00"}}), pointsTable());
+        QCOMPARE(driver.run(), QString());
+        QVERIFY(driver.done);
+        QCOMPARE(driver.rows.size(), 1);
+        QVERIFY2(driver.rows.first().value(1).startsWith("The server returned the following error: "),
+                 qPrintable(driver.rows.first().value(1)));
+        QCOMPARE(peer->requestsTo("PUT").size() + peer->requestsTo("POST").size(), 0);
+        QCOMPARE(peer->scores.value("41").value("101"), 8.0);
+    }
+
+    // Success is the 2xx status, whatever phrase comes with it.
+    void anyReasonPhrase()
+    {
+        peer->okReason = "Fine";
+        auto client = makeClient();
+        Driver driver(client.get(), gradeTable({{"6.00", "2.00"}}), pointsTable());
+        QCOMPARE(driver.run(), QString());
+        QCOMPARE(driver.error, QString());
+        QVERIFY(driver.rows.isEmpty());
+        QCOMPARE(scorePuts(), (QStringList{idOf(week1) + "|101|6", idOf(week2) + "|101|2"}));
+    }
+
+    // A throttled request goes again, after Retry-After or the growing
+    // waits, at most three times; then the upload reports the failure. A
+    // cancel ends the wait.
+    void throttled_data()
+    {
+        QTest::addColumn<bool>("bulk");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("retryAfter");
+        QTest::addColumn<int>("times");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("score PUT: 429, Retry-After: 1") << false << 429 << QByteArray("1") << 1 << false;
+        QTest::newRow("score PUT: 403 four times") << false << 403 << QByteArray() << 4 << false;
+        QTest::newRow("score PUT: cancelled wait") << false << 429 << QByteArray("30") << 1 << true;
+        QTest::newRow("bulk update: 403 four times") << true << 403 << QByteArray() << 4 << false;
+    }
+    void throttled()
+    {
+        QFETCH(bool, bulk);
+        QFETCH(int, status);
+        QFETCH(QByteArray, retryAfter);
+        QFETCH(int, times);
+        QFETCH(bool, cancel);
+        AdminWizardConfig config = canvastest::Setup::setup();
+        config.Canvas_UploadScoreInBulk = bulk;
+        auto client = makeClient(config);
+        client->setThrottleWaitBase(20);
+        // Week 1's assignment is the first one made.
+        const QString scores = QStringLiteral("/api/v1/courses/12/assignments/3000000000/submissions");
+        peer->throttle(scores, times, status, retryAfter);
+        if (cancel)
+            connect(peer, &CanvasPeer::requestHandled, client.get(), [&] {
+                if (peer->requests.last().throttled)
+                    QTimer::singleShot(100, client.get(), [&] { client->setFlag(true); });
+            });
+        Driver driver(client.get(), gradeTable({{"6.00", "NV"}}), pointsTable());
+        QElapsedTimer clock;
+        clock.start();
+        driver.run();
+        QVERIFY(driver.done);
+        QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+        const bool passes = times <= 3 && !cancel;
+        if (passes)
+            QCOMPARE(driver.error, QString());
+        else if (bulk)
+            QVERIFY2(driver.error.startsWith("The server returned the following error: "),
+                     qPrintable(driver.error));
+        else
+            QCOMPARE(driver.error, HttpCommunication::networkErrorMessage);
+        QCOMPARE(peer->requestsTo(bulk ? "POST" : "PUT", scores).size(), cancel ? 1 : passes ? times + 1 : 4);
+        QCOMPARE(peer->scores.value("3000000000").value("101"), passes ? 6.0 : 0.0);
+        if (!retryAfter.isEmpty() && !cancel)
+            QVERIFY2(clock.elapsed() >= 1000, qPrintable(QString::number(clock.elapsed())));
     }
 
     // Create replies of one object or of an array; ids above 2^31 reach

@@ -135,6 +135,13 @@ private slots:
         QTest::newRow("200 body") << QByteArray("GET") << 200 << QByteArray("OK") << QByteArray("<ok/>")
                                   << "OK"
                                   << "<ok/>";
+        // The status decides; HTTP lets a server send any phrase.
+        QTest::newRow("200 Fine") << QByteArray("GET") << 200 << QByteArray("Fine") << QByteArray("[1]")
+                                  << "OK"
+                                  << "[1]";
+        QTest::newRow("201 Created") << QByteArray("POST") << 201 << QByteArray("Created") << QByteArray("{}")
+                                     << "OK"
+                                     << "{}";
         QTest::newRow("401") << QByteArray("POST") << 401 << QByteArray("Unauthorized")
                              << QByteArray("denied") << "Unauthorized"
                              << "";
@@ -167,10 +174,13 @@ private slots:
         QCOMPARE(result, returned);
         QCOMPARE(http->replyBody, replyBody);
         QCOMPARE(server->requests().size(), 1);
-        const bool success = status == 200;
+        const bool success = status / 100 == 2;
         QCOMPARE(failed.size(), success ? 0 : 1);
         if (method == "POST")
             QCOMPARE(http->httpStatus, status);
+        QCOMPARE(http->replyStatus, status);
+        // An error reply's body is kept for the client to read, apart from replyBody.
+        QCOMPARE(http->errorBody, success ? QString() : QString::fromUtf8(body));
         if (!success) {
             QCOMPARE(failed.at(0).at(1).toString(), HttpCommunication::networkErrorMessage);
             QCOMPARE(countOf(errorLog(), "HttpCommunication::RequestFinished: errorCode="), 1);

@@ -75,6 +75,16 @@ void CanvasPeer::failPage(const QString &path, int page)
     failures.insert(qMakePair(path, page));
 }
 
+void CanvasPeer::cutPage(const QString &path, int page)
+{
+    cuts.insert(qMakePair(path, page));
+}
+
+void CanvasPeer::throttle(const QString &pathStart, int times, int status, const QByteArray &retryAfter)
+{
+    throttling << Throttling{pathStart, times, status, retryAfter};
+}
+
 QList<CanvasPeerRequest> CanvasPeer::requestsTo(const QByteArray &method, const QString &pathStart) const
 {
     QList<CanvasPeerRequest> found;
@@ -113,7 +123,19 @@ LoopbackAnswer CanvasPeer::handle(const LoopbackRequest &raw)
     // "", "api", "v1", then the resource.
     const QStringList rest = parts.mid(3);
     LoopbackAnswer answer;
-    if (!request.authorized) {
+    Throttling *limit = nullptr;
+    for (Throttling &t : throttling)
+        if (!limit && t.times > 0 && request.path.startsWith(t.pathStart))
+            limit = &t;
+    if (limit) {
+        --limit->times;
+        request.throttled = true;
+        answer = limit->status == 429 ? status(429, "Too Many Requests", "")
+                                      : status(403, "Forbidden", "403 Forbidden (Rate Limit Exceeded)");
+        answer.headers << qMakePair(QByteArray("X-Rate-Limit-Remaining"), QByteArray("0.0"));
+        if (!limit->retryAfter.isEmpty())
+            answer.headers << qMakePair(QByteArray("Retry-After"), limit->retryAfter);
+    } else if (!request.authorized) {
         answer = status(401, "Unauthorized", R"({"errors":[{"message":"Invalid access token."}]})");
         answer.headers << qMakePair(QByteArray("WWW-Authenticate"),
                                     QByteArray("Bearer realm=\"canvas-lms\""));
@@ -150,6 +172,8 @@ LoopbackAnswer CanvasPeer::handle(const LoopbackRequest &raw)
             answer = status(404, "Not Found",
                             R"({"errors":[{"message":"The specified resource does not exist."}]})");
     }
+    if (answer.status >= 200 && answer.status < 300)
+        answer.reason = okReason;
     requests << request;
     emit requestHandled();
     return answer;
@@ -182,6 +206,12 @@ LoopbackAnswer CanvasPeer::paged(const QJsonArray &items, const CanvasPeerReques
     for (int i = start; i < items.size() && i < start + size; ++i)
         shown.append(items.at(i));
     LoopbackAnswer answer = jsonAnswer(shown);
+    if (cuts.contains(qMakePair(request.path, page))) {
+        // Inside the first item: the array and that item never close.
+        const int first = answer.body.indexOf('{');
+        answer.body = answer.body.left(first < 0 ? answer.body.size() / 2
+                                                 : first + qMax(1, (answer.body.indexOf('}') - first) / 2));
+    }
     if (!sendLinks)
         return answer;
 
@@ -285,15 +315,19 @@ LoopbackAnswer CanvasPeer::handleUpload(const CanvasPeerRequest &request, const 
     // courses|sections/:id/students/submissions
     if (rest.size() == 4 && rest.value(2) == QLatin1String("students") &&
         rest.value(3) == QLatin1String("submissions") && request.method == "GET") {
-        if (request.queryValue("student_ids") != QLatin1String("all"))
-            return status(400, "Bad Request", "{}");
-        const QString assignment = request.queryValue("assignment_ids");
+        // Canvas binds arrays by the bracket form; the bare names are unknown.
+        if (request.queryValue("student_ids[]") != QLatin1String("all") ||
+            request.queryValues("assignment_ids[]").isEmpty())
+            return status(400, "Bad Request",
+                          R"({"errors":[{"message":"student_ids[] and assignment_ids[] are required"}]})");
         QJsonArray found;
-        const QMap<QString, double> held = scores.value(assignment);
-        for (auto it = held.cbegin(); it != held.cend(); ++it)
-            found.append(QJsonObject{{"assignment_id", assignment.toLongLong()},
-                                     {"user_id", it.key().toLongLong()},
-                                     {"score", it.value()}});
+        for (const QString &assignment : request.queryValues("assignment_ids[]")) {
+            const QMap<QString, double> held = scores.value(assignment);
+            for (auto it = held.cbegin(); it != held.cend(); ++it)
+                found.append(QJsonObject{{"assignment_id", assignment.toLongLong()},
+                                         {"user_id", it.key().toLongLong()},
+                                         {"score", it.value()}});
+        }
         return paged(found, request);
     }
     // courses|sections/:id/assignments/:aid/submissions/:uid or update_grades

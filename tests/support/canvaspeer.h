@@ -1,8 +1,11 @@
 // A Canvas REST v1 stand-in for the Canvas client's tests, over TLS with the
 // test CA. Every request must carry the access token as "Authorization:
 // Bearer"; lists are paged as Canvas pages them, by a Link header whose
-// rel="next" URL names the next page by number or by bookmark. Each request
-// is recorded as the peer saw it, so a test can tell where the token went.
+// rel="next" URL names the next page by number or by bookmark. Array
+// parameters bind by their bracket form only ("student_ids[]"), and a client
+// that sends too fast is throttled as Canvas throttles (429, or 403 with
+// "Rate Limit Exceeded"). Each request is recorded as the peer saw it, so a
+// test can tell where the token went.
 #pragma once
 
 #include "support/loopbackhttpserver.h"
@@ -29,6 +32,8 @@ struct CanvasPeerRequest
     QByteArray contentType;
     QByteArray body;
     bool authorized = false;
+    // Answered with a throttling status.
+    bool throttled = false;
 
     QString queryValue(const QString &name) const;
     QStringList queryValues(const QString &name) const;
@@ -88,6 +93,17 @@ public:
 
     // Answers 500 to the given page (1-based) of the list at path.
     void failPage(const QString &path, int page);
+    // Answers that page with 200 and its JSON cut off inside its first
+    // item, the length saying so: a page that came whole but does not read.
+    void cutPage(const QString &path, int page);
+    // The reason phrase of every 2xx answer ("Fine": HTTP lets it be any).
+    QByteArray okReason = "OK";
+    // The next `times` requests whose path starts with pathStart are
+    // throttled: 429 "Too Many Requests", or 403 "Forbidden" with Canvas's
+    // body "403 Forbidden (Rate Limit Exceeded)"; with "Retry-After" when
+    // retryAfter is not empty.
+    void throttle(const QString &pathStart, int times, int status = 429,
+                  const QByteArray &retryAfter = QByteArray());
 
     QList<CanvasPeerRequest> requests;
     QList<CanvasPeerRequest> requestsTo(const QByteArray &method, const QString &pathStart = QString()) const;
@@ -107,5 +123,14 @@ private:
     LoopbackAnswer handleUpload(const CanvasPeerRequest &request, const QStringList &rest, bool *handled);
 
     QSet<QPair<QString, int>> failures; // (path, page)
+    QSet<QPair<QString, int>> cuts;     // (path, page)
+    struct Throttling
+    {
+        QString pathStart;
+        int times = 0;
+        int status = 429;
+        QByteArray retryAfter;
+    };
+    QList<Throttling> throttling;
     int progressCount = 0;
 };

@@ -47,6 +47,8 @@ QStringList PluginRequest::fieldNames() const
 
 PluginPeer::PluginPeer(Site site, QObject *parent) : QObject(parent), site(site)
 {
+    if (site == Site::Blackboard)
+        rosterXml = "<roster/>";
     server_.setHandler([this](const LoopbackRequest &request) { return handle(request); });
 }
 

@@ -73,6 +73,9 @@ public:
     QString folder = QStringLiteral("zor-ballotix-bb_bb60");
     // What the site answers once the credentials pass (Blackboard: in Base64).
     QByteArray verifyXml = "<user><status>verified</status></user>";
+    // Blackboard: "<coursemembership>" of "<course id name published>" and
+    // "<roster>" of "<member userType firstname lastname id clickerid>";
+    // the plug-ins: "<courses>" and "<students>" of "<student ...>".
     QByteArray coursesXml = "<courses/>";
     QByteArray rosterXml = "<students/>";
     QByteArray uploadReply;
