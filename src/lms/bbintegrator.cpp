@@ -395,6 +395,7 @@ void BBIntegrator::requestFinished(QString body)
         }
     }
     // Every roster request ends with this signal, so the sync dialog goes on.
+    rosterFailed = !message.isEmpty();
     emit on_processRosterCompleted(unregisteredRemoteIDs);
     if (!message.isEmpty())
         showRosterError(message);
@@ -407,6 +408,7 @@ void BBIntegrator::requestFinishedWithErr(QNetworkReply::NetworkError errorCode,
         emit on_errReturnedGradesUpload(errorCode, message);
         return;
     }
+    rosterFailed = true;
     emit on_processRosterCompleted(unregisteredRemoteIDs);
     showRosterError(message.trimmed().isEmpty() ? rosterFailedText : message);
 }
