@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Configures and builds the project into build/ (or $BUILD_DIR).
+# BALLOTIX_CMAKE_ARGS adds CMake arguments, e.g. a build switch:
+#   BALLOTIX_CMAKE_ARGS="-DBALLOTIX_SWITCH_LMS_SETTINGS_EXTRAS=ON" tools/build.sh
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
 "$top/tools/deps.sh"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} >/dev/null
+# Split on blanks, as a shell would; no argument needs blanks of its own.
+read -r -a extra <<<"${BALLOTIX_CMAKE_ARGS:-}"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} "${extra[@]}" >/dev/null
 # Let moc rescan every target: a Q_OBJECT header added to a globbed folder is
 # otherwise missed by an existing build folder (the rescan is cached and cheap).
 find "$build" -path '*_autogen/timestamp' -delete

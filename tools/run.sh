@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Builds the application and starts it in its working folder (default ~/Ballotix).
 # The application folder is the working folder: courses, logs and settings live there.
+# BUILD_DIR and BALLOTIX_CMAKE_ARGS go to tools/build.sh, e.g. with the LMS sync on:
+#   BALLOTIX_CMAKE_ARGS="-DBALLOTIX_SWITCH_LMS_SETTINGS_EXTRAS=ON -DBALLOTIX_SWITCH_TOOLBAR_GRADEBOOK_SYNC=ON" \
+#     BUILD_DIR=build-lms tools/run.sh
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/build.sh"

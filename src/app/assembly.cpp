@@ -191,7 +191,8 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     mainWindow =
         std::make_unique<MainWindow>(courseModel.get(), controller.get(), zuManager.get(), nimbManager.get(),
                                      settings.get(), loanClicker.get(), appSettings.get(), resumeParser.get(),
-                                     actions, style.get(), variables, splash, sppProgressWindow.get());
+                                     actions, style.get(), variables, splash, sppProgressWindow.get(),
+                                     BuildSwitches::webAndCloudSources);
     mainWindow->setUpdatesSwitch(updatesSwitch);
     mainWindow->setRegistrationDialogSwitch(registrationAtStartSwitch);
     // Beacons leave the machine only through the cloud source (switch 1)

@@ -208,7 +208,8 @@ int main(int argc, char *argv[])
     logScreens();
 
     // Actions and updater.
-    auto *actionList = new ActionList(variables, nullptr);
+    auto *actionList = new ActionList(variables, nullptr, BuildSwitches::toolbarGradebookSync,
+                                      BuildSwitches::lmsSettingsExtras);
     auto *updater = new UpdaterWin(actionList, variables);
     // The package is unpacked in process: no separate tool is fetched.
     auto *downloadManager = new UpdateDownloadManager(updater, variables, nullptr);

@@ -194,29 +194,49 @@ AdminWizardConfig LMSConfig::readSetup(const QDomElement &cms) const
     return c;
 }
 
-void LMSConfig::getAdminWizardConfig(QList<AdminWizardConfig> &list)
+void LMSConfig::getAdminWizardConfig(QList<AdminWizardConfig> &list, bool withCredentials)
 {
     list.clear();
     if (!loadWizardDocument())
         return;
     const QList<QDomElement> elements = typedCmsElements();
-    ICredentialStore *store = credentialStore();
     for (int i = 0; i < elements.size(); ++i) {
         AdminWizardConfig c = readSetup(elements[i]);
-        const struct
-        {
-            const char *attribute;
-            QString *field;
-        } saved[] = {{"UserName", &c.UserName},     {"Pwd", &c.Pwd},
-                     {"ssoKey", &c.ssoKey},         {"instSSOKey", &c.instSSOKey},
-                     {"D2L_Userid", &c.D2L_Userid}, {"D2L_Userkey", &c.D2L_Userkey}};
-        for (const auto &s : saved) {
-            const QString attribute = QLatin1String(s.attribute);
-            if (!store || !store->read(credentialKey(i, c, attribute), s.field))
-                *s.field = decodeBase64(elements[i].attribute(attribute));
-        }
+        if (withCredentials)
+            readCredentials(c, i);
         list << c;
     }
+}
+
+QString LMSConfig::savedCredential(int index, const QString &attribute)
+{
+    if (!loadWizardDocument())
+        return QString();
+    const QList<QDomElement> elements = typedCmsElements();
+    if (index < 0 || index >= elements.size())
+        return QString();
+    // The key needs the set-up's type and address alone.
+    AdminWizardConfig keyed;
+    keyed.Type = elements[index].attribute(QStringLiteral("Type")).trimmed().toUpper();
+    keyed.URL = normalisedUrl(elements[index].attribute(QStringLiteral("URL")));
+    QString value;
+    ICredentialStore *store = credentialStore();
+    if (!store || !store->read(credentialKey(index, keyed, attribute), &value))
+        value = decodeBase64(elements[index].attribute(attribute));
+    return value;
+}
+
+void LMSConfig::readCredentials(AdminWizardConfig &setup, int index)
+{
+    const struct
+    {
+        const char *attribute;
+        QString *field;
+    } saved[] = {{"UserName", &setup.UserName},     {"Pwd", &setup.Pwd},
+                 {"ssoKey", &setup.ssoKey},         {"instSSOKey", &setup.instSSOKey},
+                 {"D2L_Userid", &setup.D2L_Userid}, {"D2L_Userkey", &setup.D2L_Userkey}};
+    for (const auto &s : saved)
+        *s.field = savedCredential(index, QLatin1String(s.attribute));
 }
 
 QStringList LMSConfig::getCMSAttributeList(const QString &name)

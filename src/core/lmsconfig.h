@@ -40,7 +40,16 @@ public:
     bool wizardFileExists();
     QString wizardFilePath() const { return wizardPath; }
 
-    void getAdminWizardConfig(QList<AdminWizardConfig> &list);
+    // withCredentials false leaves the six saved credentials empty: each is
+    // a credential-store read (a tenth of a second each without a keyring),
+    // so callers read them for the one set-up a log-in needs.
+    void getAdminWizardConfig(QList<AdminWizardConfig> &list, bool withCredentials = true);
+    // One saved credential (UserName, Pwd, ssoKey, instSSOKey, D2L_Userid,
+    // D2L_Userkey) of the set-up at index: the store's entry, else the
+    // attribute Base64-decoded; empty for an index outside the list.
+    QString savedCredential(int index, const QString &attribute);
+    // All six of them into setup, the set-up at index.
+    void readCredentials(AdminWizardConfig &setup, int index);
     QStringList getDescList();
     QStringList getCMSAttributeList(const QString &name);
     QString getCMSAttribute(const QString &name);

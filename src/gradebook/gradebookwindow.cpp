@@ -367,7 +367,9 @@ bool GradebookWindow::checkGradebookSetup()
     }
     LMSConfig config(QStringLiteral("./"));
     QList<AdminWizardConfig> setups;
-    config.getAdminWizardConfig(setups);
+    // No credential of any set-up is read to open the gradebook; those of
+    // the current one only when the question below may be asked.
+    config.getAdminWizardConfig(setups, false);
     const int wanted = int(settings->getLmsAdminWizardIndex());
     adminWizardIndex = wanted < setups.size() ? wanted : 0;
     adminWizardConfig = setups.value(adminWizardIndex);
@@ -376,14 +378,18 @@ bool GradebookWindow::checkGradebookSetup()
     setActionVisible(29, true);
     setActionVisible(27, false);
 
-    const AdminWizardConfig &c = adminWizardConfig;
-    bool empty = c.UserName.trimmed().isEmpty() && c.Pwd.trimmed().isEmpty() &&
-                 c.instSSOKey.trimmed().isEmpty() && c.D2L_Userid.trimmed().isEmpty() &&
-                 c.D2L_Userkey.trimmed().isEmpty() && c.ShowSetupWarning && config.isAutoLogin();
-    if (cms == LMSCanvas && !settings->getSelectedCourseMapForLms().isEmpty() &&
-        !c.ssoKey.trimmed().isEmpty())
-        empty = false;
-    if (!empty || !clsGlobalSettingsXml::getShowGBSettingAlert())
+    // The cheap conditions first; each saved credential is then read only
+    // until one is found.
+    if (!adminWizardConfig.ShowSetupWarning || !config.isAutoLogin() ||
+        !clsGlobalSettingsXml::getShowGBSettingAlert())
+        return false;
+    const auto saved = [&config, this](const char *attribute) {
+        return !config.savedCredential(adminWizardIndex, QLatin1String(attribute)).trimmed().isEmpty();
+    };
+    if (saved("UserName") || saved("Pwd") || saved("instSSOKey") || saved("D2L_Userid") ||
+        saved("D2L_Userkey"))
+        return false;
+    if (cms == LMSCanvas && !settings->getSelectedCourseMapForLms().isEmpty() && saved("ssoKey"))
         return false;
 
     QMessageBox box(QMessageBox::Information, tr("Gradebook Setup"),

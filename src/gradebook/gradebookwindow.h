@@ -166,6 +166,8 @@ public:
     const QStringList &getStudentFirstNames() const { return course->getStudentFirstNames(); }
     const QStringList &getStudentIDs() const { return course->getStudentIDs(); }
     int getAdminWizardIndex() const { return adminWizardIndex; }
+    // The current set-up as the last set-up check read it, without its saved
+    // credentials (getCurrentAdminWizardConfig reads them).
     const AdminWizardConfig &getAdminWizardConfig() const { return adminWizardConfig; }
 
     const QStringList &getUnregisteredList() const { return course->getUnregisteredList(); }

@@ -405,6 +405,7 @@ void BBIntegrator::requestFinished(QString body)
         }
     }
     // Every roster request ends with this signal, so the sync dialog goes on.
+    rosterFailed = !message.isEmpty();
     emit on_processRosterCompleted(unregisteredRemoteIDs);
     if (!message.isEmpty())
         showRosterError(message);
@@ -418,6 +419,7 @@ void BBIntegrator::requestFinishedWithErr(QNetworkReply::NetworkError errorCode,
         return;
     }
     // The network error text speaks of grades; a roster that never came is a failed roster.
+    rosterFailed = true;
     emit on_processRosterCompleted(unregisteredRemoteIDs);
     showRosterError(rosterFailedText);
 }

@@ -92,6 +92,9 @@ public:
     QString applicationKey() const { return appKey; }
     // Seconds since 1970 (UTC) for the time stamps; the system clock by default.
     void setClock(std::function<qint64()> secondsNow) { clock = std::move(secondsNow); }
+    // Ends a pending browser log-in: the call-back listener closes and
+    // verifyCredentials returns.
+    void cancelLogin() { finishLogin(); }
     // How long a browser log-in waits for the call-back; five minutes by default.
     void setLoginTimeout(int ms) { loginTimeoutMs = ms; }
     // The TLS set-up of `communication` and of every request object of this client.

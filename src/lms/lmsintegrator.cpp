@@ -151,6 +151,7 @@ void LMSIntegrator::requestFinishedWithErr(QNetworkReply::NetworkError, QString)
 
 void LMSIntegrator::prepareUnregisteredRemoteIDs()
 {
+    rosterFailed = false;
     unregisteredRemoteIDs.clear();
     if (!gradebook)
         return;

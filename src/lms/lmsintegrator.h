@@ -70,6 +70,7 @@ public:
     virtual bool getFlag();
 
     // Fills unregisteredRemoteIDs for a new roster download.
+    // Also clears rosterFailed: every roster request starts here.
     void prepareUnregisteredRemoteIDs();
     // Merges the remote ID to student login pairs a roster download found
     // into the gradebook's registrations; always true.
@@ -124,6 +125,10 @@ public:
     bool abortRequested = false;
     // Set by the sync dialog before a Canvas upload to one section.
     bool uploadToSection = false;
+    // Set by the clients whose roster ends by signal when no roster came (a
+    // refusal or a failed request), before on_processRosterCompleted; the
+    // sync dialog then looks nothing up.
+    bool rosterFailed = false;
     QString uploadSectionId;
     // Per-request state of a client.
     QMap<int, QStringList> requestRows;

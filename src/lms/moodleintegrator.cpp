@@ -344,6 +344,7 @@ void MoodleIntegrator::requestFinished(QString body)
         message = processResponse(
             body == forbidden ? QString::number(communication.httpStatus) + forbiddenTail : body);
     }
+    rosterFailed = !message.trimmed().isEmpty();
     emit on_processRosterCompleted(unregisteredRemoteIDs);
     if (!message.trimmed().isEmpty())
         showRosterError(message);
@@ -388,6 +389,7 @@ void MoodleIntegrator::requestFinishedWithErr(QNetworkReply::NetworkError errorC
         text = processResponse(replyText(communication, forbidden, forbiddenTail));
     if (text.trimmed().isEmpty())
         text = rosterFailedText;
+    rosterFailed = true;
     emit on_processRosterCompleted(unregisteredRemoteIDs);
     showRosterError(text);
 }

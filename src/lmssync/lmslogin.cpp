@@ -231,10 +231,20 @@ void LMSLogin::loginButtonClicked()
 
     const int index = int(setupIndex);
     if (ui->chkSaveCredentials->isChecked()) {
-        lmsConfig->setUserName(userName, index);
-        lmsConfig->setAutoLogin(true);
-        lmsConfig->setPwd(password, index);
-        lmsConfig->setInstSSOKey(instructorKey, index);
+        // AutoLogin only once every value is kept: a log-in with half of
+        // them would send the rest empty.
+        const bool saved = lmsConfig->setUserName(userName, index) && lmsConfig->setPwd(password, index) &&
+                           lmsConfig->setInstSSOKey(instructorKey, index);
+        lmsConfig->setAutoLogin(saved);
+        if (!saved) {
+            BXWARNING << "LMS log-in: the credentials could not be saved; AutoLogin left off";
+            QMessageBox box(QMessageBox::Warning, windowTitle(), tr("Your credentials were not saved."),
+                            QMessageBox::Ok, this);
+            box.setInformativeText(
+                tr("The system's credential store (keyring) could not keep them. You will be asked to "
+                   "log in again next time."));
+            box.exec();
+        }
     } else {
         lmsConfig->setInstSSOKey(QString(), index);
         lmsConfig->setUserName(QString(), index);

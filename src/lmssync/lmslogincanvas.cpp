@@ -20,6 +20,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QVBoxLayout>
@@ -117,6 +118,10 @@ LmsLoginCanvas::LmsLoginCanvas(BallotixSettings *settings, BallotixVariables *va
     connect(ui->buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this,
             &LmsLoginCanvas::cancelButtonClicked);
     connect(timer, &QTimer::timeout, this, &LmsLoginCanvas::webView_RequestTimeOut);
+    // Escape is Cancel, also while the web view, which keeps its keys from
+    // the dialog, holds the focus.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, ui->buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::click);
     if (canvasLoginView()) {
         // The view is the module's QWebEngineView: its signals by name.
         connect(ui->widgetLogin, SIGNAL(urlChanged(QUrl)), this, SLOT(urlChanged(QUrl)));

@@ -3,6 +3,7 @@
 #include "core/ballotixsettings.h"
 #include "core/lmsconfig.h"
 #include "core/logs.h"
+#include "lms/d2lintegrator.h"
 #include "lms/lmsintegrator.h"
 #include "lmssync/lmsclientfactory.h"
 #include "lmssync/lmsselectcourse.h"
@@ -38,12 +39,18 @@ void Ui_LmsLoginD2L::setupUi(QDialog *dialog)
     line->setFrameShadow(QFrame::Sunken);
     chkSaveCredentials = new QCheckBox(dialog);
     chkSaveCredentials->setObjectName(QStringLiteral("chkSaveCredentials"));
+    lblStatus = new QLabel(dialog);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setWordWrap(true);
+    lblStatus->setTextFormat(Qt::PlainText);
+    lblStatus->hide();
     buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
     buttonBox->setObjectName(QStringLiteral("buttonBox"));
     layout->addWidget(label);
     layout->addWidget(lblMessage, 1);
     layout->addWidget(line);
     layout->addWidget(chkSaveCredentials);
+    layout->addWidget(lblStatus);
     layout->addWidget(buttonBox);
     retranslateUi(dialog);
     QObject::connect(buttonBox, &QDialogButtonBox::rejected, dialog, &QDialog::close);
@@ -133,7 +140,26 @@ void LmsLoginD2L::loginButtonClicked()
     client->setInstSsoKey(QString());
     client->setToken(QString());
 
-    if (!client->verifyCredentials().trimmed().isEmpty()) {
+    // Without an application id the LMS refuses the sign-in page: say so and
+    // open nothing.
+    auto *d2l = qobject_cast<D2LIntegrator *>(client.get());
+    if (d2l && d2l->applicationId().trimmed().isEmpty()) {
+        BXWARNING << "D2L log-in: no application id in this installation";
+        showStatus(tr("This installation has no D2L application id, so the D2L log-in cannot start. "
+                      "Ask your campus administrator to add it to the LMS set-up."));
+        logIn->setEnabled(true);
+        return;
+    }
+    showStatus(tr("Waiting for you to log in to D2L in your web browser..."));
+    pendingLogin = d2l;
+    const QString failure = client->verifyCredentials().trimmed();
+    pendingLogin = nullptr;
+    ui->lblStatus->hide();
+    if (cancelled) {
+        logIn->setEnabled(true);
+        return;
+    }
+    if (!failure.isEmpty()) {
         logIn->setEnabled(true);
         return;
     }
@@ -182,4 +208,13 @@ void LmsLoginD2L::loginButtonClicked()
 void LmsLoginD2L::cancelButtonClicked()
 {
     cancelled = true;
+    // The browser may never call back: stop listening for it.
+    if (pendingLogin)
+        pendingLogin->cancelLogin();
+}
+
+void LmsLoginD2L::showStatus(const QString &text)
+{
+    ui->lblStatus->setText(text);
+    ui->lblStatus->show();
 }

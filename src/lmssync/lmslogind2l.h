@@ -8,6 +8,7 @@
 class BallotixSettings;
 class BallotixVariables;
 class LMSConfig;
+class D2LIntegrator;
 class LMSIntegrator;
 class QCheckBox;
 class QDialogButtonBox;
@@ -21,6 +22,8 @@ struct Ui_LmsLoginD2L
     QLabel *lblMessage = nullptr;
     QFrame *line = nullptr;
     QCheckBox *chkSaveCredentials = nullptr;
+    // What the log-in waits for, or why it cannot start; hidden when idle.
+    QLabel *lblStatus = nullptr;
     QDialogButtonBox *buttonBox = nullptr;
 
     void setupUi(QDialog *dialog);
@@ -49,6 +52,8 @@ private slots:
     void cancelButtonClicked();
 
 private:
+    void showStatus(const QString &text);
+
     Ui_LmsLoginD2L *ui;
     BallotixSettings *settings;
     BallotixVariables *variables;
@@ -60,4 +65,6 @@ private:
     QString courseMap;
     QString sectionMap;
     LMSConfig *lmsConfig;
+    // The client whose browser log-in is pending; Cancel ends its wait.
+    D2LIntegrator *pendingLogin = nullptr;
 };

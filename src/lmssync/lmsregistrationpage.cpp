@@ -5,6 +5,7 @@
 #include "core/iinstructorregistration.h"
 #include "core/lmsconfig.h"
 #include "core/lmsmanagement.h"
+#include "core/lmstype.h"
 #include "core/logs.h"
 #include "lms/lmsintegrator.h"
 #include "lmssync/lmsclientfactory.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QRadioButton>
 #include <QUrl>
 #include <QUuid>
@@ -179,12 +181,34 @@ void Ui_LMSRegistrationPage::setupUi(QWidget *page)
     warningLabel = newLabel(page, "warningLabel", true);
     warningLabel->setTextFormat(Qt::RichText);
 
+    // Two columns: the roster source and the LMS beside the export and
+    // registration options; the second stays empty until the page asks.
+    columns = new QHBoxLayout;
+    firstColumn = new QVBoxLayout;
+    secondColumn = new QVBoxLayout;
+    columns->addLayout(firstColumn, 1);
+    columns->addLayout(secondColumn, 1);
     for (QWidget *part : std::initializer_list<QWidget *>{lmsNoConfigFileBox, lmsConfigFileBox, groupBox_3,
                                                           exportUploadOptions, unregisteredOptions,
-                                                          syncingRegisteredRemotesBox, warningLabel})
-        layout->addWidget(part);
+                                                          syncingRegisteredRemotesBox})
+        firstColumn->addWidget(part);
+    firstColumn->addStretch();
+    secondColumn->addStretch();
+    layout->addLayout(columns);
+    layout->addWidget(warningLabel);
     layout->addStretch();
     retranslateUi(page);
+}
+
+void Ui_LMSRegistrationPage::useSecondColumn()
+{
+    // Stacked, the LMS groups and the options are taller than a 768-pixel
+    // screen leaves the settings dialog.
+    for (QWidget *part : std::initializer_list<QWidget *>{groupBox_3, exportUploadOptions, unregisteredOptions,
+                                                          syncingRegisteredRemotesBox}) {
+        firstColumn->removeWidget(part);
+        secondColumn->insertWidget(secondColumn->count() - 1, part);
+    }
 }
 
 void Ui_LMSRegistrationPage::retranslateUi(QWidget *)
@@ -195,7 +219,7 @@ void Ui_LMSRegistrationPage::retranslateUi(QWidget *)
                       "Otherwise, select the General (No LMS) option from the list."));
     label_2->setText(tr("Roster Source:"));
     // Item 1 is the separator once the page inserted it.
-    const bool separated = LMS->count() == 7;
+    const bool separated = LMS->count() >= 7;
     const QStringList sources{tr("General (No LMS)"), tr("Blackboard"), tr("Brightspace by D2L"),
                               tr("Canvas"),           tr("Moodle"),     tr("Sakai")};
     for (int i = 0; i < sources.size(); ++i)
@@ -251,6 +275,8 @@ LMSRegistrationPage::LMSRegistrationPage(IInstitutionSearch *search, BallotixSet
         ui->groupBox_3->hide();
         ui->syncingRegisteredRemotesBox->hide();
     }
+    if (m_courseSelection)
+        ui->useSecondColumn();
 
     // The list's index is then the LMS type, 0 standing for General (1).
     ui->LMS->insertSeparator(1);
@@ -282,7 +308,8 @@ LMSRegistrationPage::LMSRegistrationPage(IInstitutionSearch *search, BallotixSet
         m_descriptions.clear();
         ui->lblCourseSelected->clear();
     } else {
-        config.getAdminWizardConfig(m_setups);
+        // The saved credentials wait for a log-in.
+        config.getAdminWizardConfig(m_setups, false);
         ui->selectCourse->setEnabled(true);
         m_descriptions = config.getDescList();
         if (m_descriptions.size() > 1) {
@@ -324,12 +351,32 @@ QString LMSRegistrationPage::institutionRequestLink() const
 unsigned LMSRegistrationPage::listType() const
 {
     const int index = ui->LMS->currentIndex();
+    if (index == storedSourceIndex)
+        return ui->LMS->itemData(index).toUInt();
     return index <= 0 ? 1u : unsigned(index);
 }
 
 void LMSRegistrationPage::selectType(unsigned type)
 {
-    ui->LMS->setCurrentIndex(type == 1 ? 0 : int(type));
+    // A stored source the list has no entry for (Angel, or a number from
+    // elsewhere) is shown as it is, greyed, and kept unless another is picked.
+    if (ui->LMS->count() > storedSourceIndex) {
+        // Leaving the entry is no choice of the instructor's.
+        const bool blocked = ui->LMS->blockSignals(true);
+        while (ui->LMS->count() > storedSourceIndex)
+            ui->LMS->removeItem(storedSourceIndex);
+        ui->LMS->blockSignals(blocked);
+    }
+    // 0, never written by the program, reads as General.
+    if (type < unsigned(storedSourceIndex)) {
+        ui->LMS->setCurrentIndex(type <= 1 ? 0 : int(type));
+        return;
+    }
+    ui->LMS->addItem(type == unsigned(LMSAngel) ? tr("Angel") : tr("LMS type %1").arg(type), type);
+    if (auto *model = qobject_cast<QStandardItemModel *>(ui->LMS->model()))
+        if (QStandardItem *item = model->item(storedSourceIndex))
+            item->setEnabled(false);
+    ui->LMS->setCurrentIndex(storedSourceIndex);
 }
 
 void LMSRegistrationPage::replaceRoster(unsigned type)
@@ -427,7 +474,7 @@ void LMSRegistrationPage::loadSettings()
 void LMSRegistrationPage::cleanPointersType(int id)
 {
     BXDEBUG << "cleanPointersType" << id;
-    const unsigned type = id == 0 ? 1u : unsigned(id);
+    const unsigned type = id == storedSourceIndex ? listType() : id == 0 ? 1u : unsigned(id);
     if (id < 0 || type == m_lmsType)
         return;
     m_lmsType = type;
@@ -469,7 +516,7 @@ bool LMSRegistrationPage::saveSettings(bool skipInstitutionCheck)
                 index = 0;
             m_settings->setLmsAdminWizardIndex(unsigned(index));
             m_setups.clear();
-            config.getAdminWizardConfig(m_setups);
+            config.getAdminWizardConfig(m_setups, false);
             if (!m_setups.isEmpty())
                 m_setup = m_setups.at(index < m_setups.size() ? index : 0);
             m_settings->setSelectedCourseMapForLms(m_courseMap == noCourseSelected ? QString() : m_courseMap);
@@ -568,14 +615,17 @@ void LMSRegistrationPage::selectCourseButtonClicked()
             return;
         LMSConfig config(QStringLiteral("./"), m_settings);
         m_setups.clear();
-        config.getAdminWizardConfig(m_setups);
+        config.getAdminWizardConfig(m_setups, false);
         int index = 0;
         if (descriptionLabelShows()) {
-            if (!m_descriptions.isEmpty() && !m_setups.isEmpty())
+            if (!m_descriptions.isEmpty() && !m_setups.isEmpty()) {
                 m_setup = m_setups.first();
+                config.readCredentials(m_setup, 0);
+            }
         } else {
             index = ui->lmsAdminWizardDescription->currentIndex();
             m_setup = m_setups.value(index);
+            config.readCredentials(m_setup, index);
         }
         const auto run = [this](auto *login) {
             login->exec();
@@ -611,14 +661,18 @@ bool LMSRegistrationPage::autoLogin()
 {
     LMSConfig config(QStringLiteral("./"), m_settings);
     QList<AdminWizardConfig> setups;
-    config.getAdminWizardConfig(setups);
+    // The credentials of the set-up logged in to alone.
+    config.getAdminWizardConfig(setups, false);
     int index = 0;
     if (descriptionLabelShows()) {
-        if (!setups.isEmpty())
+        if (!setups.isEmpty()) {
             m_setup = setups.first();
+            config.readCredentials(m_setup, 0);
+        }
     } else {
         index = ui->lmsAdminWizardDescription->currentIndex();
         m_setup = setups.value(index);
+        config.readCredentials(m_setup, index);
     }
     m_setupIndex = unsigned(qMax(index, 0));
     if (!config.isAutoLogin())

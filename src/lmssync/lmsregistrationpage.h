@@ -14,6 +14,8 @@ class IInstitutionSearch;
 class IInstructorRegistration;
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
+class QVBoxLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -62,8 +64,15 @@ struct Ui_LMSRegistrationPage
     QLabel *label_8 = nullptr;
     QLabel *warningLabel = nullptr;
 
+    QHBoxLayout *columns = nullptr;
+    QVBoxLayout *firstColumn = nullptr;
+    QVBoxLayout *secondColumn = nullptr;
+
     void setupUi(QWidget *page);
     void retranslateUi(QWidget *page);
+    // Moves the registration server, export, unregistered-remote and
+    // registration options into the second column.
+    void useSecondColumn();
 };
 
 // The settings dialog's Gradebook tab: where the course's roster comes from
@@ -111,6 +120,9 @@ protected:
 
 private:
     // The roster source the list shows: its index, 0 standing for General.
+    // The roster-source list's entry after Sakai: a stored source it has no
+    // entry of its own for.
+    static constexpr int storedSourceIndex = 7;
     unsigned listType() const;
     void selectType(unsigned type);
     void replaceRoster(unsigned type);

@@ -171,7 +171,8 @@ bool SyncLMS::doLmsSyncAndCheckForDownloadRoster()
         return false;
     }
     const bool courseStored = !storedCourse.trimmed().isEmpty();
-    const bool result = lmsConfig.isAutoLogin() && courseStored
+    // Missing saved credentials are asked for, never sent empty.
+    const bool result = lmsConfig.isAutoLogin() && courseStored && hasSavedCredentials(type)
                             ? automaticRosterRoad(type, courseId, sectionId)
                             : loginRosterRoad(type, sectionId, courseStored, courseId);
     if (refreshesItself(type) && syncFinished)
@@ -195,6 +196,17 @@ void SyncLMS::giveSavedCredentials(LMSIntegrator *lms, const QString &type) cons
     lms->setToken(setup.ssoKey);
     lms->setD2LUserId(canvas ? QString() : setup.D2L_Userid);
     lms->setD2LUserKey(canvas ? QString() : setup.D2L_Userkey);
+}
+
+bool SyncLMS::hasSavedCredentials(const QString &type) const
+{
+    const bool withSsoKey = !setup.ssoKey.trimmed().isEmpty();
+    if (type == typeCanvas)
+        return withSsoKey;
+    if (type == typeD2L)
+        return !setup.D2L_Userid.trimmed().isEmpty() && !setup.D2L_Userkey.trimmed().isEmpty();
+    return !setup.UserName.trimmed().isEmpty() &&
+           !(withSsoKey ? setup.instSSOKey.trimmed() : setup.Pwd).isEmpty();
 }
 
 void SyncLMS::connectRoster(LMSIntegrator *lms)
@@ -337,7 +349,7 @@ bool SyncLMS::doLmsSyncAndCheckForUploadScores()
         return false;
     }
     const bool courseStored = !settings->getSelectedCourseMapForLms().trimmed().isEmpty();
-    if (!lmsConfig.isAutoLogin() || !courseStored) {
+    if (!lmsConfig.isAutoLogin() || !courseStored || !hasSavedCredentials(type)) {
         client = makeClient(type);
         client->setLmsUrl(setup.URL);
         bool cancelled = false;
@@ -527,6 +539,14 @@ void SyncLMS::CustomMessage(QString pVarHdrMessage, QString pVarMessageDetail)
 
 void SyncLMS::processRosterCompleted(QList<QString> unregisteredRemoteIDList)
 {
+    // A roster that did not come ends the sync: the client tells why, and
+    // nothing is looked up.
+    if (auto *lms = qobject_cast<LMSIntegrator *>(sender()); lms && lms->rosterFailed) {
+        BXDEBUG << "LMS sync: the roster download failed; no lookup";
+        lookupFinished = true;
+        endWithMessage(QString());
+        return;
+    }
     QList<QString> ids = unregisteredRemoteIDList;
     // Remote IDs of 8 characters are then left to the gradebook's own sync.
     if (settings->getSkipNationalSync())
@@ -602,8 +622,10 @@ void SyncLMS::downloadRegistrationDone(int success)
                         tr("Failed to get student registration for Ballotix ID %1.").arg(currentId),
                         QMessageBox::Ok, this);
         box.exec();
-        // The lookup ends here; the dialog keeps its Cancel button.
+        // The lookup and the sync end here, with the failure's words and Close.
         lookupRunning = false;
+        lookupFinished = true;
+        endWithMessage(tr("Failed to get student registration for Ballotix ID %1.").arg(currentId));
         return;
     }
     BXDEBUG << "LMS sync: registrations found:" << download->getClickerIds().size();
@@ -662,6 +684,16 @@ void SyncLMS::registerRemote(const QString &remoteId, const QString &studentId)
 {
     gradebook->replaceRemoteIDRegistration(remoteId, studentId);
     remoteIdsToStudents.insert(remoteId, studentId);
+}
+
+void SyncLMS::endWithMessage(const QString &message)
+{
+    ui->lblHeaderMessage->clear();
+    ui->lblDetailMsg->setText(message);
+    ui->progressBar->setValue(0);
+    ui->progressBar->setVisible(false);
+    ui->buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("Close"));
+    syncFinished = true;
 }
 
 void SyncLMS::syncNationalRegistrationCompleted()

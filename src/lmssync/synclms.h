@@ -110,6 +110,11 @@ private:
     void connectRoster(LMSIntegrator *client);
     void showValidationError(const QString &text);
     void resetForm();
+    // Ends a roster sync: the message alone (may be empty), no bar, Close.
+    void endWithMessage(const QString &message);
+    // The set-up holds the saved credentials an automatic log-in of the type
+    // needs; otherwise the log-in dialog asks.
+    bool hasSavedCredentials(const QString &type) const;
     // The lookup of the current ID, unless its run has ended.
     void lookUpCurrent(unsigned run);
     void lookUpNext();

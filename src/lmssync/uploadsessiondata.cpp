@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QTableWidgetItem>
 
 UploadSessionData::UploadSessionData(ActionList *actions, BallotixSettings *settings,
                                      BallotixVariables *variables, MultipleClickersWarning *warning,
@@ -38,13 +39,21 @@ void UploadSessionData::checkMultipleClickers()
 
 void UploadSessionData::displayUploadSessionDataWindow()
 {
-    if (!skipMultipleClickersCheck)
+    const bool back = skipMultipleClickersCheck;
+    if (!back)
         checkMultipleClickers();
     skipMultipleClickersCheck = false;
     if (!fillSessionTable(true, false)) {
         information(parentWidget(), tr("Upload Session Data"), tr("No session data to upload"));
         return;
     }
+    // Back from the options keeps what was ticked at Next: the sessions
+    // chosen then, where the reloaded list still has them.
+    if (back)
+        for (auto it = selectedSessions.cbegin(); it != selectedSessions.cend(); ++it)
+            if (QTableWidgetItem *item = sessionItems.value(it.key()))
+                if (item->text() == it.value().value(0))
+                    item->setCheckState(Qt::Checked);
     if (exec() != QDialog::Accepted)
         return;
     options = new UploadCustomization(this, actions, sessionMode, pointsMode, parentWidget());

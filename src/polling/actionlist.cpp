@@ -1,7 +1,6 @@
 #include "polling/actionlist.h"
 
 #include "core/ballotixvariables.h"
-#include "core/buildswitches.h"
 #include "core/logs.h"
 #include "polling/idemographicssettings.h"
 
@@ -24,7 +23,7 @@ struct ActionList::ActionSpec
     bool enabled = true;
 };
 
-ActionList::ActionList(BallotixVariables *variables, QObject *parent)
+ActionList::ActionList(BallotixVariables *variables, QObject *parent, bool gradebookSyncSwitch, bool lmsSyncSwitch)
     : QObject(parent), actionParent(parent), variables(variables)
 {
     startText = tr("&Start/ stop polling");
@@ -40,9 +39,9 @@ ActionList::ActionList(BallotixVariables *variables, QObject *parent)
     buildMenus();
 
     gradebookToolbarIds << 30 << 31 << 32;
-    if (BuildSwitches::toolbarGradebookSync)
+    if (gradebookSyncSwitch)
         gradebookToolbarIds << 25;
-    if (BuildSwitches::lmsSettingsExtras)
+    if (lmsSyncSwitch)
         gradebookToolbarIds << 26 << 29;
     gradebookToolbarIds << 28 << 27;
     gradebookToolbar = buildToolbar(gradebookToolbarIds);

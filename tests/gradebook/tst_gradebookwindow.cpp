@@ -1,6 +1,8 @@
 // The gradebook window in the application's state machine, its set-up
 // question, the roster it cannot find, and its registrations.
 
+#include "core/buildswitches.h"
+#include "core/lmsconfig.h"
 #include "gradebook/rosterimport/rosterimport.h"
 #include "gradebook/stategradebookwinshown.h"
 #include "gradebookfixture.h"
@@ -8,6 +10,7 @@
 #include "remotes/dialogs/unregisteredclicker.h"
 #include "sessions/clslectures.h"
 #include "support/messageboxanswerer.h"
+#include "support/memorycredentialstore.h"
 #include "support/screenshots.h"
 
 #include <QAction>
@@ -16,6 +19,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QToolBar>
 #include <QtTest>
 
 namespace {
@@ -52,6 +56,18 @@ QString wizardAttribute(int index, const QString &name)
         return QStringLiteral("<unreadable>");
     return document.elementsByTagName(QStringLiteral("CMS")).at(index).toElement().attribute(name);
 }
+
+// Counts the reads, each a round trip to the keyring in the program.
+class CountingStore : public MemoryCredentialStore
+{
+public:
+    bool read(const QString &key, QString *secret) override
+    {
+        ++reads;
+        return MemoryCredentialStore::read(key, secret);
+    }
+    int reads = 0;
+};
 
 } // namespace
 
@@ -155,6 +171,93 @@ private slots:
         writeFile(file, "\"#22222222\",\"MC03\"\n");
         window->clearPreviousRegistrations();
         QVERIFY(QFile::exists(file));
+    }
+
+    // The gradebook's sync actions on its toolbar follow the switches that
+    // start-up hands the action list; the build's own values keep them off.
+    void toolbarSyncActions_data()
+    {
+        QTest::addColumn<bool>("gradebookSync");
+        QTest::addColumn<bool>("lmsSync");
+        QTest::addColumn<bool>("synchronizeShown");
+        QTest::addColumn<bool>("lmsActionsShown");
+        QTest::newRow("the build's switches")
+            << BuildSwitches::toolbarGradebookSync << BuildSwitches::lmsSettingsExtras << false << false;
+        QTest::newRow("LMS sync on") << false << true << false << true;
+        QTest::newRow("gradebook sync on") << true << false << true << false;
+        QTest::newRow("both on") << true << true << true << true;
+    }
+    void toolbarSyncActions()
+    {
+        QFETCH(bool, gradebookSync);
+        QFETCH(bool, lmsSync);
+        QFETCH(bool, synchronizeShown);
+        QFETCH(bool, lmsActionsShown);
+        GradebookFixture course;
+        course.writeCourse();
+        writeWizard("<CMS Type=\"CANVAS\" URL=\"https://lms.example/\"/>", false);
+        ActionList actions(&course.variables, nullptr, gradebookSync, lmsSync);
+        auto window = course.makeWindow(&actions);
+        MessageBoxAnswerer boxes;
+        window->checkGradebookSetup();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto shown = [&actions](int id) {
+            QWidget *button = actions.gradebookToolbar->widgetForAction(actions.actions.value(id));
+            return button && button->isVisible();
+        };
+        // Synchronize is on the toolbar with its switch; a set-up file hides it.
+        QCOMPARE(actions.gradebookToolbar->actions().contains(actions.actions.value(25)), synchronizeShown);
+        QCOMPARE(shown(26), lmsActionsShown);
+        QCOMPARE(shown(29), lmsActionsShown);
+        QVERIFY(shown(30));
+        if (lmsActionsShown && synchronizeShown)
+            saveScreenshot(*window, QStringLiteral("gradebook-sync-actions"));
+        window->close();
+    }
+
+    // Six set-ups: opening the gradebook reads no saved credential unless
+    // the set-up question may be asked, then only the current set-up's
+    // until one is found; a log-in reads the current set-up's six.
+    void credentialsReadOnlyForALogIn_data()
+    {
+        QTest::addColumn<QByteArray>("warning");
+        QTest::addColumn<bool>("userSaved");
+        QTest::addColumn<int>("readsAtOpen");
+        QTest::newRow("question asked before") << QByteArray("False") << true << 0;
+        QTest::newRow("user name saved") << QByteArray("True") << true << 1;
+    }
+    void credentialsReadOnlyForALogIn()
+    {
+        QFETCH(QByteArray, warning);
+        QFETCH(bool, userSaved);
+        QFETCH(int, readsAtOpen);
+        CountingStore store;
+        GradebookFixture course;
+        course.writeCourse();
+        QByteArray setups;
+        for (int i = 0; i < 6; ++i)
+            setups += "<CMS Type=\"BB\" URL=\"https://lms" + QByteArray::number(i) +
+                      ".example/\" ShowSetupWarning=\"" + warning + "\"/>";
+        writeWizard(setups, true);
+        course.settings->setLmsAdminWizardIndex(2);
+        if (userSaved) {
+            LMSConfig config(QStringLiteral("./"));
+            QVERIFY(config.setUserName(QStringLiteral("teacher"), 2));
+        }
+        ActionList actions(&course.variables);
+        auto window = course.makeWindow(&actions);
+        store.reads = 0;
+        MessageBoxAnswerer boxes;
+        QVERIFY(!window->checkGradebookSetup());
+        QCOMPARE(store.reads, readsAtOpen);
+        QVERIFY(boxes.seen.isEmpty());
+
+        int index = -1;
+        const AdminWizardConfig setup = window->getCurrentAdminWizardConfig(index);
+        QCOMPARE(index, 2);
+        QCOMPARE(setup.UserName, QStringLiteral("teacher"));
+        QCOMPARE(store.reads, readsAtOpen + 6);
     }
 
     void rosterActionWithoutSetups_data()

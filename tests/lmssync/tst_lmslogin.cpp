@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSslConfiguration>
+#include <QMessageBox>
 #include <QtTest>
 
 using namespace lmssynctest;
@@ -237,6 +238,34 @@ private slots:
         QVERIFY(dialog->getSelectedCourse(courseMap, sectionMap));
         QCOMPARE(courseMap, QStringLiteral("13|Chemistry"));
         QCOMPARE(sectionMap, QString());
+    }
+
+    // A credential store that keeps nothing: the log-in goes on, a box says
+    // why nothing was saved, and AutoLogin stays off.
+    void failedSaveIsTold()
+    {
+        writeSetup();
+        course->store.failing = true;
+        auto dialog = makeDialog();
+        field(*dialog, "txtUsername")->setText(QStringLiteral("teacher"));
+        field(*dialog, "txtPassword")->setText(QStringLiteral(" p w "));
+        saveBox(*dialog)->setChecked(true);
+        QStringList told;
+        DialogDriver<QMessageBox> box([&told](QMessageBox *shown) {
+            told << shown->windowTitle() + QLatin1Char('|') + shown->text() + QLatin1Char('|') +
+                        shown->informativeText();
+            saveScreenshot(*shown, QStringLiteral("lmslogin-credentials-not-saved"));
+            shown->accept();
+        });
+        DialogDriver<LMSSelectCourse> list(chooseKey(QStringLiteral("13")));
+        logInButton(*dialog)->click();
+        QCOMPARE(told, QStringList{QStringLiteral(
+                           "Learning Management System|Your credentials were not saved.|The system's "
+                           "credential store (keyring) could not keep them. You will be asked to log in "
+                           "again next time.")});
+        QCOMPARE(list.count, 1);
+        QCOMPARE(Course::autoLoginAttribute(), QStringLiteral("False"));
+        QCOMPARE(saved(), QStringLiteral("|||False"));
     }
 
     // The client's own text; nothing saved or cleared, Log In again.

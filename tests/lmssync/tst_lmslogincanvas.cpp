@@ -135,6 +135,25 @@ private slots:
         QCOMPARE(peer->targetsWithToken(), 0);
     }
 
+    // Escape cancels while the web view, which keeps its keys from the
+    // dialog, holds the focus.
+    void escapeInTheViewCancels()
+    {
+        writeSetup(peer->lmsUrl());
+        auto dialog = makeDialog();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        QVERIFY(WebViewRig::waitUntil(page(*dialog), QStringLiteral("!!document.forms[0]")));
+        view(*dialog)->setFocus();
+        QTRY_VERIFY(QApplication::focusWidget() &&
+                    (QApplication::focusWidget() == view(*dialog) ||
+                     view(*dialog)->isAncestorOf(QApplication::focusWidget())));
+        screenshot(*dialog, QStringLiteral("lmslogincanvas-view-focused"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->isVisible());
+        QVERIFY(dialog->cancelled);
+        QCOMPARE(peer->tokenRequests, 0);
+    }
+
     void codeOnAnotherOriginIsIgnored()
     {
         CanvasOAuthPeer other;

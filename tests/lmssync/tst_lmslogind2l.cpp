@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QTcpServer>
+#include <QTimer>
 #include <QtTest>
 
 using namespace lmssynctest;
@@ -43,13 +44,14 @@ class TestLmsLoginD2L : public QObject
         tls.setCaCertificates({ca.caCertificate});
         return tls;
     }
-    void writeSetup(bool autoLogin, bool hideSave = false)
+    void writeSetup(bool autoLogin, bool hideSave = false, bool withAppId = true)
     {
         Course::writeWizard(QByteArray("AutoLogin=\"") + (autoLogin ? "True" : "False") +
                                 "\" HideShowSavePasswordOption=\"" + (hideSave ? "True" : "False") + "\"",
                             "Type=\"D2L\" URL=\"" + peer->lmsUrl().toUtf8() +
                                 "\" D2LUseCustomKeys=\"True\" D2LApplicationID=\"" +
-                                peer->appId.toUtf8().toBase64() + "\" D2LApplicationKey=\"" +
+                                (withAppId ? peer->appId.toUtf8().toBase64() : QByteArray()) +
+                                "\" D2LApplicationKey=\"" +
                                 peer->appKey.toUtf8().toBase64() + "\"");
         Course::writeConfig("ShowCourseID=\"False\"");
     }
@@ -165,6 +167,74 @@ private slots:
         QVERIFY(logInButton(dialog)->isEnabled());
         QString courseMap, sectionMap;
         QVERIFY(!dialog.getSelectedCourse(courseMap, sectionMap));
+    }
+
+    // Without an application id the sign-in page cannot work: the dialog
+    // says so and no browser opens.
+    void missingApplicationIdOpensNothing()
+    {
+        writeSetup(true, false, false);
+        LmsLoginD2L dialog(course->settings.get(), &course->variables, Course::setup(), 0, false, nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        TestBrowser browser(trustingTestCa());
+        MessageBoxAnswerer answerer;
+        logInButton(dialog)->click();
+        QCOMPARE(browser.opened.size(), 0);
+        auto *status = dialog.findChild<QLabel *>(QStringLiteral("lblStatus"));
+        QVERIFY(status->isVisible());
+        QCOMPARE(status->text(),
+                 QStringLiteral("This installation has no D2L application id, so the D2L log-in cannot start. "
+                                "Ask your campus administrator to add it to the LMS set-up."));
+        QVERIFY(dialog.isVisible());
+        QVERIFY(logInButton(dialog)->isEnabled());
+        QVERIFY(answerer.seen.isEmpty());
+        saveScreenshot(dialog, QStringLiteral("lmslogind2l-no-application-id"));
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 9080));
+    }
+
+    // While the browser log-in is pending the dialog says it waits; Cancel
+    // ends the wait and closes the call-back listener.
+    void cancelWhileWaitingClosesTheListener()
+    {
+        writeSetup(true);
+        LmsLoginD2L dialog(course->settings.get(), &course->variables, Course::setup(), 0, false, nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        TestBrowser browser(trustingTestCa());
+        browser.follow = false;
+        DialogDriver<LMSSelectCourse> list(chooseKey(QStringLiteral("12")));
+        // The wait runs a loop of its own: look and cancel from inside it.
+        bool seen = false;
+        QString status;
+        bool logInEnabled = true;
+        bool portTaken = false;
+        QTimer look;
+        connect(&look, &QTimer::timeout, &dialog, [&] {
+            if (seen || browser.opened.isEmpty())
+                return;
+            seen = true;
+            auto *label = dialog.findChild<QLabel *>(QStringLiteral("lblStatus"));
+            status = label->isVisible() ? label->text() : QString();
+            logInEnabled = logInButton(dialog)->isEnabled();
+            QTcpServer probe;
+            portTaken = !probe.listen(QHostAddress::LocalHost, 9080);
+            saveScreenshot(dialog, QStringLiteral("lmslogind2l-waiting"));
+            dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+        });
+        look.start(5);
+        logInButton(dialog)->click();
+        QVERIFY(seen);
+        QCOMPARE(browser.opened.size(), 1);
+        QCOMPARE(status, QStringLiteral("Waiting for you to log in to D2L in your web browser..."));
+        QVERIFY(!logInEnabled);
+        QVERIFY(portTaken);
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(dialog.cancelled);
+        QCOMPARE(list.count, 0);
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 9080));
     }
 };
 

@@ -26,6 +26,7 @@
 #include <QSslConfiguration>
 #include <QTranslator>
 #include <QUuid>
+#include <QStandardItemModel>
 #include <QtTest>
 
 using namespace lmssynctest;
@@ -224,6 +225,64 @@ private slots:
         QVERIFY(page->saveSettings(false));
         QCOMPARE(course->settings->getCms(), cms);
         QCOMPARE(answerer.seen, QStringList());
+    }
+
+    // A stored source the list has no entry for shows as a greyed entry of
+    // its name and is saved unchanged, until another one is picked.
+    void storedSourceWithoutEntryIsKept_data()
+    {
+        QTest::addColumn<unsigned>("cms");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Angel") << 7u << "Angel";
+        QTest::newRow("unknown number") << 11u << "LMS type 11";
+    }
+    void storedSourceWithoutEntryIsKept()
+    {
+        QFETCH(unsigned, cms);
+        QFETCH(QString, shown);
+        course->settings->setCms(cms);
+        auto page = shownPage();
+        auto *list = child<QComboBox>(*page, "LMS");
+        QCOMPARE(list->count(), 8);
+        QCOMPARE(list->currentIndex(), 7);
+        QCOMPARE(list->currentText(), shown);
+        auto *model = qobject_cast<QStandardItemModel *>(list->model());
+        QVERIFY(model);
+        QVERIFY(!model->item(7)->isEnabled());
+        if (cms == 7u)
+            saveScreenshot(*page, QStringLiteral("lmsregistrationpage-stored-angel"));
+        MessageBoxAnswerer answerer;
+        QVERIFY(page->saveSettings(false));
+        QCOMPARE(course->settings->getCms(), cms);
+        QVERIFY(!course->settings->cmsChanged);
+
+        // Loaded again it is still there; another course's source clears it.
+        page->loadSettings();
+        QCOMPARE(list->currentIndex(), 7);
+        list->setCurrentIndex(2);
+        QVERIFY(page->saveSettings(false));
+        QCOMPARE(course->settings->getCms(), 2u);
+        page->loadSettings();
+        QCOMPARE(list->count(), 7);
+        QCOMPARE(list->currentIndex(), 2);
+    }
+
+    // With both LMS switches on and a set-up file, the page leaves the
+    // settings dialog room for its tabs, buttons and frame on a 1024 x 768
+    // screen.
+    void bothSwitchesFitASmallScreen()
+    {
+        writeTwoSetups();
+        course->settings->setSelectedCourseMapForLms(QStringLiteral("101|Biology 1"));
+        auto page = shownPage(true, true);
+        QVERIFY(child<QGroupBox>(*page, "lmsConfigFileBox")->isVisible());
+        QVERIFY(child<QGroupBox>(*page, "syncingRegisteredRemotesBox")->isVisible());
+        const QSize wanted = page->sizeHint().expandedTo(page->minimumSizeHint());
+        saveScreenshot(*page, QStringLiteral("lmsregistrationpage-both-switches"));
+        // The dialog around the page: title bar, tab bar, Save and Cancel,
+        // margins, and a panel of the desktop.
+        QVERIFY2(wanted.height() <= 768 - 220, qPrintable(QString::number(wanted.height())));
+        QVERIFY2(wanted.width() <= 1024 - 60, qPrintable(QString::number(wanted.width())));
     }
 
     void listChangeReplacesTheRosterAtOnce()

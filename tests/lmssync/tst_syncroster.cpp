@@ -5,6 +5,7 @@
 // roster and written to "RemoteID.csv". Screenshots of its states.
 
 #include "../gradebook/coursefixture.h"
+#include "core/buildswitches.h"
 #include "lmssync/lmslogin.h"
 #include "lmssync/synclms.h"
 #include "lmssyncfixture.h"
@@ -18,6 +19,7 @@
 #include "support/pluginpeer.h"
 #include "support/registrationdoubles.h"
 #include "support/registrationlookuppeer.h"
+#include "support/screenshots.h"
 
 #include <QDialogButtonBox>
 #include <QJsonArray>
@@ -27,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QToolBar>
 #include <QtTest>
 
@@ -292,6 +295,7 @@ private slots:
         QCOMPARE(readFile(remoteIdPath()), written);
     }
 
+    // A failed lookup ends the sync: the failure's words and Close.
     void failedLookupStops()
     {
         makeCourse(1, {});
@@ -304,9 +308,16 @@ private slots:
                  QStringList{"Synchronize|Failed to get student registration for Ballotix ID 00000001.|"});
         QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
         QVERIFY(!lookup->requestedIds().contains(QStringLiteral("00000002")));
-        QVERIFY(!sync->isLookupFinished());
-        QCOMPARE(button()->text(), QStringLiteral("Cancel"));
+        QVERIFY(sync->isLookupFinished());
+        QCOMPARE(button()->text(), QStringLiteral("Close"));
+        QCOMPARE(detail(), QStringLiteral("Failed to get student registration for Ballotix ID 00000001."));
+        QCOMPARE(sync->form().lblHeaderMessage->text(), QString());
+        QVERIFY(!sync->form().progressBar->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(sync.get()));
+        saveScreenshot(*sync, QStringLiteral("syncroster-lookup-failed"));
         QCOMPARE(readFile(remoteIdPath()), remoteIdFile);
+        button()->click();
+        QVERIFY(!sync->isVisible());
     }
 
     void progressTexts()
@@ -447,6 +458,72 @@ private slots:
         QVERIFY(loads.size() >= 1);
     }
 
+    // AutoLogin on and a course stored, but nothing saved: the log-in
+    // dialog asks, and nothing goes to the LMS with empty credentials.
+    void missingCredentialsOpenTheLogIn()
+    {
+        PluginPeer peer(PluginPeer::Site::Blackboard);
+        QVERIFY(peer.start(ca));
+        Course::writeWizard("AutoLogin=\"True\"", "Type=\"BB\" URL=\"" + peer.lmsUrl().toUtf8() + "\"");
+        Course::writeConfig("ShowCourseID=\"False\"");
+        makeCourse(2, {"0000000A"});
+        course->settings->setSelectedCourseMapForLms(QStringLiteral("12|Biology"));
+        DialogDriver<LMSLogin> login([](LMSLogin *shown) {
+            saveScreenshot(*shown, QStringLiteral("syncroster-login-for-missing-credentials"));
+            shown->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+        });
+        MessageBoxAnswerer boxes;
+        sync->displaySyncRosterWindow();
+        QCOMPARE(login.count, 1);
+        QVERIFY(sync->wasLoginCancelled());
+        QCOMPARE(peer.requests().size(), 0);
+        QVERIFY(boxes.seen.isEmpty());
+        QCOMPARE(lookup->requestedIds(), QStringList());
+    }
+
+    // Saved credentials the LMS refuses: its message alone ends the sync,
+    // without the processing text and without a lookup.
+    void refusedRosterEndsWithItsMessage()
+    {
+        PluginPeer peer(PluginPeer::Site::Blackboard);
+        QVERIFY(peer.start(ca));
+        Course::writeWizard("AutoLogin=\"True\"", "Type=\"BB\" URL=\"" + peer.lmsUrl().toUtf8() + "\"");
+        Course::writeConfig("ShowCourseID=\"False\"");
+        LMSConfig config(QStringLiteral("./"));
+        QVERIFY(config.setUserName(peer.login, 0));
+        QVERIFY(config.setPwd(QStringLiteral("wrong"), 0));
+        makeCourse(2, {"0000000A"});
+        course->settings->setSelectedCourseMapForLms(QStringLiteral("12|Biology"));
+        MessageBoxAnswerer boxes;
+        QStringList headers;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            const QString header = sync->form().lblHeaderMessage->text();
+            if (headers.isEmpty() || headers.last() != header)
+                headers << header;
+        });
+        watch.start(1);
+        bool shot = false;
+        runSync([&] {
+            if (boxes.seen.isEmpty())
+                return false;
+            if (!shot) {
+                saveScreenshot(*sync, QStringLiteral("syncroster-roster-refused"));
+                shot = true;
+            }
+            return true;
+        });
+        QCOMPARE(boxes.seen.size(), 1);
+        QVERIFY2(boxes.seen.at(0).startsWith(QStringLiteral("Roster Download Error|")),
+                 qPrintable(boxes.seen.at(0)));
+        QVERIFY2(!headers.contains(QStringLiteral("Received roster information, processing...")),
+                 qPrintable(headers.join(QLatin1Char('/'))));
+        QCOMPARE(button()->text(), QStringLiteral("Close"));
+        QCOMPARE(detail(), QString());
+        QCOMPARE(lookup->requestedIds(), QStringList());
+        QCOMPARE(readFile(remoteIdPath()), remoteIdFile);
+    }
+
     // No stored course: the log-in runs without the client and stores the
     // course chosen, then once more with it, and the roster downloads.
     // A cancelled log-in leaves the registrations as they were.
@@ -541,7 +618,8 @@ private slots:
     // gradebook toolbar; the actions themselves exist for the machine.
     void productionToolbarLacksTheSyncActions()
     {
-        ActionList list(&course->variables);
+        ActionList list(&course->variables, nullptr, BuildSwitches::toolbarGradebookSync,
+                        BuildSwitches::lmsSettingsExtras);
         for (int id : {26, 29}) {
             QVERIFY(list.actions.value(id));
             QVERIFY(!list.gradebookToolbar->actions().contains(list.actions.value(id)));

@@ -5,6 +5,7 @@
 
 #include "gradebook/model/coursegradebook.h"
 #include "lms/canvasintegrator.h"
+#include "lmssync/lmslogin.h"
 #include "lmssync/synclms.h"
 #include "lmssync/transmissionreport.h"
 #include "lmssync/uploadsessiondata.h"
@@ -270,6 +271,26 @@ private slots:
         QVERIFY(syncScores()->isEnabled());
     }
 
+    // AutoLogin on and a course stored, but nothing saved: the log-in
+    // dialog asks; cancelled, no session choice opens and nothing is sent.
+    void missingCredentialsOpenTheLogIn()
+    {
+        PluginPeer site(PluginPeer::Site::Blackboard);
+        QVERIFY(site.start(ca));
+        Course::writeWizard("AutoLogin=\"True\"", "Type=\"BB\" URL=\"" + site.lmsUrl().toUtf8() + "\"");
+        Course::writeConfig("ShowCourseID=\"False\"");
+        course->settings->setSelectedCourseMapForLms(QStringLiteral("12|Biology"));
+        connect(actions->actions.value(33), &QAction::triggered, this, [this] { ++choices; });
+        DialogDriver<LMSLogin> login([](LMSLogin *shown) {
+            shown->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+        });
+        MessageBoxAnswerer boxes({QStringLiteral("Continue Sync")});
+        sync->displaySyncScoresWindow();
+        QCOMPARE(login.count, 1);
+        QCOMPARE(choices, 0);
+        QCOMPARE(site.requests().size(), 0);
+    }
+
     // Brightspace with saved credentials asks about non-students first;
     // Cancel there makes no client and opens no session choice.
     void brightspaceNonStudents_data()
@@ -285,6 +306,10 @@ private slots:
         QFETCH(int, choicesOpened);
         Course::writeWizard("AutoLogin=\"True\"", "Type=\"D2L\" URL=\"https://127.0.0.1:1/\"");
         Course::writeConfig("ShowCourseID=\"False\"");
+        // The automatic road needs the saved user id and key.
+        LMSConfig config(QStringLiteral("./"));
+        QVERIFY(config.setD2LUserId(QStringLiteral("id"), 0));
+        QVERIFY(config.setD2LUserKey(QStringLiteral("key"), 0));
         course->settings->setSelectedCourseMapForLms(QStringLiteral("12|Biology"));
         connect(actions->actions.value(33), &QAction::triggered, this, [this] { ++choices; });
         MessageBoxAnswerer boxes({answer});

@@ -239,8 +239,9 @@ private slots:
     }
 
     // Bob's two remotes answered in one session: the first display warns
-    // (initiator 5); Back triggers action 33, whose list comes back with no
-    // tick and no second check; a normal display after it checks again.
+    // (initiator 5); Back triggers action 33, whose list comes back with the
+    // session ticked before and no second check; a normal display after it
+    // checks again and starts with nothing ticked.
     void backWithoutASecondCheck()
     {
         QAction *uploadAction = actions->actions.value(33);
@@ -270,24 +271,37 @@ private slots:
         QCOMPARE(students.loads, 1);
         QCOMPARE(triggered.size(), 1);
 
-        bool unticked = false;
+        auto ticked = [](UploadSessionData *list) {
+            QStringList names;
+            for (QTableWidgetItem *item : qAsConst(list->sessionItems))
+                if (item->checkState() == Qt::Checked)
+                    names << item->text();
+            return names;
+        };
+        QStringList tickedAfterBack{QStringLiteral("<not shown>")};
         ModalStep::when<UploadSessionData>(
             [&](UploadSessionData *list) {
-                unticked = true;
-                for (QTableWidgetItem *item : qAsConst(list->sessionItems))
-                    unticked = unticked && item->checkState() == Qt::Unchecked;
+                tickedAfterBack = ticked(list);
+                saveScreenshot(*list, QStringLiteral("upload-sessions-after-back"));
                 list->reject();
             },
             steps.get());
-        QTRY_VERIFY(unticked);
+        QTRY_COMPARE(tickedAfterBack, QStringList{QStringLiteral("Week 2")});
         QCOMPARE(students.loads, 1);
         QCOMPARE(started.size(), 0);
 
         ModalStep::when<MultipleClickersWarning>([](MultipleClickersWarning *shown) { shown->reject(); },
                                                  steps.get());
-        ModalStep::when<UploadSessionData>([](UploadSessionData *list) { list->reject(); }, steps.get());
+        QStringList tickedAfterOpening{QStringLiteral("<not shown>")};
+        ModalStep::when<UploadSessionData>(
+            [&](UploadSessionData *list) {
+                tickedAfterOpening = ticked(list);
+                list->reject();
+            },
+            steps.get());
         dialog->displayUploadSessionDataWindow();
         QCOMPARE(students.loads, 2);
+        QCOMPARE(tickedAfterOpening, QStringList());
     }
 
     void noSessions()

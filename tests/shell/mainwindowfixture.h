@@ -177,13 +177,13 @@ public:
         return folder.filePath(QStringLiteral("Classes/") + course + QStringLiteral("/SessionData/"));
     }
 
-    MainWindow &makeWindow()
+    MainWindow &makeWindow(bool webAndCloudSwitch = false)
     {
         window.reset();
         courseModel = std::make_unique<CourseModel>(qApp);
         window = std::make_unique<MainWindow>(courseModel.get(), controller.get(), &zu, &nimb, settings.get(),
                                               &loans, appSettings.get(), resumeParser.get(), actions.get(),
-                                              &style, variables.get(), nullptr, &spp);
+                                              &style, variables.get(), nullptr, &spp, webAndCloudSwitch);
         window->setPause([this](int ms) { pauses << ms; });
         window->setPreviousRegistrations(&registrations);
         return *window;

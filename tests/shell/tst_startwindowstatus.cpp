@@ -1,3 +1,4 @@
+#include "core/buildswitches.h"
 #include "mainwindowfixture.h"
 #include "platform/process_launcher.h"
 #include "shell/startwindow/aboutapp.h"
@@ -363,6 +364,30 @@ private slots:
         // The web and cloud light stays hidden in this build.
         QVERIFY(buttonNamed(window, "zuEnabledToolButton")->isHidden());
         QVERIFY(labelNamed(window, "zuEnabledLabel")->isHidden());
+    }
+
+    // The web and cloud light follows the switch start-up hands the window;
+    // the build's own value keeps it hidden.
+    void webAndCloudLight_data()
+    {
+        QTest::addColumn<bool>("webAndCloudSwitch");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("the build's switch") << BuildSwitches::webAndCloudSources << false;
+        QTest::newRow("switch on") << true << true;
+    }
+    void webAndCloudLight()
+    {
+        QFETCH(bool, webAndCloudSwitch);
+        QFETCH(bool, shown);
+        MainWindowRig rig;
+        rig.makeCourses({"Bio"});
+        MainWindow &window = rig.makeWindow(webAndCloudSwitch);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(buttonNamed(window, "zuEnabledToolButton")->isVisible(), shown);
+        QCOMPARE(labelNamed(window, "zuEnabledLabel")->isVisible(), shown);
+        if (shown)
+            QVERIFY(shoot(window, QStringLiteral("start-window-web-and-cloud-light")));
     }
 
     void visibility()

@@ -584,14 +584,17 @@ AdminWizardConfig CourseGradebook::getCurrentAdminWizardConfig(int &index) const
 {
     LMSConfig config(QStringLiteral("./"));
     QList<AdminWizardConfig> setups;
-    config.getAdminWizardConfig(setups);
+    // The saved credentials of the current set-up alone: a log-in needs them.
+    config.getAdminWizardConfig(setups, false);
     if (setups.isEmpty()) {
         index = -1;
         return AdminWizardConfig();
     }
     const unsigned wanted = settings->getLmsAdminWizardIndex();
     index = wanted < unsigned(setups.size()) ? int(wanted) : 0;
-    return setups.at(index);
+    AdminWizardConfig setup = setups.at(index);
+    config.readCredentials(setup, index);
+    return setup;
 }
 
 bool CourseGradebook::isRosterFileMissing() const

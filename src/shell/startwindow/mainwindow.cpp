@@ -2,7 +2,6 @@
 
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
-#include "core/buildswitches.h"
 #include "core/clsglobalsettingsxml.h"
 #include "core/coursemodel.h"
 #include "core/iinstructorregistration.h"
@@ -94,11 +93,12 @@ MainWindow::MainWindow(CourseModel *courseModel, Controller *controller, ICourse
                        ILoanedRemotes *loanedRemotes, QSettings *appSettings,
                        ResumeSessionParser *resumeParser, ActionList *actions, IDesignStyle *design,
                        BallotixVariables *variables, QSplashScreen *splash, ISppProgressWindow *sppProgress,
-                       QWidget *parent)
+                       bool webAndCloudSwitch, QWidget *parent)
     : QMainWindow(parent), courseModel(courseModel), controller(controller), zuManager(zuManager),
       nimbManager(nimbManager), settings(settings), loanedRemotes(loanedRemotes), appSettings(appSettings),
       resumeParser(resumeParser), actions(actions), design(design), variables(variables), splash(splash),
-      sppProgress(sppProgress), pause([](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }),
+      sppProgress(sppProgress), webAndCloudSwitch(webAndCloudSwitch),
+      pause([](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }),
       folderRename([](const QString &from, const QString &to) { return QDir().rename(from, to); })
 {
     // The window flags before the children: changing them later re-parents
@@ -117,7 +117,7 @@ MainWindow::MainWindow(CourseModel *courseModel, Controller *controller, ICourse
     if (design)
         setStyleSheet(design->getMainWindowStyleSheet());
     setupUi();
-    if (!BuildSwitches::webAndCloudSources) {
+    if (!webAndCloudSwitch) {
         zuEnabledLabel->hide();
         zuEnabledToolButton->hide();
     }
@@ -162,10 +162,10 @@ MainWindow::MainWindow(CourseModel *courseModel, Controller *controller, ICourse
         BXDEBUG << "BeforeLoadData";
         if (!clsGlobalSettingsXml::getNimbEnabled()) {
             // The services are reached only when their sources exist.
-            if (BuildSwitches::webAndCloudSources && zuManager)
+            if (webAndCloudSwitch && zuManager)
                 zuManager->loadData();
             const bool enabled =
-                BuildSwitches::webAndCloudSources && zuManager && zuManager->isCourseEnabled();
+                webAndCloudSwitch && zuManager && zuManager->isCourseEnabled();
             const bool configReadable = QFile(QStringLiteral("Resources/Web_Voting_Config.xml")).exists();
             writeLogDump(QtDebugMsg,
                          QStringLiteral("web course enabled=%1, web voting configuration readable=%2")
@@ -519,7 +519,7 @@ void MainWindow::courseChanged(const QString &name)
         if (settings->getMobileTab())
             cloudRefresh();
     } else {
-        if (BuildSwitches::webAndCloudSources && zuManager)
+        if (webAndCloudSwitch && zuManager)
             zuManager->loadDataForOneCourse();
         webRefresh();
     }
@@ -580,7 +580,7 @@ void MainWindow::applyCourseSelected(bool selected, bool touchCourseSettings)
         }
         baseConnectedLabel->hide();
         baseConnectedToolButton->hide();
-        if (BuildSwitches::webAndCloudSources) {
+        if (webAndCloudSwitch) {
             zuEnabledLabel->hide();
             zuEnabledToolButton->hide();
         }
@@ -610,7 +610,7 @@ void MainWindow::applyCourseSelected(bool selected, bool touchCourseSettings)
     }
     baseConnectedLabel->show();
     baseConnectedToolButton->show();
-    if (BuildSwitches::webAndCloudSources) {
+    if (webAndCloudSwitch) {
         zuEnabledLabel->show();
         zuEnabledToolButton->show();
     }
@@ -619,7 +619,7 @@ void MainWindow::applyCourseSelected(bool selected, bool touchCourseSettings)
 void MainWindow::webRefresh()
 {
     // Asks nothing while no web source is registered.
-    const bool enabled = BuildSwitches::webAndCloudSources && zuManager && zuManager->isCourseEnabled();
+    const bool enabled = webAndCloudSwitch && zuManager && zuManager->isCourseEnabled();
     if (controller)
         controller->setZuEnabled(enabled);
     updateZuEnabledIndicator(enabled);
@@ -751,7 +751,7 @@ void MainWindow::createNewCourse()
         if (settings->getMobileTab())
             cloudRefresh();
     } else {
-        if (BuildSwitches::webAndCloudSources && zuManager)
+        if (webAndCloudSwitch && zuManager)
             zuManager->loadData();
         webRefresh();
     }
@@ -1057,7 +1057,7 @@ void MainWindow::updateBaseConnectedIndicator(bool connected)
 void MainWindow::updateZuEnabledIndicator(bool enabled, unsigned)
 {
     webCourse = enabled;
-    if (!BuildSwitches::webAndCloudSources)
+    if (!webAndCloudSwitch)
         return;
     zuEnabledToolButton->setEnabled(enabled);
     zuEnabledLabel->setText(enabled ? tr("Ballotix Student app enabled")
@@ -1067,7 +1067,7 @@ void MainWindow::updateZuEnabledIndicator(bool enabled, unsigned)
 void MainWindow::updateNimbEnabledIndicator(bool enabled, unsigned)
 {
     cloudCourse = enabled;
-    if (!BuildSwitches::webAndCloudSources)
+    if (!webAndCloudSwitch)
         return;
     zuEnabledToolButton->setEnabled(enabled);
     const QString text =

@@ -68,7 +68,7 @@ public:
                ICourseServiceManager *nimbManager, BallotixSettings *settings, ILoanedRemotes *loanedRemotes,
                QSettings *appSettings, ResumeSessionParser *resumeParser, ActionList *actions,
                IDesignStyle *design, BallotixVariables *variables, QSplashScreen *splash,
-               ISppProgressWindow *sppProgress, QWidget *parent = nullptr);
+               ISppProgressWindow *sppProgress, bool webAndCloudSwitch = false, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // Hooks for tests; the converter defaults to the session-file
@@ -206,6 +206,9 @@ private:
     BallotixVariables *variables;
     QSplashScreen *splash;
     ISppProgressWindow *sppProgress;
+    // The web-and-cloud sources switch, handed down by start-up: the web and
+    // cloud indicators and the services' course data only when on.
+    bool webAndCloudSwitch;
     IPreviousRegistrations *previousRegistrations = nullptr;
     ISelfPacedDialogs *selfPacedDialogs = nullptr;
     IInstructorRegistration *instructorRegistration = nullptr;
