@@ -1010,9 +1010,10 @@ QString clsSession::getStartTime()
 
 QString clsSession::getSessionTime()
 {
+    // Minutes keep two digits: "10:02 AM", never "10:2 AM".
     if (sessionTime.isEmpty())
         sessionTime = QTime::fromString(getRawStartTime(), QStringLiteral("hh:mm:ss"))
-                          .toString(QStringLiteral("h:m AP"));
+                          .toString(QStringLiteral("h:mm AP"));
     return sessionTime;
 }
 
