@@ -19,6 +19,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <QXmlStreamReader>
 
 const QString DemographicsSettings::pollTable = QStringLiteral("demographicsPoll");
 const QString DemographicsSettings::responseTable = QStringLiteral("demographicsResponse");
@@ -713,7 +714,11 @@ void DemographicsSettings::portFromXmlToDatabase(const QString &path)
         // What parsed before an error is no set-up: a damaged file imports
         // as one that cannot be read.
         QString error;
-        if (!GuardedXml::setContent(&document, xml.readAll(), &error)) {
+        const QByteArray bytes = xml.readAll();
+        // Through the stream reader: the DOM's own reader keeps only the
+        // low 16 bits of a character reference beyond U+FFFF ("&#x1F600;").
+        QXmlStreamReader reader(bytes);
+        if (!GuardedXml::withinLimits(bytes, &error) || !document.setContent(&reader, false, &error)) {
             BXWARNING << "DemographicsSettings: the older demographics file does not parse:" << error;
             document = QDomDocument();
         }

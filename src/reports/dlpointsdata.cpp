@@ -34,8 +34,9 @@ QString DLPointsData::getStudentSessionPoints(const QString &name, const QString
     const bool unregistered = name.isEmpty() && studentId.isEmpty();
     if (!unregistered && !reserved.isEmpty())
         return QString();
-    // The gradebook's own count: a lent remote's points go to the borrower
-    // alone, and the session's cap holds.
+    // The gradebook's own count (SessionPoints): a remote lent for the
+    // session scores for its borrower alone, not for the student it is
+    // registered to, and the session's cap holds.
     const SessionPoints found = unregistered ? SessionPoints::ofUnregistered(session, remoteId)
                                              : SessionPoints::ofStudent(session, registrations, studentId);
     if (!found.present) {

@@ -11,21 +11,26 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSpacerItem>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 SessionChooser::SessionChooser(BallotixSettings *settings, BallotixVariables *variables,
                                CourseGradebook *gradebook, QWidget *parent)
     : QDialog(parent), exportData(new DLExportData(settings, variables, gradebook)), settings(settings),
       variables(variables), gradebook(gradebook)
 {
-    resize(509, 476);
+    resize(formWidth, 476);
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(20);
     layout->setContentsMargins(20, 20, 20, 20);
@@ -172,7 +177,27 @@ bool SessionChooser::fillSessionTable(bool longDate, bool ticked)
         table->setRowHeight(i, 30);
     }
     table->setSortingEnabled(true);
+    fitColumnsToContents();
     return true;
+}
+
+void SessionChooser::fitColumnsToContents()
+{
+    // Titles and long dates are shown whole: each column as wide as its
+    // widest text, and the form widened to hold both, within the screen.
+    QHeaderView *header = table->horizontalHeader();
+    header->setStretchLastSection(false);
+    table->resizeColumnsToContents();
+    int needed = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < table->columnCount(); ++c)
+        needed += header->sectionSize(c);
+    const QMargins margins = layout()->contentsMargins();
+    needed += margins.left() + margins.right();
+    const QScreen *shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    const int room = shown ? shown->availableGeometry().width() : needed;
+    // Wider than the screen: the columns keep their widths and scroll.
+    header->setStretchLastSection(needed <= room);
+    setFixedWidth(std::max(formWidth, std::min(needed, room)));
 }
 
 void SessionChooser::selectAllButtonClicked()

@@ -56,6 +56,10 @@ protected:
     // The duplicate-remote warning for the chosen sessions, shown as the
     // given initiator's and waited for; it informs, the caller goes on.
     static void showMultipleClickers(MultipleClickersWarning *warning, uint initiator);
+    // The form's width; a table of long texts widens it.
+    static constexpr int formWidth = 509;
+    // Sizes the columns to their texts and widens the form to show them.
+    void fitColumnsToContents();
     // Loads the course and lists its sessions; false when it has none.
     // forReport: the report's long date text and every row ticked, else
     // the export's date text and no row ticked.

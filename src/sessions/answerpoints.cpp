@@ -25,6 +25,11 @@ QStringList splitValue(const QString &value)
 
 } // namespace
 
+bool isBlankKey(const QString &answers)
+{
+    return answers.trimmed().compare(QLatin1String("BLANK"), Qt::CaseInsensitive) == 0;
+}
+
 QString numericKey(const QString &text, unsigned figures)
 {
     bool ok = false;

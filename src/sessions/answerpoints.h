@@ -19,6 +19,13 @@ QString numericKey(const QString &text, unsigned figures);
 // has no points part.
 double responseValuePoints(const QString &value);
 
+// "BLANK" (any case, blanks around) as an answer key's row or a question's
+// cans: the question has no correct answer, yet it counts its points. The
+// writer keeps it as the question's cans with the row's points, no answer
+// matches it (typing "BLANK" included), and scoring adds its correct-answer
+// points to the possible points as for any question with a correct answer.
+bool isBlankKey(const QString &answers);
+
 class AnswerPoints
 {
 public:

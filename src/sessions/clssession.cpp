@@ -619,7 +619,10 @@ void clsSession::buildQuestionInfo(const Content &content)
         const QString upperType = p.upperType();
         const QString idxText = p.attribute(tagIdx).trimmed();
         const QString cans = p.attribute(tagCans).trimmed();
-        const QString correct = upperType == QLatin1String("MC") ? toChoiceLetter(cans) : cans;
+        // A BLANK key question has no correct answer, yet keeps its points.
+        const QString correct = isBlankKey(cans) ? QString()
+                                : upperType == QLatin1String("MC") ? toChoiceLetter(cans)
+                                                                   : cans;
 
         QHash<QString, QStringList> info;
         info.insert(QStringLiteral("isAnonymous"), {p.attribute(tagIsap).trimmed()});
@@ -1010,9 +1013,10 @@ QString clsSession::getStartTime()
 
 QString clsSession::getSessionTime()
 {
+    // Minutes keep two digits: "10:02 AM", never "10:2 AM".
     if (sessionTime.isEmpty())
         sessionTime = QTime::fromString(getRawStartTime(), QStringLiteral("hh:mm:ss"))
-                          .toString(QStringLiteral("h:m AP"));
+                          .toString(QStringLiteral("h:mm AP"));
     return sessionTime;
 }
 
@@ -1307,7 +1311,7 @@ void clsSession::scoreCountedQuestion(const Question &p, int idx, Remotes &remot
         else
             record.answer = trimmedAnswer;
         record.points = earned;
-        record.correctAnswer = cans;
+        record.correctAnswer = isBlankKey(cans) ? QString() : cans;
         if (points.isNumeric() && isAnswered)
             record.formattedAnswer = numericKey(trimmedAnswer, points.figures());
         if (!remote.answers)
@@ -1326,7 +1330,8 @@ void clsSession::scoreCountedQuestion(const Question &p, int idx, Remotes &remot
     takeAnyPoints(p, points);
 
     // What the question can give: an anonymous one only what answering at
-    // all earns.
+    // all earns; a BLANK key question its correct-answer points as well,
+    // though no answer earns them.
     const bool anonymousQuestion = p.attribute(tagIsap).trimmed().toUpper() == flagYes;
     if (anonymousQuestion && points.hasAnyPoints())
         totalPointsPossible += std::max(highest, points.questionAnyPoints());

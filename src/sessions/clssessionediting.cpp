@@ -3,6 +3,7 @@
 
 #include "core/guardedxml.h"
 #include "core/logs.h"
+#include "sessions/answerpoints.h"
 #include "sessions/clssession.h"
 #include "sessions/sessionfilenames.h"
 #include "sessions/xmlfilehandler.h"
@@ -40,9 +41,11 @@ QString countOf(const QString &value)
         .value(0);
 }
 
+// A BLANK key question has none: no answer earns its correct-answer points.
 QStringList correctItems(const QDomElement &question)
 {
-    return question.attribute(tagCans).trimmed().split(QLatin1Char('|'));
+    const QString cans = question.attribute(tagCans).trimmed();
+    return isBlankKey(cans) ? QStringList() : cans.split(QLatin1Char('|'));
 }
 
 bool containsIgnoringCase(const QStringList &items, const QString &text)

@@ -368,11 +368,10 @@ bool isBlank(const QString &text)
     return true;
 }
 
-// A key row that marks a question without a correct answer.
+// A key row without accepted answers: BLANK, or none (beyond the key).
 bool isBlankKeyRow(const QString &answers)
 {
-    const QString upper = answers.trimmed().toUpper();
-    return upper.isEmpty() || upper == QLatin1String("BLANK");
+    return answers.trimmed().isEmpty() || sessionfile::isBlankKey(answers);
 }
 
 double fileNumber(const QString &text)
@@ -417,7 +416,8 @@ sessionfile::AnswerPoints writeContent(QByteArray &attributes, QByteArray &lists
     values.insert(ClsXml::quuid, record.uuid.toString(QUuid::WithoutBraces));
 
     // A self-paced session's key gives each question, by its place, its
-    // correct answers and points; a BLANK row has no correct answer.
+    // correct answers and points; a BLANK row has no correct answer, but is
+    // written as BLANK so that its points still count.
     const bool keyed = !meeting.key.isEmpty();
     const QPair<QString, QString> row = meeting.key.value(written);
     const bool keyAnswers = keyed && !isBlankKeyRow(row.first);
@@ -426,7 +426,10 @@ sessionfile::AnswerPoints writeContent(QByteArray &attributes, QByteArray &lists
         correct = correct.toUpper();
     QString correctPoints = shortest(meeting.correctPoints);
     if (keyed) {
-        correct = keyAnswers ? row.first.toUpper().replace(QLatin1Char(','), QLatin1Char('|')) : QString();
+        if (keyAnswers)
+            correct = row.first.toUpper().replace(QLatin1Char(','), QLatin1Char('|'));
+        else
+            correct = sessionfile::isBlankKey(row.first) ? row.first.trimmed().toUpper() : QString();
         correctPoints = row.second;
     }
     values.insert(ClsXml::cans, correct);
@@ -457,7 +460,7 @@ sessionfile::AnswerPoints writeContent(QByteArray &attributes, QByteArray &lists
             points.addChoice(it.key(), it.value());
     } else {
         const QString answers = keyed ? correct : correct.toUpper();
-        if (!answers.isEmpty()) {
+        if (!answers.isEmpty() && !sessionfile::isBlankKey(answers)) {
             lists.append("  <").append(ClsXml::cansLs.toUtf8()).append('>').append(lineEnd);
             for (const QString &answer : answers.split(QLatin1Char('|'))) {
                 lists.append("   <").append(ClsXml::cansR.toUtf8());

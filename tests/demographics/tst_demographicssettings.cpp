@@ -550,6 +550,24 @@ private slots:
         QCOMPARE(ids(c.store->getAllQuestions()), (QStringList{"83", "1"}));
     }
 
+    // Character references beyond U+FFFF, in hexadecimal and decimal, and a
+    // character of that plane written as itself, are stored whole.
+    void importOutsideBasicPlane()
+    {
+        Course c;
+        writeFile(c.coursePath + "/Demographics.xml",
+                  "<D><Q Selected='TRUE' Title='Mood &#x1F600;' Descrip='&#128512; or not' A='\xF0\x9F\x98\x80'"
+                  " B='&#x10FFFF;'/></D>");
+        c.store->portFromXmlToDatabase(QString());
+        const QList<DemographicsQuestion> imported = c.store->getAllQuestions();
+        QCOMPARE(imported.size(), 1);
+        const QString smile = QString::fromUcs4(U"\U0001F600");
+        QCOMPARE(imported.at(0).title, QStringLiteral("Mood ") + smile);
+        QCOMPARE(imported.at(0).description, smile + QStringLiteral(" or not"));
+        QCOMPARE(imported.at(0).captions.mid(0, 2), (QStringList{smile, QString::fromUcs4(U"\U0010FFFF")}));
+        QCOMPARE(c.bankRows("WHERE ROWID = 83").value(0).title, QStringLiteral("Mood ") + smile);
+    }
+
     void importWhenAsked()
     {
         Course c;

@@ -107,21 +107,17 @@ class TestSelfPacedMeeting : public QObject
 private slots:
     void initTestCase() { WorkingFolder::quietDebugLog(); }
 
-    void keyedRunScoresAlikeEverywhere()
+    // Starts a self-paced session of the key as the start window does and
+    // keys the answers on the remotes.
+    static void runMeeting(SelfPacedRig &rig, const QList<KeyRow> &rows, const QList<Answer> &keyed)
     {
-        SelfPacedRig rig;
         const QString keyPath = rig.coursePath + QStringLiteral("/answerkey.sqlite");
-        QVERIFY(writeKey(keyPath, key));
-        // One remote belongs to a roster student; the others show as remotes.
-        writeFile(rig.coursePath + QStringLiteral("/roster.txt"),
-                  "! Lastname, Firstname, StudentID\r\nDoe, Ann, AD01\r\n");
-        writeFile(rig.coursePath + QStringLiteral("/SessionData/RemoteID.csv"), "\"#11111111\",\"AD01\"\n");
-
+        QVERIFY(writeKey(keyPath, rows));
         QVERIFY(rig.start());
         QVERIFY(rig.openClassSession());
         // As the start window starts a self-paced session.
         rig.controller->incrementSppCounter();
-        rig.controller->setSppParameters(key.size(), 0, keyPath, 0);
+        rig.controller->setSppParameters(rows.size(), 0, keyPath, 0);
         rig.parameters->questionType = IVoteConstants::AN_QUIZ;
         QVERIFY(rig.startQuestion());
         IVoteSession *quiz = rig.stack->currentSession;
@@ -129,9 +125,37 @@ private slots:
         QCOMPARE(quiz->getVoteMode(), IVoteConstants::AN_QUIZ);
         QVERIFY(rig.results()->hasAnswerKey());
         QTRY_VERIFY(rig.actions.actions[0]->isEnabled());
-        for (const Answer &a : answers)
+        for (const Answer &a : keyed)
             MeetingFixture::vote(quiz, a.remote, a.answer, IVoteConstants::AN_QUIZ, quiz->getQuizID(),
                                  a.question);
+    }
+
+    // Stopped from the toolbar: the prompt, then the run is stored and the
+    // toolbar closes itself.
+    static void stopMeeting(SelfPacedRig &rig, QString &path)
+    {
+        rig.actions.actions[0]->trigger();
+        QVERIFY(rig.polling->endSessionBox()->isVisible());
+        QSignalSpy closed(rig.startWindow, &QState::entered);
+        rig.polling->endSessionBox()->button(QMessageBox::Yes)->click();
+        QVERIFY(closed.count() > 0 || closed.wait(10000));
+        path = rig.coursePath + QStringLiteral("/SessionData/L1309231102.xml");
+        QVERIFY(QFileInfo::exists(path));
+        QVERIFY(rig.failures.isEmpty());
+    }
+
+    void keyedRunScoresAlikeEverywhere()
+    {
+        SelfPacedRig rig;
+        const QString keyPath = rig.coursePath + QStringLiteral("/answerkey.sqlite");
+        // One remote belongs to a roster student; the others show as remotes.
+        writeFile(rig.coursePath + QStringLiteral("/roster.txt"),
+                  "! Lastname, Firstname, StudentID\r\nDoe, Ann, AD01\r\n");
+        writeFile(rig.coursePath + QStringLiteral("/SessionData/RemoteID.csv"), "\"#11111111\",\"AD01\"\n");
+        runMeeting(rig, key, answers);
+        if (QTest::currentTestFailed())
+            return;
+        IVoteSession *quiz = rig.stack->currentSession;
         int accepted = 0;
         for (const auto &byRemote : quiz->getAcceptedVotesByQuestion())
             accepted += byRemote.size();
@@ -148,17 +172,11 @@ private slots:
             QCOMPARE(table->item(r, 3)->text(), expectedResults.value(id).second);
         }
 
-        // Stopped from the toolbar: the prompt, then the run is stored and
-        // the toolbar closes itself.
-        rig.actions.actions[0]->trigger();
-        QVERIFY(rig.polling->endSessionBox()->isVisible());
-        QSignalSpy closed(rig.startWindow, &QState::entered);
-        rig.polling->endSessionBox()->button(QMessageBox::Yes)->click();
-        QVERIFY(closed.count() > 0 || closed.wait(10000));
-        const QString name = QStringLiteral("L1309231102.xml");
-        const QString path = rig.coursePath + QStringLiteral("/SessionData/") + name;
-        QVERIFY(QFileInfo::exists(path));
-        QVERIFY(rig.failures.isEmpty());
+        QString path;
+        stopMeeting(rig, path);
+        if (QTest::currentTestFailed())
+            return;
+        const QString name = QFileInfo(path).fileName();
 
         // The file: each answer's score and each remote's total by the key.
         QDomDocument doc;
@@ -169,7 +187,9 @@ private slots:
         QCOMPARE(questions.size(), key.size());
         QCOMPARE(questions.at(0).toElement().attribute(ClsXml::cans), QStringLiteral("A|B"));
         QCOMPARE(questions.at(1).toElement().attribute(ClsXml::cans), QStringLiteral("3.14"));
-        QCOMPARE(questions.at(2).toElement().attribute(ClsXml::cans), QString());
+        // The BLANK row keeps its points: no answer earns them.
+        QCOMPARE(questions.at(2).toElement().attribute(ClsXml::cans), QStringLiteral("BLANK"));
+        QCOMPARE(questions.at(2).toElement().attribute(ClsXml::anspt), QStringLiteral("1.00"));
         QMap<QString, QStringList> scores;
         QMap<QString, double> totals;
         const QDomNodeList votes = doc.elementsByTagName(ClsXml::v);
@@ -187,6 +207,7 @@ private slots:
         for (auto it = expectedTotals.cbegin(); it != expectedTotals.cend(); ++it)
             QCOMPARE(document.getStudentTotalScore(it.key()), it.value());
         QCOMPARE(document.getNumberOfStudents(), expectedTotals.size());
+        QCOMPARE(document.getTotalPointsPossible(), 2 + 3 + 1 + 1.5 + 1);
 
         // And so does the gradebook's table (session column 5).
         GradebookWindow gradebook(nullptr, nullptr, nullptr, rig.settings.get(), nullptr, {}, nullptr,
@@ -196,6 +217,39 @@ private slots:
         QCOMPARE(gradebookCell(gradebook, QStringLiteral("Doe, Ann"), 5), points(7.5));
         QCOMPARE(gradebookCell(gradebook, QStringLiteral("22222222"), 5), points(3));
         QCOMPARE(gradebookCell(gradebook, QStringLiteral("33333333"), 5), points(1.5));
+        QCOMPARE(gradebookCell(gradebook, QStringLiteral("Possible Points"), 5), points(8.5));
+    }
+
+    // Four questions of a point each, one BLANK: every other answer right is
+    // 75 % in the results window, and in the gradebook of 4.00 possible.
+    void blankRowCountsTowardPossiblePoints()
+    {
+        SelfPacedRig rig;
+        rig.settings->setParticipationPoints(0);
+        const QList<KeyRow> rows = {{1, QStringLiteral("A"), 1},
+                                    {2, QStringLiteral("B"), 1},
+                                    {3, QStringLiteral("blank"), 1},
+                                    {4, QStringLiteral("D"), 1}};
+        runMeeting(rig, rows,
+                   {{"44444444", 1, "A"}, {"44444444", 2, "B"}, {"44444444", 3, "BLANK"}, {"44444444", 4, "D"}});
+        if (QTest::currentTestFailed())
+            return;
+        QStandardItemModel *table = rig.results()->table();
+        QTRY_COMPARE(table->rowCount(), 1);
+        QTRY_COMPARE(table->item(0, 3)->text(), QStringLiteral("100%"));
+        const QString windowScore = table->item(0, 2)->text();
+        QCOMPARE(windowScore, QStringLiteral("75%"));
+        QString path;
+        stopMeeting(rig, path);
+        if (QTest::currentTestFailed())
+            return;
+
+        GradebookWindow gradebook(nullptr, nullptr, nullptr, rig.settings.get(), nullptr, {}, nullptr,
+                                  nullptr, nullptr, nullptr, rig.variables.get(), nullptr);
+        QVERIFY(gradebook.loadTableData(true));
+        QCOMPARE(gradebookCell(gradebook, QStringLiteral("Possible Points"), 5), QLocale().toString(4.0, 'f', 2));
+        QCOMPARE(gradebookCell(gradebook, QStringLiteral("44444444"), 5), QLocale().toString(3.0, 'f', 2));
+        QCOMPARE(gradebookCell(gradebook, QStringLiteral("44444444"), 1), windowScore);
     }
 };
 

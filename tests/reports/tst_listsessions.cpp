@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -76,6 +77,44 @@ private slots:
                                         QStringLiteral(", ")),
                  qPrintable(shown.at(2)));
         QVERIFY(shown.at(0).startsWith(QStringLiteral("Quiz|")));
+    }
+
+    // A long title and a long date are shown whole, the time with its
+    // minutes in two digits.
+    void longTitlesAndDatesShowWhole()
+    {
+        CourseFixture course;
+        writeSessionFile(course.course, QStringLiteral("L2409181002.xml"),
+                         meetingXml(QStringLiteral("Chemistry review before the second midterm examination"),
+                                    {{"11111111", "A"}}));
+        auto gradebook = course.makeGradebook();
+        ListSessions chooser(nullptr, course.settings.get(), &course.variables, gradebook.get());
+        QStringList cut;
+        QString date;
+        int shownWidth = 0;
+        int columnsWidth = 0;
+        ModalStep::when<ListSessions>(
+            [&](ListSessions *dialog) {
+                QTableWidget *table = dialog->table;
+                date = table->item(0, 1)->text();
+                // The title's cell holds its check box beside the text.
+                const int box = table->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+                for (int c = 0; c < table->columnCount(); ++c) {
+                    const QTableWidgetItem *item = table->item(0, c);
+                    const int text = table->fontMetrics().horizontalAdvance(item->text());
+                    if (table->visualItemRect(item).width() < text + (c == 0 ? box : 0))
+                        cut << item->text();
+                    columnsWidth += table->columnWidth(c);
+                }
+                shownWidth = table->viewport()->width();
+                saveScreenshot(*dialog, QStringLiteral("listsessions-long-texts"));
+                dialog->reject();
+            },
+            this);
+        chooser.displayListSessionsWindow();
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
+        QVERIFY2(columnsWidth <= shownWidth, qPrintable(QStringLiteral("%1 > %2").arg(columnsWidth).arg(shownWidth)));
+        QVERIFY2(date.endsWith(QStringLiteral(", 10:02 AM")), qPrintable(date));
     }
 
     void nothingTickedStaysOpenAndCancelGivesNoSessions()

@@ -173,6 +173,26 @@ private slots:
             QCOMPARE(rows.at(i), expected.at(i));
     }
 
+    // Ann's remote lent to Bob: its answers and points are Bob's; Ann's row
+    // of it has none.
+    void lentRegisteredRemote()
+    {
+        writeFile(course->course + "/roster.txt",
+                  "! Lastname, Firstname, StudentID\r\nAlpha, Ann, AA01\r\nBeta, Bob, BB02\r\n");
+        writeFile(course->course + "/SessionData/RemoteID.csv", "\"#11111111\",\"AA01\"\n\"#22222222\",\"BB02\"\n");
+        writeSessionFile(course->course, "L2403140900.xml",
+                         session("Lent", question(1, "Q1", "A", {{"11111111", "A", "bb02"}})));
+        load();
+        QCOMPARE(run({0}, "@name, @StudentId, @RemoteId, "), QByteArray());
+        const QList<QStringList> expected{
+            {"Name", "Student ID", "Clicker ID", "Total", "Percentage", "Q1{A}"},
+            {"Alpha Ann", "AA01", "#11111111", "0.00", "0%", "NV"},
+            {"Beta Bob", "BB02", "#22222222", "0.00", "0%", "NV"},
+            {"Beta Bob", "BB02", "#11111111", "1.00", "100%", "A"},
+        };
+        QCOMPARE(lines("Lent.csv"), expected);
+    }
+
     void appIdsAndUnknownNames()
     {
         const QString app = ids::appUnknown;

@@ -196,6 +196,32 @@ private slots:
         QVERIFY(framesShow(QStringLiteral("sheet1.htm")));
     }
 
+    // Long question names wrap inside their header cells instead of running
+    // over the next ones.
+    void longQuestionNamesWrap()
+    {
+        SessionData data = threeQuestions();
+        for (int i = 0; i < data.questions.size(); ++i)
+            data.questions[i].name =
+                QStringLiteral("Which of the following best describes reaction %1 of the lab").arg(i + 1);
+        QVERIFY(show(data, QStringLiteral("long-names")));
+        QVERIFY(summaryDrawn());
+        const QString cells = frame("frSheet") + QStringLiteral(".querySelectorAll('td.xl94')");
+        QCOMPARE(evaluate(page, cells + ".length").toInt(), 2 * data.questions.size());
+        QVERIFY(evaluate(page, QStringLiteral("Array.prototype.every.call(%1, function (td) {"
+                                              " return td.scrollWidth <= td.clientWidth; })")
+                                   .arg(cells))
+                    .toBool());
+        // Each name on more than one line of its cell.
+        QVERIFY(evaluate(page, QStringLiteral("Array.prototype.every.call(%1, function (td) {"
+                                              " var s = td.querySelector('span');"
+                                              " return s.getClientRects().length > 1; })")
+                                   .arg(cells))
+                    .toBool());
+        evaluate(page, cells + "[0].scrollIntoView()");
+        saveScreenshot(view.get(), QStringLiteral("long-question-names"));
+    }
+
     // A session name and an answer that look like markup are shown as what
     // they are, and add nothing to the pages.
     void outsideTextShownAsText()

@@ -3,6 +3,7 @@
 
 #include "datafixture.h"
 #include "reports/datalayer/dlstudentsummary.h"
+#include "reports/dlexportdata.h"
 #include "support/messageboxanswerer.h"
 #include "support/readonlyfolder.h"
 
@@ -201,6 +202,73 @@ private slots:
             const QString percent = QStringLiteral("/Root/Course/OverallTotals/sPercent/@") + attribute;
             QCOMPARE(germanDetail.value(percent), englishDetail.value(percent));
         }
+    }
+
+    // Ann's remote lent to Bob scores for Bob alone: in the gradebook's
+    // table, the General export and the summary Ann is absent that day,
+    // unless she answered on her other remote.
+    void lentRegisteredRemote()
+    {
+        DataCourse other;
+        writeFile(other.course + QStringLiteral("/roster.txt"),
+                  "! Lastname, Firstname, StudentID\r\nAlpha, Ann, AA01\r\nBeta, Bob, BB02\r\n");
+        writeFile(other.course + QStringLiteral("/SessionData/RemoteID.csv"),
+                  "\"#11111111\",\"AA01\"\n\"#22222222\",\"BB02\"\n\"#33333333\",\"aa01\"\n");
+        // Newest first in the course: Week 3 is session 0, Week 1 session 2.
+        const QList<QPair<QString, QList<FixtureVote>>> weeks = {
+            {QStringLiteral("2403140900"), {{"11111111", "A", "BB02"}}},
+            {QStringLiteral("2403150900"), {{"11111111", "B"}, {"22222222", "A"}}},
+            {QStringLiteral("2403160900"), {{"11111111", "A", "bb02"}, {"33333333", "B"}}}};
+        for (int w = 0; w < weeks.size(); ++w)
+            writeSessionFile(other.course, "L" + weeks.at(w).first + ".xml",
+                             meetingFile(QStringLiteral("Week %1").arg(w + 1), weeks.at(w).first,
+                                         questionXml(1, QStringLiteral("Pick"), weeks.at(w).second)));
+        QVERIFY(other.load());
+
+        // The table: Ann absent in Week 1, on her other remote in Week 3.
+        CourseGradebook *gradebook = other.gradebook.get();
+        const CourseGradebook::ScoreRow *ann = gradebook->scoreRowAt(4);
+        const CourseGradebook::ScoreRow *bob = gradebook->scoreRowAt(5);
+        QVERIFY(ann && bob);
+        QCOMPARE(CourseGradebook::rowName(*ann), QStringLiteral("Alpha, Ann"));
+        QCOMPARE(ann->sessions.size(), 3);
+        QVERIFY(ann->sessions.at(0).present);
+        QCOMPARE(ann->sessions.at(0).remote, QStringLiteral("#33333333"));
+        QCOMPARE(ann->sessions.at(1).total, 1.0);
+        QVERIFY(!ann->sessions.at(2).present);
+        QCOMPARE(ann->total, 2.0);
+        for (const CourseGradebook::Points &points : bob->sessions)
+            QCOMPARE(points.total, 2.0);
+        QCOMPARE(bob->total, 6.0);
+
+        // The General export.
+        DLExportData exportData(other.settings.get(), &other.variables, gradebook);
+        exportData.loadCourseData();
+        DLExportData::Table table;
+        QVERIFY(exportData.buildExportTable(table, {{0, {"Week 3"}}, {1, {"Week 2"}}, {2, {"Week 1"}}}, true,
+                                            true, true, true, 0, 0));
+        QCOMPARE(table.size(), 3);
+        QCOMPARE(table.value(1).mid(4), (QStringList{"1.00", "1.00", "NV"}));
+        QCOMPARE(table.value(2).mid(4), (QStringList{"2.00", "2.00", "2.00"}));
+
+        // The summary, and Ann's detail of the remote she lent.
+        const QString folder = QDir::current().absoluteFilePath(QStringLiteral("lent"));
+        QDir().mkpath(folder);
+        DLStudentSummary builder(other.settings.get(), &other.variables, gradebook);
+        builder.setClock(fixtureNow);
+        QStringList names;
+        QCOMPARE(builder.generateStudentSummaryReport(&names, folder, QStringLiteral("C"), allFields, nullptr, 0),
+                 0);
+        const XmlFile summary(folder + "/Student_Summary_Report.xml");
+        const QString score = QStringLiteral("/Root/Course/Students/Student[@forSID='%1']/Sessions/Session[%2]/@Score");
+        QCOMPARE(summary.value(score.arg("aa01").arg(3)), QStringLiteral("Ab"));
+        QCOMPARE(summary.value(score.arg("aa01").arg(1)), QStringLiteral("1.00"));
+        QCOMPARE(summary.value(score.arg("bb02").arg(3)), QStringLiteral("2.00"));
+        QCOMPARE(summary.value(student("aa01", "total")), QStringLiteral("2.00"));
+        QCOMPARE(summary.value(student("bb02", "total")), QStringLiteral("6.00"));
+        const XmlFile lentDetail(folder + '/' + detail("AA01", "11111111"));
+        QCOMPARE(lentDetail.value("/Root/Course/Student/Session[3]/@sTotal"), QStringLiteral("0.00"));
+        QCOMPARE(lentDetail.value("/Root/Course/Student/Session[2]/@sTotal"), QStringLiteral("1.00"));
     }
 
     // A progress step per row; no sessions; an ID that names a path.

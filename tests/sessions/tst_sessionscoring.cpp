@@ -299,6 +299,39 @@ private slots:
         QCOMPARE(session.answeredCounts.value(2), 2);
     }
 
+    // A BLANK key question keeps its correct-answer points among the
+    // possible points; no answer is correct there, "BLANK" typed included,
+    // neither as scored, nor in its counts, nor after a rescoring.
+    void blankKeyQuestion()
+    {
+        const QString path =
+            write(QStringLiteral("part=\"0\" perf=\"0\" minrep=\"0\" spp=\"true\""),
+                  QStringLiteral("<p qn=\"Question 1\" idx=\"1\" qType=\"AN_QUIZ\" cans=\"Blank\" anspt=\"2\" "
+                                 "anypt=\"0\"><respLs><respR respLS=\"blank\" respS=\"BLANK\" respCP=\"1||0.00\"/>"
+                                 "<respR respLS=\"x\" respS=\"x\" respCP=\"1||0.00\"/></respLs>"
+                                 "<v id=\"#00000001\" ans=\"BLANK\"/><v id=\"#00000002\" ans=\"x\"/></p>") +
+                      choiceQuestion(2, "cans=\"A\" anspt=\"1\" anypt=\"0\" resp_a=\"1||1.00\"",
+                                     {"#00000001=A"}));
+        clsSession session(1, path, course.path(), QStringLiteral("L1402010900.xml"));
+        QCOMPARE(session.getTotalPointsPossible(), 3.0);
+        QCOMPARE(session.getStudentTotalScore("#00000001"), 1.0);
+        QCOMPARE(session.clickerAnswers["#00000001"][1].points, 0.0);
+        QCOMPARE(session.clickerAnswers["#00000001"][1].correctAnswer, QString());
+        session.parseQuestionInfo();
+        const QHash<QString, QStringList> info = session.questionInfo.value(1);
+        QCOMPARE(info.value("PointsPossible"), QStringList{"2.00"});
+        QCOMPARE(info.value("CorrectResponseCount"), QStringList{"0"});
+        QCOMPARE(info.value("ResponseCount"), QStringList{"2"});
+        QCOMPARE(session.getCorrectAnswers(1).join(QString()), QString());
+
+        // Rescored with other points: still nothing for "BLANK", still
+        // counted among the possible points.
+        QVERIFY(session.setScoringSettings(3, 0, QStringLiteral("at least one question"), 0, 0));
+        QCOMPARE(session.getStudentTotalScore("#00000001"), 3.0);
+        QCOMPARE(session.clickerAnswers["#00000001"][1].points, 0.0);
+        QCOMPARE(session.getTotalPointsPossible(), 6.0);
+    }
+
     void anyPointsFollowTheResponses()
     {
         // Given once, then inferred: a response worth 1.5 on a question whose

@@ -4,6 +4,8 @@
 #include "remotes/remoteidfilehandler.h"
 #include "sessions/clssession.h"
 
+#include <algorithm>
+
 SessionPoints SessionPoints::ofRemote(const clsSession *session, const QString &remote)
 {
     SessionPoints points;
@@ -32,6 +34,11 @@ SessionPoints SessionPoints::ofStudent(clsSession *session, const RemoteIDFileHa
     QStringList registered;
     if (registrations)
         registrations->getRemoteIDsOfStudent(studentId, registered);
+    registered.erase(std::remove_if(registered.begin(), registered.end(),
+                                    [&](const QString &remote) {
+                                        return isLentToAnother(session, remote, studentId);
+                                    }),
+                     registered.end());
     const QMap<QString, QStringList> &loans = session->getLoanedClickersByBorrower();
     const auto lent = loans.constFind(studentId);
     if (registered.isEmpty() && lent == loans.cend())
@@ -50,4 +57,14 @@ SessionPoints SessionPoints::ofStudent(clsSession *session, const RemoteIDFileHa
     if (!chosen.contains(QLatin1Char('#')))
         chosen.prepend(QLatin1Char('#'));
     return ofRemote(session, chosen);
+}
+
+bool SessionPoints::isLentToAnother(const clsSession *session, const QString &remote, const QString &studentId)
+{
+    if (!session || remote.trimmed().isEmpty())
+        return false;
+    // The session keys its loans by the remote's long form.
+    const QHash<QString, QString> &loans = session->loanedClickers;
+    const auto loan = loans.constFind(clsSession::formatClickerId(remote.trimmed()));
+    return loan != loans.cend() && loan.value().trimmed().toLower() != studentId.trimmed().toLower();
 }

@@ -26,6 +26,12 @@ struct SessionPoints
     // A roster student (ID in lower case): through the registered remote or
     // the remote lent to the student for the session that answered, a
     // handheld remote before an app ID, the latest registered or lent first.
+    // A registered remote the session lent to another student is not the
+    // owner's there: its points are the borrower's alone.
     static SessionPoints ofStudent(clsSession *session, const RemoteIDFileHandler *registrations,
                                    const QString &studentId);
+    // Whether the session records remote (with or without "#") as lent to
+    // someone other than the student (ID compared in lower case). Every
+    // view that lists a student's remotes for a session takes this rule.
+    static bool isLentToAnother(const clsSession *session, const QString &remote, const QString &studentId);
 };

@@ -3,6 +3,7 @@
 #include "core/csvfields.h"
 #include "core/logs.h"
 #include "gradebook/model/coursegradebook.h"
+#include "gradebook/model/sessionpoints.h"
 #include "reports/datalayer/reportdata.h"
 #include "reports/progress.h"
 #include "sessions/clslectures.h"
@@ -146,13 +147,17 @@ int DLQuestionSummary::generateQuestionSummaryReport(QString, int sessionIndex, 
     const bool withRemote = holds(selector, "@RemoteId");
     // The identity's parts are cells of their own, under the header's Name,
     // Student ID and Clicker ID.
-    auto appendRow = [&](const QStringList &identity, const QString &remote, bool marksAnswered) {
+    // A remote lent away for the session answered for its borrower: its
+    // owner's row shows no vote and no points.
+    auto appendRow = [&](const QStringList &identity, const QString &remote, bool marksAnswered,
+                         bool lentAway = false) {
         QStringList row = identity;
-        row += scoreCells(session, remote);
+        row += lentAway ? QStringList{QString::number(0.0, 'f', 2), QStringLiteral("0%")}
+                        : scoreCells(session, remote);
         // The session keys its answers zero-filled and in capitals.
         const QString key = clsSession::formatClickerId(remote.toUpper());
         for (const QHash<QString, QString> &column : qAsConst(answerColumns)) {
-            const QString answer = column.value(key);
+            const QString answer = lentAway ? QString() : column.value(key);
             if (answer.trimmed().isEmpty()) {
                 row.append(QStringLiteral("NV"));
             } else {
@@ -174,8 +179,10 @@ int DLQuestionSummary::generateQuestionSummaryReport(QString, int sessionIndex, 
         // The loans come from a hash: sorted, so a file reads the same each run.
         QStringList lent = loans.value(key);
         lent.sort();
-        const QStringList remotes = registrations.value(key) + lent;
-        for (const QString &id : remotes) {
+        const QStringList own = registrations.value(key);
+        const QStringList remotes = own + lent;
+        for (int i = 0; i < remotes.size(); ++i) {
+            const QString &id = remotes.at(i);
             const QString remote = hashForm(id);
             QStringList identity;
             if (withName) {
@@ -188,7 +195,8 @@ int DLQuestionSummary::generateQuestionSummaryReport(QString, int sessionIndex, 
                 identity << studentId;
             if (withRemote)
                 identity << displayForm(remote);
-            appendRow(identity, remote, true);
+            appendRow(identity, remote, true,
+                      i < own.size() && SessionPoints::isLentToAnother(session, id, key));
         }
     }
 

@@ -3,6 +3,7 @@
 #include "core/ballotixsettings.h"
 #include "core/logs.h"
 #include "gradebook/model/coursegradebook.h"
+#include "gradebook/model/sessionpoints.h"
 #include "reports/progress.h"
 #include "sessions/clslectures.h"
 #include "sessions/clssession.h"
@@ -411,11 +412,9 @@ QString DLStudentSummary::generateStudentDetail(const QString &studentKey, const
         clsSession *session = lectures->sessions.at(i);
         const SessionTexts &texts = sessionTexts(i);
         const auto found = session->clickerAnswers.constFind(remoteKey);
-        bool answered = found != session->clickerAnswers.cend();
-        const auto loan = texts.loans.constFind(remoteKey);
         // Lent to someone else that day: the answers are the borrower's.
-        if (loan != texts.loans.cend() && loan.value().trimmed().toUpper() != key.toUpper())
-            answered = false;
+        const bool answered = found != session->clickerAnswers.cend() &&
+                              !SessionPoints::isLentToAnother(session, remoteKey, key);
         QDomElement s =
             element(doc, QStringLiteral("Session"),
                     {{QStringLiteral("sTotal"),
@@ -491,7 +490,6 @@ const DLStudentSummary::SessionTexts &DLStudentSummary::sessionTexts(int index)
     texts.avgPerf = twoDecimals(averagePerf);
     texts.avgPart = twoDecimals(averagePart);
     texts.avgTotal = twoDecimals(averagePart + averagePerf);
-    texts.loans = session->getLoanedClickers();
     // Every question a detail file can list: answered ones and the kept ones
     // an absent remote shows.
     QSet<int> numbers;

@@ -69,7 +69,6 @@ private:
     struct SessionTexts
     {
         QString ppTotal, ppPerf, ppPart, avgPerf, avgPart, avgTotal;
-        QHash<QString, QString> loans;
         QMap<int, QuestionTexts> questions;
     };
     const SessionTexts &sessionTexts(int index);
