@@ -227,7 +227,9 @@ GradebookWindow::~GradebookWindow()
 
 void GradebookWindow::setDisplayWin(bool show)
 {
-    checkGradebookSetup();
+    // Shown, the load below runs it.
+    if (!show)
+        checkGradebookSetup();
     displayWin = show;
     if (!show) {
         hide();
@@ -350,7 +352,7 @@ void GradebookWindow::retranslateActions()
 
 // ---- set-up, roster file, registrations
 
-bool GradebookWindow::checkGradebookSetup()
+bool GradebookWindow::checkGradebookSetup(bool mayAsk)
 {
     auto setActionVisible = [this](int id, bool visible) {
         if (actionList)
@@ -383,7 +385,7 @@ bool GradebookWindow::checkGradebookSetup()
     if (cms == LMSCanvas && !settings->getSelectedCourseMapForLms().isEmpty() &&
         !c.ssoKey.trimmed().isEmpty())
         empty = false;
-    if (!empty || !clsGlobalSettingsXml::getShowGBSettingAlert())
+    if (!mayAsk || !empty || !clsGlobalSettingsXml::getShowGBSettingAlert())
         return false;
 
     QMessageBox box(QMessageBox::Information, tr("Gradebook Setup"),
@@ -538,6 +540,10 @@ bool GradebookWindow::loadTableData(bool silent)
         // Runs once after the load in progress.
         return course->load();
     }
+    // The tool bar follows the roster source on every load, not only when
+    // the window opens: the source may have changed in the settings. A
+    // silent reload (after the settings were saved) asks nothing.
+    checkGradebookSetup(!silent);
     if (!LMSManagement::isWizardFilePresent()) {
         if (course->isRosterFileMissing() && !silent && clsGlobalSettingsXml::getShowGBRosterNotFoundAlert()) {
             QMessageBox box(QMessageBox::Information, tr("Roster not found."), rosterMissingText(),
