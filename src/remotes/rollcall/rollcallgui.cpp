@@ -273,10 +273,12 @@ bool RollCallGUI::loadData()
     return true;
 }
 
-void RollCallGUI::showWindow()
+void RollCallGUI::showWindow(const QWidget *toolbar)
 {
-    if (!isVisible())
+    if (!isVisible()) {
         WindowPlacement::place(this);
+        WindowPlacement::keepTitleBarClearOf(this, toolbar);
+    }
     show();
 }
 
