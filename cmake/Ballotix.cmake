@@ -188,6 +188,23 @@ function(ballotix_test_at_scale name factor)
     ENVIRONMENT "${environment};QT_SCALE_FACTOR=${factor}")
 endfunction()
 
+# ballotix_test_at_scale_on_screen(<test> <factor> <WIDTHxHEIGHT> [<test
+# function> ...]): as ballotix_test_at_scale, on an X server whose screen has
+# the size given, as <test>_scale<factor>_<WIDTHxHEIGHT>: a window must fit a
+# small screen at a large scale too.
+function(ballotix_test_at_scale_on_screen name factor screen)
+  get_test_property(${name} ENVIRONMENT environment)
+  get_test_property(${name} LABELS labels)
+  get_test_property(${name} TIMEOUT timeout)
+  add_test(NAME ${name}_scale${factor}_${screen}
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/run_x11.sh ${PROJECT_SOURCE_DIR}/tests/run_qtest.sh
+                   $<TARGET_FILE:${name}> ${ARGN})
+  set_tests_properties(${name}_scale${factor}_${screen} PROPERTIES
+    TIMEOUT ${timeout}
+    LABELS "${labels}"
+    ENVIRONMENT "${environment};QT_SCALE_FACTOR=${factor};BALLOTIX_X11_SCREEN=${screen}")
+endfunction()
+
 # ballotix_test_without_urw_fonts(<name> [<test function> ...]): runs an X11
 # test (or the functions named) once more as <name>_nourw, on the system's
 # fonts without the URW base fonts, so a layout is checked with both font sets.

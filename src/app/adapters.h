@@ -257,7 +257,7 @@ public:
     Q_DISABLE_COPY(RollCallWindowHost)
 
     bool loadData() override { return window()->loadData(); }
-    void showWindow() override { window()->show(); }
+    void showWindow(const QWidget *toolbar) override { window()->showWindow(toolbar); }
     void closeClicked() override { window()->closeClicked(); }
     void saveAndReset() override;
     void acceptWindow() override;

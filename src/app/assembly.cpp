@@ -17,6 +17,7 @@
 #include "core/coursemodel.h"
 #include "core/keychaincredentialstore.h"
 #include "core/logs.h"
+#include "core/modalbox.h"
 #include "demographics/demographicspage.h"
 #include "demographics/demographicssettings.h"
 #include "demographics/spp/selfpaceddialogs.h"
@@ -85,6 +86,9 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     : application(application), variables(variables), splash(splash), actions(actions), updater(updater),
       updaterGUI(updaterGUI)
 {
+    // Escape answers every message box of the program.
+    ModalBox::installEscapeRule();
+
     // The user's credential store, before anything reads an LMS set-up.
     credentials = std::make_unique<KeychainCredentialStore>();
     setCredentialStore(credentials.get());

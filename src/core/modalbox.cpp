@@ -1,10 +1,67 @@
 #include "core/modalbox.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
 #include <cstdio>
+
+namespace {
+
+// The one button of the role, null when there is none or more than one.
+QAbstractButton *onlyOfRole(const QMessageBox *box, QMessageBox::ButtonRole role)
+{
+    QAbstractButton *found = nullptr;
+    for (QAbstractButton *button : box->buttons()) {
+        if (box->buttonRole(button) != role)
+            continue;
+        if (found)
+            return nullptr;
+        found = button;
+    }
+    return found;
+}
+
+// What QMessageBox itself makes Escape click.
+QAbstractButton *qtEscapeButton(const QMessageBox *box)
+{
+    if (QAbstractButton *button = box->escapeButton())
+        return button;
+    if (QAbstractButton *button = box->button(QMessageBox::Cancel))
+        return button;
+    const QList<QAbstractButton *> buttons = box->buttons();
+    if (buttons.size() == 1)
+        return buttons.constFirst();
+    if (QAbstractButton *button = onlyOfRole(box, QMessageBox::RejectRole))
+        return button;
+    return onlyOfRole(box, QMessageBox::NoRole);
+}
+
+// Sets the escape button of a message box as it shows: QMessageBox reads it
+// in its own show handling, which comes after the application's filters.
+class EscapeRule : public QObject
+{
+public:
+    explicit EscapeRule(QObject *parent) : QObject(parent)
+    {
+        setObjectName(QStringLiteral("ModalBoxEscapeRule"));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType())
+            if (auto *box = qobject_cast<QMessageBox *>(watched))
+                if (!qtEscapeButton(box))
+                    if (QAbstractButton *answer = ModalBox::escapeAnswer(box))
+                        box->setEscapeButton(answer);
+        return false;
+    }
+};
+
+} // namespace
 
 bool ModalBox::unattended()
 {
@@ -28,4 +85,25 @@ int ModalBox::exec(QMessageBox *box)
         });
     }
     return box->exec();
+}
+
+void ModalBox::installEscapeRule()
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    // The rule has no meta-object of its own: found by its name.
+    if (!application ||
+        application->findChild<QObject *>(QStringLiteral("ModalBoxEscapeRule"), Qt::FindDirectChildrenOnly))
+        return;
+    application->installEventFilter(new EscapeRule(application));
+}
+
+QAbstractButton *ModalBox::escapeAnswer(const QMessageBox *box)
+{
+    if (!box)
+        return nullptr;
+    if (QAbstractButton *button = qtEscapeButton(box))
+        return button;
+    if (QAbstractButton *button = onlyOfRole(box, QMessageBox::AcceptRole))
+        return button;
+    return onlyOfRole(box, QMessageBox::YesRole);
 }

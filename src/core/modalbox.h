@@ -1,5 +1,6 @@
 #pragma once
 
+class QAbstractButton;
 class QMessageBox;
 
 // Runs modal message boxes of the start-up and failure paths. With the
@@ -13,4 +14,14 @@ public:
     static bool unattended();
     // QMessageBox::exec with the unattended rule above; returns its result.
     static int exec(QMessageBox *box);
+
+    // Escape, and the title bar's close, answer every message box of the
+    // application once this ran (it is installed once, however often it is
+    // called). A box keeps the escape button it names, or the one Qt finds
+    // itself (Cancel, a lone button, the one reject or "no" button); a box
+    // that leaves Qt none, such as OK beside an action button, answers
+    // Escape with its one accept button. Its default button stays.
+    static void installEscapeRule();
+    // The button Escape clicks in the box under that rule, null for none.
+    static QAbstractButton *escapeAnswer(const QMessageBox *box);
 };

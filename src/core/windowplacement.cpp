@@ -206,6 +206,52 @@ QRect availableFor(const QWidget *window)
     return availableNear(window, nullptr);
 }
 
+QSize roomFor(const QWidget *window)
+{
+    if (!window)
+        return QSize();
+    const QRect available = availableNear(window, nullptr);
+    const QMargins margins = frameMargins(window);
+    return QSize(std::max(1, available.width() - margins.left() - margins.right()),
+                 std::max(1, available.height() - margins.top() - margins.bottom()));
+}
+
+QRect titleBarOf(const QWidget *window)
+{
+    if (!window)
+        return QRect();
+    const QMargins margins = frameMargins(window);
+    return QRect(window->pos(), QSize(window->width() + margins.left() + margins.right(), margins.top()));
+}
+
+void keepTitleBarClearOf(QWidget *window, const QWidget *avoid)
+{
+    if (!window || !avoid || !avoid->isVisible())
+        return;
+    const QRect blocked = avoid->frameGeometry();
+    const QRect title = titleBarOf(window);
+    if (title.isEmpty() || !title.intersects(blocked))
+        return;
+    const QRect available = availableNear(window, nullptr);
+    const QMargins margins = frameMargins(window);
+    const int frameHeight = window->height() + margins.top() + margins.bottom();
+    const int below = blocked.bottom() + 1 + gap;
+    const int above = blocked.top() - gap - margins.top();
+    if (below + frameHeight - 1 <= available.bottom()) {
+        window->move(title.left(), below);
+    } else if (above >= available.top()) {
+        window->move(title.left(), above);
+    } else {
+        const int room = available.bottom() + 1 - below - margins.top() - margins.bottom();
+        if (room < 1)
+            return;
+        if (window->minimumHeight() > room)
+            window->setMinimumHeight(room);
+        window->resize(window->width(), std::min(window->height(), room));
+        window->move(title.left(), below);
+    }
+}
+
 void placeClearOf(QWidget *box, const QWidget *avoid)
 {
     if (!box || !avoid)

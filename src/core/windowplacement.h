@@ -23,6 +23,10 @@ QRect clearOf(const QSize &frame, const QRect &avoid, const QRect &available);
 // The available geometry of the screen the window belongs to.
 QRect availableFor(const QWidget *window);
 
+// The largest size the window itself may take on that screen: its
+// available geometry less the frame the window system puts around it.
+QSize roomFor(const QWidget *window);
+
 // Resizes the window to fit its screen and moves it as `fitted` says, its
 // frame counted where the window system already gave it one. Centred on
 // `anchor` (by default its parent's window) when that shows, else on its
@@ -32,6 +36,16 @@ void place(QWidget *window, const QWidget *anchor = nullptr);
 // As `place`, but the window keeps its own place when it fits: it is only
 // moved (and shrunk) as far as the screen's available geometry needs.
 void fit(QWidget *window);
+
+// The strip the window system's title bar takes above the window, in
+// global coordinates: where it is once framed, else as `place` reckons it.
+QRect titleBarOf(const QWidget *window);
+
+// Moves a window whose title bar lies under `avoid` (a window that stays on
+// top) so that the title bar is free: below `avoid` when the window fits
+// there, else with its title bar just above it, else below it shrunk to the
+// room left. Nothing changes while `avoid` is hidden or clear of it.
+void keepTitleBarClearOf(QWidget *window, const QWidget *avoid);
 
 // Moves a top-level box (a message box of the polling states) onto the
 // screen of `avoid` (the floating toolbar) clear of it, so none of its

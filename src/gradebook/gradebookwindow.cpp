@@ -227,7 +227,9 @@ GradebookWindow::~GradebookWindow()
 
 void GradebookWindow::setDisplayWin(bool show)
 {
-    checkGradebookSetup();
+    // Shown, the load below runs it.
+    if (!show)
+        checkGradebookSetup();
     displayWin = show;
     if (!show) {
         hide();
@@ -350,7 +352,7 @@ void GradebookWindow::retranslateActions()
 
 // ---- set-up, roster file, registrations
 
-bool GradebookWindow::checkGradebookSetup()
+bool GradebookWindow::checkGradebookSetup(bool mayAsk)
 {
     auto setActionVisible = [this](int id, bool visible) {
         if (actionList)
@@ -380,7 +382,7 @@ bool GradebookWindow::checkGradebookSetup()
 
     // The cheap conditions first; each saved credential is then read only
     // until one is found.
-    if (!adminWizardConfig.ShowSetupWarning || !config.isAutoLogin() ||
+    if (!mayAsk || !adminWizardConfig.ShowSetupWarning || !config.isAutoLogin() ||
         !clsGlobalSettingsXml::getShowGBSettingAlert())
         return false;
     const auto saved = [&config, this](const char *attribute) {
@@ -544,6 +546,10 @@ bool GradebookWindow::loadTableData(bool silent)
         // Runs once after the load in progress.
         return course->load();
     }
+    // The tool bar follows the roster source on every load, not only when
+    // the window opens: the source may have changed in the settings. A
+    // silent reload (after the settings were saved) asks nothing.
+    checkGradebookSetup(!silent);
     if (!LMSManagement::isWizardFilePresent()) {
         if (course->isRosterFileMissing() && !silent && clsGlobalSettingsXml::getShowGBRosterNotFoundAlert()) {
             QMessageBox box(QMessageBox::Information, tr("Roster not found."), rosterMissingText(),

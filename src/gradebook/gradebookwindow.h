@@ -122,7 +122,9 @@ public:
     void clearLoadedData() { course->clearLoadedData(); }
     void updateHeaders();
     void setHeaderLabels(const QStringList &captions, const QList<bool> &selfPaced);
-    bool checkGradebookSetup();
+    // Shows the tool-bar actions of the roster source and, unless told not
+    // to ask, asks once per LMS set-up whether to set the gradebook up.
+    bool checkGradebookSetup(bool mayAsk = true);
 
     // Cell texts: the gradebook's numbers, formatted.
     static QStringList getFixedColumnHeaders();

@@ -1,6 +1,8 @@
 // The toolbar's demographics submenu through the start-up assembly, on a real
 // X server: a course with two demographic questions lists their titles, and
-// choosing the second polls it.
+// choosing the second polls it as the meeting's first question: its viewer
+// shows its text and answers, the station's votes go to the course's
+// demographics database, and the session file holds no question.
 
 #include "app/adapters.h"
 #include "demographics/demographicssettings.h"
@@ -14,12 +16,16 @@
 #include "programfixture.h"
 #include "sessions/votesessionstack.h"
 #include "shell/startwindow/mainwindow.h"
+#include "shell/widgets/pollingquestionviewer.h"
 #include "support/demographicsfixture.h"
 #include "support/screenshots.h"
+#include "support/votereport.h"
 
 #include <QAction>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -119,7 +125,24 @@ private slots:
         QCOMPARE(current.title, QStringLiteral("Home campus"));
         QVERIFY(!runAllFlag);
         QCOMPARE(count, 2);
+
+        // Its viewer, with the question's text and answers.
+        QTRY_VERIFY_WITH_TIMEOUT(assembly->questionViewer->isViewerVisible(), waitMs);
+        PollingQuestionViewer *viewer = assembly->questionViewer->window();
+        QVERIFY(QTest::qWaitForWindowExposed(viewer));
+        QCOMPARE(viewer->form().plainTextEdit->toPlainText(),
+                 QStringLiteral("Home campus (description)\n\nA)\tFirst\nB)\tSecond\nC)\tThird\n"));
         saveScreen(QStringLiteral("demographicsmenu_polling"));
+
+        // Two students answer from the station.
+        const RemoteId firstRemote{0x0A, 0x0B, 0x01};
+        const RemoteId secondRemote{0x0A, 0x0B, 0x02};
+        uint8_t seq = 0;
+        VoteReport report(++seq);
+        report.choice(firstRemote, 'C', ++seq);
+        report.choice(secondRemote, 'A', ++seq);
+        station.device->sendVotes(report);
+        QTRY_COMPARE_WITH_TIMEOUT(session->getAcceptedVotes().size(), 2, waitMs);
 
         // Stopped by hand, as one question from the menu is.
         QSignalSpy ended(machine->stateQuestionEnded, &QState::entered);
@@ -127,6 +150,33 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(startStop->isEnabled(), waitMs);
         startStop->trigger();
         QVERIFY(ended.count() > 0 || ended.wait(waitMs));
+
+        // The answers are the course's demographics, under the chosen
+        // question only.
+        const auto stored = [&](const QString &seed) {
+            QMap<QString, QString> byRemote;
+            for (const DemographicsResponse &r : assembly->demographics->getResponses(seed))
+                byRemote.insert(r.remoteId, r.vote);
+            return byRemote;
+        };
+        const QMap<QString, QString> answers{{remoteKey(firstRemote), QStringLiteral("C")},
+                                             {remoteKey(secondRemote), QStringLiteral("A")}};
+        QTRY_COMPARE_WITH_TIMEOUT(stored(questions.at(1).seedId), answers, waitMs);
+        QVERIFY(stored(questions.at(0).seedId).isEmpty());
+
+        // Closing the toolbar writes the meeting: no ordinary question in it.
+        QAction *closeToolbar = program.actions.actions[17];
+        QTRY_VERIFY_WITH_TIMEOUT(closeToolbar->isEnabled() && startStop->isEnabled(), waitMs);
+        QSignalSpy startWindow(machine->stateMainWinShown, &QState::entered);
+        closeToolbar->trigger();
+        QVERIFY(startWindow.count() > 0 || startWindow.wait(waitMs));
+        const QDir sessions(rig.course + QStringLiteral("/SessionData"));
+        for (const QString &name : sessions.entryList({QStringLiteral("L*.xml")}, QDir::Files)) {
+            QFile file(sessions.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray text = file.readAll();
+            QVERIFY2(!text.contains("<p "), text.constData());
+        }
     }
 
 private:

@@ -1,7 +1,8 @@
 // The report road as start-up wires it, on a course where a student answered
 // with both of the remotes registered to her: the gradebook's reports action
 // shows the duplicate-remote warning, and after Close the report dialog;
-// closing the gradebook afterwards brings the start window back.
+// closing the gradebook afterwards brings the start window back. On a course
+// without its roster file, Escape answers the gradebook's box.
 
 #include "app/adapters.h"
 #include "gradebook/gradebookwindow.h"
@@ -14,7 +15,11 @@
 
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolBar>
 #include <QtTest>
 
 class TestReportRoad : public QObject
@@ -109,6 +114,73 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(inState(machine, machine->stateMainWinShown), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(assembly->mainWindow->isVisible(), 20000);
         saveScreenshot(*assembly->mainWindow, QStringLiteral("reportroad-startwindow"));
+    }
+
+    // A Canvas course without its roster file: the gradebook's "Roster not
+    // found." box answers Escape with OK (Import Roster stays its default)
+    // and the gradebook opens; its Roster button then follows the roster
+    // source as the saved settings reload it.
+    void rosterNotFoundEscapeAndRosterButton()
+    {
+        CourseRig rig;
+        QVERIFY(rig.open(QStringLiteral("Chemistry")));
+        writeSessionFile(rig.course, QStringLiteral("L2403140900.xml"), twoRemotesOfAnn());
+        QVERIFY(storeCourse(rig.course, [](BallotixSettings &s) { s.setCms(4); }));
+        ProgramParts program;
+        auto assembly = program.assemble();
+        StateMachine *machine = assembly->stateMachine.get();
+        QTRY_VERIFY_WITH_TIMEOUT(inState(machine, machine->stateMainWinShown), 30000);
+
+        QString defaultText;
+        QString clicked;
+        bool closedByEscape = false;
+        bool boxSeen = false;
+        QTimer escape;
+        connect(&escape, &QTimer::timeout, this, [&] {
+            if (assembly->warning->isBuilt() && assembly->warning->window()->isVisible()) {
+                assembly->warning->window()->closeButtonClicked();
+                return;
+            }
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (boxSeen || !box || box->windowTitle() != QLatin1String("Roster not found.") ||
+                !QTest::qWaitForWindowExposed(box, 0))
+                return;
+            boxSeen = true;
+            defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
+            saveScreenshot(*box, QStringLiteral("reportroad-roster-not-found"));
+            connect(box, &QMessageBox::buttonClicked, this,
+                    [&clicked](QAbstractButton *button) { clicked = button->text(); });
+            QTest::keyClick(box, Qt::Key_Escape);
+            closedByEscape = !box->isVisible();
+            if (!closedByEscape)
+                box->done(QMessageBox::Cancel);
+        });
+        escape.start(20);
+        QAction *openGradebook = assembly->mainWindow->getAction(2);
+        openGradebook->setEnabled(true);
+        openGradebook->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(inState(machine, machine->stateGradebookWinShown), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(assembly->gradebookWindow->isBuilt() && assembly->gradebookWindow->isVisible(),
+                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(boxSeen, 20000);
+        escape.stop();
+        QVERIFY(closedByEscape);
+        QCOMPARE(defaultText, QStringLiteral("Import Roster"));
+        QCOMPARE(clicked, QStringLiteral("OK"));
+
+        // The Roster button shows for the Canvas roster, and goes once the
+        // saved settings name the general roster.
+        GradebookWindow *gradebook = assembly->gradebookWindow->window();
+        QAction *roster = program.actions.actions.value(27);
+        QWidget *button = program.actions.gradebookToolbar->widgetForAction(roster);
+        QVERIFY(button);
+        QTRY_VERIFY(button->isVisible());
+        QSignalSpy loads(gradebook, &GradebookWindow::tableLoaded);
+        assembly->settings->setCms(1);
+        assembly->settings->emitSettingsUpdated(false, true);
+        QTRY_VERIFY_WITH_TIMEOUT(loads.count() > 0, 20000);
+        QTRY_VERIFY(!button->isVisible());
+        saveScreenshot(*gradebook, QStringLiteral("reportroad-general-roster"));
     }
 };
 

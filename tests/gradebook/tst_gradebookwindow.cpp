@@ -283,6 +283,42 @@ private slots:
         QVERIFY(boxes.seen.isEmpty());
     }
 
+    // The Roster button follows the roster source on every reload: the
+    // settings saved while the window shows reload it, and the tool bar
+    // shows Roster exactly for an LMS roster.
+    void rosterButtonFollowsTheSourceOnReload()
+    {
+        GradebookFixture course;
+        course.writeCourse();
+        writeFile(course.course + QStringLiteral("/roster_canvas.csv"),
+                  "Student,ID,SIS User ID,SIS Login ID\r\n\"Doe, Jane\",1,s1,JD01\r\n");
+        course.settings->setCms(1);
+        ActionList actions(&course.variables);
+        auto window = course.makeWindow(&actions);
+        QSignalSpy loads(window.get(), &GradebookWindow::tableLoaded);
+        MessageBoxAnswerer boxes;
+        window->setDisplayWin(true);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QAction *roster = actions.actions.value(27);
+        QWidget *button = actions.gradebookToolbar->widgetForAction(roster);
+        QVERIFY(button);
+        QVERIFY(!button->isVisible());
+
+        const QList<QPair<unsigned, bool>> changes = {{4u, true}, {1u, false}, {2u, true}};
+        for (const auto &change : changes) {
+            const int before = loads.size();
+            course.settings->setCms(change.first);
+            course.settings->emitSettingsUpdated(false, true);
+            QCOMPARE(loads.size(), before + 1);
+            QCOMPARE(roster->isVisible(), change.second);
+            QTRY_COMPARE(button->isVisible(), change.second);
+            if (change.first == 4u)
+                saveScreenshot(*window, QStringLiteral("gradebook-roster-button"));
+        }
+        QVERIFY(boxes.seen.isEmpty());
+        window->setDisplayWin(false);
+    }
+
     void setupQuestion_data()
     {
         QTest::addColumn<QByteArray>("setups");

@@ -17,6 +17,8 @@ private slots:
     void countdownTicksDownAndCloses();
     void noCountdownStaysUntilClosed();
     void titleBarCloseIsLikeClose();
+    void escapeIsLikeClose_data();
+    void escapeIsLikeClose();
     void showsTheCurrentFrequencies();
     void languageChangeShowsThePlaceholders();
     void alertStateBySetting_data();
@@ -75,6 +77,32 @@ void TestFreqAlert::titleBarCloseIsLikeClose()
     QVERIFY(!alert.close());
     QCOMPARE(received.count(), 1);
     QVERIFY(alert.isVisible());
+    QVERIFY(!alert.countdownTimer()->isActive());
+}
+
+void TestFreqAlert::escapeIsLikeClose_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("Close button") << QStringLiteral("close");
+    QTest::newRow("check box") << QStringLiteral("nextQ");
+}
+
+// Escape where the keyboard is in the alert closes it as Close does; a
+// letter leaves it.
+void TestFreqAlert::escapeIsLikeClose()
+{
+    QFETCH(QString, focus);
+    PollingTestFolder folder;
+    FreqAlertMessage alert(folder.settings.get());
+    alert.startCountdown(15);
+    alert.showWindow();
+    QSignalSpy received(&alert, &FreqAlertMessage::messageReceived);
+    QWidget *target = alert.findChild<QWidget *>(focus);
+    QVERIFY(target);
+    QTest::keyClick(target, Qt::Key_A);
+    QCOMPARE(received.count(), 0);
+    QTest::keyClick(target, Qt::Key_Escape);
+    QCOMPARE(received.count(), 1);
     QVERIFY(!alert.countdownTimer()->isActive());
 }
 

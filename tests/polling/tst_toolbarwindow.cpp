@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QScreen>
@@ -62,6 +63,8 @@ private slots:
     void screenshotsOfTheMainModes();
     void triggerLabelClearOfItsMarks_data();
     void triggerLabelClearOfItsMarks();
+    void backgroundHoldsTheCounter_data();
+    void backgroundHoldsTheCounter();
 
 private:
     void save(const QImage &image, const QString &name);
@@ -302,6 +305,96 @@ void TestToolbarWindow::triggerLabelClearOfItsMarks()
          QStringLiteral("label-") + QString::fromLatin1(QTest::currentDataTag())
                                         .replace(QStringLiteral(", "), QStringLiteral("-"))
                                         .replace(QLatin1Char(' '), QLatin1Char('_')));
+    toolbar.setProperty("displayWin", false);
+}
+
+void TestToolbarWindow::backgroundHoldsTheCounter_data()
+{
+    QTest::addColumn<bool>("normal");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("votes");
+    const QStringList families = {QString(), QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans"),
+                                  QStringLiteral("URW Bookman")};
+    for (bool normal : {true, false})
+        for (const QString &family : families)
+            for (int votes : {151, 10000})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3")
+                                             .arg(normal ? QStringLiteral("normal") : QStringLiteral("small"),
+                                                  family.isEmpty() ? QStringLiteral("sheet font") : family)
+                                             .arg(votes)))
+                    << normal << family << votes;
+}
+
+// While a question is polled the background reaches the window's right end,
+// whatever the controls' fonts made it wide: the counter's box lies inside
+// the rounded end, and the count keeps clear of the box's border.
+void TestToolbarWindow::backgroundHoldsTheCounter()
+{
+    QFETCH(bool, normal);
+    QFETCH(QString, family);
+    QFETCH(int, votes);
+    ToolbarRig rig(normal);
+    BallotixLite &toolbar = *rig.toolbar;
+    rig.timer.start();
+    toolbar.setWidgetLayout(0);
+    toolbar.setProperty("displayWin", true);
+    QVERIFY(QTest::qWaitForWindowExposed(&toolbar));
+    toolbar.setWidgetLayout(4);
+    PollingVoteStateWidget *counter = toolbar.pollingVoteState();
+    QLabel *count = counter->voteCountLabel();
+    if (!family.isEmpty()) {
+        const QString button = normal ? QStringLiteral("7pt") : QStringLiteral("6pt");
+        const QString digits = normal ? QStringLiteral("18pt") : QStringLiteral("16pt");
+        toolbar.voteControl()->triggerButton()->setStyleSheet(
+            QStringLiteral("#voteTriggerButton { font: bold %1 \"%2\"; }").arg(button, family));
+        count->setStyleSheet(QStringLiteral("#totalVoteNumberLabel { font: bold %1 \"%2\"; }").arg(digits, family));
+        QCOMPARE(count->font().family(), family);
+    }
+    counter->setVoteCount(votes);
+    QCOMPARE(count->text().trimmed(), QString::number(votes));
+    // The box ends inside the rounded end, once the window took the width
+    // its controls ask for.
+    const auto *box = counter->findChild<QWidget *>(QStringLiteral("whiteFrame"));
+    QVERIFY(box);
+    const auto boxRight = [&] { return box->mapTo(&toolbar, QPoint(box->width() - 1, 0)).x(); };
+    QTRY_VERIFY2(boxRight() <= toolbar.width() - 1 - (normal ? 8 : 6),
+                 qPrintable(QStringLiteral("box to %1, toolbar %2 wide").arg(boxRight()).arg(toolbar.width())));
+    QTRY_COMPARE(toolbar.width(), toolbar.sizeHint().width());
+
+    const QImage image = toolbar.grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const auto pixel = [&](int x, int y) { return image.pixelColor(qRound(x * ratio), qRound(y * ratio)); };
+    const int width = toolbar.width();
+    const int middle = toolbar.height() / 2;
+    const QString where = QStringLiteral("toolbar %1 wide, %2").arg(width).arg(QString::fromLatin1(QTest::currentDataTag()));
+    // The face is drawn to the last pixels, and the corner is rounded there.
+    QVERIFY2(pixel(width - 3, middle).alpha() == 255, qPrintable(where));
+    QVERIFY2(pixel(width - 1, 0).alpha() < 128, qPrintable(where));
+
+    const QRect boxRect(box->mapTo(&toolbar, QPoint(0, 0)), box->size());
+
+    // The count's dark digits end clear of the box's two-pixel border.
+    const QRect countRect(count->mapTo(&toolbar, QPoint(0, 0)), count->size());
+    int textRight = -1;
+    int textLeft = width;
+    for (int y = countRect.top(); y <= countRect.bottom(); ++y)
+        for (int x = countRect.left(); x <= boxRect.right(); ++x) {
+            const QColor c = pixel(x, y);
+            if (c.alpha() == 255 && qMax(c.red(), qMax(c.green(), c.blue())) < 100) {
+                textRight = qMax(textRight, x);
+                textLeft = qMin(textLeft, x);
+            }
+        }
+    const QString digitsAt =
+        where + QStringLiteral(": digits %1..%2, box %3..%4").arg(textLeft).arg(textRight).arg(boxRect.left()).arg(boxRect.right());
+    QVERIFY2(textRight >= 0, qPrintable(digitsAt));
+    QVERIFY2(textRight <= boxRect.right() - 2 - 3, qPrintable(digitsAt));
+    // Whole: the counter has room for all its digits.
+    QVERIFY2(count->fontMetrics().horizontalAdvance(count->text()) <= count->contentsRect().width(),
+             qPrintable(digitsAt));
+    save(image, QStringLiteral("counter-") + QString::fromLatin1(QTest::currentDataTag())
+                                               .replace(QStringLiteral(", "), QStringLiteral("-"))
+                                               .replace(QLatin1Char(' '), QLatin1Char('_')));
     toolbar.setProperty("displayWin", false);
 }
 

@@ -4,6 +4,7 @@
 // roll-call session.
 
 #include "core/lmsmanagement.h"
+#include "core/windowplacement.h"
 #include "engine/vote/voteelement.h"
 #include "polling/controller/controller.h"
 #include "polling/toolbarfixture.h"
@@ -19,6 +20,7 @@
 
 #include <QAction>
 #include <QFinalState>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QQuickItem>
@@ -280,6 +282,67 @@ private slots:
         QVERIFY(rig.window->grab().save(screenshotFolder() + QStringLiteral("/rollcall_on_screen_x") +
                                         qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")) +
                                         QStringLiteral(".png")));
+        rig.window->closeClicked();
+        rig.waitForEnd();
+    }
+
+    // The toolbar stays on top during roll call in the roll-call layout: the
+    // window opens with its title bar free of it, wherever the instructor
+    // left the toolbar over the spot where the window's title bar would be.
+    void titleBarClearOfTheToolbar_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("over the title's middle") << QStringLiteral("middle");
+        QTest::newRow("over the title's left end") << QStringLiteral("left");
+        QTest::newRow("at the screen's top") << QStringLiteral("top");
+    }
+    void titleBarClearOfTheToolbar()
+    {
+        QFETCH(QString, where);
+        RollCallRig rig(classOf(4));
+        BallotixLite &toolbar = *rig.toolbar;
+        toolbar.setWidgetLayout(0);
+        toolbar.setProperty("displayWin", true);
+        QVERIFY(QTest::qWaitForWindowExposed(&toolbar));
+        // Where the window's title bar opens when nothing is in the way.
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget probe;
+        probe.resize(rig.window->size());
+        const QRect titleBar = WindowPlacement::titleBarOf(&probe);
+        const QRect frame = WindowPlacement::fitted(
+            QSize(titleBar.width(), rig.window->height() + titleBar.height() + 2), available, available);
+        QPoint at = frame.topLeft() + QPoint(frame.width() / 2 - toolbar.width() / 2, 2);
+        if (where == QLatin1String("left"))
+            at.setX(frame.left() + 4);
+        else if (where == QLatin1String("top"))
+            at.setY(available.top());
+        toolbar.move(at);
+        QTRY_COMPARE(toolbar.frameGeometry().topLeft(), at);
+
+        rig.startRollCall(QSize());
+        QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+        QCOMPARE(toolbar.layoutMode(), 6);
+        const QRect title = WindowPlacement::titleBarOf(rig.window.get());
+        const QString place = QStringLiteral("title bar %1,%2 %3x%4, toolbar %5,%6 %7x%8")
+                                  .arg(title.x())
+                                  .arg(title.y())
+                                  .arg(title.width())
+                                  .arg(title.height())
+                                  .arg(toolbar.frameGeometry().x())
+                                  .arg(toolbar.frameGeometry().y())
+                                  .arg(toolbar.frameGeometry().width())
+                                  .arg(toolbar.frameGeometry().height());
+        QVERIFY2(title.height() > 0, qPrintable(place));
+        QVERIFY2(!title.intersects(toolbar.frameGeometry()), qPrintable(place));
+        QVERIFY2(available.contains(title), qPrintable(place));
+        QVERIFY2(available.contains(rig.window->frameGeometry().united(rig.window->geometry())), qPrintable(place));
+        auto *close = rig.window->findChild<QPushButton *>(QStringLiteral("close"));
+        QVERIFY(close && close->isVisible());
+        QVERIFY(available.contains(QRect(close->mapToGlobal(QPoint(0, 0)), close->size())));
+        toolbar.raise();
+        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(
+            screenshotFolder() + QStringLiteral("/rollcall_toolbar_") + where + QStringLiteral("_x") +
+            qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")) + QStringLiteral(".png")));
         rig.window->closeClicked();
         rig.waitForEnd();
     }

@@ -6,6 +6,7 @@
 #include "choicedriver.h"
 #include "core/lmsmanagement.h"
 #include "core/lmstype.h"
+#include "core/modalbox.h"
 #include "exportfixture.h"
 #include "polling/actionlist.h"
 #include "polling/warning/iregisteredstudents.h"
@@ -21,9 +22,11 @@
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -320,6 +323,49 @@ private slots:
         QCOMPARE(answerer.seen, QStringList());
         QCOMPARE(dialog->lmsType, cms);
         QVERIFY(TestFiles::readAll(file).count('\n') > 1);
+    }
+
+    // Escape answers the missing-roster box with OK, as the program's boxes
+    // all answer it, while Import Roster stays its default button.
+    void rosterNotFoundAnswersEscapeWithOk()
+    {
+        ModalBox::installEscapeRule();
+        course->settings->setCms(4);
+        QSignalSpy imports(dialog.get(), &ExportSessionData::rosterImportRequested);
+        QString defaultText;
+        QString clicked;
+        bool closedByEscape = false;
+        QTimer escape;
+        connect(&escape, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box->windowTitle() != QLatin1String("Roster not found.") ||
+                !QTest::qWaitForWindowExposed(box, 0))
+                return;
+            escape.stop();
+            defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
+            saveScreenshot(*box, QStringLiteral("export-roster-not-found"));
+            connect(box, &QMessageBox::buttonClicked, this,
+                    [&clicked](QAbstractButton *button) { clicked = button->text(); });
+            QTest::keyClick(box, Qt::Key_Escape);
+            closedByEscape = !box->isVisible();
+            if (!closedByEscape)
+                box->done(QMessageBox::Cancel);
+        });
+        escape.start(10);
+        bool listShown = false;
+        ModalStep::when<ExportSessionData>(
+            [&](ExportSessionData *list) {
+                listShown = true;
+                list->reject();
+            },
+            this);
+        dialog->displayExportSessionDataWindow();
+        escape.stop();
+        QVERIFY(closedByEscape);
+        QCOMPARE(defaultText, QStringLiteral("Import Roster"));
+        QCOMPARE(clicked, QStringLiteral("OK"));
+        QCOMPARE(imports.count(), 0);
+        QVERIFY(listShown);
     }
 
     void courseWithoutSessions()

@@ -159,15 +159,28 @@ private slots:
         QCOMPARE(rig.user->value(QStringLiteral("language")).toString(), QStringLiteral("build133"));
     }
 
+    void closingByTheTitleBarStoresNothing_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("title bar") << false;
+        QTest::newRow("Escape in the language box") << true;
+    }
+    // Escape closes the picker as its title bar does: start-up goes on with
+    // nothing chosen.
     void closingByTheTitleBarStoresNothing()
     {
+        QFETCH(bool, escape);
         Rig rig;
         auto picker = rig.picker();
         QSignalSpy closed(picker.get(), &SelectLanguage::closed);
         picker->setProperty("visible", true);
         QVERIFY(picker->isVisible());
-        QVERIFY(picker->close());
+        if (escape)
+            QTest::keyClick(picker->languageBox(), Qt::Key_Escape);
+        else
+            QVERIFY(picker->close());
         QCOMPARE(closed.count(), 1);
+        QVERIFY(!picker->isVisible());
         QVERIFY(!rig.user->contains(QStringLiteral("language")));
         QVERIFY(rig.settings->getLanguage().isEmpty());
     }

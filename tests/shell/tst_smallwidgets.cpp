@@ -1,3 +1,4 @@
+#include "core/modalbox.h"
 #include "shell/startwindow/appsettings.h"
 #include "shell/widgets/menunofocus.h"
 #include "shell/widgets/offsetfromutc.h"
@@ -6,6 +7,8 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <QtTest>
@@ -14,6 +17,67 @@ class TestSmallWidgets : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { ModalBox::installEscapeRule(); }
+
+    // Escape in a message box of the program: the button it clicks (empty:
+    // none, the box stays open) for the sets of buttons the program uses.
+    // Buttons are "text:role", the default marked with "*".
+    void escapeAnswersEveryBox_data()
+    {
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<QString>("escapeButton");
+        QTest::addColumn<QString>("clicked");
+        QTest::newRow("OK beside an action: OK")
+            << QStringList{"OK:accept", "*Import Roster:action"} << QString() << "OK";
+        QTest::newRow("retry or discard: retry")
+            << QStringList{"*Retry:accept", "Discard:destructive"} << QString() << "Retry";
+        QTest::newRow("lone OK") << QStringList{"*OK:accept"} << QString() << "OK";
+        QTest::newRow("Qt's own: the reject button")
+            << QStringList{"*Delete:accept", "Cancel:reject"} << QString() << "Cancel";
+        QTest::newRow("Qt's own: the no button") << QStringList{"*Yes:yes", "No:no"} << QString() << "No";
+        QTest::newRow("Qt's own: the action's Cancel")
+            << QStringList{"*Gradebook Settings:action", "Cancel:reject"} << QString() << "Cancel";
+        QTest::newRow("named escape button kept")
+            << QStringList{"*Ignore:reject", "Change Frequencies:accept"} << "Ignore" << "Ignore";
+        QTest::newRow("two accept buttons: none")
+            << QStringList{"*Save:accept", "Save As:accept"} << QString() << QString();
+    }
+    void escapeAnswersEveryBox()
+    {
+        QFETCH(QStringList, buttons);
+        QFETCH(QString, escapeButton);
+        QFETCH(QString, clicked);
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Title"), QStringLiteral("Text"),
+                        QMessageBox::NoButton);
+        const QMap<QString, QMessageBox::ButtonRole> roles{
+            {"accept", QMessageBox::AcceptRole}, {"reject", QMessageBox::RejectRole},
+            {"action", QMessageBox::ActionRole}, {"destructive", QMessageBox::DestructiveRole},
+            {"yes", QMessageBox::YesRole},       {"no", QMessageBox::NoRole}};
+        QPushButton *defaultButton = nullptr;
+        for (QString spec : buttons) {
+            const bool isDefault = spec.startsWith(QLatin1Char('*'));
+            spec.remove(0, isDefault ? 1 : 0);
+            QPushButton *button = box.addButton(spec.section(QLatin1Char(':'), 0, 0),
+                                                roles.value(spec.section(QLatin1Char(':'), 1)));
+            if (isDefault)
+                defaultButton = button;
+            if (button->text() == escapeButton)
+                box.setEscapeButton(button);
+        }
+        box.setDefaultButton(defaultButton);
+        QString answered;
+        connect(&box, &QMessageBox::buttonClicked, this,
+                [&answered](QAbstractButton *button) { answered = button->text(); });
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QAbstractButton *rule = ModalBox::escapeAnswer(&box);
+        QCOMPARE(rule ? rule->text() : QString(), clicked);
+        QTest::keyClick(&box, Qt::Key_Escape);
+        QCOMPARE(answered, clicked);
+        QCOMPARE(box.isVisible(), clicked.isEmpty());
+        QCOMPARE(box.defaultButton(), defaultButton);
+    }
+
     void offsetFromUtc_data()
     {
         QTest::addColumn<int>("offsetSeconds");

@@ -9,16 +9,20 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
 
 QString scaled(const QString &name)
 {
-    return name + QStringLiteral("_x") + qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+    const QString screen = qEnvironmentVariable("BALLOTIX_X11_SCREEN");
+    return name + QStringLiteral("_x") + qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")) +
+           (screen.isEmpty() ? QString() : QLatin1Char('_') + screen);
 }
 
 bool saveScreen(QScreen *screen, const QString &name)
@@ -94,6 +98,39 @@ private slots:
         };
         QVERIFY2(available.contains(window.frameGeometry()), qPrintable(where()));
         QVERIFY2(offCentre(window.frameGeometry(), available) <= 32, qPrintable(where()));
+        // Every widget of the form inside the window, the big buttons' texts
+        // whole ("Start New Session", not cut at the window's edge).
+        QWidget *form = window.centralWidget();
+        for (QWidget *child : form->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (child->isHidden())
+                continue;
+            QVERIFY2(form->rect().contains(child->geometry()),
+                     qPrintable(where() + QStringLiteral(": %1 at %2,%3 %4x%5 in a form %6 wide")
+                                              .arg(child->objectName())
+                                              .arg(child->x())
+                                              .arg(child->y())
+                                              .arg(child->width())
+                                              .arg(child->height())
+                                              .arg(form->width())));
+        }
+        for (const char *name : {"sessionButton", "resumeSession", "openGradebook"}) {
+            auto *button = form->findChild<QToolButton *>(QLatin1String(name));
+            QVERIFY(button);
+            const int text = button->fontMetrics().horizontalAdvance(button->text());
+            QVERIFY2(text + 8 <= button->width(),
+                     qPrintable(QStringLiteral("%1: \"%2\" needs %3 of %4").arg(QLatin1String(name), button->text()).arg(text).arg(button->width())));
+        }
+        // The labels' texts whole too (the welcome line is elided on purpose).
+        for (QLabel *label : form->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (label->isHidden() || label->objectName() == QLatin1String("nameLabel") || label->text().isEmpty())
+                continue;
+            const int text = label->fontMetrics().horizontalAdvance(label->text());
+            QVERIFY2(text <= label->width(),
+                     qPrintable(QStringLiteral("%1: \"%2\" needs %3 of %4")
+                                    .arg(label->objectName(), label->text())
+                                    .arg(text)
+                                    .arg(label->width())));
+        }
         QVERIFY(saveScreen(window.screen(), QStringLiteral("start_window")));
 
         window.hide();

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -280,4 +281,15 @@ void FreqAlertMessage::closeEvent(QCloseEvent *event)
     event->ignore();
     timer.stop();
     emit messageReceived();
+}
+
+// A plain window gets no dialog's Escape: it closes the alert as Close does.
+void FreqAlertMessage::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        closeClicked();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

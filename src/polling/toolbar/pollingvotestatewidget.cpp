@@ -4,11 +4,15 @@
 #include "polling/votetimer/votetimer.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -54,6 +58,11 @@ const ChildGeometry normalPlaces{
     {0, 4, 175, 40}, {86, 12, 12, 12}, {86, 24, 12, 12}, {3, 12, 80, 24}, {101, 12, 70, 24}};
 const ChildGeometry smallPlaces{
     {0, 3, 132, 30}, {65, 9, 9, 9}, {65, 18, 9, 9}, {3, 9, 60, 18}, {75, 9, 55, 18}};
+const QSize normalWidgetSize(186, 48);
+const QSize smallWidgetSize(140, 36);
+
+// Between the count's last digit and the box's border, inside the counter.
+constexpr int countRightMargin = 4;
 
 } // namespace
 
@@ -85,6 +94,9 @@ PollingVoteStateWidget::PollingVoteStateWidget(ActionList *actionList, VoteTimer
     totalVoteNumberLabel =
         bigLabel(this, "totalVoteNumberLabel", QRect(101, 12, 70, 24), QStringLiteral("9999"));
     totalVoteNumberLabel->setAccessibleName(tr("Number of received votes for this session"));
+    totalVoteNumberLabel->setContentsMargins(0, 0, countRightMargin, 0);
+    // The sheet gives the counter its font once the toolbar is polished.
+    totalVoteNumberLabel->installEventFilter(this);
     timerLabel = bigLabel(this, "timerLabel", QRect(3, 12, 80, 24), QStringLiteral("00:00"));
     subtractTimeButton = timeButton(this, "subtractTimeButton", QRect(86, 24, 12, 12));
     subtractTimeButton->setToolTip(tr("Subtract time to timer"));
@@ -111,6 +123,7 @@ PollingVoteStateWidget::PollingVoteStateWidget(ActionList *actionList, VoteTimer
 void PollingVoteStateWidget::setVoteCount(int count)
 {
     totalVoteNumberLabel->setText(QStringLiteral("%1").arg(count, 4, 10, QLatin1Char(' ')));
+    fitCount();
 }
 
 void PollingVoteStateWidget::refreshUiOnStartVotes(bool)
@@ -148,22 +161,51 @@ bool PollingVoteStateWidget::isRefreshing() const
 
 void PollingVoteStateWidget::normalSize()
 {
-    setFixedSize(186, 48);
     placeChildren(true);
 }
 
 void PollingVoteStateWidget::smallSize()
 {
-    setFixedSize(140, 36);
     placeChildren(false);
 }
 
 void PollingVoteStateWidget::placeChildren(bool normal)
 {
+    m_normal = normal;
     const ChildGeometry &at = normal ? normalPlaces : smallPlaces;
-    place(whiteFrame, at.frame);
     place(addTimeButton, at.add);
     place(subtractTimeButton, at.subtract);
     place(timerLabel, at.timer);
-    place(totalVoteNumberLabel, at.count);
+    m_countExtra = -1;
+    fitCount();
+}
+
+void PollingVoteStateWidget::fitCount()
+{
+    const ChildGeometry &at = m_normal ? normalPlaces : smallPlaces;
+    const QFontMetrics metrics(totalVoteNumberLabel->font());
+    int widestDigit = 0;
+    for (char digit = '0'; digit <= '9'; ++digit)
+        widestDigit = std::max(widestDigit, metrics.horizontalAdvance(QLatin1Char(digit)));
+    // One pixel more for the smoothed edges of the glyphs.
+    const int textWidth =
+        std::max(4 * widestDigit, metrics.horizontalAdvance(totalVoteNumberLabel->text())) + 1;
+    // Until polished the counter has its built-in font, not the sheet's.
+    const bool styled = totalVoteNumberLabel->testAttribute(Qt::WA_WState_Polished);
+    const int extra = styled ? std::max(0, textWidth + countRightMargin - at.count.width()) : 0;
+    if (extra == m_countExtra)
+        return;
+    m_countExtra = extra;
+    const QSize size = m_normal ? normalWidgetSize : smallWidgetSize;
+    setFixedSize(size.width() + extra, size.height());
+    place(whiteFrame, at.frame.adjusted(0, 0, extra, 0));
+    place(totalVoteNumberLabel, at.count.adjusted(0, 0, extra, 0));
+}
+
+bool PollingVoteStateWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == totalVoteNumberLabel &&
+        (event->type() == QEvent::FontChange || event->type() == QEvent::Polish))
+        fitCount();
+    return QWidget::eventFilter(watched, event);
 }

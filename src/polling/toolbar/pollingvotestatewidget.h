@@ -35,8 +35,14 @@ public slots:
     void refreshUiOnStopVotes();
     void refreshLcd();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void placeChildren(bool normal);
+    // Widens the counter, its box and the widget as far as the count needs in
+    // the counter's font: four digits at least, clear of the box's border.
+    void fitCount();
 
     QLabel *totalVoteNumberLabel = nullptr;
     QLabel *timerLabel = nullptr;
@@ -47,4 +53,6 @@ private:
     VoteTimer *voteTimer;
     IDesignStyle *designStyle;
     QTimer *refreshTimer;
+    bool m_normal = true;
+    int m_countExtra = -1;
 };

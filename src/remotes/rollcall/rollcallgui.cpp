@@ -274,10 +274,12 @@ bool RollCallGUI::loadData()
     return true;
 }
 
-void RollCallGUI::showWindow()
+void RollCallGUI::showWindow(const QWidget *toolbar)
 {
-    if (!isVisible())
+    if (!isVisible()) {
         WindowPlacement::place(this);
+        WindowPlacement::keepTitleBarClearOf(this, toolbar);
+    }
     show();
 }
 

@@ -42,7 +42,7 @@ public:
     // Writes the registrations and empties the model and the board.
     void saveAndReset() override;
     // Whole on its screen, centred on its parent, at any scale.
-    void showWindow() override;
+    void showWindow(const QWidget *toolbar) override;
     void acceptWindow() override { accept(); }
 
     Q_INVOKABLE void getPageInfo(int lastStudentIndex, int totalToVisualizeStudents, int totalStudents,

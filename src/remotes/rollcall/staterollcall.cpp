@@ -27,7 +27,7 @@ void StateRollCall::onEntry(QEvent *event)
     if (!window)
         return;
     if (window->loadData())
-        window->showWindow();
+        window->showWindow(toolbar ? toolbar->toolbarWindow() : nullptr);
     else
         window->closeClicked();
 }

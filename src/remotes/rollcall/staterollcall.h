@@ -3,6 +3,7 @@
 #include <QState>
 
 class IPollingToolbar;
+class QWidget;
 class Controller;
 class VoteSessionStack;
 
@@ -22,7 +23,8 @@ public:
     virtual ~IRollCallWindow();
     // Fills the window for a new roll call; false when there is no roster.
     virtual bool loadData() = 0;
-    virtual void showWindow() = 0;
+    // Shown with its title bar clear of the toolbar that stays on top.
+    virtual void showWindow(const QWidget *toolbar) = 0;
     virtual void closeClicked() = 0;
     // Writes the registrations and empties the window.
     virtual void saveAndReset() = 0;

@@ -47,7 +47,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <QtMath>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -188,6 +190,9 @@ MainWindow::MainWindow(CourseModel *courseModel, Controller *controller, ICourse
 
     nameLabelWidth = nameLabel->width();
     setFixedSize(width(), height() + 21);
+    designSize = size();
+    for (QWidget *child : centralWidget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        designGeometry.append({child, child->geometry()});
     sessionStatistics->hide();
     actionStatistics->setVisible(false);
     sessionButton->setFocus();
@@ -1132,6 +1137,7 @@ void MainWindow::setVisible(bool visible)
     // Whole on its screen at any scale: centred there the first time, then
     // where the instructor left it as far as the screen allows.
     if (visible && !isVisible()) {
+        fitToScreen();
         if (placedOnce)
             WindowPlacement::fit(this);
         else
@@ -1202,6 +1208,42 @@ void MainWindow::setInstructorInfo(const QString &email, const QString &firstNam
     // Plain text: a name is shown as typed, never as markup.
     nameLabel->setText(
         nameLabel->fontMetrics().elidedText(tr("Welcome, ") + displayName, Qt::ElideRight, nameLabelWidth));
+}
+
+void MainWindow::fitToScreen()
+{
+    const QSize room = WindowPlacement::roomFor(this);
+    const qreal x = room.isValid() ? std::min(1.0, qreal(room.width()) / designSize.width()) : 1.0;
+    const qreal y = room.isValid() ? std::min(1.0, qreal(room.height()) / designSize.height()) : 1.0;
+    const QSize wanted(qFloor(designSize.width() * x), qFloor(designSize.height() * y));
+    if (wanted == size())
+        return;
+    setFixedSize(wanted);
+    const auto scaled = [x, y](const QRect &design) {
+        return QRect(qFloor(design.x() * x), qFloor(design.y() * y), qCeil(design.width() * x),
+                     qCeil(design.height() * y));
+    };
+    for (const auto &[widget, design] : designGeometry) {
+        QRect rect = scaled(design);
+        // A label keeps its design width where its row leaves room for it:
+        // its text does not grow smaller with the window.
+        if (qobject_cast<QLabel *>(widget)) {
+            // The form is as wide as the window, once laid out.
+            int right = qFloor(wanted.width() - 8 * x);
+            for (const auto &[other, otherDesign] : designGeometry) {
+                const QRect next = scaled(otherDesign);
+                if (other != widget && !other->isHidden() && next.left() > rect.left() &&
+                    next.top() <= rect.bottom() && next.bottom() >= rect.top())
+                    right = std::min(right, next.left() - 4);
+            }
+            rect.setWidth(std::max(rect.width(), std::min(design.width(), right - rect.left())));
+        }
+        widget->setGeometry(rect);
+    }
+    nameLabelWidth = nameLabel->width();
+    if (!displayName.isEmpty())
+        nameLabel->setText(nameLabel->fontMetrics().elidedText(tr("Welcome, ") + displayName, Qt::ElideRight,
+                                                               nameLabelWidth));
 }
 
 // Menu entries

@@ -179,6 +179,10 @@ protected:
 
 private:
     void setupUi();
+    // The window at its design size, or, on a screen that leaves it less
+    // room, at the share of it that fits: every widget of the form moved and
+    // sized by that share, so none lies past the window's edge.
+    void fitToScreen();
     void retranslateUi();
     void buildMenus();
     void selectInitialCourse();
@@ -289,4 +293,6 @@ private:
     QMenu *menuSelf_Paced = nullptr;
     QMenu *menuHelp = nullptr;
     bool placedOnce = false;
+    QSize designSize;
+    QList<QPair<QWidget *, QRect>> designGeometry;
 };

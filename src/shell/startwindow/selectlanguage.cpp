@@ -116,8 +116,14 @@ void SelectLanguage::setVisible(bool visible)
 
 void SelectLanguage::keyPressEvent(QKeyEvent *event)
 {
-    // The picker is a plain window, so no dialog turns Return into a click;
-    // the closed language box passes the key on to here.
+    // The picker is a plain window, so no dialog turns Return into a click
+    // nor Escape into a close (the title bar's: nothing is chosen); the
+    // closed language box passes the keys on to here.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        close();
+        return;
+    }
     if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
             event->accept();
