@@ -6,12 +6,12 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
-
-#include <cstdint>
 #include <quazip.h>
 #include <quazipfile.h>
 #include <quazipfileinfo.h>
 #include <quazipnewinfo.h>
+
+#include <cstdint>
 
 namespace Unpacker {
 
@@ -171,8 +171,9 @@ bool extract(const QString &archivePath, const QString &targetFolder, QString *e
         declared += info.uncompressedSize;
         if (info.uncompressedSize > quint64(INT64_MAX) || declared > quint64(INT64_MAX) ||
             (limits.maxUnpackedBytes >= 0 && declared > quint64(limits.maxUnpackedBytes)))
-            return fail(error, QStringLiteral("the entries unpack to more than %1 bytes")
-                                   .arg(limits.maxUnpackedBytes));
+            return fail(
+                error,
+                QStringLiteral("the entries unpack to more than %1 bytes").arg(limits.maxUnpackedBytes));
         entries << info;
     }
     if (zip.getZipError() != UNZ_OK)

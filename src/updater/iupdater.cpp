@@ -115,10 +115,9 @@ QString IUpdater::getBackupFolderName() const
 bool IUpdater::writeJournal(int step, bool rollingBack)
 {
     QSaveFile file(inW(journalName));
-    const QByteArray text = "step=" + QByteArray::number(step) + "\n" +
-                            (rollingBack ? "phase=rollback\n" : "phase=install\n") +
-                            "backup=" + getBackupFolderName().toUtf8() + "\n" +
-                            "package=" + packageFileName.toUtf8() + "\n";
+    const QByteArray text =
+        "step=" + QByteArray::number(step) + "\n" + (rollingBack ? "phase=rollback\n" : "phase=install\n") +
+        "backup=" + getBackupFolderName().toUtf8() + "\n" + "package=" + packageFileName.toUtf8() + "\n";
     const bool written = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
     if (!written)
         writeLogDump(QtWarningMsg, QStringLiteral("IUpdater::writeJournal()--cannot write %1, step=%2")
@@ -186,8 +185,8 @@ IUpdater::Interrupted IUpdater::finishInterruptedInstall()
     }
     if (journal.backup.isEmpty() || journal.step < 0) {
         // Not one this engine wrote: nothing can be undone by its word.
-        writeErrorLog(QtWarningMsg, QStringLiteral("IUpdater: unreadable journal %1 left in place")
-                                        .arg(inW(journalName)));
+        writeErrorLog(QtWarningMsg,
+                      QStringLiteral("IUpdater: unreadable journal %1 left in place").arg(inW(journalName)));
         return Interrupted::RollbackFailed;
     }
     backupInUse = journal.backup;
@@ -195,8 +194,9 @@ IUpdater::Interrupted IUpdater::finishInterruptedInstall()
     const int from = std::min(journal.step, int(rollbackSteps.size()) - 1);
     const int failed = runRollbackPartners(from);
     if (failed >= 0) {
-        writeErrorLog(QtWarningMsg,
-                      QStringLiteral("IUpdater: the interrupted update could not be undone (step %1)").arg(failed));
+        writeErrorLog(
+            QtWarningMsg,
+            QStringLiteral("IUpdater: the interrupted update could not be undone (step %1)").arg(failed));
         return Interrupted::RollbackFailed;
     }
     return Interrupted::RolledBack;
@@ -354,8 +354,8 @@ bool IUpdater::rollback_prepareFolders()
     // The package of an attempt that was undone goes with it; a retry
     // downloads it again.
     const bool plainPackage = !packageFileName.isEmpty() && !packageFileName.contains(QLatin1Char('/')) &&
-                              !packageFileName.contains(QLatin1Char('\\')) && packageFileName != QLatin1String(".") &&
-                              packageFileName != QLatin1String("..");
+                              !packageFileName.contains(QLatin1Char('\\')) &&
+                              packageFileName != QLatin1String(".") && packageFileName != QLatin1String("..");
     if (plainPackage && QFileInfo(inW(packageFileName)).isFile())
         ok4 = QFile::remove(inW(packageFileName)) && ok4;
     QDir archive(inW(archiveFolderName));

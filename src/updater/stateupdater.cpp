@@ -105,8 +105,8 @@ bool StateUpdater::succeeded(QNetworkReply *reply)
     if (!overBound)
         body += reply->read(std::max<qint64>(0, maxBody + 1 - body.size()));
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    return !overBound && body.size() <= maxBody && reply->error() == QNetworkReply::NoError && status >= 200 &&
-           status < 300;
+    return !overBound && body.size() <= maxBody && reply->error() == QNetworkReply::NoError &&
+           status >= 200 && status < 300;
 }
 
 void StateUpdater::downloadFinished(QNetworkReply *finished)

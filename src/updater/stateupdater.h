@@ -1,12 +1,12 @@
 #pragma once
 
+#include "updater/updatelimits.h"
+
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSslConfiguration>
 #include <QState>
 #include <QUrl>
-
-#include "updater/updatelimits.h"
 
 class BallotixVariables;
 class MainWindow;

@@ -3,8 +3,8 @@
 #include "core/ballotixvariables.h"
 #include "core/logs.h"
 #include "updater/iupdater.h"
-#include "updater/updatergui.h"
 #include "updater/updatelimits.h"
+#include "updater/updatergui.h"
 #include "updater/updatesignature.h"
 
 #include <QDir>
@@ -66,8 +66,9 @@ void UpdateDownloadManager::startDownload()
         }
     }
     if (!packageFile) {
-        writeLogDump(QtDebugMsg,
-                     QStringLiteral("UpdateDownloadManager::startDownload()--error writing file, file=%1").arg(name));
+        writeLogDump(
+            QtDebugMsg,
+            QStringLiteral("UpdateDownloadManager::startDownload()--error writing file, file=%1").arg(name));
         cleanUp(QStringLiteral("the package could not be written"), true);
         return;
     }

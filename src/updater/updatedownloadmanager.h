@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QCryptographicHash>
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
+#include <QSaveFile>
 #include <QSslConfiguration>
 #include <QString>
-#include <QCryptographicHash>
-#include <QSaveFile>
 
 #include <memory>
 

@@ -95,7 +95,8 @@ bool UpdaterWin::unzip()
     const qint64 packageSize = QFileInfo(package).size();
     const qint64 free = freeSpaceBytes();
     Unpacker::Limits limits;
-    limits.maxUnpackedBytes = std::min<qint64>(packageSize * maxUnpackRatio, free < 0 ? 0 : qint64(double(free) / 1.05));
+    limits.maxUnpackedBytes =
+        std::min<qint64>(packageSize * maxUnpackRatio, free < 0 ? 0 : qint64(double(free) / 1.05));
     if (!packageFileName.isEmpty()) {
         const WaitCursor cursor;
         ok = Unpacker::extract(package, target, &error, limits);

@@ -119,7 +119,8 @@ void LoopbackHttpServer::answer(QTcpSocket *socket, const LoopbackAnswer &answer
         socket->abort();
         return;
     }
-    const qint64 length = answer.fillTo >= 0 ? std::max<qint64>(answer.fillTo, answer.body.size()) : answer.body.size();
+    const qint64 length =
+        answer.fillTo >= 0 ? std::max<qint64>(answer.fillTo, answer.body.size()) : answer.body.size();
     if (!answer.withoutLength)
         out += "Content-Length: " + QByteArray::number(length) + "\r\n";
     out += "Connection: close\r\n\r\n";
@@ -137,7 +138,8 @@ void LoopbackHttpServer::answer(QTcpSocket *socket, const LoopbackAnswer &answer
 
 void LoopbackHttpServer::stream(QTcpSocket *socket, const LoopbackAnswer &answer)
 {
-    const qint64 length = answer.fillTo >= 0 ? std::max<qint64>(answer.fillTo, answer.body.size()) : answer.body.size();
+    const qint64 length =
+        answer.fillTo >= 0 ? std::max<qint64>(answer.fillTo, answer.body.size()) : answer.body.size();
     const qint64 end = answer.stallAt >= 0 ? std::min(answer.stallAt, length) : length;
     auto sent = std::make_shared<qint64>(0);
     auto feed = [this, socket, answer, end, length, sent] {

@@ -8,10 +8,10 @@
 #include <quazipfile.h>
 #include <quazipnewinfo.h>
 
+#include <openssl/evp.h>
+
 #include <algorithm>
 #include <functional>
-
-#include <openssl/evp.h>
 
 Ed25519TestKey::Ed25519TestKey()
 {
@@ -101,24 +101,26 @@ QString UpdatePeer::addFile(const QString &name, const QByteArray &bytes)
 QByteArray UpdatePeer::offerXml(const UpdateOffer &offer)
 {
     QTextCodec *codec = QTextCodec::codecForName(offer.encoding);
-    const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"%9\"?>\n"
-                          "<build>\n"
-                          "  <mergedHistory>\n"
-                          "    <description>\n"
-                          "      <framework>Ballotix Vintaro</framework>\n"
-                          "      <version>%1</version>\n"
-                          "      <date>%2</date>\n"
-                          "      <preamble>%10</preamble>\n"
-                          "    </description>\n"
-                          "  </mergedHistory>\n"
-                          "  <url available=\"%3\" os=\"%4\" sizekB=\"%5\" packageSizekB=\"%6\" "
-                          "sha256=\"%7\">%8</url>\n"
-                          "</build>\n")
-        .arg(offer.version, offer.date, offer.available ? QStringLiteral("1") : QStringLiteral("0"), offer.os)
-        .arg(offer.sizekB)
-        .arg(offer.packageSizekB)
-        .arg(offer.sha256, offer.packageUrl.toHtmlEscaped(), QString::fromLatin1(offer.encoding),
-             offer.preamble.toHtmlEscaped());
+    const QString text =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"%9\"?>\n"
+                       "<build>\n"
+                       "  <mergedHistory>\n"
+                       "    <description>\n"
+                       "      <framework>Ballotix Vintaro</framework>\n"
+                       "      <version>%1</version>\n"
+                       "      <date>%2</date>\n"
+                       "      <preamble>%10</preamble>\n"
+                       "    </description>\n"
+                       "  </mergedHistory>\n"
+                       "  <url available=\"%3\" os=\"%4\" sizekB=\"%5\" packageSizekB=\"%6\" "
+                       "sha256=\"%7\">%8</url>\n"
+                       "</build>\n")
+            .arg(offer.version, offer.date, offer.available ? QStringLiteral("1") : QStringLiteral("0"),
+                 offer.os)
+            .arg(offer.sizekB)
+            .arg(offer.packageSizekB)
+            .arg(offer.sha256, offer.packageUrl.toHtmlEscaped(), QString::fromLatin1(offer.encoding),
+                 offer.preamble.toHtmlEscaped());
     return codec ? codec->fromUnicode(text) : text.toUtf8();
 }
 

@@ -7,12 +7,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QProcess>
-#include <QDeadlineTimer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -698,16 +698,15 @@ private:
         prepareKillFolder(folder);
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--install-child"), folder, QStringLiteral("-1"), QStringLiteral("after")});
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--install-child"), folder,
+                                                              QStringLiteral("-1"), QStringLiteral("after")});
         if (!child.waitForFinished(20000) || child.exitCode() != 0)
             return false;
-        m_installed = snapshot(folder, {QStringLiteral("logdump.txt"), QStringLiteral("updateFlag"), package});
+        m_installed =
+            snapshot(folder, {QStringLiteral("logdump.txt"), QStringLiteral("updateFlag"), package});
         return QFileInfo::exists(folder + QStringLiteral("/updateFlag")) &&
                !QFileInfo::exists(folder + QStringLiteral("/updateJournal"));
     }
-
-
 
     bool makePackage(Fault fault)
     {

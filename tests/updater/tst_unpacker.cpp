@@ -86,8 +86,8 @@ private slots:
             << UpdatePeer::zipOf(Entries{{"Libs/a", "first"}, {"Libs/a", "second"}}) << qint64(-1) << true;
         QTest::newRow("doubled separator")
             << UpdatePeer::zipOf(Entries{{"Libs/a", "first"}, {"Libs//a", "second"}}) << qint64(-1) << true;
-        QTest::newRow("dot part")
-            << UpdatePeer::zipOf(Entries{{"Libs/a", "first"}, {"Libs/./a", "second"}}) << qint64(-1) << true;
+        QTest::newRow("dot part") << UpdatePeer::zipOf(Entries{{"Libs/a", "first"}, {"Libs/./a", "second"}})
+                                  << qint64(-1) << true;
         QTest::newRow("file and folder of one name")
             << UpdatePeer::zipOf(Entries{{"Libs", "a file"}, {"Libs/", QByteArray()}}) << qint64(-1) << true;
         // Letter case counts on this file system.

@@ -10,8 +10,8 @@
 #include "updater/updatesignature.h"
 #include "updater/updatexmlparser.h"
 
-#include <QLocale>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTextBrowser>
@@ -365,7 +365,8 @@ private slots:
         QTest::addColumn<bool>("silent");
         for (bool silent : {false, true}) {
             for (const char *version : {"7.28.0", "7.27.9", "7.28", "6.99.99"})
-                QTest::addRow("%s, %s", version, silent ? "silent" : "instructor's check") << version << silent;
+                QTest::addRow("%s, %s", version, silent ? "silent" : "instructor's check")
+                    << version << silent;
         }
     }
 
@@ -403,16 +404,26 @@ private slots:
         QTest::addColumn<QString>("offered");
         QTest::addColumn<QString>("running");
         QTest::addColumn<bool>("newer");
-        QTest::newRow("next minor") << "7.29.0" << "7.28.0" << true;
-        QTest::newRow("numbers, not text") << "7.10.0" << "7.9.0" << true;
-        QTest::newRow("same") << "7.28.0" << "7.28.0" << false;
-        QTest::newRow("older") << "7.27.9" << "7.28.0" << false;
-        QTest::newRow("missing part is 0") << "7.28" << "7.28.0" << false;
-        QTest::newRow("extra part") << "7.28.0.1" << "7.28.0" << true;
-        QTest::newRow("next major, short") << "8" << "7.28.0" << true;
-        QTest::newRow("empty") << "" << "7.28.0" << false;
-        QTest::newRow("not a number") << "7.x.0" << "7.28.0" << false;
-        QTest::newRow("suffix") << "7.29.0-beta" << "7.28.0" << false;
+        QTest::newRow("next minor") << "7.29.0"
+                                    << "7.28.0" << true;
+        QTest::newRow("numbers, not text") << "7.10.0"
+                                           << "7.9.0" << true;
+        QTest::newRow("same") << "7.28.0"
+                              << "7.28.0" << false;
+        QTest::newRow("older") << "7.27.9"
+                               << "7.28.0" << false;
+        QTest::newRow("missing part is 0") << "7.28"
+                                           << "7.28.0" << false;
+        QTest::newRow("extra part") << "7.28.0.1"
+                                    << "7.28.0" << true;
+        QTest::newRow("next major, short") << "8"
+                                           << "7.28.0" << true;
+        QTest::newRow("empty") << ""
+                               << "7.28.0" << false;
+        QTest::newRow("not a number") << "7.x.0"
+                                      << "7.28.0" << false;
+        QTest::newRow("suffix") << "7.29.0-beta"
+                                << "7.28.0" << false;
     }
 
     void versionOrder()
@@ -449,7 +460,8 @@ private slots:
         QVERIFY(rig.enter());
         QTRY_VERIFY_WITH_TIMEOUT(rig.gui->getUpdateButton()->isEnabled(), 10000);
         const QString changelog = rig.gui->getRssText()->toPlainText();
-        QVERIFY2(changelog.contains(QStringLiteral("Fehler f\u00fcr Ger\u00e4te behoben.")), qPrintable(changelog));
+        QVERIFY2(changelog.contains(QStringLiteral("Fehler f\u00fcr Ger\u00e4te behoben.")),
+                 qPrintable(changelog));
         QVERIFY(changelog.contains(QStringLiteral("Ballotix Vintaro 7.29.0")));
         QCOMPARE(rig.gui->getTableVersion()->item(0, 0)->text(), QStringLiteral("Ballotix Vintaro v7.29.0"));
     }

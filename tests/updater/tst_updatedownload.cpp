@@ -201,7 +201,8 @@ private slots:
         QVERIFY2(peer.server.bodyBytesSent() - sentBefore < 16 * 1024 * 1024,
                  qPrintable(QString::number(peer.server.bodyBytesSent() - sentBefore)));
         const QStringList left = QDir(w).entryList(QDir::Files | QDir::Hidden);
-        QVERIFY2(left.filter(QStringLiteral("ballotix-QA-137")).isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
+        QVERIFY2(left.filter(QStringLiteral("ballotix-QA-137")).isEmpty(),
+                 qPrintable(left.join(QLatin1Char(' '))));
     }
 
     void abortAndRetry_data()
