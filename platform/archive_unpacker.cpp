@@ -5,10 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <quazip.h>
 #include <quazipfile.h>
 #include <quazipfileinfo.h>
 #include <quazipnewinfo.h>
+
+#include <cstdint>
 
 namespace Unpacker {
 
@@ -63,6 +66,10 @@ bool makeFolderInside(const QString &root, const QString &folder)
 
 bool writeEntry(QuaZip &zip, const QuaZipFileInfo64 &info, const QString &path, QString *error)
 {
+    // The reader stops at the declared size too; this keeps a lying entry
+    // from writing past it whatever the reader does.
+    const qint64 declared = qint64(info.uncompressedSize);
+    qint64 total = 0;
     if (QFileInfo(path).isSymLink())
         return fail(error, QStringLiteral("a link stands where an entry goes"));
     QuaZipFile in(&zip);
@@ -81,6 +88,13 @@ bool writeEntry(QuaZip &zip, const QuaZipFileInfo64 &info, const QString &path, 
         }
         if (n == 0)
             break;
+        total += n;
+        if (total > declared) {
+            out.close();
+            in.close();
+            QFile::remove(path);
+            return fail(error, QStringLiteral("entry %1 holds more than its declared size").arg(info.name));
+        }
         if (out.write(buffer, n) != n) {
             written = false;
             break;
@@ -110,7 +124,22 @@ bool writeEntry(QuaZip &zip, const QuaZipFileInfo64 &info, const QString &path, 
 
 } // namespace
 
-bool extract(const QString &archivePath, const QString &targetFolder, QString *error)
+qint64 declaredUnpackedSize(const QString &archivePath)
+{
+    QuaZip zip(archivePath);
+    if (!zip.open(QuaZip::mdUnzip))
+        return -1;
+    qint64 sum = 0;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info) || info.uncompressedSize > quint64(INT64_MAX - sum))
+            return -1;
+        sum += qint64(info.uncompressedSize);
+    }
+    return zip.getZipError() == UNZ_OK ? sum : -1;
+}
+
+bool extract(const QString &archivePath, const QString &targetFolder, QString *error, const Limits &limits)
 {
     QuaZip zip(archivePath);
     if (!zip.open(QuaZip::mdUnzip))
@@ -121,8 +150,10 @@ bool extract(const QString &archivePath, const QString &targetFolder, QString *e
     if (root.isEmpty())
         return fail(error, QStringLiteral("cannot resolve %1").arg(targetFolder));
 
-    // Every name is checked before the first byte is written.
+    // Every name and size is checked before the first byte is written.
     QList<QuaZipFileInfo64> entries;
+    QSet<QString> paths;
+    quint64 declared = 0;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         QuaZipFileInfo64 info;
         if (!zip.getCurrentFileInfo(&info))
@@ -131,6 +162,18 @@ bool extract(const QString &archivePath, const QString &targetFolder, QString *e
         const QString reason = refusal(info, root);
         if (!reason.isEmpty())
             return fail(error, reason);
+        // Names are compared as this file system does: by their resolved
+        // path, letter case counting.
+        const QString path = QDir::cleanPath(root + QLatin1Char('/') + info.name);
+        if (paths.contains(path))
+            return fail(error, QStringLiteral("two entries named %1").arg(info.name));
+        paths.insert(path);
+        declared += info.uncompressedSize;
+        if (info.uncompressedSize > quint64(INT64_MAX) || declared > quint64(INT64_MAX) ||
+            (limits.maxUnpackedBytes >= 0 && declared > quint64(limits.maxUnpackedBytes)))
+            return fail(
+                error,
+                QStringLiteral("the entries unpack to more than %1 bytes").arg(limits.maxUnpackedBytes));
         entries << info;
     }
     if (zip.getZipError() != UNZ_OK)

@@ -214,7 +214,9 @@ int main(int argc, char *argv[])
     // The package is unpacked in process: no separate tool is fetched.
     auto *downloadManager = new UpdateDownloadManager(updater, variables, nullptr);
     auto *updaterGUI = new UpdaterGUI(updater, downloadManager, variables, nullptr);
-    const bool updateInstalled = updater->isUpdateFlagPresent();
+    // An installation killed after its last move of files counts as
+    // installed: the program that started it may still be ending.
+    const bool updateInstalled = updater->isUpdateFlagPresent() || updater->interruptedInstallComplete();
 
     // Single instance.
     SingleInstance instance(variables->versionFull);
@@ -245,6 +247,9 @@ int main(int argc, char *argv[])
         instance.acquire();
         updater->removeUpdateFlag();
     }
+    // Only one instance gets here: an installation that did not end is
+    // completed or rolled back before anything else starts.
+    updater->finishInterruptedInstall();
 
     // Free space.
     bool spaceKnown = false;

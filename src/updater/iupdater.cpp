@@ -10,6 +10,9 @@
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
 
 IUpdater::IUpdater(ActionList *actionList, BallotixVariables *variables, QObject *parent)
     : QObject(parent), variables(variables), workingDir(QDir::current()), actionList(actionList)
@@ -92,14 +95,128 @@ void IUpdater::setCheckForUpdatesAction(QAction *action)
     checkForUpdatesAction = action;
 }
 
+QString IUpdater::freeBackupName() const
+{
+    const QDir archive(inW(archiveFolderName));
+    if (!archive.exists(backupFolderName))
+        return backupFolderName;
+    for (int n = 2;; ++n) {
+        const QString name = backupFolderName + QStringLiteral("_%1").arg(n);
+        if (!archive.exists(name))
+            return name;
+    }
+}
+
+QString IUpdater::getBackupFolderName() const
+{
+    return backupInUse.isEmpty() ? backupFolderName : backupInUse;
+}
+
+bool IUpdater::writeJournal(int step, bool rollingBack)
+{
+    QSaveFile file(inW(journalName));
+    const QByteArray text =
+        "step=" + QByteArray::number(step) + "\n" + (rollingBack ? "phase=rollback\n" : "phase=install\n") +
+        "backup=" + getBackupFolderName().toUtf8() + "\n" + "package=" + packageFileName.toUtf8() + "\n";
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+    if (!written)
+        writeLogDump(QtWarningMsg, QStringLiteral("IUpdater::writeJournal()--cannot write %1, step=%2")
+                                       .arg(inW(journalName))
+                                       .arg(step));
+    return written;
+}
+
+void IUpdater::removeJournal()
+{
+    QFile::remove(inW(journalName));
+}
+
+IUpdater::Journal IUpdater::readJournal() const
+{
+    Journal journal;
+    QFile file(inW(journalName));
+    if (!file.open(QIODevice::ReadOnly))
+        return journal;
+    journal.present = true;
+    // A journal is small; anything larger is not one of ours.
+    const QList<QByteArray> lines = file.read(4096).split('\n');
+    for (const QByteArray &line : lines) {
+        const int at = line.indexOf('=');
+        const QByteArray key = line.left(at);
+        const QString value = QString::fromUtf8(line.mid(at + 1));
+        if (key == "step")
+            journal.step = value.toInt();
+        else if (key == "phase")
+            journal.rollingBack = value == QLatin1String("rollback");
+        else if (key == "backup")
+            journal.backup = value;
+        else if (key == "package")
+            journal.package = value;
+    }
+    // Names from the file stay plain names inside W and Archive.
+    const auto plain = [](const QString &name) {
+        return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+               name != QLatin1String(".") && name != QLatin1String("..");
+    };
+    if (!plain(journal.backup) || journal.backup.isEmpty())
+        journal.backup.clear();
+    if (!plain(journal.package))
+        journal.package.clear();
+    return journal;
+}
+
+bool IUpdater::interruptedInstallComplete() const
+{
+    const Journal journal = readJournal();
+    return journal.present && !journal.rollingBack && journal.step >= firstStepAfterFiles;
+}
+
+IUpdater::Interrupted IUpdater::finishInterruptedInstall()
+{
+    const Journal journal = readJournal();
+    if (!journal.present)
+        return Interrupted::None;
+    writeLogDump(QtDebugMsg, QStringLiteral("IUpdater::finishInterruptedInstall()--step=%1, rollback=%2")
+                                 .arg(journal.step)
+                                 .arg(int(journal.rollingBack)));
+    if (!journal.rollingBack && journal.step >= firstStepAfterFiles) {
+        removeJournal();
+        return Interrupted::Completed;
+    }
+    if (journal.backup.isEmpty() || journal.step < 0) {
+        // Not one this engine wrote: nothing can be undone by its word.
+        writeErrorLog(QtWarningMsg,
+                      QStringLiteral("IUpdater: unreadable journal %1 left in place").arg(inW(journalName)));
+        return Interrupted::RollbackFailed;
+    }
+    backupInUse = journal.backup;
+    packageFileName = journal.package;
+    const int from = std::min(journal.step, int(rollbackSteps.size()) - 1);
+    const int failed = runRollbackPartners(from);
+    if (failed >= 0) {
+        writeErrorLog(
+            QtWarningMsg,
+            QStringLiteral("IUpdater: the interrupted update could not be undone (step %1)").arg(failed));
+        return Interrupted::RollbackFailed;
+    }
+    return Interrupted::RolledBack;
+}
+
 void IUpdater::run()
 {
     BXDEBUG << "Going to run (IUpdater)";
     unsigned int stepIndex = 0;
     bool needRollback = false;
+    backupInUse = freeBackupName();
+    // Once the new program runs it may finish the journal itself; this
+    // program then writes nothing more of it.
+    bool journalTaken = false;
     while (stepIndex < unsigned(steps.size())) {
         BXDEBUG << "steps #" << stepIndex;
-        const bool result = (this->*steps.at(int(stepIndex)))();
+        if (int(stepIndex) >= firstStepAfterFiles && !QFileInfo::exists(inW(journalName)))
+            journalTaken = true;
+        const bool journaled = journalTaken || writeJournal(int(stepIndex), false);
+        const bool result = journaled && (this->*steps.at(int(stepIndex)))();
         BXDEBUG << "returned" << result;
         writeLogDump(
             QtDebugMsg,
@@ -111,21 +228,44 @@ void IUpdater::run()
         ++stepIndex;
     }
     writeLogDump(QtDebugMsg, QStringLiteral("IUpdater::run()--needRollback=%1").arg(int(needRollback)));
-    if (needRollback)
+    if (needRollback) {
         rollback(stepIndex);
+        return;
+    }
+    if (!journalTaken && QFileInfo::exists(inW(journalName))) {
+        QFile flag(inW(updateFlagName));
+        if (flag.open(QIODevice::ReadWrite | QIODevice::Text)) {
+            BXDEBUG << "flagfile";
+            flag.write("flag update file\n");
+        }
+        flag.close();
+        removeJournal();
+    }
 }
 
-void IUpdater::rollback(unsigned int &stepIndex)
+int IUpdater::runRollbackPartners(int stepIndex)
 {
-    BXDEBUG << "step #" << stepIndex << "in rollback";
-    for (int i = int(stepIndex); i >= 0; --i) {
+    for (int i = stepIndex; i >= 0; --i) {
+        // The journal names the partner to run next, so that a kill in the
+        // middle of a rollback goes on from there at the next start.
+        writeJournal(i, true);
         const bool result = (this->*rollbackSteps.at(i))();
         BXDEBUG << "returned" << result;
         writeLogDump(
             QtDebugMsg,
             QStringLiteral("IUpdater::rollback()--stepNumber=%1, returnValue=%2").arg(i).arg(int(result)));
-        if (result)
-            continue;
+        if (!result)
+            return i;
+    }
+    removeJournal();
+    return -1;
+}
+
+void IUpdater::rollback(unsigned int &stepIndex)
+{
+    BXDEBUG << "step #" << stepIndex << "in rollback";
+    const int failed = runRollbackPartners(int(stepIndex));
+    if (failed >= 0) {
         UpdateFailCritical dialog(variables, nullptr);
         if (dialog.exec() == QDialog::Accepted) {
             // The new pass starts at the partner that failed: those above it
@@ -133,7 +273,7 @@ void IUpdater::rollback(unsigned int &stepIndex)
             // files would take the old ones, just moved back, for new ones.
             // It ends with its own dialog and its own reset or retry; a reset
             // here would cancel a download it restarted.
-            unsigned int failedPartner = unsigned(i);
+            unsigned int failedPartner = unsigned(failed);
             rollback(failedPartner);
             return;
         }
@@ -169,23 +309,19 @@ bool IUpdater::deletePackageFiles()
 bool IUpdater::prepareFolders()
 {
     BXDEBUG << "Prepare folder structure IUpdater";
+    if (backupInUse.isEmpty())
+        backupInUse = freeBackupName();
     const QString a = inW(archiveFolderName);
-    const QString b = a + QLatin1Char('/') + backupFolderName;
+    const QString b = a + QLatin1Char('/') + backupInUse;
     const QString n = a + QLatin1Char('/') + newVersionFolderName;
     bool ok1 = true;
     if (!workingDir.exists(archiveFolderName))
         ok1 = workingDir.mkdir(archiveFolderName);
     QDir archive(a);
-    // Reinstalling a version reuses its emptied backup folder; archived
-    // versions of other builds stay.
-    bool ok2 = true;
-    if (archive.exists(backupFolderName)) {
-        QDir backup(b);
-        emptyDir(backup);
-    } else {
-        ok2 = archive.mkdir(backupFolderName);
-    }
-    if (!archiveCurrentVersion)
+    // An earlier backup of this version stays as it is: the name in use is
+    // a free one.
+    const bool ok2 = archive.mkdir(backupInUse);
+    if (!archiveCurrentVersion && ok2)
         writeFlagFile(b + QLatin1Char('/') + deleteAfterName, QStringLiteral("flag delete folder"));
     if (archive.exists() && archive.exists(newVersionFolderName)) {
         QDir newVersion(n);
@@ -198,13 +334,7 @@ bool IUpdater::prepareFolders()
                          .arg(int(bRmDir)));
     }
     const bool ok3 = archive.mkdir(newVersionFolderName);
-    {
-        QFile flag(inW(updateFlagName));
-        if (flag.open(QIODevice::ReadWrite | QIODevice::Text)) {
-            BXDEBUG << "flagfile";
-            flag.write("flag update file\n");
-        }
-    }
+    // The update flag waits for the last step (see run).
     writeFlagFile(n + QLatin1Char('/') + deleteAfterName, QStringLiteral("flag delete folder"));
     writeLogDump(QtDebugMsg, QStringLiteral("IUpdater::prepareFolders()--ok1=%1, ok2=%2, ok3=%3")
                                  .arg(int(ok1))
@@ -221,6 +351,13 @@ bool IUpdater::rollback_prepareFolders()
     // start behave as one right after an update.
     if (workingDir.exists(updateFlagName))
         ok4 = QFile::remove(inW(updateFlagName));
+    // The package of an attempt that was undone goes with it; a retry
+    // downloads it again.
+    const bool plainPackage = !packageFileName.isEmpty() && !packageFileName.contains(QLatin1Char('/')) &&
+                              !packageFileName.contains(QLatin1Char('\\')) &&
+                              packageFileName != QLatin1String(".") && packageFileName != QLatin1String("..");
+    if (plainPackage && QFileInfo(inW(packageFileName)).isFile())
+        ok4 = QFile::remove(inW(packageFileName)) && ok4;
     QDir archive(inW(archiveFolderName));
     if (!archive.exists())
         return ok4;
@@ -229,13 +366,14 @@ bool IUpdater::rollback_prepareFolders()
         emptyDir(newVersion);
         ok3 = archive.rmdir(newVersionFolderName);
     }
-    if (archive.exists(backupFolderName)) {
+    const QString backup = getBackupFolderName();
+    if (archive.exists(backup)) {
         // Only the flag of this rollback's own making goes; the folder is
         // removed only when every file of the old version has moved back.
-        const QString flag = archive.absoluteFilePath(backupFolderName) + QLatin1Char('/') + deleteAfterName;
+        const QString flag = archive.absoluteFilePath(backup) + QLatin1Char('/') + deleteAfterName;
         if (QFileInfo(flag).isFile())
             QFile::remove(flag);
-        ok2 = archive.rmdir(backupFolderName);
+        ok2 = archive.rmdir(backup);
     }
     if (archive.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty())
         ok1 = workingDir.rmdir(archiveFolderName);
@@ -359,7 +497,7 @@ bool IUpdater::rollback_renameNew_ResourcesContents()
 bool IUpdater::renameOld_mainFolderContents()
 {
     BXDEBUG << "renameOld_mainFolderContents IUpdater";
-    const QString b = inW(archiveFolderName) + QLatin1Char('/') + backupFolderName;
+    const QString b = inW(archiveFolderName) + QLatin1Char('/') + getBackupFolderName();
     bool result = true;
     for (const QString &doc : mainFolderFiles) {
         const QString currentPath = inW(doc);
@@ -389,7 +527,7 @@ bool IUpdater::renameOld_mainFolderContents()
 bool IUpdater::rollback_renameOld_mainFolderContents()
 {
     BXDEBUG << "ROLLBACK: renameOld_mainFolderContents IUpdater";
-    const QString b = inW(archiveFolderName) + QLatin1Char('/') + backupFolderName;
+    const QString b = inW(archiveFolderName) + QLatin1Char('/') + getBackupFolderName();
     for (const QString &doc : mainFolderFiles)
         if (QFile::exists(b + QLatin1Char('/') + doc))
             QFile::rename(b + QLatin1Char('/') + doc, inW(doc));

@@ -15,8 +15,33 @@ class UpdaterGUI;
 // working folder at construction (W): an installation is an ordered list of
 // steps, each with a rollback partner at the same index in a parallel list.
 // The steps run until one fails; the partners then run from the failing
-// step down to the first. The update flag "updateFlag" written by an
-// installation tells the next start that an update was just installed.
+// step down to the first.
+//
+// What the updater guarantees:
+// - Nothing downloaded is unpacked or run before it is known: the update
+//   description's Ed25519 signature holds for the configured key, and the
+//   package's SHA-256 is the one that description names (the state and the
+//   download manager check both before run is called).
+// - Reads are bounded: the description at 1 MiB, its signature at 4 KiB, the
+//   package at the size its description gives; the package goes to disk as
+//   it arrives; a request that gets no byte for 60 s fails. Unpacking is
+//   bounded by the free space and by 50 times the package's size, refuses
+//   two entries for one path, and stops an entry that outgrows its size.
+// - No downgrade: only a version numerically newer than the running one is
+//   offered; an older or equal one, even correctly signed, is "up to date".
+// - A kill never leaves the folder without a program. The journal
+//   "updateJournal" in W names the step about to run (and the backup folder
+//   and package of this installation); it is rewritten atomically before
+//   each step and each rollback partner. At start-up an unfinished journal
+//   is rolled back from its step down to 0, or completed when it got past
+//   the last step that moves files; the folder is then the old installation
+//   byte for byte or the new one complete.
+// - "updateFlag", which tells the next start that an update was installed,
+//   is written only once the last step has returned.
+// - An existing backup is never touched: when Archive/<backup name> exists,
+//   the running version goes into the first free "<backup name>_<n>", and a
+//   rollback removes only what this installation made, the downloaded
+//   package included.
 class IUpdater : public QObject
 {
     Q_OBJECT
@@ -40,6 +65,17 @@ public:
 
     // Runs the steps; a failing one leads into rollback.
     virtual void run();
+
+    // What the start-up found of an installation that did not end.
+    enum class Interrupted { None, Completed, RolledBack, RollbackFailed };
+    // The journal says every file of the new version is in place: this
+    // start counts as the first after an update.
+    bool interruptedInstallComplete() const;
+    // Completes or rolls back an installation that was killed, without any
+    // dialog. A rollback that fails keeps the journal for the next start.
+    Interrupted finishInterruptedInstall();
+    // The backup folder this installation uses (or last used).
+    QString getBackupFolderName() const;
     // Runs the rollback partners from stepIndex down to 0, then asks the
     // user how to go on.
     virtual void rollback(unsigned int &stepIndex);
@@ -106,6 +142,27 @@ public slots:
 protected:
     // W + "/" + name.
     QString inW(const QString &name) const;
+    // Runs the rollback partners from stepIndex down to 0, keeping the
+    // journal at the next one to run; the index of a partner that failed,
+    // or -1.
+    int runRollbackPartners(int stepIndex);
+    // The first backup folder name not yet in the archive folder.
+    QString freeBackupName() const;
+    // Rewrites the journal atomically; false when it cannot be written.
+    bool writeJournal(int step, bool rollingBack);
+    void removeJournal();
+    struct Journal
+    {
+        bool present = false;
+        int step = -1;
+        bool rollingBack = false;
+        QString backup;
+        QString package;
+    };
+    Journal readJournal() const;
+    // The first step after the last one that moves files: a journal at it
+    // or beyond has the new version in place.
+    static constexpr int firstStepAfterFiles = 10;
     // The default body of a step: its two log lines, true.
     bool defaultStep(const char *name);
     bool defaultRollback(const char *name);
@@ -124,6 +181,10 @@ protected:
     const QString newVersionFolderName = QStringLiteral("newVersion");
     const QString updateFlagName = QStringLiteral("updateFlag");
     const QString deleteAfterName = QStringLiteral("deleteAfter");
+    const QString journalName = QStringLiteral("updateJournal");
+    // The backup folder of this installation: backupFolderName, or it with a
+    // number when that folder holds an earlier backup.
+    QString backupInUse;
     ActionList *actionList;
     UpdaterGUI *updaterGUI = nullptr;
     QAction *checkForUpdatesAction = nullptr;

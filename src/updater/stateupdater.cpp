@@ -11,6 +11,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
+#include <algorithm>
+
 StateUpdater::StateUpdater(UpdaterGUI *gui, MainWindow *mainWindow, BallotixVariables *variables,
                            const Server &server, bool updatesSwitch, QState *parent)
     : QState(parent), gui(gui), mainWindow(mainWindow), variables(variables), server(server),
@@ -26,15 +28,41 @@ StateUpdater::StateUpdater(UpdaterGUI *gui, MainWindow *mainWindow, BallotixVari
     BXDEBUG << "targetFile=" << targetFile.toString();
 }
 
-QNetworkReply *StateUpdater::get(const QUrl &address)
+QNetworkReply *StateUpdater::get(const QUrl &address, qint64 maxBytes)
 {
     QNetworkRequest request(address);
     request.setSslConfiguration(server.tls);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setRawHeader("User-Agent",
                          (variables->shortName + QLatin1Char(' ') + variables->buildNumber).toUtf8());
+    request.setTransferTimeout(server.stallTimeoutMs);
+    body.clear();
+    maxBody = maxBytes;
     QNetworkReply *sent = network->get(request);
+    // Qt keeps no more than this unread; the rest waits in the socket.
+    sent->setReadBufferSize(64 * 1024);
     connect(sent, &QNetworkReply::errorOccurred, this, &StateUpdater::error);
+    // Over its bound, the reply is aborted from the event loop and ends as
+    // a failed one.
+    overBound = false;
+    const auto refuse = [this, sent](const char *why) {
+        BXDEBUG << "update check refused: a reply" << why;
+        writeLogDump(QtWarningMsg, QStringLiteral("StateUpdater--reply refused: %1").arg(QLatin1String(why)));
+        overBound = true;
+        disconnect(sent, &QNetworkReply::readyRead, this, nullptr);
+        disconnect(sent, &QNetworkReply::metaDataChanged, this, nullptr);
+        QMetaObject::invokeMethod(sent, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+    connect(sent, &QNetworkReply::metaDataChanged, this, [sent, maxBytes, refuse] {
+        const QVariant length = sent->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > maxBytes)
+            refuse("announced over its bound");
+    });
+    connect(sent, &QNetworkReply::readyRead, this, [this, sent, maxBytes, refuse] {
+        body += sent->read(maxBytes + 1 - body.size());
+        if (body.size() > maxBytes)
+            refuse("over its bound");
+    });
     return sent;
 }
 
@@ -48,7 +76,8 @@ void StateUpdater::onEntry(QEvent *event)
     if (!updatesSwitch)
         return;
     releasePending();
-    QNetworkReply *sent = get(targetFile);
+    pendingDescription.clear();
+    QNetworkReply *sent = get(targetFile, UpdateLimits::descriptionMaxBytes);
     reply = sent;
     connect(sent, &QNetworkReply::finished, this, [this, sent] { downloadFinished(sent); });
 }
@@ -71,10 +100,13 @@ void StateUpdater::releasePending()
     pending->deleteLater();
 }
 
-static bool succeeded(QNetworkReply *reply)
+bool StateUpdater::succeeded(QNetworkReply *reply)
 {
+    if (!overBound)
+        body += reply->read(std::max<qint64>(0, maxBody + 1 - body.size()));
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    return reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+    return !overBound && body.size() <= maxBody && reply->error() == QNetworkReply::NoError &&
+           status >= 200 && status < 300;
 }
 
 void StateUpdater::downloadFinished(QNetworkReply *finished)
@@ -88,8 +120,8 @@ void StateUpdater::downloadFinished(QNetworkReply *finished)
         deliver(QByteArray());
         return;
     }
-    pendingDescription = finished->readAll();
-    QNetworkReply *sent = get(signatureFile);
+    pendingDescription = body;
+    QNetworkReply *sent = get(signatureFile, UpdateLimits::signatureMaxBytes);
     reply = sent;
     connect(sent, &QNetworkReply::finished, this, [this, sent] { signatureFinished(sent); });
 }
@@ -103,8 +135,7 @@ void StateUpdater::signatureFinished(QNetworkReply *finished)
     const QByteArray description = pendingDescription;
     pendingDescription.clear();
     QString why = QStringLiteral("the signature could not be fetched");
-    if (succeeded(finished) &&
-        UpdateSignature::verify(description, finished->readAll(), server.publicKey, &why)) {
+    if (succeeded(finished) && UpdateSignature::verify(description, body, server.publicKey, &why)) {
         deliver(description);
         return;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "updater/updatelimits.h"
+
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSslConfiguration>
@@ -16,6 +18,9 @@ class UpdaterGUI;
 // then its signature ("<file>.xml.sig", Base64 Ed25519 of the exact bytes);
 // only a description whose signature holds for the configured public key
 // reaches the dialog, anything else reaches it as no description at all.
+// Both reads are bounded (UpdateLimits): a reply announced or growing
+// beyond its bound is aborted, and one that receives no byte for the stall
+// time fails, as any network error does.
 class StateUpdater : public QState
 {
     Q_OBJECT
@@ -27,6 +32,7 @@ public:
         // Base64 of the 32-byte Ed25519 public key; empty refuses every update.
         QString publicKey;
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        int stallTimeoutMs = UpdateLimits::stallTimeoutMs;
     };
 
     StateUpdater(UpdaterGUI *gui, MainWindow *mainWindow, BallotixVariables *variables, const Server &server,
@@ -34,6 +40,8 @@ public:
 
     QUrl descriptionUrl() const { return targetFile; }
     QUrl signatureUrl() const { return signatureFile; }
+    // How long a request may receive nothing before it fails.
+    void setStallTimeout(int ms) { server.stallTimeoutMs = ms; }
     // A request of the check is under way.
     bool isWaiting() const { return !reply.isNull(); }
 
@@ -47,10 +55,13 @@ private slots:
     void error(QNetworkReply::NetworkError code);
 
 private:
-    QNetworkReply *get(const QUrl &address);
+    // A GET whose body collects in body, up to maxBytes.
+    QNetworkReply *get(const QUrl &address, qint64 maxBytes);
     // Hands the description (empty when refused) to the dialog.
     void deliver(const QByteArray &data);
     void releasePending();
+    // No error, a 2xx, within its bound; reads what is left of the body.
+    bool succeeded(QNetworkReply *reply);
 
     UpdaterGUI *gui;
     MainWindow *mainWindow;
@@ -60,6 +71,10 @@ private:
     QNetworkAccessManager *network;
     QPointer<QNetworkReply> reply;
     QByteArray pendingDescription;
+    // What the pending reply has delivered, and its bound.
+    QByteArray body;
+    qint64 maxBody = 0;
+    bool overBound = false;
     QUrl targetFile;
     QUrl signatureFile;
 };

@@ -3,6 +3,7 @@
 #include "core/ballotixvariables.h"
 #include "core/logs.h"
 #include "updater/iupdater.h"
+#include "updater/updatelimits.h"
 #include "updater/updatergui.h"
 #include "updater/updatesignature.h"
 
@@ -14,7 +15,8 @@
 #include <QSaveFile>
 
 UpdateDownloadManager::UpdateDownloadManager(IUpdater *updater, BallotixVariables *variables, QObject *parent)
-    : QObject(parent), updater(updater), variables(variables), network(new QNetworkAccessManager(this))
+    : QObject(parent), updater(updater), variables(variables), network(new QNetworkAccessManager(this)),
+      stallTimeoutMs(UpdateLimits::stallTimeoutMs)
 {
 }
 
@@ -38,6 +40,7 @@ QNetworkReply *UpdateDownloadManager::get(const QUrl &address)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setRawHeader("User-Agent",
                          "ballotix " + (variables ? variables->versionFull.toUtf8() : QByteArray()));
+    request.setTransferTimeout(stallTimeoutMs);
     return network->get(request);
 }
 
@@ -52,15 +55,78 @@ void UpdateDownloadManager::startDownload()
     packageDownloadLive = true;
     if (updaterGUI)
         updaterGUI->showDownloading();
+    dropPackageFile();
+    const QString name = updater ? updater->getPackageFileName() : QString();
+    const QString path = pathInW(name, "package");
+    if (!path.isEmpty()) {
+        packageFile = std::make_unique<QSaveFile>(path);
+        if (!packageFile->open(QIODevice::WriteOnly)) {
+            BXDEBUG << "error writing file package";
+            packageFile.reset();
+        }
+    }
+    if (!packageFile) {
+        writeLogDump(
+            QtDebugMsg,
+            QStringLiteral("UpdateDownloadManager::startDownload()--error writing file, file=%1").arg(name));
+        cleanUp(QStringLiteral("the package could not be written"), true);
+        return;
+    }
     QNetworkReply *pending = get(QUrl(url));
     if (!pending) {
         cleanUp(QStringLiteral("the package address is not an HTTPS address"), true);
         return;
     }
     reply = pending;
+    // Qt keeps no more than this unread; the rest waits in the socket.
+    pending->setReadBufferSize(256 * 1024);
     connect(pending, &QNetworkReply::finished, this, [this, pending] { downloadFinished(pending); });
     connect(pending, &QNetworkReply::downloadProgress, this, &UpdateDownloadManager::downloadProgress);
     connect(pending, &QNetworkReply::errorOccurred, this, &UpdateDownloadManager::error);
+    connect(pending, &QNetworkReply::metaDataChanged, this, [this, pending] {
+        const QVariant length = pending->header(QNetworkRequest::ContentLengthHeader);
+        const qint64 bound = packageSizekB * 1000 + UpdateLimits::packageSizeRounding;
+        if (!packageRefused && length.isValid() && length.toLongLong() > bound) {
+            BXDEBUG << "package announced over its described size:" << length.toLongLong();
+            packageRefused = true;
+            QMetaObject::invokeMethod(pending, &QNetworkReply::abort, Qt::QueuedConnection);
+        }
+    });
+    connect(pending, &QNetworkReply::readyRead, this, [this, pending] {
+        if (!packageRefused && !takePackageBytes(pending))
+            QMetaObject::invokeMethod(pending, &QNetworkReply::abort, Qt::QueuedConnection);
+    });
+}
+
+bool UpdateDownloadManager::takePackageBytes(QNetworkReply *from)
+{
+    const qint64 bound = packageSizekB * 1000 + UpdateLimits::packageSizeRounding;
+    while (packageFile && from->bytesAvailable() > 0) {
+        const QByteArray bytes = from->read(64 * 1024);
+        packageBytes += bytes.size();
+        if (packageBytes > bound) {
+            BXDEBUG << "package over its described size";
+            packageRefused = true;
+            return false;
+        }
+        packageHash.addData(bytes);
+        if (packageFile->write(bytes) != bytes.size()) {
+            BXDEBUG << "error writing file package";
+            packageRefused = true;
+            return false;
+        }
+    }
+    return packageFile != nullptr;
+}
+
+void UpdateDownloadManager::dropPackageFile()
+{
+    if (packageFile)
+        packageFile->cancelWriting();
+    packageFile.reset();
+    packageHash.reset();
+    packageBytes = 0;
+    packageRefused = false;
 }
 
 void UpdateDownloadManager::downloadProgress(qint64 received, qint64 total)
@@ -76,7 +142,7 @@ void UpdateDownloadManager::error(QNetworkReply::NetworkError code)
     // once; an abort has done its clean-up already.
 }
 
-bool UpdateDownloadManager::writeFile(const QString &name, const QByteArray &bytes, const char *what)
+QString UpdateDownloadManager::pathInW(const QString &name, const char *what) const
 {
     const QDir w = updater ? updater->getWorkingDir() : QDir::current();
     const QString canonicalW = QFileInfo(w.absolutePath()).canonicalFilePath();
@@ -88,8 +154,16 @@ bool UpdateDownloadManager::writeFile(const QString &name, const QByteArray &byt
     if (!plain || canonicalW.isEmpty() ||
         QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath() != canonicalW) {
         BXDEBUG << "refused file name of the" << what;
-        return false;
+        return QString();
     }
+    return path;
+}
+
+bool UpdateDownloadManager::writeFile(const QString &name, const QByteArray &bytes, const char *what)
+{
+    const QString path = pathInW(name, what);
+    if (path.isEmpty())
+        return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         BXDEBUG << "error writing file" << what;
@@ -105,29 +179,31 @@ void UpdateDownloadManager::downloadFinished(QNetworkReply *finished)
     if (finished != reply || !packageDownloadLive)
         return;
     reply = nullptr;
-    if (!succeeded(finished)) {
-        cleanUp(QStringLiteral("the package download failed"), true);
-        return;
-    }
     const QString name = updater ? updater->getPackageFileName() : QString();
-    const QByteArray bytes = finished->readAll();
-    if (!writeFile(name, bytes, "package")) {
-        writeLogDump(QtDebugMsg,
-                     QStringLiteral("UpdateDownloadManager::downloadFinished()--error writing file, file=%1")
-                         .arg(name));
-        cleanUp(QStringLiteral("the package could not be written"), true);
+    if (!succeeded(finished) || packageRefused || !takePackageBytes(finished)) {
+        dropPackageFile();
+        cleanUp(QStringLiteral("the package download failed or was refused"), true);
         return;
     }
-    const QString path = updater->getWorkingDir().absoluteFilePath(name);
-    const QString actual = UpdateSignature::fileSha256(path);
+    const QString actual = QString::fromLatin1(packageHash.result().toHex());
     if (sha256.isEmpty() || actual != sha256) {
-        QFile::remove(path);
+        dropPackageFile();
         writeLogDump(
             QtWarningMsg,
             QStringLiteral("UpdateDownloadManager::downloadFinished()--package hash mismatch, removed, "
                            "file=%1")
                 .arg(name));
         cleanUp(QStringLiteral("the package's SHA-256 is not the one of the update description"), true);
+        return;
+    }
+    const bool committed = packageFile->commit();
+    packageFile.reset();
+    if (!committed) {
+        writeLogDump(QtDebugMsg,
+                     QStringLiteral("UpdateDownloadManager::downloadFinished()--error writing file, file=%1")
+                         .arg(name));
+        dropPackageFile();
+        cleanUp(QStringLiteral("the package could not be written"), true);
         return;
     }
     writeLogDump(
@@ -149,6 +225,7 @@ void UpdateDownloadManager::abortDownload()
     pending->disconnect(this);
     pending->abort();
     pending->deleteLater();
+    dropPackageFile();
     cleanUp(QStringLiteral("aborted"), false);
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QCryptographicHash>
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
+#include <QSaveFile>
 #include <QSslConfiguration>
 #include <QString>
+
+#include <memory>
 
 class BallotixVariables;
 class IUpdater;
@@ -15,8 +19,11 @@ class UpdaterGUI;
 // Downloads the update package into the working folder and hands it to the
 // install engine, but only once its SHA-256 is the one the verified update
 // description named. Every request goes over HTTPS with the certificate
-// checked. A failure cleans up and shows the dialog's error box; an abort
-// shows nothing.
+// checked. The package is written to disk as it arrives, under its name
+// only once it is complete and verified, and refused as soon as it is
+// announced or grows beyond the size the description gives; a request that
+// receives no byte for the stall time fails. A failure cleans up and shows
+// the dialog's error box; an abort shows nothing.
 class UpdateDownloadManager : public QObject
 {
     Q_OBJECT
@@ -30,6 +37,10 @@ public:
 
     // The package's SHA-256 from the verified description (hex).
     void setSha256(const QString &hash) { sha256 = hash.toLower(); }
+    // The package size the verified description gives, in kB of 1000 bytes.
+    void setPackageSizekB(qint64 kB) { packageSizekB = kB; }
+    // How long a request may receive nothing before it fails.
+    void setStallTimeout(int ms) { stallTimeoutMs = ms; }
     // Trusted certificate authorities and other TLS settings of the requests.
     void setSslConfiguration(const QSslConfiguration &configuration) { tls = configuration; }
     IUpdater *getUpdater() const { return updater; }
@@ -51,6 +62,9 @@ protected:
     // Writes bytes to name in the working folder with a save file; false
     // (and nothing left behind) when any step fails.
     bool writeFile(const QString &name, const QByteArray &bytes, const char *what);
+    // The path of name in the working folder when it is a plain file name
+    // there; empty otherwise.
+    QString pathInW(const QString &name, const char *what) const;
 
     IUpdater *updater;
     BallotixVariables *variables;
@@ -61,4 +75,17 @@ protected:
     QString sha256;
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     bool packageDownloadLive = true;
+    qint64 packageSizekB = 0;
+    int stallTimeoutMs;
+
+private:
+    // Streams what has arrived of the package into its file; false once it
+    // is over its bound or cannot be written.
+    bool takePackageBytes(QNetworkReply *from);
+    void dropPackageFile();
+
+    std::unique_ptr<QSaveFile> packageFile;
+    QCryptographicHash packageHash{QCryptographicHash::Sha256};
+    qint64 packageBytes = 0;
+    bool packageRefused = false;
 };

@@ -3,7 +3,7 @@
 #include "core/ballotixvariables.h"
 #include "core/logs.h"
 #include "core/modalbox.h"
-#include "sessions/xmlfilehandler.h"
+#include "sessions/xslt/stylesheetrunner.h"
 #include "updater/iupdater.h"
 #include "updater/updatedownloadmanager.h"
 #include "updater/updatexmlparser.h"
@@ -174,17 +174,24 @@ bool UpdaterGUI::setReadyForInfo(const QByteArray &data, bool silent)
         return false;
     }
     progressBar->setMaximum(100);
-    if (parser.isAvailable()) {
+    // A signed description of the running version or an older one (a
+    // replayed one, say) offers nothing.
+    const QString running = variables ? variables->versionFull : QString();
+    const bool newer = UpdateXmlParser::isNewerVersion(parser.getVersion(), running);
+    if (parser.isAvailable() && !newer)
+        BXDEBUG << "offered version" << parser.getVersion() << "is not newer than" << running;
+    if (parser.isAvailable() && newer) {
         title->setText(offerTitle);
         message->setText(offerMessage);
         if (downloadManager) {
             downloadManager->setUrl(parser.getUrl());
             downloadManager->setSha256(parser.getSha256());
+            downloadManager->setPackageSizekB(parser.getPackageSizekB());
         }
         if (updater)
             updater->setPackageFileName(parser.getPackageFileName());
         rssText->setEnabled(true);
-        rssText->setHtml(evaluateText(parser.getText()));
+        rssText->setHtml(evaluateText(parser.getBytes()));
         const quint64 freeKB = variables ? variables->freeSpaceKB : 0;
         BXDEBUG << "size" << parser.getSizekB() << "package size" << parser.getPackageSizekB()
                 << "available Space" << freeKB;
@@ -283,14 +290,24 @@ void UpdaterGUI::changeEvent(QEvent *event)
 
 QString UpdaterGUI::evaluateText(const QString &description)
 {
+    return evaluateText(description.toUtf8());
+}
+
+QString UpdaterGUI::evaluateText(const QByteArray &description)
+{
     QFile file(QStringLiteral(":/resources/Update/xsl-stylesheets/toChangelogForballotixHtml.xsl"));
     BXDEBUG << "XSLT StyleSheet file exists ? " << file.exists();
     if (!file.open(QIODevice::ReadOnly))
         return QString();
+    // The bytes go to the XML reader as they came, so that the encoding the
+    // description declares is the one it is read in.
     QString result;
-    if (XmlFileHandler::applyTemplate_xsl_xml_FromStrings(QString::fromUtf8(file.readAll()), description,
-                                                          result) != XmlFileHandler::Success)
+    QString messages;
+    if (StylesheetRunner::run(file.readAll(), QString(), description, StylesheetRunner::Parameters(), result,
+                              messages) != StylesheetRunner::Done) {
+        BXDEBUG << "changelog stylesheet failed:" << messages;
         return QString();
+    }
     return result;
 }
 

@@ -63,7 +63,9 @@ public:
     QCheckBox *getQuitTabulon() const { return quitTabulon; }
     QPushButton *getDetailsButton() const { return details; }
 
-    // The changelog HTML of a description, from the built-in stylesheet.
+    // The changelog HTML of a description, from the built-in stylesheet. The
+    // bytes are read in the encoding they declare; a text is taken as UTF-8.
+    static QString evaluateText(const QByteArray &description);
     static QString evaluateText(const QString &description);
 
 public slots:

@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -37,7 +40,7 @@ UpdaterWin::UpdaterWin(ActionList *actionList, BallotixVariables *variables)
 
 QString UpdaterWin::backupPath(const QString &name) const
 {
-    return inW(archiveFolderName) + QLatin1Char('/') + backupFolderName + QLatin1Char('/') + name;
+    return inW(archiveFolderName) + QLatin1Char('/') + getBackupFolderName() + QLatin1Char('/') + name;
 }
 
 QString UpdaterWin::newVersionPath(const QString &name) const
@@ -69,6 +72,12 @@ bool UpdaterWin::unzip(QString archive, QString folder)
     return ok;
 }
 
+qint64 UpdaterWin::freeSpaceBytes() const
+{
+    QStorageInfo storage(workingDir.absolutePath());
+    return storage.isValid() ? storage.bytesAvailable() : -1;
+}
+
 bool UpdaterWin::unzip()
 {
     if (!IUpdater::unzip())
@@ -79,10 +88,18 @@ bool UpdaterWin::unzip()
         QDir::toNativeSeparators(inW(archiveFolderName) + QLatin1Char('/') + newVersionFolderName);
     BXDEBUG << "extract" << package << "to" << target;
     QString error;
-    bool ok;
-    {
+    bool ok = false;
+    // The archive's own sizes count, not only the description's: what it
+    // unpacks to must fit the free space (with the dialog's 5 % to spare)
+    // and stay within a ratio of the package no real build reaches.
+    const qint64 packageSize = QFileInfo(package).size();
+    const qint64 free = freeSpaceBytes();
+    Unpacker::Limits limits;
+    limits.maxUnpackedBytes =
+        std::min<qint64>(packageSize * maxUnpackRatio, free < 0 ? 0 : qint64(double(free) / 1.05));
+    if (!packageFileName.isEmpty()) {
         const WaitCursor cursor;
-        ok = !packageFileName.isEmpty() && Unpacker::extract(package, target, &error);
+        ok = Unpacker::extract(package, target, &error, limits);
     }
     writeLogDump(QtDebugMsg, QStringLiteral("UpdaterWin::unzip()--extract(%1, %2)=%3, error=%4")
                                  .arg(packageFileName, target)

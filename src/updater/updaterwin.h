@@ -51,10 +51,15 @@ public:
     // stays, folders below "QtWebEngine" (but for its locales) are left.
     bool renameRecursively(const QString &source, const QString &target);
 
+    // What an archive may unpack to at most, as a multiple of its size.
+    static constexpr qint64 maxUnpackRatio = 50;
+
 public slots:
     void postInstallation() override;
 
 protected:
+    // The bytes free in W now.
+    virtual qint64 freeSpaceBytes() const;
     QString backupPath(const QString &name) const;
     QString newVersionPath(const QString &name) const;
     // Renames source to target; when that fails and the folder exists, it

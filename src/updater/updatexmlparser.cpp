@@ -6,12 +6,14 @@
 #include <QDate>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QTextCodec>
+
+#include <algorithm>
 
 UpdateXmlParser::UpdateXmlParser(const QByteArray *data, BallotixVariables *variables, QObject *parent)
     : QObject(parent), variables(variables)
 {
-    const QByteArray bytes = data ? *data : QByteArray();
-    text = QString::fromUtf8(bytes);
+    bytes = data ? *data : QByteArray();
     reader.addData(bytes);
     reader.setNamespaceProcessing(false);
     while (!reader.atEnd()) {
@@ -22,6 +24,12 @@ UpdateXmlParser::UpdateXmlParser(const QByteArray *data, BallotixVariables *vari
             break;
     }
     valid = !reader.hasError();
+    // The reader found the encoding (declaration or byte-order mark); the
+    // text follows it.
+    QTextCodec *codec = QTextCodec::codecForName(reader.documentEncoding().toLatin1());
+    if (!codec)
+        codec = QTextCodec::codecForUtfText(bytes, QTextCodec::codecForName("UTF-8"));
+    text = codec->toUnicode(bytes);
     // An offer must say what the package's bytes are; without it nothing
     // downloaded could be checked.
     static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{64}$"));
@@ -104,4 +112,30 @@ QString UpdateXmlParser::getDate() const
         return date;
     const QDate day = QLocale().toDate(parts[2] + parts[1] + parts[0], QStringLiteral("ddMMyyyy"));
     return day.isValid() ? QLocale().toString(day, QLocale::ShortFormat) : date;
+}
+
+bool UpdateXmlParser::isNewerVersion(const QString &offered, const QString &running)
+{
+    const auto numbers = [](const QString &version, bool *ok) {
+        QList<qulonglong> parts;
+        *ok = !version.trimmed().isEmpty();
+        for (const QString &part : version.trimmed().split(QLatin1Char('.'))) {
+            bool isNumber = false;
+            parts << part.toULongLong(&isNumber, 10);
+            *ok = *ok && isNumber;
+        }
+        return parts;
+    };
+    bool okA = false, okB = false;
+    const QList<qulonglong> a = numbers(offered, &okA);
+    const QList<qulonglong> b = numbers(running, &okB);
+    if (!okA || !okB)
+        return false;
+    for (int i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const qulonglong x = a.value(i, 0);
+        const qulonglong y = b.value(i, 0);
+        if (x != y)
+            return x > y;
+    }
+    return false;
 }

@@ -24,7 +24,10 @@ public:
     QString getVersion() const { return version; }
     QString getFramework() const { return framework; }
     QString getPreamble() const { return preamble; }
+    // The whole description, decoded as its declaration says.
     QString getText() const { return text; }
+    // The description's bytes as they came.
+    QByteArray getBytes() const { return bytes; }
     // 64 lower-case hex digits, or empty.
     QString getSha256() const { return sha256; }
     int getSizekB() const;
@@ -32,12 +35,18 @@ public:
     QString getSizeMB() const;
     QString getDate() const;
 
+    // Whether offered is a later version than running, compared number by
+    // number ("7.10" is after "7.9"; missing parts count as 0). A version
+    // with a part that is not a number is never later.
+    static bool isNewerVersion(const QString &offered, const QString &running);
+
 private:
     void parseElement();
     // The last text piece up to the next end element.
     QString readText();
 
     QXmlStreamReader reader;
+    QByteArray bytes;
     QString text;
     BallotixVariables *variables;
     bool valid = false;

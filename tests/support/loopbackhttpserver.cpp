@@ -7,6 +7,9 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 
+#include <algorithm>
+#include <memory>
+
 LoopbackHttpServer::LoopbackHttpServer(QObject *parent) : QTcpServer(parent) {}
 
 LoopbackHttpServer::~LoopbackHttpServer()
@@ -116,12 +119,52 @@ void LoopbackHttpServer::answer(QTcpSocket *socket, const LoopbackAnswer &answer
         socket->abort();
         return;
     }
+    const qint64 length =
+        answer.fillTo >= 0 ? std::max<qint64>(answer.fillTo, answer.body.size()) : answer.body.size();
     if (!answer.withoutLength)
-        out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+        out += "Content-Length: " + QByteArray::number(length) + "\r\n";
     out += "Connection: close\r\n\r\n";
-    out += answer.truncateAt >= 0 ? answer.body.left(answer.truncateAt) : answer.body;
+    if (answer.fillTo >= 0 || answer.stallAt >= 0) {
+        socket->write(out);
+        stream(socket, answer);
+        return;
+    }
+    const QByteArray body = answer.truncateAt >= 0 ? answer.body.left(answer.truncateAt) : answer.body;
+    bodyBytesSent_ += body.size();
+    out += body;
     socket->write(out);
     socket->disconnectFromHost();
+}
+
+void LoopbackHttpServer::stream(QTcpSocket *socket, const LoopbackAnswer &answer)
+{
+    const qint64 length =
+        answer.fillTo >= 0 ? std::max<qint64>(answer.fillTo, answer.body.size()) : answer.body.size();
+    const qint64 end = answer.stallAt >= 0 ? std::min(answer.stallAt, length) : length;
+    auto sent = std::make_shared<qint64>(0);
+    auto feed = [this, socket, answer, end, length, sent] {
+        // A little ahead of the client, never the whole body; nothing more
+        // once the client has gone.
+        const auto queued = [socket] {
+            auto *tls = qobject_cast<QSslSocket *>(socket);
+            return socket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
+        };
+        while (*sent < end && socket->state() == QAbstractSocket::ConnectedState && queued() < 256 * 1024) {
+            const qint64 piece = std::min<qint64>(64 * 1024, end - *sent);
+            QByteArray bytes = answer.body.mid(int(std::min<qint64>(*sent, answer.body.size())), int(piece));
+            if (bytes.size() < piece)
+                bytes.append(QByteArray(int(piece - bytes.size()), answer.fill));
+            socket->write(bytes);
+            *sent += piece;
+            bodyBytesSent_ += piece;
+        }
+        if (*sent >= end && end == length)
+            socket->disconnectFromHost();
+    };
+    connect(socket, &QIODevice::bytesWritten, socket, feed);
+    if (auto *tls = qobject_cast<QSslSocket *>(socket))
+        connect(tls, &QSslSocket::encryptedBytesWritten, socket, feed);
+    feed();
 }
 
 void LoopbackHttpServer::releaseHeld(int count)

@@ -3,8 +3,11 @@
 // by a handler the test gives; a request answered with `stall` gets no reply
 // until the server goes, one answered with `held` gets its answer when the
 // test calls releaseHeld(); `truncateAt` sends the full length in the headers
-// but only that many body bytes, `drop` closes the connection unanswered.
-// Connections close after each answer.
+// but only that many body bytes, `drop` closes the connection unanswered,
+// `stallAt` sends that many body bytes and then nothing, keeping the
+// connection open. `fillTo` pads the body with `fill` up to that many bytes,
+// written as the client takes them, so that a huge answer costs the server
+// little memory. Connections close after each answer.
 #pragma once
 
 #include <QByteArray>
@@ -45,6 +48,9 @@ struct LoopbackAnswer
     bool withoutLength = false;
     int truncateAt = -1;
     bool drop = false;
+    qint64 stallAt = -1;
+    qint64 fillTo = -1;
+    char fill = ' ';
 
     static LoopbackAnswer ok(const QByteArray &body, const QByteArray &type = "text/plain")
     {
@@ -92,6 +98,8 @@ public:
     const QList<LoopbackRequest> &requests() const { return requests_; }
     // Connections whose TLS handshake failed.
     int handshakeFailures() const { return handshakeFailures_; }
+    // Body bytes handed to the sockets, of every answer so far.
+    qint64 bodyBytesSent() const { return bodyBytesSent_; }
     // Sends the answers kept back with `held`, oldest first: all of them, or
     // the first count.
     void releaseHeld(int count = -1);
@@ -104,7 +112,9 @@ protected:
 
 private:
     void serve(QTcpSocket *socket);
-    static void answer(QTcpSocket *socket, const LoopbackAnswer &answer);
+    void answer(QTcpSocket *socket, const LoopbackAnswer &answer);
+    // Writes a filled or stalling body piece by piece as the socket drains.
+    void stream(QTcpSocket *socket, const LoopbackAnswer &answer);
 
     Handler handler_;
     QList<LoopbackRequest> requests_;
@@ -113,6 +123,7 @@ private:
     QList<QPair<QPointer<QTcpSocket>, LoopbackAnswer>> held_;
     bool tls_ = false;
     int handshakeFailures_ = 0;
+    qint64 bodyBytesSent_ = 0;
 };
 
 // A certificate authority of the test run and a server certificate for

@@ -1,8 +1,17 @@
 #include "support/updatepeer.h"
 
+#include <QFile>
 #include <QSslConfiguration>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
 
 #include <openssl/evp.h>
+
+#include <algorithm>
+#include <functional>
 
 Ed25519TestKey::Ed25519TestKey()
 {
@@ -91,24 +100,87 @@ QString UpdatePeer::addFile(const QString &name, const QByteArray &bytes)
 
 QByteArray UpdatePeer::offerXml(const UpdateOffer &offer)
 {
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                          "<build>\n"
-                          "  <mergedHistory>\n"
-                          "    <description>\n"
-                          "      <framework>Ballotix Vintaro</framework>\n"
-                          "      <version>%1</version>\n"
-                          "      <date>%2</date>\n"
-                          "      <preamble>A better release.</preamble>\n"
-                          "    </description>\n"
-                          "  </mergedHistory>\n"
-                          "  <url available=\"%3\" os=\"%4\" sizekB=\"%5\" packageSizekB=\"%6\" "
-                          "sha256=\"%7\">%8</url>\n"
-                          "</build>\n")
-        .arg(offer.version, offer.date, offer.available ? QStringLiteral("1") : QStringLiteral("0"), offer.os)
-        .arg(offer.sizekB)
-        .arg(offer.packageSizekB)
-        .arg(offer.sha256, offer.packageUrl.toHtmlEscaped())
-        .toUtf8();
+    QTextCodec *codec = QTextCodec::codecForName(offer.encoding);
+    const QString text =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"%9\"?>\n"
+                       "<build>\n"
+                       "  <mergedHistory>\n"
+                       "    <description>\n"
+                       "      <framework>Ballotix Vintaro</framework>\n"
+                       "      <version>%1</version>\n"
+                       "      <date>%2</date>\n"
+                       "      <preamble>%10</preamble>\n"
+                       "    </description>\n"
+                       "  </mergedHistory>\n"
+                       "  <url available=\"%3\" os=\"%4\" sizekB=\"%5\" packageSizekB=\"%6\" "
+                       "sha256=\"%7\">%8</url>\n"
+                       "</build>\n")
+            .arg(offer.version, offer.date, offer.available ? QStringLiteral("1") : QStringLiteral("0"),
+                 offer.os)
+            .arg(offer.sizekB)
+            .arg(offer.packageSizekB)
+            .arg(offer.sha256, offer.packageUrl.toHtmlEscaped(), QString::fromLatin1(offer.encoding),
+                 offer.preamble.toHtmlEscaped());
+    return codec ? codec->fromUnicode(text) : text.toUtf8();
+}
+
+LoopbackAnswer UpdatePeer::hugeAnswer(const QByteArray &start, qint64 size, bool withLength)
+{
+    LoopbackAnswer answer = LoopbackAnswer::ok(start, "text/xml");
+    answer.fillTo = size;
+    answer.withoutLength = !withLength;
+    return answer;
+}
+
+LoopbackAnswer UpdatePeer::stallingAnswer(const QByteArray &body, qint64 after)
+{
+    LoopbackAnswer answer = LoopbackAnswer::ok(body, "application/octet-stream");
+    answer.stallAt = after;
+    return answer;
+}
+
+static QByteArray zipBytes(const std::function<bool(QuaZip &)> &fill)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("made.zip"));
+    QuaZip zip(path);
+    if (!dir.isValid() || !zip.open(QuaZip::mdCreate) || !fill(zip))
+        return QByteArray();
+    zip.close();
+    QFile file(path);
+    return zip.getZipError() == ZIP_OK && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray UpdatePeer::zipBomb(qint64 unpackedBytes)
+{
+    return zipBytes([unpackedBytes](QuaZip &zip) {
+        QuaZipFile out(&zip);
+        if (!out.open(QIODevice::WriteOnly, QuaZipNewInfo(QStringLiteral("Libs/libcore.so.1")), nullptr, 0,
+                      Z_DEFLATED, 9))
+            return false;
+        const QByteArray zeros(1024 * 1024, '\0');
+        for (qint64 left = unpackedBytes; left > 0; left -= zeros.size())
+            if (out.write(zeros.constData(), std::min<qint64>(left, zeros.size())) < 0)
+                return false;
+        out.close();
+        return out.getZipError() == ZIP_OK;
+    });
+}
+
+QByteArray UpdatePeer::zipOf(const QList<QPair<QString, QByteArray>> &entries)
+{
+    return zipBytes([&entries](QuaZip &zip) {
+        for (const auto &entry : entries) {
+            QuaZipFile out(&zip);
+            if (!out.open(QIODevice::WriteOnly, QuaZipNewInfo(entry.first)) ||
+                out.write(entry.second) != entry.second.size())
+                return false;
+            out.close();
+            if (out.getZipError() != ZIP_OK)
+                return false;
+        }
+        return true;
+    });
 }
 
 QByteArray UpdatePeer::noUpdateXml()

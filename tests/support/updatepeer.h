@@ -2,7 +2,10 @@
 // certificate authority: the update description with its Ed25519 signature
 // beside it ("<file>.xml.sig", Base64), the unpacking tool and packages. The
 // signing key is made by the test run. Any path can be given another
-// answer (an error page, a truncated or dropped reply, a stall).
+// answer (an error page, a truncated or dropped reply, a stall), and the
+// hostile server's answers are made here: a huge reply, one that stalls
+// after some bytes, descriptions in other encodings or of older versions,
+// zip bombs and archives naming one file twice.
 #pragma once
 
 #include "support/loopbackhttpserver.h"
@@ -43,6 +46,10 @@ struct UpdateOffer
     int sizekB = 100000;
     int packageSizekB = 50000;
     bool available = true;
+    QString preamble = QStringLiteral("A better release.");
+    // The encoding the description is declared and written in ("UTF-8",
+    // "ISO-8859-1", "UTF-16").
+    QByteArray encoding = "UTF-8";
 };
 
 class UpdatePeer
@@ -67,6 +74,18 @@ public:
     // A description offering one package (the other fields as given).
     static QByteArray offerXml(const UpdateOffer &offer);
     static QByteArray noUpdateXml();
+
+    // An answer of size bytes that begins with start and goes on with
+    // blanks, sent as the client takes it; with or without a
+    // "Content-Length" announcing it.
+    static LoopbackAnswer hugeAnswer(const QByteArray &start, qint64 size, bool withLength);
+    // The body's first `after` bytes, then nothing while the connection
+    // stays open.
+    static LoopbackAnswer stallingAnswer(const QByteArray &body, qint64 after);
+    // A zip archive whose one entry unpacks to unpackedBytes of zeros.
+    static QByteArray zipBomb(qint64 unpackedBytes);
+    // A zip archive of (name, bytes) entries, as given: names may repeat.
+    static QByteArray zipOf(const QList<QPair<QString, QByteArray>> &entries);
 
     // Requests whose path (the query cut off) is path.
     int count(const QByteArray &path) const;

@@ -1,15 +1,18 @@
 #include "core/ballotixvariables.h"
 #include "polling/actionlist.h"
+#include "support/updatepeer.h"
 #include "updater/updaterfixture.h"
 #include "updater/updatergui.h"
 #include "updater/updaterwin.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -17,6 +20,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -81,6 +86,14 @@ private:
         return (this->*rollbackOriginal)();
     }
 
+public:
+    // The free space the unpacking sees; negative: the disk's.
+    qint64 free = -1;
+
+protected:
+    qint64 freeSpaceBytes() const override { return free >= 0 ? free : UpdaterWin::freeSpaceBytes(); }
+
+private:
     Fault stepFault;
     bool stepFails = false;
     Step stepOriginal = nullptr;
@@ -243,15 +256,18 @@ private slots:
         QCOMPARE(fileBytes(w(backup + QStringLiteral("/deleteAfter"))),
                  archive ? QByteArray() : QByteArray("flag delete folder\n"));
 
-        // The same version installed again replaces its backup.
+        // The same version installed again keeps the first backup as it is
+        // and backs up into a numbered folder beside it.
+        const auto firstBackup = snapshot(w(backup));
         QVERIFY(QFile::remove(w(QStringLiteral("logdump.txt"))));
         QVERIFY(writeFileWithMode(w(QStringLiteral("logdump.txt")), QByteArray(), 0666));
         QVERIFY(QFile::remove(m_launched));
         updater.run();
         QCOMPARE(logLines(QStringLiteral("IUpdater::run()--")), runLines);
         QTRY_VERIFY(QFileInfo::exists(m_launched));
-        QCOMPARE(fileBytes(w(backup + QStringLiteral("/ballotix"))), recordingProgram());
-        QVERIFY(!QFileInfo::exists(w(backup + QStringLiteral("/Libs/.hidden"))));
+        QCOMPARE(updater.getBackupFolderName(), QStringLiteral("Version_7.28.0_b133_2"));
+        compareSnapshots(snapshot(w(backup)), firstBackup);
+        QCOMPARE(fileBytes(w(backup + QStringLiteral("_2/ballotix"))), recordingProgram());
         QCOMPARE(fileBytes(w(QStringLiteral("ballotix"))), recordingProgram());
         QVERIFY(QFileInfo::exists(w(QStringLiteral("Archive/Version_7.27.0_b120/ballotix"))));
     }
@@ -290,8 +306,10 @@ private slots:
         QFETCH(int, fault);
         QFETCH(bool, archive);
         makeInstallation();
-        QVERIFY(makePackage(Fault(fault)));
+        // An earlier backup of the running version, which the update keeps.
+        QVERIFY(writeFileWithMode(w(backup + QStringLiteral("/ballotix")), "earlier backup", 0755));
         const auto before = snapshot(m_w, {QStringLiteral("logdump.txt")});
+        QVERIFY(makePackage(Fault(fault)));
 
         BallotixVariables variables;
         ActionList actions(&variables);
@@ -312,6 +330,8 @@ private slots:
         QCOMPARE(rollbackLines(), descending(step, 0));
         QVERIFY(!QFileInfo::exists(w(QStringLiteral("updateFlag"))));
         QVERIFY(!QFileInfo::exists(w(QStringLiteral("Archive/x"))));
+        // The downloaded package went with the rollback; the earlier backup stays.
+        QVERIFY(!QFileInfo::exists(w(package)));
         compareSnapshots(snapshot(m_w, {QStringLiteral("logdump.txt")}), before);
         // Only the step-12 fault follows a start, of a program whose file
         // the rollback then moved away.
@@ -337,7 +357,7 @@ private slots:
         QFETCH(int, retries);
         makeInstallation();
         QVERIFY(makePackage(Fault::NoQuickStart));
-        const auto before = snapshot(m_w, {QStringLiteral("logdump.txt")});
+        const auto before = snapshot(m_w, {QStringLiteral("logdump.txt"), package});
         BallotixVariables variables;
         ActionList actions(&variables);
         FaultyUpdater updater(&actions, &variables);
@@ -357,6 +377,7 @@ private slots:
         passes << QStringLiteral("3=0") << descending(3, 0);
         QCOMPARE(rollbackLines(), passes);
         compareSnapshots(snapshot(m_w, {QStringLiteral("logdump.txt")}), before);
+        QVERIFY(!QFileInfo::exists(w(QStringLiteral("updateJournal"))));
     }
 
     void giveUpRestore_data()
@@ -390,8 +411,17 @@ private slots:
         pass << QStringLiteral("3=0");
         QCOMPARE(rollbackLines(), pass);
         QCOMPARE(recorder.opened.size(), answer == QLatin1String("close") ? 0 : 1);
-        // Nothing below the failed partner ran: the old files wait in the backup.
+        // Nothing below the failed partner ran: the old files wait in the
+        // backup, and the journal tells the next start to go on from there.
         QCOMPARE(fileBytes(w(backup + QStringLiteral("/ballotix"))), QByteArray("old program"));
+        QVERIFY(fileBytes(w(QStringLiteral("updateJournal"))).startsWith("step=3\nphase=rollback\n"));
+        BallotixVariables next;
+        UpdaterWin restarted(nullptr, &next);
+        QVERIFY(!restarted.interruptedInstallComplete());
+        QCOMPARE(restarted.finishInterruptedInstall(), IUpdater::Interrupted::RolledBack);
+        QCOMPARE(fileBytes(w(QStringLiteral("ballotix"))), QByteArray("old program"));
+        QVERIFY(!QFileInfo::exists(w(backup)));
+        QVERIFY(!QFileInfo::exists(w(QStringLiteral("updateJournal"))));
     }
 
     void warningAnswers_data()
@@ -534,10 +564,149 @@ private slots:
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("/locked/a")));
     }
 
+    // An archive that would unpack beyond the free space or 50 times its
+    // own size, or that names one path twice, fails the unpacking step
+    // before a byte is written; the rollback then restores W.
+    void unpackingBounds_data()
+    {
+        QTest::addColumn<QByteArray>("archive");
+        QTest::addColumn<qint64>("free");
+        QTest::newRow("zip bomb") << UpdatePeer::zipBomb(64 * 1024 * 1024) << qint64(-1);
+        QByteArray fine;
+        {
+            QTemporaryDir made;
+            QVERIFY(::makePackage(made.filePath(QStringLiteral("p.zip"))));
+            fine = fileBytes(made.filePath(QStringLiteral("p.zip")));
+        }
+        // The package unpacks to a few hundred bytes.
+        QTest::newRow("more than the free space") << fine << qint64(100);
+        QTest::newRow("one file twice")
+            << UpdatePeer::zipOf({{QStringLiteral("ballotix"), recordingProgram()},
+                                  {QStringLiteral("Libs/libcore.so.1"), "new core"},
+                                  {QStringLiteral("ballotix"), "#!/bin/sh\necho second\n"}})
+            << qint64(-1);
+    }
+
+    void unpackingBounds()
+    {
+        QFETCH(QByteArray, archive);
+        QFETCH(qint64, free);
+        QVERIFY(!archive.isEmpty());
+        makeInstallation();
+        const auto before = snapshot(m_w, {QStringLiteral("logdump.txt")});
+        QVERIFY(writeFileWithMode(w(package), archive));
+        BallotixVariables variables;
+        ActionList actions(&variables);
+        FaultyUpdater updater(&actions, &variables);
+        updater.free = free;
+        updater.setPackageFileName(package);
+        DialogAnswerer answerer({QStringLiteral("Cancel")});
+        updater.run();
+        QCOMPARE(answerer.seen, QStringList{QStringLiteral("UpdateFailWarning")});
+        QCOMPARE(logLines(QStringLiteral("IUpdater::run()--")).mid(1),
+                 QStringList({QStringLiteral("IUpdater::run()--stepNumber=1, returnValue=0"),
+                              QStringLiteral("IUpdater::run()--needRollback=1")}));
+        QCOMPARE(logLines(QStringLiteral("UpdaterWin::unzip()--")).size(), 1);
+        compareSnapshots(snapshot(m_w, {QStringLiteral("logdump.txt")}), before);
+    }
+
+    // A kill at any step, before or after its work, and a new start: the
+    // folder is the old installation byte for byte or the new one complete,
+    // and its program starts.
+    void killedAtEveryStep_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<bool>("after");
+        // Before a step differs from after the one before it only by the
+        // journal: that matters where the journal's step decides between
+        // rolling back and completing.
+        for (int step = 0; step <= 12; ++step)
+            for (bool after : {false, true})
+                if (after || step == 0 || step == 10)
+                    QTest::addRow("step %d, %s its work", step, after ? "after" : "before") << step << after;
+    }
+
+    void killedAtEveryStep()
+    {
+        QFETCH(int, step);
+        QFETCH(bool, after);
+        if (m_installed.isEmpty())
+            QVERIFY(installedReference());
+        prepareKillFolder(m_w);
+        const auto old = snapshot(m_w, {QStringLiteral("logdump.txt"), package});
+
+        QProcess child;
+        child.setProgram(QCoreApplication::applicationFilePath());
+        child.setArguments({QStringLiteral("--install-child"), m_w, QString::number(step),
+                            after ? QStringLiteral("after") : QStringLiteral("before")});
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start();
+        QVERIFY(child.waitForStarted(10000));
+        const QByteArray expected = "at " + QByteArray::number(step) + "\n";
+        QByteArray said;
+        QDeadlineTimer deadline(20000);
+        while (!said.contains(expected) && child.state() == QProcess::Running && !deadline.hasExpired()) {
+            child.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+            said += child.readAllStandardOutput();
+        }
+        QVERIFY2(said.contains(expected), said.constData());
+        child.kill();
+        QVERIFY(child.waitForFinished(10000));
+        QVERIFY(!QFileInfo::exists(w(QStringLiteral("updateFlag"))));
+
+        // The next start.
+        BallotixVariables variables;
+        UpdaterWin restarted(nullptr, &variables);
+        const bool complete = step >= 10;
+        QCOMPARE(restarted.interruptedInstallComplete(), complete);
+        QCOMPARE(restarted.finishInterruptedInstall(),
+                 complete ? IUpdater::Interrupted::Completed : IUpdater::Interrupted::RolledBack);
+        QVERIFY(!QFileInfo::exists(w(QStringLiteral("updateJournal"))));
+        if (complete) // the package, still there, differs only in the time its entries were packed
+            compareSnapshots(snapshot(m_w, {QStringLiteral("logdump.txt"), package}), m_installed);
+        else
+            compareSnapshots(snapshot(m_w, {QStringLiteral("logdump.txt")}), old);
+        // A start again finds nothing to finish.
+        QCOMPARE(restarted.finishInterruptedInstall(), IUpdater::Interrupted::None);
+
+        QProcess program;
+        program.start(w(QStringLiteral("ballotix")), QStringList());
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+    }
+
 private:
     QString w(const QString &name) const { return m_w + QLatin1Char('/') + name; }
 
     void makeInstallation() { ::makeInstallation(m_w); }
+
+    // An installation whose old program is a script that starts, and the
+    // package beside it.
+    void prepareKillFolder(const QString &folder)
+    {
+        ::makeInstallation(folder);
+        QVERIFY(writeFileWithMode(folder + QStringLiteral("/ballotix"), "#!/bin/sh\nexit 0\n", 0755));
+        QVERIFY(::makePackage(folder + QLatin1Char('/') + package));
+    }
+
+    // What an installation left to run to its end makes of the folder,
+    // without the flag that only a finished run writes.
+    bool installedReference()
+    {
+        const QString folder = m_tmp->filePath(QStringLiteral("reference"));
+        prepareKillFolder(folder);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--install-child"), folder,
+                                                              QStringLiteral("-1"), QStringLiteral("after")});
+        if (!child.waitForFinished(20000) || child.exitCode() != 0)
+            return false;
+        m_installed =
+            snapshot(folder, {QStringLiteral("logdump.txt"), QStringLiteral("updateFlag"), package});
+        return QFileInfo::exists(folder + QStringLiteral("/updateFlag")) &&
+               !QFileInfo::exists(folder + QStringLiteral("/updateJournal"));
+    }
 
     bool makePackage(Fault fault)
     {
@@ -627,7 +796,68 @@ private:
     QString m_w;
     QString m_previous;
     QString m_launched;
+    QMap<QString, QString> m_installed;
 };
 
-QTEST_MAIN(TestInstall)
+namespace {
+
+// The engine of the kill test's child: it stops at one step, before or
+// after the step's work, says so and waits to be killed.
+class PausingUpdater : public UpdaterWin
+{
+public:
+    PausingUpdater(BallotixVariables *variables, int step, bool after)
+        : UpdaterWin(nullptr, variables), after(after), step(step)
+    {
+        if (step < 0)
+            return;
+        original = steps.at(step);
+        steps[step] = static_cast<Step>(&PausingUpdater::paused);
+    }
+
+private:
+    bool paused()
+    {
+        if (after)
+            (this->*original)();
+        std::printf("at %d\n", step);
+        std::fflush(stdout);
+        // Until the test kills this process.
+        char line[16];
+        while (std::fgets(line, sizeof line, stdin) != nullptr) {
+        }
+        std::_Exit(3);
+    }
+
+    bool after;
+    int step;
+    Step original = nullptr;
+};
+
+int installChild(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("bx7Category.debug=false"));
+    if (argc < 5 || !QDir::setCurrent(QString::fromLocal8Bit(argv[2])))
+        return 2;
+    qputenv("BALLOTIX_TEST_LAUNCH_RECORD", argv[2] + QByteArray("/../launched"));
+    BallotixVariables variables;
+    PausingUpdater updater(&variables, std::atoi(argv[3]), qstrcmp(argv[4], "after") == 0);
+    updater.setPackageFileName(package);
+    updater.run();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--install-child") == 0)
+        return installChild(argc, argv);
+    QApplication app(argc, argv);
+    TestInstall test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_install.moc"

@@ -1,4 +1,5 @@
 #include "platform/archive_unpacker.h"
+#include "support/updatepeer.h"
 #include "updater/updaterfixture.h"
 
 #include <QDir>
@@ -73,6 +74,48 @@ private slots:
             QCOMPARE(written, QStringList({QStringLiteral("Libs"), QStringLiteral("ballotix")}));
         else
             QCOMPARE(written, QStringList());
+    }
+
+    void ambiguousOrOversized_data()
+    {
+        QTest::addColumn<QByteArray>("archive");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<bool>("refused");
+        using Entries = QList<QPair<QString, QByteArray>>;
+        QTest::newRow("one name twice")
+            << UpdatePeer::zipOf(Entries{{"Libs/a", "first"}, {"Libs/a", "second"}}) << qint64(-1) << true;
+        QTest::newRow("doubled separator")
+            << UpdatePeer::zipOf(Entries{{"Libs/a", "first"}, {"Libs//a", "second"}}) << qint64(-1) << true;
+        QTest::newRow("dot part") << UpdatePeer::zipOf(Entries{{"Libs/a", "first"}, {"Libs/./a", "second"}})
+                                  << qint64(-1) << true;
+        QTest::newRow("file and folder of one name")
+            << UpdatePeer::zipOf(Entries{{"Libs", "a file"}, {"Libs/", QByteArray()}}) << qint64(-1) << true;
+        // Letter case counts on this file system.
+        QTest::newRow("names differing in case")
+            << UpdatePeer::zipOf(Entries{{"Libs/a", "first"}, {"Libs/A", "second"}}) << qint64(-1) << false;
+        const QByteArray bomb = UpdatePeer::zipBomb(32 * 1024 * 1024);
+        QTest::newRow("zip bomb over the bound") << bomb << qint64(bomb.size()) * 50 << true;
+        QTest::newRow("sizes exactly at the bound") << bomb << qint64(32 * 1024 * 1024) << false;
+    }
+
+    // Checked before anything is written: a refused archive leaves the
+    // target empty.
+    void ambiguousOrOversized()
+    {
+        QFETCH(QByteArray, archive);
+        QFETCH(qint64, limit);
+        QFETCH(bool, refused);
+        QVERIFY(!archive.isEmpty());
+        const QString path = m_dir->filePath(QStringLiteral("package.zip"));
+        QVERIFY(writeFileWithMode(path, archive));
+        Unpacker::Limits limits;
+        limits.maxUnpackedBytes = limit;
+        QString error;
+        QCOMPARE(Unpacker::extract(path, m_target, &error, limits), !refused);
+        if (refused) {
+            QVERIFY(!error.isEmpty());
+            QCOMPARE(snapshot(m_target).keys(), QStringList());
+        }
     }
 
     // Folders, nested files and permission bits come out as packed.

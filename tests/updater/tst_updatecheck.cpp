@@ -10,8 +10,11 @@
 #include "updater/updatesignature.h"
 #include "updater/updatexmlparser.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QTextBrowser>
 
 namespace {
 
@@ -305,6 +308,162 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rig.gui->getCancelButton()->text(), QStringLiteral("Close"), 10000);
         QVERIFY(rig.gui->titleLabel()->text().contains(QStringLiteral("up to date")));
         QVERIFY(answerer.seen.isEmpty());
+    }
+
+    // A hostile server's answers end as failures, read no further than
+    // their bounds, and a stalled one fails once nothing arrives for the
+    // stall time.
+    void hostileAnswers_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("huge description, announced") << "huge announced";
+        QTest::newRow("huge description, no length") << "huge unannounced";
+        QTest::newRow("huge signature, no length") << "huge signature";
+        QTest::newRow("description stalls") << "stall";
+        QTest::newRow("description stalls after some bytes") << "stall after bytes";
+    }
+
+    void hostileAnswers()
+    {
+        QFETCH(QString, kind);
+        WorkingFolder folder;
+        MessageBoxAnswerer answerer;
+        const qint64 huge = 512LL * 1024 * 1024;
+        const QByteArray start = "<?xml version=\"1.0\"?>\n<build>";
+        if (kind == QLatin1String("huge announced"))
+            peer.overrides.insert(UpdatePeer::descriptionPath, UpdatePeer::hugeAnswer(start, huge, true));
+        else if (kind == QLatin1String("huge unannounced"))
+            peer.overrides.insert(UpdatePeer::descriptionPath, UpdatePeer::hugeAnswer(start, huge, false));
+        else if (kind == QLatin1String("huge signature"))
+            peer.overrides.insert(UpdatePeer::signaturePath, UpdatePeer::hugeAnswer("AAAA", huge, false));
+        else if (kind == QLatin1String("stall"))
+            peer.overrides.insert(UpdatePeer::descriptionPath, UpdatePeer::stallingAnswer(offer(), 0));
+        else
+            peer.overrides.insert(UpdatePeer::descriptionPath, UpdatePeer::stallingAnswer(offer(), 100));
+        const qint64 sentBefore = peer.server.bodyBytesSent();
+        UpdateRig rig(peer, false);
+        rig.state->setStallTimeout(500);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(rig.enter());
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.seen, QStringList{errorBox}, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.inStart(), 5000);
+        QVERIFY(!rig.state->isWaiting());
+        // Well below what was offered: the reading stopped at the bound.
+        QVERIFY2(peer.server.bodyBytesSent() - sentBefore < 16 * 1024 * 1024,
+                 qPrintable(QString::number(peer.server.bodyBytesSent() - sentBefore)));
+        if (kind.startsWith(QLatin1String("stall")))
+            QVERIFY(clock.elapsed() >= 500);
+    }
+
+    // A correctly signed description of the running version or an older
+    // one (a replayed one) offers nothing: up to date for the instructor,
+    // nothing at all on the silent check.
+    void noDowngrade_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("silent");
+        for (bool silent : {false, true}) {
+            for (const char *version : {"7.28.0", "7.27.9", "7.28", "6.99.99"})
+                QTest::addRow("%s, %s", version, silent ? "silent" : "instructor's check")
+                    << version << silent;
+        }
+    }
+
+    void noDowngrade()
+    {
+        QFETCH(QString, version);
+        QFETCH(bool, silent);
+        UpdateOffer o;
+        o.version = version;
+        o.packageUrl = QStringLiteral("https://127.0.0.1/files/ballotix-QA-120.zip");
+        o.sha256 = hash;
+        peer.setDescription(UpdatePeer::offerXml(o));
+        MessageBoxAnswerer answerer;
+        MainWindowRig windows;
+        MainWindow *window = silent ? &windows.makeWindow() : nullptr;
+        WorkingFolder folder;
+        UpdateRig rig(peer, false, window);
+        const int before = peer.count(UpdatePeer::signaturePath);
+        QVERIFY(rig.enter());
+        if (silent) {
+            QTRY_VERIFY_WITH_TIMEOUT(!window->isSilentCheck(), 10000);
+            QTRY_VERIFY(rig.inStart());
+            QVERIFY(!rig.gui->isVisible());
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(rig.gui->getCancelButton()->text(), QStringLiteral("Close"), 10000);
+            QVERIFY(rig.gui->titleLabel()->text().contains(QStringLiteral("up to date")));
+            QVERIFY(!rig.gui->getUpdateButton()->isEnabled());
+        }
+        QCOMPARE(peer.count(UpdatePeer::signaturePath), before + 1);
+        QVERIFY(answerer.seen.isEmpty());
+    }
+
+    void versionOrder_data()
+    {
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<QString>("running");
+        QTest::addColumn<bool>("newer");
+        QTest::newRow("next minor") << "7.29.0"
+                                    << "7.28.0" << true;
+        QTest::newRow("numbers, not text") << "7.10.0"
+                                           << "7.9.0" << true;
+        QTest::newRow("same") << "7.28.0"
+                              << "7.28.0" << false;
+        QTest::newRow("older") << "7.27.9"
+                               << "7.28.0" << false;
+        QTest::newRow("missing part is 0") << "7.28"
+                                           << "7.28.0" << false;
+        QTest::newRow("extra part") << "7.28.0.1"
+                                    << "7.28.0" << true;
+        QTest::newRow("next major, short") << "8"
+                                           << "7.28.0" << true;
+        QTest::newRow("empty") << ""
+                               << "7.28.0" << false;
+        QTest::newRow("not a number") << "7.x.0"
+                                      << "7.28.0" << false;
+        QTest::newRow("suffix") << "7.29.0-beta"
+                                << "7.28.0" << false;
+    }
+
+    void versionOrder()
+    {
+        QFETCH(QString, offered);
+        QFETCH(QString, running);
+        QTEST(UpdateXmlParser::isNewerVersion(offered, running), "newer");
+    }
+
+    // The changelog is read in the encoding the description declares.
+    void declaredEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::newRow("UTF-8") << QByteArray("UTF-8");
+        QTest::newRow("Latin-1") << QByteArray("ISO-8859-1");
+        QTest::newRow("UTF-16") << QByteArray("UTF-16");
+    }
+
+    void declaredEncoding()
+    {
+        QFETCH(QByteArray, encoding);
+        UpdateOffer o;
+        o.packageUrl = QStringLiteral("https://127.0.0.1/files/ballotix-QA-134.zip");
+        o.sha256 = hash;
+        o.encoding = encoding;
+        o.preamble = QStringLiteral("Fehler f\u00fcr Ger\u00e4te behoben.");
+        const QByteArray xml = UpdatePeer::offerXml(o);
+        // Written in that encoding indeed.
+        QCOMPARE(xml.contains("f\xfcr"), encoding == "ISO-8859-1");
+        peer.setDescription(xml);
+        WorkingFolder folder;
+        MessageBoxAnswerer answerer;
+        UpdateRig rig(peer, false);
+        QVERIFY(rig.enter());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.gui->getUpdateButton()->isEnabled(), 10000);
+        const QString changelog = rig.gui->getRssText()->toPlainText();
+        QVERIFY2(changelog.contains(QStringLiteral("Fehler f\u00fcr Ger\u00e4te behoben.")),
+                 qPrintable(changelog));
+        QVERIFY(changelog.contains(QStringLiteral("Ballotix Vintaro 7.29.0")));
+        QCOMPARE(rig.gui->getTableVersion()->item(0, 0)->text(), QStringLiteral("Ballotix Vintaro v7.29.0"));
     }
 
     void notNowWhileFetching()

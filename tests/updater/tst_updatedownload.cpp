@@ -29,9 +29,11 @@ class TestUpdateDownload : public QObject
 
     // Serves a description offering the package under name at an address
     // (the peer's unless given), with the hash of hashedBytes.
-    void offer(const QString &name, const QByteArray &hashedBytes, const QString &address = QString())
+    void offer(const QString &name, const QByteArray &hashedBytes, const QString &address = QString(),
+               int packageSizekB = 50000)
     {
         UpdateOffer o;
+        o.packageSizekB = packageSizekB;
         o.packageUrl = peer.addFile(name, package);
         if (!address.isEmpty())
             o.packageUrl = address;
@@ -152,6 +154,55 @@ private slots:
                  qPrintable(left.join(QLatin1Char(' '))));
         if (kind == QLatin1String("tool 404"))
             QCOMPARE(peer.count("/files/" + name.toUtf8()), packages);
+    }
+
+    // A package beyond the size its description gives is refused as soon as
+    // that shows, and one that stops arriving fails once nothing has come
+    // for the stall time; nothing is installed and nothing stays in W.
+    void hostilePackage_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("announced over its size") << "oversized";
+        QTest::newRow("growing past its size, no length") << "growing";
+        QTest::newRow("stalls halfway") << "stall";
+        QTest::newRow("exactly its size, rounded up") << "rounded";
+    }
+
+    void hostilePackage()
+    {
+        QFETCH(QString, kind);
+        WorkingFolder folder;
+        const QString w = QDir::currentPath();
+        MessageBoxAnswerer answerer;
+        const QString name = QStringLiteral("ballotix-QA-137.zip");
+        const QByteArray path = "/files/" + name.toUtf8();
+        // The 300,000-byte package: described as 298 kB it may not be sent,
+        // as 299 kB (rounded down) it may.
+        offer(name, package, QString(), kind == QLatin1String("rounded") ? 299 : 298);
+        if (kind == QLatin1String("growing"))
+            peer.overrides.insert(path, UpdatePeer::hugeAnswer(package, 512LL * 1024 * 1024, false));
+        if (kind == QLatin1String("stall"))
+            peer.overrides.insert(path, UpdatePeer::stallingAnswer(package, package.size() / 2));
+        if (kind == QLatin1String("stall"))
+            offer(name, package);
+        UpdateRig rig(peer, false);
+        rig.manager->setStallTimeout(500);
+        QVERIFY(offered(rig));
+        const qint64 sentBefore = peer.server.bodyBytesSent();
+        rig.gui->getUpdateButton()->click();
+        if (kind == QLatin1String("rounded")) {
+            QTRY_COMPARE_WITH_TIMEOUT(rig.updater.runs, 1, 10000);
+            QCOMPARE(rig.updater.ranOn, package);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.seen, QStringList{errorBox}, 20000);
+        QTRY_VERIFY(rig.inStart());
+        QCOMPARE(rig.updater.runs, 0);
+        QVERIFY2(peer.server.bodyBytesSent() - sentBefore < 16 * 1024 * 1024,
+                 qPrintable(QString::number(peer.server.bodyBytesSent() - sentBefore)));
+        const QStringList left = QDir(w).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY2(left.filter(QStringLiteral("ballotix-QA-137")).isEmpty(),
+                 qPrintable(left.join(QLatin1Char(' '))));
     }
 
     void abortAndRetry_data()
