@@ -7,11 +7,14 @@ set(BALLOTIX_QT_DEFINITIONS QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER QT_M
 
 # Precompiled headers: one for the libraries, one for the tests, each built
 # once by a target of its own and reused by every library or test
-# (REUSE_FROM). GCC takes a precompiled header only when the compile defines
-# at least the macros it was built with, so each one is built with the
-# fewest, and every test gets the same Qt libraries (ballotix_testbase); a
-# header it refuses fails the build (-Werror=invalid-pch) instead of being
-# silently ignored. Files moc writes include little and skip them.
+# (REUSE_FROM). The tree is built with clang (tools/build.sh): its headers
+# also hold the templates the headers instantiate, which GCC's do not, so
+# with GCC every file instantiated Qt's templates again (seconds a file,
+# even an empty one). A precompiled header is taken only when the compile
+# defines at least the macros it was built with, so each one is built with
+# the fewest, and every test gets the same Qt libraries (ballotix_testbase);
+# a header refused fails the build instead of being silently ignored. Files
+# moc writes include little and skip them.
 add_library(ballotix_pch_libraries OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch/anchor.cpp)
 set_target_properties(ballotix_pch_libraries PROPERTIES AUTOMOC OFF)
 target_link_libraries(ballotix_pch_libraries PRIVATE Qt5::Core)
@@ -19,13 +22,13 @@ target_compile_definitions(ballotix_pch_libraries PRIVATE ${BALLOTIX_QT_DEFINITI
 target_precompile_headers(ballotix_pch_libraries PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/libraries.h)
 
 # What every test program compiles and links with. Test code is compiled
-# for debugging rather than speed (-Og, a third cheaper than -O2) and with
-# less debug information than the program: enough for a backtrace, and a
-# cheaper link. The libraries they test are the program's own objects.
+# without optimisation (-O0, a fifth cheaper than -Og and far cheaper than
+# -O2) and with line tables only: enough for a backtrace, and a cheaper
+# link. The libraries they test are the program's own objects, at -O2.
 add_library(ballotix_testbase INTERFACE)
 target_link_libraries(ballotix_testbase INTERFACE Qt5::Test Qt5::Widgets Qt5::Xml Qt5::Network)
 target_compile_definitions(ballotix_testbase INTERFACE ${BALLOTIX_QT_DEFINITIONS} BOOST_ALL_NO_LIB)
-target_compile_options(ballotix_testbase INTERFACE -Og -g1)
+target_compile_options(ballotix_testbase INTERFACE -O0 -g1)
 add_library(ballotix_pch_tests OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch/anchor.cpp)
 set_target_properties(ballotix_pch_tests PROPERTIES AUTOMOC OFF)
 target_link_libraries(ballotix_pch_tests PRIVATE ballotix_testbase)
@@ -34,7 +37,10 @@ target_precompile_headers(ballotix_pch_tests PRIVATE ${PROJECT_SOURCE_DIR}/cmake
 # Uses the precompiled header of donor for target, except in moc's files.
 function(ballotix_use_pch target donor)
   target_precompile_headers(${target} REUSE_FROM ${donor})
-  target_compile_options(${target} PRIVATE -Werror=invalid-pch)
+  # clang refuses a header that does not fit with an error of its own.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Werror=invalid-pch)
+  endif()
   get_target_property(automoc ${target} AUTOMOC)
   if(automoc)
     set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp

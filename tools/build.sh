@@ -8,7 +8,10 @@ build=${BUILD_DIR:-$top/build}
 "$top/tools/deps.sh"
 # Split on blanks, as a shell would; no argument needs blanks of its own.
 read -r -a extra <<<"${BALLOTIX_CMAKE_ARGS:-}"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} "${extra[@]}" >/dev/null
+# clang, whose precompiled headers hold the templates they instantiate: a
+# test compiles in a third of GCC's time (cmake/Ballotix.cmake).
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${extra[@]}" >/dev/null
 # Let moc rescan every target: a Q_OBJECT header added to a globbed folder is
 # otherwise missed by an existing build folder (the rescan is cached and cheap).
 find "$build" -path '*_autogen/timestamp' -delete

@@ -9,6 +9,7 @@ build=${TSAN_BUILD_DIR:-$top/build-tsan}
 # Line tables are all a race report needs (-g1); full debug information
 # would cost this build a fifth more.
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBALLOTIX_TSAN=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
 # A test's name is its target's name (add_ballotix_test).
 mapfile -t targets < <(cd "$build" && ctest -N -L '^concurrency$' | sed -n 's/^ *Test *#[0-9]*: *//p')

@@ -72,6 +72,23 @@ inline ballotix_timing fastTiming()
     return t;
 }
 
+// Sets the reply time-out of the requests that follow. A test shortens it
+// for the one step meant to go unanswered and no other: on a loaded machine
+// the reader thread may wait for a core, and an opening or a follow-up
+// check bounded as tightly would time out now and then.
+inline void setReplyTimeout(uint32_t ms)
+{
+    ballotix_timing t{};
+    ballotix_timing_get(&t);
+    t.reply_timeout_ms = ms;
+    ballotix_timing_set(&t);
+}
+
+inline void setOrdinaryReplyTimeout()
+{
+    setReplyTimeout(fastTiming().reply_timeout_ms);
+}
+
 inline ballotix_open_desc openDesc(const std::string &path, uint32_t type = BALLOTIX_DEVICE_FIRSTGEN_HID)
 {
     ballotix_open_desc d{};

@@ -475,14 +475,13 @@ void TestHid::login()
 
 void TestHid::firmwareVersionUnanswered()
 {
-    ballotix_timing timing = fastTiming();
-    timing.reply_timeout_ms = 100;
     EngineDeviceFixture f;
-    ballotix_timing_set(&timing);
     QVERIFY(f.openStation());
     f.device()->setAnswer(0x15, Answer::Silent);
     unsigned got = 1;
+    setReplyTimeout(100);
     QVERIFY(!f.hid.ballotixBaseFirmwareVersion(got));
+    setOrdinaryReplyTimeout();
     QCOMPARE(got, 0u);
     QCOMPARE(f.hid.getLastStatus().err, uint32_t(BALLOTIX_ERR_TIMEOUT));
 }

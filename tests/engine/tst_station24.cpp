@@ -176,9 +176,9 @@ void TestStation24::openingStepFails()
     QFETCH(QStringList, sent);
     QFETCH(QString, error);
 
-    ballotix_timing t = fastTiming();
-    t.reply_timeout_ms = 150;
-    G24Fixture f(link, t);
+    // The step that fails is inside the opening, so the whole opening keeps
+    // the ordinary reply bound: an unanswered row waits it out.
+    G24Fixture f(link);
     f.device->setAnswer(command, how, 1);
     QCOMPARE(errName(f.open().err), error);
     QVERIFY(!f.station);

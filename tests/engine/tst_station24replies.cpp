@@ -132,14 +132,14 @@ void TestStation24Replies::replyMatching()
     QFETCH(quint64, extra);
     QFETCH(QStringList, events);
 
-    ballotix_timing t = fastTiming();
-    t.reply_timeout_ms = 150;
-    G24Fixture f(link, t);
+    G24Fixture f(link);
     QVERIFY(f.openClean());
     f.device->setReply(command, fromHex(reply));
 
     ballotix_fw_rev rev{};
+    setReplyTimeout(150);
     const ballotix_status st = perform(f.station, req, &rev);
+    setOrdinaryReplyTimeout();
     QCOMPARE(errName(st.err), error);
     QCOMPARE(st.code, error == "BALLOTIX_ERR_NONE" ? 1u : 0u);
     QCOMPARE(quint64(st.extra), extra);
@@ -164,13 +164,13 @@ void TestStation24Replies::replyMatching()
 void TestStation24Replies::lateReplyBecomesBadInput()
 {
     QFETCH(G24Link, link);
-    ballotix_timing t = fastTiming();
-    t.reply_timeout_ms = 60;
-    G24Fixture f(link, t);
+    G24Fixture f(link);
     QVERIFY(f.openClean());
     f.device->setAnswer(0x10, Answer::Hold, 1);
 
+    setReplyTimeout(60);
     QCOMPARE(errName(ballotix_state_enter_voting(f.station, 0).err), QString("BALLOTIX_ERR_TIMEOUT"));
+    setOrdinaryReplyTimeout();
     QVERIFY(f.events.events().empty());
     f.device->releaseHeld();
     QVERIFY(f.events.waitForCount(1));

@@ -208,15 +208,15 @@ void TestStationConfig::get()
 
 void TestStationConfig::getFailureKeepsEarlierValues()
 {
-    ballotix_timing t = fastTiming();
-    t.reply_timeout_ms = 100;
-    StationFixture f(t);
+    StationFixture f;
     f.device->setRoom('C', 'B');
     QVERIFY(f.openClean());
     f.device->setAnswer(0x22, Answer::Silent);
 
     std::vector<ballotix_config_item> list = configItems({"fixroom", "roomcode"});
+    setReplyTimeout(100);
     const ballotix_status st = ballotix_config_get(f.station, list.data(), 2);
+    setOrdinaryReplyTimeout();
     QCOMPARE(errName(st.err), QString("BALLOTIX_ERR_TIMEOUT"));
     QCOMPARE(st.extra, 0ull);
     QCOMPARE(list[1].state, uint32_t(BALLOTIX_ITEM_SET));

@@ -98,14 +98,14 @@ void TestStationErrors::unanswered()
     QFETCH(Call, op);
     QFETCH(int, silent);
 
-    ballotix_timing t = fastTiming();
-    t.reply_timeout_ms = 80;
-    StationFixture f(t);
+    StationFixture f;
     QVERIFY(f.openClean());
     f.device->setAnswer(static_cast<uint8_t>(silent), Answer::Silent);
 
+    setReplyTimeout(80);
     const auto start = WireClock::now();
     const ballotix_status st = call(f.station, op);
+    setOrdinaryReplyTimeout();
     QCOMPARE(errName(st.err), QString("BALLOTIX_ERR_TIMEOUT"));
     QCOMPARE(st.code, 0u);
     QVERIFY(WireClock::now() - start >= milliseconds(80));
@@ -117,13 +117,13 @@ void TestStationErrors::unanswered()
 
 void TestStationErrors::lateReplyBecomesBadInput()
 {
-    ballotix_timing t = fastTiming();
-    t.reply_timeout_ms = 60;
-    StationFixture f(t);
+    StationFixture f;
     QVERIFY(f.openClean());
     f.device->setAnswer(0x11, Answer::Hold, 1);
 
+    setReplyTimeout(60);
     QCOMPARE(errName(ballotix_state_enter_voting(f.station, 0).err), QString("BALLOTIX_ERR_TIMEOUT"));
+    setOrdinaryReplyTimeout();
     QVERIFY(f.events.events().empty());
     f.device->releaseHeld();
     QVERIFY(f.events.waitForCount(1));

@@ -578,7 +578,10 @@ private slots:
         auto client = makeClient(site, gradebook.get());
         if (peerDoes == QLatin1String("refused"))
             peer->server().close();
-        client->communication.setWaitLimit(300);
+        // Only the silent row waits out the limit; the others keep the
+        // ordinary one, so a busy machine cannot turn them into time-outs.
+        if (peerDoes == QLatin1String("silent"))
+            client->communication.setWaitLimit(300);
         QVERIFY(TestFiles::makeFile(rosterFile(site), "old roster\n"));
         const QByteArray registrations = TestFiles::readAll(remoteIdFile());
         lmsStudentIdMap = {{"old", "1"}};

@@ -141,14 +141,23 @@ void TestToolbarWindow::neverTakesTheKeyboardFromThePresentation()
     // The presentation comes to the front and covers the toolbar; the
     // stay-on-top step puts it back above, still without the keyboard.
     // The polling toolbar's strip is green.
+    // The toolbar's own timer runs the step every 2 s; it is held while the
+    // covered toolbar is looked for, since a busy X server may repaint only
+    // after the next tick has raised it again.
     const QColor strip(0x23, 0x91, 0x5A);
+    QTimer *topTimer = toolbar.findChild<QTimer *>(QStringLiteral("stayOnTopTimer"));
+    QVERIFY(topTimer);
+    QVERIFY(topTimer->isActive());
+    QCOMPARE(topTimer->interval(), 2000);
     QTRY_COMPARE(screenPixel(stripPoint(toolbar)), strip);
+    topTimer->stop();
     presentation.raise();
     presentation.activateWindow();
     QTRY_VERIFY(screenPixel(stripPoint(toolbar)) != strip);
     toolbar.sendTopForRunning();
     QTRY_COMPARE(screenPixel(stripPoint(toolbar)), strip);
     QCOMPARE(QGuiApplication::focusWindow(), presentation.windowHandle());
+    topTimer->start();
 
     // Clicking the toolbar's buttons does not move the keyboard either.
     toolbar.getLeftBar()->minimizeButton()->click();

@@ -83,6 +83,7 @@ BallotixLite::BallotixLite(QApplication *application, IVoteSessionStack *voteSes
     m_pollingStoppedStateWidget = new PollingStoppedStateWidget(m_pollingStack);
     originalPosition = pos();
     m_topTimer = new QTimer(this);
+    m_topTimer->setObjectName(QStringLiteral("stayOnTopTimer"));
     m_autoAdvanceSeconds = 0;
     BXDEBUG << "pos()=" << pos() << "originalPosition=" << originalPosition << "defaultWidth=" << defaultWidth
             << "defaultHeight=" << defaultHeight;
