@@ -86,8 +86,10 @@ void Ui_LMSRegistrationPage::setupUi(QWidget *page)
     LMS = new QComboBox(lmsNoConfigFileBox);
     LMS->setObjectName(QStringLiteral("LMS"));
     LMS->setMinimumWidth(300);
-    for (int i = 0; i < 6; ++i)
-        LMS->addItem(QString());
+    for (const LMSTypeName &entry : lmsTypeNames) {
+        if (entry.listed)
+            LMS->addItem(QString());
+    }
     label_7 = newLabel(lmsNoConfigFileBox, "label_7");
     institutionLineEdit = new QLineEdit(lmsNoConfigFileBox);
     institutionLineEdit->setObjectName(QStringLiteral("institutionLineEdit"));
@@ -218,10 +220,14 @@ void Ui_LMSRegistrationPage::retranslateUi(QWidget *)
     label->setText(tr("If you download your roster from an LMS, select that LMS from the list below. "
                       "Otherwise, select the General (No LMS) option from the list."));
     label_2->setText(tr("Roster Source:"));
-    // Item 1 is the separator once the page inserted it.
-    const bool separated = LMS->count() >= 7;
-    const QStringList sources{tr("General (No LMS)"), tr("Blackboard"), tr("Brightspace by D2L"),
-                              tr("Canvas"),           tr("Moodle"),     tr("Sakai")};
+    // The listed types in the order of their numbers; item 1 is the
+    // separator once the page inserted it.
+    QStringList sources;
+    for (const LMSTypeName &entry : lmsTypeNames) {
+        if (entry.listed)
+            sources << (entry.type == LMSGeneral ? tr("General (No LMS)") : tr(entry.name));
+    }
+    const bool separated = LMS->count() > sources.size();
     for (int i = 0; i < sources.size(); ++i)
         LMS->setItemText(i == 0 || !separated ? i : i + 1, sources.at(i));
     for (QLabel *caption : {label_7, label_10})
@@ -263,7 +269,7 @@ LMSRegistrationPage::LMSRegistrationPage(IInstitutionSearch *search, BallotixSet
 {
     ui->setupUi(this);
     // The dialog's least page held the live roster until now.
-    replaceRoster(1);
+    replaceRoster(LMSGeneral);
 
     if (!m_courseSelection)
         ui->lmsConfigFileBox->hide();
@@ -353,7 +359,7 @@ unsigned LMSRegistrationPage::listType() const
     const int index = ui->LMS->currentIndex();
     if (index == storedSourceIndex)
         return ui->LMS->itemData(index).toUInt();
-    return index <= 0 ? 1u : unsigned(index);
+    return index <= 0 ? unsigned(LMSGeneral) : unsigned(index);
 }
 
 void LMSRegistrationPage::selectType(unsigned type)
@@ -474,7 +480,7 @@ void LMSRegistrationPage::loadSettings()
 void LMSRegistrationPage::cleanPointersType(int id)
 {
     BXDEBUG << "cleanPointersType" << id;
-    const unsigned type = id == storedSourceIndex ? listType() : id == 0 ? 1u : unsigned(id);
+    const unsigned type = id == storedSourceIndex ? listType() : id == 0 ? unsigned(LMSGeneral) : unsigned(id);
     if (id < 0 || type == m_lmsType)
         return;
     m_lmsType = type;
@@ -544,7 +550,7 @@ void LMSRegistrationPage::rosterFileStep(unsigned type, unsigned oldType)
 {
     if (type != oldType)
         m_settings->cmsChanged = true;
-    if (type != 1 && LMSManagement::isRosterFileMissing(type, m_settings->getCurrentCoursePath())) {
+    if (type != LMSGeneral && LMSManagement::isRosterFileMissing(type, m_settings->getCurrentCoursePath())) {
         // The roster the list chose stays; it fills once the file is there.
         if (clsGlobalSettingsXml::getShowSettingsRosterNotFoundAlert()) {
             QMessageBox box(QMessageBox::Information, tr("Roster File Not Found"), QString(), QMessageBox::Ok,
@@ -631,25 +637,26 @@ void LMSRegistrationPage::selectCourseButtonClicked()
             login->exec();
             login->getSelectedCourse(m_courseMap, m_sectionMap);
         };
-        switch (lmsTypeOf(m_setup.Type)) {
-        case 2:
-        case 5:
-        case 6: {
+        switch (LMSType(lmsTypeOf(m_setup.Type))) {
+        case LMSBlackboard:
+        case LMSMoodle:
+        case LMSSakai: {
             LMSLogin login(m_settings, m_variables, m_setup, unsigned(index), false, nullptr, this);
             run(&login);
             break;
         }
-        case 4: {
+        case LMSCanvas: {
             LmsLoginCanvas login(m_settings, m_variables, m_setup, unsigned(index), false, nullptr, this);
             run(&login);
             break;
         }
-        case 3: {
+        case LMSD2L: {
             LmsLoginD2L login(m_settings, m_variables, m_setup, unsigned(index), false, nullptr, this);
             run(&login);
             break;
         }
-        default:
+        case LMSGeneral:
+        case LMSAngel:
             BXWARNING << "no log-in for this set-up's type";
             break;
         }
@@ -678,31 +685,33 @@ bool LMSRegistrationPage::autoLogin()
     if (!config.isAutoLogin())
         return false;
     ui->selectCourse->setEnabled(false);
-    const bool chosen = autoLoginTo(lmsTypeOf(m_setup.Type));
+    const bool chosen = autoLoginTo(LMSType(lmsTypeOf(m_setup.Type)));
     ui->selectCourse->setEnabled(true);
     return chosen;
 }
 
-bool LMSRegistrationPage::autoLoginTo(int lmsType)
+bool LMSRegistrationPage::autoLoginTo(LMSType lmsType)
 {
     const AdminWizardConfig &setup = m_setup;
     const bool withSsoKey = !setup.ssoKey.trimmed().isEmpty();
+    // A number that is no type (a damaged set-up) stays incomplete.
     bool complete = false;
     switch (lmsType) {
-    case 2: // Blackboard, Moodle and Sakai log in alike
-    case 5:
-    case 6:
+    case LMSBlackboard: // Blackboard, Moodle and Sakai log in alike
+    case LMSMoodle:
+    case LMSSakai:
         complete =
             !setup.UserName.isEmpty() && (withSsoKey ? !setup.instSSOKey.isEmpty() : !setup.Pwd.isEmpty());
         break;
-    case 3:
+    case LMSD2L:
         complete = !setup.D2L_Userid.isEmpty() && !setup.D2L_Userkey.isEmpty();
         break;
-    case 4: // the saved access token
+    case LMSCanvas: // the saved access token
         complete = withSsoKey;
         break;
-    default:
-        return false;
+    case LMSGeneral:
+    case LMSAngel:
+        break;
     }
     if (!complete)
         return false;
@@ -712,11 +721,11 @@ bool LMSRegistrationPage::autoLoginTo(int lmsType)
         return false;
     client->setLmsUrl(setup.URL);
     switch (lmsType) {
-    case 3:
+    case LMSD2L:
         client->setD2LUserId(setup.D2L_Userid);
         client->setD2LUserKey(setup.D2L_Userkey);
         break;
-    case 4:
+    case LMSCanvas:
         client->setSsoKey(setup.ssoKey);
         client->setToken(setup.ssoKey);
         client->setUserName(setup.UserName);

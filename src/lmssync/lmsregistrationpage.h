@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/adminwizardconfig.h"
+#include "core/lmstype.h"
 #include "lmssync/institutionid.h"
 #include "shell/settings/lmsregistrationpagebase.h"
 
@@ -130,7 +131,7 @@ private:
     void rosterFileStep(unsigned type, unsigned oldType);
     bool descriptionLabelShows() const;
     bool autoLogin();
-    bool autoLoginTo(int lmsType);
+    bool autoLoginTo(LMSType lmsType);
     bool checkInstitution(QLineEdit *field);
     void showWarning(const QString &message);
     void clearWarning();
@@ -142,7 +143,7 @@ private:
     IInstructorRegistration *m_registration;
     const bool m_courseSelection;
     const bool m_registrationOptions;
-    unsigned m_lmsType = 1;
+    unsigned m_lmsType = LMSGeneral;
     QList<AdminWizardConfig> m_setups;
     AdminWizardConfig m_setup;
     unsigned m_setupIndex = 0;

@@ -34,7 +34,7 @@ LMSRegistrationPageBase::LMSRegistrationPageBase(BallotixNimbManager *, QObject 
     retranslate();
     // Made at start-up, when no other roster lives.
     if (m_settings)
-        LMSManagement::factory(1, m_settings->getCurrentCoursePath());
+        LMSManagement::factory(LMSGeneral, m_settings->getCurrentCoursePath());
 }
 
 LMSRegistrationPageBase::LMSRegistrationPageBase(BallotixSettings *settings, QWidget *parent)
@@ -49,12 +49,11 @@ void LMSRegistrationPageBase::retranslate()
     m_label->setText(tr("Roster source:"));
     const int current = m_rosterSource->currentIndex();
     m_rosterSource->clear();
-    m_rosterSource->addItem(tr("General"), 1);
-    m_rosterSource->addItem(QStringLiteral("Blackboard"), 2);
-    m_rosterSource->addItem(QStringLiteral("Brightspace by D2L"), 3);
-    m_rosterSource->addItem(QStringLiteral("Canvas"), 4);
-    m_rosterSource->addItem(QStringLiteral("Moodle"), 5);
-    m_rosterSource->addItem(QStringLiteral("Sakai"), 6);
+    for (const LMSTypeName &entry : lmsTypeNames) {
+        if (entry.listed)
+            m_rosterSource->addItem(entry.type == LMSGeneral ? tr("General") : QString::fromLatin1(entry.name),
+                                    unsigned(entry.type));
+    }
     m_rosterSource->setCurrentIndex(current < 0 ? 0 : current);
 }
 
