@@ -68,7 +68,11 @@ private slots:
         cloud.writeGlobalConfig();
     }
 
-    void init() { cloud.peer->clearScripts(); }
+    void init()
+    {
+        cloud.peer->clearScripts();
+        cloud.peer->setAnswers(CloudPeer::fixture("answers.json").toArray());
+    }
 
     // Each row: the answers replies of the fetches in order; the votes the
     // question's session receives, as "remote=answer".
@@ -213,7 +217,8 @@ private slots:
         for (int i = 0; i < votes.size(); ++i)
             voters << votes.at(i).toElement().attribute(QStringLiteral("id")) + QLatin1Char('=') +
                           votes.at(i).toElement().attribute(QStringLiteral("ans"));
-        QCOMPARE(voters, QStringList{"LATE-1=C"});
+        // Phone students are "#" and their id.
+        QCOMPARE(voters, QStringList{"#LATE-1=C"});
     }
 
     // Set-ups that fail leave no session: the error reaches the record the
