@@ -75,7 +75,7 @@ public:
         bool held = false;
         int times = -1;
         // Further headers of the answer (a redirect's "Location", say).
-        QList<QPair<QByteArray, QByteArray>> headers;
+        QList<QPair<QByteArray, QByteArray>> headers = {};
         // No "Content-Length": the body ends when the connection closes.
         bool withoutLength = false;
     };
