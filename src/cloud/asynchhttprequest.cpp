@@ -28,6 +28,7 @@ const QByteArray digestHeader = QByteArrayLiteral("Content-MD5");
 const QByteArray dateHeader = QByteArrayLiteral("Date");
 const QByteArray authorizationHeader = QByteArrayLiteral("Authorization");
 const QByteArray clientTagHeader = QByteArrayLiteral("Client-Tag");
+const char *const tooLargeProperty = "ballotixTooLarge";
 
 // Raw bytes first; an object only when it holds something.
 QByteArray bodyBytes(const QJsonObject *body, const QByteArray *raw)
@@ -217,16 +218,42 @@ QString AsynchHttpRequest::serviceHttpRequest(int method, QNetworkRequest reques
 
 QNetworkReply *AsynchHttpRequest::send(int method, const QNetworkRequest &request, const QByteArray &bytes)
 {
+    QNetworkReply *reply = nullptr;
     switch (method) {
     case Get:
-        return m_networkManager->get(request);
+        reply = m_networkManager->get(request);
+        break;
     case Post:
-        return m_networkManager->post(request, bytes);
+        reply = m_networkManager->post(request, bytes);
+        break;
     case Delete:
-        return m_networkManager->deleteResource(request);
+        reply = m_networkManager->deleteResource(request);
+        break;
     default:
-        return m_networkManager->put(request, bytes);
+        reply = m_networkManager->put(request, bytes);
+        break;
     }
+    guardSize(reply);
+    return reply;
+}
+
+void AsynchHttpRequest::guardSize(QNetworkReply *reply)
+{
+    const qint64 limit = replySizeLimit;
+    auto refuseOver = [reply, limit](qint64 bytes) {
+        if (bytes <= limit || reply->property(tooLargeProperty).toBool())
+            return;
+        reply->setProperty(tooLargeProperty, true);
+        // Not from inside the reply's own signal.
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refuseOver] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            refuseOver(length.toLongLong());
+    });
+    connect(reply, &QNetworkReply::downloadProgress, reply,
+            [refuseOver](qint64 received, qint64) { refuseOver(received); });
 }
 
 bool AsynchHttpRequest::refuseWhileWaiting(ErrResp &err)
@@ -289,22 +316,36 @@ QString AsynchHttpRequest::wait(QNetworkReply *reply, ErrResp &err, int limit)
     return readReply(reply, err);
 }
 
-QString AsynchHttpRequest::readReply(QNetworkReply *reply, ErrResp &err)
+QString AsynchHttpRequest::readReply(QNetworkReply *reply, ErrResp &err) const
 {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     err.httpStatus = status.isValid() ? status.toInt() : -1;
-    if (reply->error() != QNetworkReply::NoError) {
+    const bool tooLarge = reply->property(tooLargeProperty).toBool() || reply->bytesAvailable() > replySizeLimit;
+    const bool outside2xx = status.isValid() && (err.httpStatus < 200 || err.httpStatus >= 300);
+    QByteArray body;
+    if (tooLarge) {
+        err.bErr = true;
+        err.errCode = refusedReplyCode;
+        err.errStr = QStringLiteral("The reply is larger than %1 bytes; it was not read").arg(replySizeLimit);
+    } else if (reply->error() != QNetworkReply::NoError) {
         err.bErr = true;
         err.errCode = reply->error();
         err.errStr = reply->errorString();
+        body = reply->readAll();
+    } else if (outside2xx) {
+        // A redirect is not followed, and its body is not the answer.
+        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        err.bErr = true;
+        err.errCode = refusedReplyCode;
+        err.errStr = reason.isEmpty() ? QStringLiteral("HTTP %1").arg(err.httpStatus) : reason;
     } else {
         err.bErr = false;
         err.errCode = -1;
         err.errStr.clear();
+        body = reply->readAll();
     }
-    const QByteArray body = reply->readAll();
     BXDEBUG << "AsynchHttpRequest: reply from" << loggable(reply->url()) << "status" << err.httpStatus
-            << "error" << err.errCode << "bytes" << body.size();
+            << "error" << err.errCode << "bytes" << body.size() << "too large" << tooLarge;
     reply->deleteLater();
     return QString::fromUtf8(body);
 }

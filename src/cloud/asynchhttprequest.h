@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/replysizelimit.h"
 #include "engine/qt/errresp.h"
 
 #include <QByteArray>
@@ -22,6 +23,11 @@ class QNetworkReply;
 // at a time: a synchronous request made while it waits fails at once (702)
 // and leaves the waiting one alone. Each request has its own reply; one that
 // timed out is aborted and changes nothing when its answer comes late.
+// A reply counts only with a 2xx status: a redirect (never followed) fails
+// with its status and its body is not read; an error status keeps its body,
+// which may carry the service's error object. A reply over the size limit
+// fails too, refused by its Content-Length before it is read or by the
+// bytes read, and nothing of it is returned.
 class AsynchHttpRequest : public QObject
 {
     Q_OBJECT
@@ -33,6 +39,9 @@ public:
     static constexpr int busyCode = 702;
     static const QString timeoutText;
     static const QString busyText;
+    // errCode of a reply that is no 2xx without a network error, and of one
+    // over the size limit.
+    static constexpr int refusedReplyCode = 299; // QNetworkReply::UnknownContentError
     static const QByteArray defaultContentType;
     static const QByteArray schemeWord;
 
@@ -69,6 +78,9 @@ public:
     void setWaitLimit(int milliseconds) { waitLimit = milliseconds; }
     int getWaitLimit() const { return waitLimit; }
     bool isWaiting() const { return waiting; }
+    // The largest reply body taken; tests make it small.
+    void setReplySizeLimit(qint64 bytes) { replySizeLimit = bytes; }
+    qint64 getReplySizeLimit() const { return replySizeLimit; }
 
     // The signing date: "Thu Dec 17 08:05:09 2026 GMT", English names in
     // every locale.
@@ -94,7 +106,10 @@ private:
     QString complete(int method, const QNetworkRequest &request, const QByteArray &bytes, ErrResp &err,
                      bool asynchronous, int limit);
     QString wait(QNetworkReply *reply, ErrResp &err, int limit);
-    static QString readReply(QNetworkReply *reply, ErrResp &err);
+    // Aborts the reply once its Content-Length or the bytes read pass the
+    // size limit.
+    void guardSize(QNetworkReply *reply);
+    QString readReply(QNetworkReply *reply, ErrResp &err) const;
     void emitRequestFinishedSignal(const QString &url, const QString &reply, const ErrResp &err);
     bool refuseWhileWaiting(ErrResp &err);
     QString clientTag() const;
@@ -102,5 +117,6 @@ private:
     QNetworkAccessManager *m_networkManager;
     IProtocolNimbClicker *m_protocol; // not owned
     int waitLimit = defaultWaitLimit;
+    qint64 replySizeLimit = httpReplySizeLimit;
     bool waiting = false;
 };

@@ -277,7 +277,7 @@ void BallotixNimbBase::collectVotes(int questionNumber, std::string sessionId, I
             try {
                 m_sleeper->sleepPollingCycle();
             } catch (const boost::thread_interrupted &) {
-                // The source is going.
+                // The question stopped, or the source is going.
             }
         }
         if (!stopping) {
@@ -342,6 +342,11 @@ bool BallotixNimbBase::sendScreenshot(IVoteSessionMutators *session, const int &
 
 bool BallotixNimbBase::stopVotes(IVoteSessionMutators *, const int &, SessionsParameters *)
 {
+    // The collection makes its final fetch now rather than after the rest
+    // of its polling cycle, so that the stopped question, whose finish waits
+    // for it, takes the last answers without a long wait.
+    if (m_collectThread && !m_collectDone)
+        m_collectThread->interrupt();
     if (!m_sessionId.isEmpty() && m_questionNumber >= 1) {
         SessionsParameters stop;
         stop.questionType = 102;
@@ -381,6 +386,11 @@ void BallotixNimbBase::closeSession(ErrResp &err)
     }
     m_questionNumber = -1;
     m_sessionId.clear();
+}
+
+bool BallotixNimbBase::isCollectingVotes()
+{
+    return !m_collectDone;
 }
 
 bool BallotixNimbBase::isNimbSessionReady()

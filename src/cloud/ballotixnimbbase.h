@@ -96,6 +96,8 @@ public:
     QObject *getNimbProtocolObject() override;
     QObject *getNimbProtocolAuxObject() override;
     bool isNimbSessionReady() override;
+    // A collection runs, its final fetch included.
+    bool isCollectingVotes() override;
     bool askRequestArchiveNimbCourse(const QString &courseId, QStringList &names, bool flag,
                                      ErrResp &err) override;
     bool askRequestDeleteNimbCourse(const QString &courseId, QStringList &names, bool flag,

@@ -1,9 +1,13 @@
 #include "cloud/ballotixnimbmanager.h"
 
+#include "cloud/credentials.h"
 #include "cloud/nimbconfigmanager.h"
 #include "core/ballotixsettings.h"
 #include "core/logs.h"
 #include "polling/controller/controller.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 BallotixNimbManager::BallotixNimbManager(BallotixSettings *settings, QObject *parent)
     : QObject(parent), settings(settings), configManager(std::make_unique<NimbConfigManager>())
@@ -33,6 +37,8 @@ bool BallotixNimbManager::isNimbCourseEnabled()
         const QString reply = controller->login(email, password, err);
         if (err.bErr) {
             BXDEBUG << "isNimbCourseEnabled: log-in failed, code" << err.errCode;
+        } else if (!Credentials::isAccountReply(QJsonDocument::fromJson(reply.trimmed().toUtf8()).object())) {
+            BXDEBUG << "isNimbCourseEnabled: the log-in reply holds no account";
         } else {
             configManager->storeUserInfo(configManager->getConvertInfoToMAP(reply.trimmed(), password));
             QList<WebServerCourse> courses;

@@ -24,3 +24,14 @@ bool canonicalCloudId(const QString &text, QString &canonical, ErrResp &err)
     BXDEBUG << "cloud request refused: the identifier is no UUID";
     return false;
 }
+
+QUuid cloudIdOf(const QJsonValue &value)
+{
+    if (!value.isString())
+        return QUuid();
+    const QString text = value.toString();
+    const QUuid id(text);
+    if (text.size() != 36 || text.compare(cloudIdText(id), Qt::CaseInsensitive) != 0)
+        return QUuid();
+    return id;
+}

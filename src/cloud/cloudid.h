@@ -2,6 +2,7 @@
 
 #include "engine/qt/errresp.h"
 
+#include <QJsonValue>
 #include <QString>
 #include <QUuid>
 
@@ -14,3 +15,9 @@ QString cloudIdText(const QUuid &id);
 // True and the canonical text; otherwise false, and err says "Invalid
 // identifier".
 bool canonicalCloudId(const QString &text, QString &canonical, ErrResp &err);
+
+// The id a reply member holds when it is a string of the service's form (36
+// characters, hexadecimal in either case, no braces) and not the all-zero
+// id; the null id for anything else (a number, an array, a braced or
+// partial text).
+QUuid cloudIdOf(const QJsonValue &value);

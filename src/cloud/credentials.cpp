@@ -1,6 +1,7 @@
 #include "cloud/credentials.h"
 
 #include "cloud/asynchhttprequest.h"
+#include "cloud/cloudid.h"
 #include "cloud/serverpath.h"
 #include "core/logs.h"
 
@@ -29,15 +30,22 @@ Credentials::Credentials(IProtocolNimbClicker *protocol, QObject *parent)
 {
 }
 
-void Credentials::adoptAccount(const QString &reply)
+bool Credentials::isAccountReply(const QJsonObject &reply)
+{
+    return !cloudIdOf(reply.value(QStringLiteral("userid"))).isNull() &&
+           !cloudIdOf(reply.value(QStringLiteral("seckey"))).isNull();
+}
+
+void Credentials::adoptAccount(const QString &reply, const ErrResp &err)
 {
     const QJsonObject object = QJsonDocument::fromJson(reply.toUtf8()).object();
-    const QUuid id(object.value(QStringLiteral("userid")).toString());
-    if (!id.isNull())
-        userId = id;
-    const QUuid key(object.value(QStringLiteral("seckey")).toString());
-    if (!key.isNull())
-        secKey = key;
+    // A failed request, or a reply of another shape, leaves the account as it was.
+    if (err.bErr || !isAccountReply(object)) {
+        BXDEBUG << "Credentials: the reply holds no account";
+        return;
+    }
+    userId = cloudIdOf(object.value(QStringLiteral("userid")));
+    secKey = cloudIdOf(object.value(QStringLiteral("seckey")));
 }
 
 QString Credentials::requestAccountCreation(const QUuid &institutionId, const QString &discipline,
@@ -61,7 +69,7 @@ QString Credentials::requestAccountCreation(const QUuid &institutionId, const QS
     BXDEBUG << "Credentials: account creation at" << request.url().toDisplayString(QUrl::RemoveQuery);
     const QString reply = m_transport->putRequest(request, nullptr, &body, err);
     logOutcome("account creation", err);
-    adoptAccount(reply);
+    adoptAccount(reply, err);
     if (!err.bErr) {
         ErrResp listErr;
         requestCourseDisciplines(listErr);
@@ -80,7 +88,7 @@ QString Credentials::requestLogin(const QString &mail, const QString &password, 
         reply = m_transport->putRequest(request, nullptr, &body, err);
     }
     logOutcome("log-in", err);
-    adoptAccount(reply);
+    adoptAccount(reply, err);
     if (!err.bErr) {
         ErrResp listErr;
         requestCourseDisciplines(listErr);

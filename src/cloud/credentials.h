@@ -3,6 +3,7 @@
 #include "engine/qt/errresp.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QUuid>
@@ -36,8 +37,14 @@ public:
     QUuid getSecKey() const { return secKey; }
     void setSecKey(const QUuid &value) { secKey = value; }
 
-    // Unsigned; a reply's "userid" and "seckey" become the account's. The
-    // disciplines are loaded after a success. Each returns the reply text.
+    // True when the reply object is an account: its "userid" and "seckey"
+    // are both ids of the service's form (cloudIdOf). Nothing else signs in,
+    // is stored or is kept.
+    static bool isAccountReply(const QJsonObject &reply);
+
+    // Unsigned; the ids of a successful reply that is an account become the
+    // account's (both or neither). The disciplines are loaded after a
+    // success. Each returns the reply text.
     QString requestAccountCreation(const QUuid &institutionId, const QString &discipline,
                                    const QString &primaryRole, const QString &firstName,
                                    const QString &lastName, const QString &email, const QString &password,
@@ -54,7 +61,7 @@ public:
     AsynchHttpRequest *transport() const { return m_transport; }
 
 private:
-    void adoptAccount(const QString &reply);
+    void adoptAccount(const QString &reply, const ErrResp &err);
 
     QString firstName;
     QString lastName;

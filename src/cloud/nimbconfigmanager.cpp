@@ -1,5 +1,6 @@
 #include "cloud/nimbconfigmanager.h"
 
+#include "cloud/credentials.h"
 #include "core/base64.h"
 #include "core/credentialstore.h"
 #include "core/guardedxml.h"
@@ -10,8 +11,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringList>
 
 namespace {
 
@@ -20,12 +21,14 @@ std::string text(const QString &value)
     return value.toStdString();
 }
 
-// A reply key becomes an element name: one that XML does not take would
-// leave a file no later start can read.
-bool isElementName(const QString &key)
+// The members of a log-in reply the file keeps; any other member, known
+// or not, stays out of it.
+const QStringList &accountMembers()
 {
-    static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9._-]*$"));
-    return name.match(key).hasMatch() && !key.startsWith(QLatin1String("xml"), Qt::CaseInsensitive);
+    static const QStringList members{QStringLiteral("email"), QStringLiteral("firstName"),
+                                     QStringLiteral("lastName"), QStringLiteral("middleName"),
+                                     QStringLiteral("userid")};
+    return members;
 }
 
 } // namespace
@@ -52,10 +55,13 @@ QMap<QString, QString> NimbConfigManager::getConvertInfoToMAP(const QString &log
 {
     QMap<QString, QString> map;
     const QJsonObject object = QJsonDocument::fromJson(loginReply.toUtf8()).object();
-    if (object.isEmpty() || !object.contains(QStringLiteral("userid")))
+    // The same test as the account's own: a reply that signs nobody in
+    // stores nothing.
+    if (!Credentials::isAccountReply(object))
         return map;
-    for (auto it = object.constBegin(); it != object.constEnd(); ++it)
-        map.insert(it.key(), it.value().toString());
+    for (const QString &member : accountMembers())
+        if (object.contains(member))
+            map.insert(member, object.value(member).toString());
     map.insert(QStringLiteral("pwd"), QString::fromStdString(base64Encode(password.toStdString())));
     return map;
 }
@@ -68,10 +74,9 @@ void NimbConfigManager::storeUserInfo(const QMap<QString, QString> &userInfo)
     document.setContent(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Config/>"));
     QDomElement root = document.documentElement();
     for (auto it = userInfo.constBegin(); it != userInfo.constEnd(); ++it) {
-        if (it.key() == QLatin1String("pwd") || it.key() == QLatin1String("seckey"))
-            continue;
-        if (!isElementName(it.key())) {
-            BXDEBUG << "NimbConfigManager: a reply field without an element name is not stored";
+        if (!accountMembers().contains(it.key())) {
+            if (it.key() != QLatin1String("pwd"))
+                BXDEBUG << "NimbConfigManager: a member that is no account field is not stored";
             continue;
         }
         QDomElement element = document.createElement(it.key());

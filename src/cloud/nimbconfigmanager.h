@@ -6,8 +6,9 @@
 #include <string>
 
 // The instructor's cloud account between runs: "Resources/nimb_config.xml"
-// (UTF-8, one element per field of the log-in reply, never the password or
-// the secret key) and the password in the user's credential store. Older
+// (UTF-8, one element for each of the log-in reply's "email", "firstName",
+// "lastName", "middleName" and "userid", never the password, the secret key
+// or any other member) and the password in the user's credential store. Older
 // files may hold the password Base64-encoded as "pwd"; they are still read.
 // The fields are derived from the map this object stored last, not from the
 // file: a new object reports empty names until it stores one.
@@ -21,10 +22,12 @@ public:
     // The credential store's entry of the account's password.
     static QString credentialKey();
 
-    // Every member of the reply object as text, and "pwd" the Base64 form of
-    // the password; empty when the reply is no object or lacks "userid".
+    // The account members of the reply object as text (a member that is no
+    // string gives an empty text), and "pwd" the Base64 form of the
+    // password; empty when the reply is no account (Credentials::
+    // isAccountReply).
     QMap<QString, QString> getConvertInfoToMAP(const QString &loginReply, const QString &password);
-    // Writes the map (but "pwd" and "seckey") as the file and the password to
+    // Writes the map's account members as the file and the password to
     // the credential store; an empty map changes nothing.
     void storeUserInfo(const QMap<QString, QString> &userInfo);
     // The e-mail and password in place of the stored ones, the other fields

@@ -13,6 +13,11 @@ WebVotes::~WebVotes() = default;
 void WebVotes::insertVote(const QString &answer, const QString &studentId)
 {
     // Neither the answer nor the student goes to the log.
+    if (studentId.trimmed().isEmpty()) {
+        ++withoutStudent;
+        BXDEBUG << "Arrived vote without a student, dropped; so far" << withoutStudent;
+        return;
+    }
     const auto known = lastAnswers.constFind(studentId);
     if (known != lastAnswers.constEnd() && *known == answer)
         return;

@@ -437,7 +437,7 @@ QString CreateInstructorAccount::createButtonClicked()
 
     m_accountCreated = true;
     NimbConfigManager store;
-    // Empty without "userid": then nothing is stored.
+    // Empty unless the reply is an account: then nothing is stored.
     store.storeUserInfo(store.getConvertInfoToMAP(reply, password));
     QApplication::restoreOverrideCursor();
     accept();

@@ -61,11 +61,12 @@ QString newApplicationId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-// A UUID text in braces as the 36 characters between them.
+// An id in one pair of enclosing braces as the text between them; any
+// other text keeps every character.
 void dropBraces(QString &uuid)
 {
-    if (uuid.contains(QLatin1Char('{')))
-        uuid = uuid.mid(1, 36);
+    if (uuid.size() >= 2 && uuid.startsWith(QLatin1Char('{')) && uuid.endsWith(QLatin1Char('}')))
+        uuid = uuid.mid(1, uuid.size() - 2);
 }
 
 QJsonObject readStateFile(bool *opened)

@@ -1,6 +1,7 @@
 #include "cloudui/loginnimbpollingaccount.h"
 
 #include "cloud/ballotixnimbmanager.h"
+#include "cloud/credentials.h"
 #include "cloud/nimbconfigmanager.h"
 #include "cloudui/cloudform.h"
 #include "cloudui/forgotpassword.h"
@@ -203,7 +204,8 @@ void LoginNimbPollingAccount::loginClicked()
 
     m_signIn->setEnabled(false);
     const QJsonObject object = QJsonDocument::fromJson(reply.toUtf8()).object();
-    if (object.isEmpty() || !object.contains(QStringLiteral("userid"))) {
+    // Ids of another shape sign nobody in: the account kept none of them.
+    if (!Credentials::isAccountReply(object)) {
         BXDEBUG << "cloud sign-in answered without an account";
         showError(tr("Account not found. Check your email and password."));
         m_signIn->setEnabled(true);
@@ -216,9 +218,7 @@ void LoginNimbPollingAccount::loginClicked()
         ownStore = std::make_unique<NimbConfigManager>();
         store = ownStore.get();
     }
-    const QMap<QString, QString> account = store->getConvertInfoToMAP(reply.trimmed(), password);
-    if (!account.isEmpty())
-        store->storeUserInfo(account);
+    store->storeUserInfo(store->getConvertInfoToMAP(reply.trimmed(), password));
 
     m_courses.clear();
     m_courseNames.clear();

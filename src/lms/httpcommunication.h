@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/replysizelimit.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QNetworkReply>
@@ -71,7 +73,7 @@ public:
     // encoding its declaration names changed to UTF-8 to match.
     static QByteArray xmlForParser(const QString &text);
 
-    static constexpr qint64 defaultReplySizeLimit = 32 * 1024 * 1024;
+    static constexpr qint64 defaultReplySizeLimit = httpReplySizeLimit;
     qint64 replySizeLimit() const { return replySizeLimitBytes; }
     void setReplySizeLimit(qint64 bytes) { replySizeLimitBytes = bytes; }
     int waitLimit() const { return waitLimitMs; }

@@ -790,9 +790,12 @@ void LMSRegistrationPage::handleInstitution2TextChanged(QString src)
 
 bool LMSRegistrationPage::checkInstitution(QLineEdit *field)
 {
-    QString name = field->text().trimmed();
+    // The name goes as the field shows it, like the registration screens':
+    // a search result the user picked, else the text as typed.
+    const QString name = field->text().trimmed();
+    QString resultName = name;
     bool customPolicy = true;
-    const QUuid id = helperLookupInstitutionId(name, customPolicy);
+    const QUuid id = helperLookupInstitutionId(resultName, customPolicy);
     field->setStyleSheet(plainField);
     clearWarning();
     const bool longEnough = name.size() >= minimumInstitutionLength;

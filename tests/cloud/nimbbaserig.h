@@ -137,6 +137,7 @@ public:
     {
         NimbConfigManager account;
         const QJsonObject reply{{"userid", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                {"seckey", QUuid::createUuid().toString(QUuid::WithoutBraces)},
                                 {"email", email},
                                 {"firstName", "Ada"},
                                 {"middleName", "K"},

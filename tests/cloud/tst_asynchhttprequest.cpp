@@ -1,6 +1,6 @@
 // The signed transport against the cloud peer: what it signs and sends, a
 // wrong key, time-outs and late replies, a busy transport, asynchronous
-// replies and the client tag.
+// replies, redirects and oversized replies, and the client tag.
 #include "cloud/asynchhttprequest.h"
 #include "cloud/credentials.h"
 #include "cloudrig.h"
@@ -297,6 +297,86 @@ private slots:
         QCOMPARE(firstReply, QStringLiteral("{\"first\":true}"));
         QVERIFY(!first.bErr);
         QCOMPARE(first.httpStatus, 200);
+    }
+
+    // Only a 2xx is an answer; a redirect fails with its status and gives
+    // nothing of its body; a reply over the size limit fails unread, known
+    // by its length or by the bytes read. Both routes alike.
+    void replyStatusAndSize_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("withoutLength");
+        QTest::addColumn<bool>("asynchronous");
+        QTest::addColumn<bool>("failed");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QByteArray>("reply");
+        const QByteArray login = R"({"userid":"8d5e7c7a-2b1f-4c57-9e55-0e8a8f0d1c21",)"
+                                 R"("seckey":"0f1e2d3c-4b5a-4968-8776-a5b4c3d2e1f0"})";
+        const QByteArray big(400, 'x');
+        const QByteArray atLimit(150, 'y');
+        QTest::newRow("200") << 200 << login << false << false << false << -1 << login;
+        QTest::newRow("302 with a log-in body") << 302 << login << false << false << true << 299 << QByteArray();
+        QTest::newRow("302, asynchronous") << 302 << login << false << true << true << 299 << QByteArray();
+        QTest::newRow("301 without length") << 301 << login << true << false << true << 299 << QByteArray();
+        QTest::newRow("error status keeps its body")
+            << 404 << QByteArray(R"({"error":{"code":4}})") << false << false << true
+            << int(QNetworkReply::ContentNotFoundError) << QByteArray(R"({"error":{"code":4}})");
+        QTest::newRow("at the limit") << 200 << atLimit << false << false << false << -1 << atLimit;
+        QTest::newRow("over the limit by its length") << 200 << big << false << false << true << 299 << QByteArray();
+        QTest::newRow("over the limit by the bytes read")
+            << 200 << big << true << false << true << 299 << QByteArray();
+        QTest::newRow("over the limit, asynchronous") << 200 << big << true << true << true << 299 << QByteArray();
+        QTest::newRow("error body over the limit") << 500 << big << false << false << true << 299 << QByteArray();
+    }
+
+    void replyStatusAndSize()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, withoutLength);
+        QFETCH(bool, asynchronous);
+        QFETCH(bool, failed);
+        QFETCH(int, code);
+        QFETCH(QByteArray, reply);
+        CloudPeer::Script answer;
+        answer.status = status;
+        answer.body = body;
+        answer.withoutLength = withoutLength;
+        if (status / 100 == 3)
+            answer.headers << qMakePair(QByteArray("Location"), rig.url(QStringLiteral("/sarvon/v1/elsewhere"))
+                                                                    .toString()
+                                                                    .toLatin1());
+        const QString path = QStringLiteral("/sarvon/v1/roster/course/7");
+        rig.peer.script("GET", path, answer);
+        Credentials credentials(&rig.protocol);
+        fill(credentials, Account::Full);
+        AsynchHttpRequest transport(&rig.protocol);
+        QCOMPARE(transport.getReplySizeLimit(), httpReplySizeLimit);
+        transport.setReplySizeLimit(150);
+
+        ErrResp err;
+        QString text;
+        if (asynchronous) {
+            QSignalSpy replies(&transport, &AsynchHttpRequest::on_courseRosterReceived);
+            QVERIFY(transport.getRequest(QNetworkRequest(rig.url(path)), &credentials, nullptr, err, true)
+                        .isEmpty());
+            QVERIFY(replies.wait(10000));
+            text = replies.first().at(0).toString();
+            err = replies.first().at(1).value<ErrResp>();
+        } else {
+            text = transport.getRequest(QNetworkRequest(rig.url(path)), &credentials, nullptr, err);
+        }
+        QCOMPARE(err.bErr, failed);
+        QCOMPARE(err.errCode, code);
+        QCOMPARE(err.httpStatus, status);
+        QCOMPARE(text.toUtf8(), reply);
+        if (status / 100 == 3)
+            QCOMPARE(err.errStr, QStringLiteral("Found"));
+        if (code == 299 && status / 100 != 3)
+            QCOMPARE(err.errStr, QStringLiteral("The reply is larger than 150 bytes; it was not read"));
+        // Not followed.
+        QVERIFY(rig.peer.requestsTo("GET", QStringLiteral("/sarvon/v1/elsewhere")).isEmpty());
     }
 
     void asynchronousReplies_data()

@@ -5,8 +5,11 @@
 #include "engine/vote/ivoteelement.h"
 #include "engine/vote/ivotesession.h"
 #include "nimbbaserig.h"
+#include "sessions/votesessionstackexporter.h"
+#include "sessions/votesessionstackprocess.h"
 #include "support/logcapture.h"
 
+#include <QDomDocument>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -65,7 +68,11 @@ private slots:
         cloud.writeGlobalConfig();
     }
 
-    void init() { cloud.peer->clearScripts(); }
+    void init()
+    {
+        cloud.peer->clearScripts();
+        cloud.peer->setAnswers(CloudPeer::fixture("answers.json").toArray());
+    }
 
     // Each row: the answers replies of the fetches in order; the votes the
     // question's session receives, as "remote=answer".
@@ -160,6 +167,58 @@ private slots:
         for (const CloudPeerRequest &r : cloud.peer->requestsTo("GET", answersPath))
             order << r.query.queryItemValue("questionId");
         QCOMPARE(order.mid(order.size() - 4), (QStringList{firstId, firstId, secondId, secondId}));
+    }
+
+    // Answers the final fetch brings after the stop reach the question's
+    // session before it is finished and stored: the session file has them
+    // (the stop cuts the collection's sleep short). An answer without a
+    // student becomes no vote element.
+    void lastFetchReachesTheFile()
+    {
+        NimbRig rig;
+        QVERIFY(rig.enableCourse());
+        rig.settings.setSessionName(QStringLiteral("L2403141005"));
+        VoteSessionStackProcess process(&rig.stack);
+        VoteSessionStackExporter exporter(&rig.stack, &process, &rig.settings);
+        process.setExporter(&exporter);
+        rig.stack.setProcess(&process);
+        // What the question's end does in the polling state.
+        QSignalSpy stored(&rig.events, &VoteEventsQtSignals::voteStoppedSignal);
+        connect(&rig.events, &VoteEventsQtSignals::voteStoppedSignal, this, [&] { process.storeData(QString()); });
+
+        cloud.peer->setAnswers(QJsonArray{});
+        const int before = fetches();
+        IVoteSession *question = startQuestion(rig);
+        QVERIFY(question);
+        QVERIFY(rig.stepped->waitEntered(1));
+        // Given while the collection sleeps; the next fetch is the final one.
+        cloud.peer->setAnswers(QJsonArray{QJsonObject{{"userId", "late-1"}, {"rawAnswer", "c"}, {"questionType", 1}},
+                                          QJsonObject{{"userId", QJsonValue()}, {"rawAnswer", "a"}},
+                                          QJsonObject{{"rawAnswer", "b"}}});
+        QElapsedTimer clock;
+        clock.start();
+        rig.controller.stopVoteSession();
+        QVERIFY(stored.wait(Controller::finalFetchLimit + 5000));
+        QVERIFY2(clock.elapsed() < Controller::finalFetchLimit, "finished by the bound, not by the fetch");
+        rig.stepped->runFree();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.source->isNimbSessionReady(), 15000);
+        QCOMPARE(fetches() - before, 2);
+        QCOMPARE(votesOf(question), QStringList{"LATE-1=C"});
+
+        const QStringList files =
+            QDir(rig.settings.getCurrentCoursePath() + QStringLiteral("/SessionData")).entryList({"*.xml"});
+        QCOMPARE(files.size(), 1);
+        QDomDocument document;
+        QFile file(rig.settings.getCurrentCoursePath() + QStringLiteral("/SessionData/") + files.first());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(document.setContent(&file));
+        QStringList voters;
+        const QDomNodeList votes = document.elementsByTagName(QStringLiteral("v"));
+        for (int i = 0; i < votes.size(); ++i)
+            voters << votes.at(i).toElement().attribute(QStringLiteral("id")) + QLatin1Char('=') +
+                          votes.at(i).toElement().attribute(QStringLiteral("ans"));
+        // Phone students are "#" and their id.
+        QCOMPARE(voters, QStringList{"#LATE-1=C"});
     }
 
     // Set-ups that fail leave no session: the error reaches the record the

@@ -86,6 +86,7 @@ class TestBallotixNimbManager : public QObject
     {
         NimbConfigManager account;
         const QJsonObject reply{{"userid", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                {"seckey", QUuid::createUuid().toString(QUuid::WithoutBraces)},
                                 {"email", email},
                                 {"firstName", "Ada"}};
         account.storeUserInfo(account.getConvertInfoToMAP(

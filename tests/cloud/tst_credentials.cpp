@@ -90,6 +90,61 @@ private slots:
         QCOMPARE(rig.peer.requestsTo("GET", QStringLiteral("/sarvon/v1/course/disciplines")).size(), 1);
     }
 
+    // Only a 2xx reply whose "userid" and "seckey" are both ids of the
+    // service's form replaces the account, both ids together.
+    void loginRepliesOfAnotherShapeKeepTheAccount_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("adopted");
+        const QByteArray id = "8d5e7c7a-2b1f-4c57-9e55-0e8a8f0d1c21";
+        const QByteArray key = "0f1e2d3c-4b5a-4968-8776-a5b4c3d2e1f0";
+        QTest::newRow("account") << 200 << QByteArray("{\"userid\":\"" + id + "\",\"seckey\":\"" + key + "\"}")
+                                 << true;
+        QTest::newRow("upper-case hex") << 200
+                                        << QByteArray("{\"userid\":\"" + id.toUpper() + "\",\"seckey\":\"" +
+                                                      key.toUpper() + "\"}")
+                                        << true;
+        QTest::newRow("redirect with an account")
+            << 302 << QByteArray("{\"userid\":\"" + id + "\",\"seckey\":\"" + key + "\"}") << false;
+        QTest::newRow("number and array") << 200 << QByteArray(R"({"userid":12345,"seckey":["x"]})") << false;
+        QTest::newRow("no secret key") << 200 << QByteArray("{\"userid\":\"" + id + "\"}") << false;
+        QTest::newRow("braced") << 200
+                                << QByteArray("{\"userid\":\"{" + id + "}\",\"seckey\":\"{" + key + "}\"}")
+                                << false;
+        QTest::newRow("id and more") << 200
+                                     << QByteArray("{\"userid\":\"" + id + "x\",\"seckey\":\"" + key + "\"}")
+                                     << false;
+        QTest::newRow("all zeros")
+            << 200
+            << QByteArray("{\"userid\":\"00000000-0000-0000-0000-000000000000\",\"seckey\":\"" + key + "\"}")
+            << false;
+    }
+    void loginRepliesOfAnotherShapeKeepTheAccount()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, adopted);
+        CloudPeer::Script answer;
+        answer.status = status;
+        answer.body = body;
+        if (status == 302)
+            answer.headers << qMakePair(QByteArray("Location"), QByteArray("https://127.0.0.1:1/x"));
+        rig.peer.script("PUT", QStringLiteral("/sarvon/v1/account/login"), answer);
+        Credentials credentials(&rig.protocol);
+        const QUuid oldId = QUuid::createUuid(), oldKey = QUuid::createUuid();
+        credentials.setUserId(oldId);
+        credentials.setSecKey(oldKey);
+        ErrResp err;
+        credentials.requestLogin(QStringLiteral("ada@example.edu"), QStringLiteral("pw"), err);
+        QCOMPARE(err.bErr, status != 200);
+        QCOMPARE(credentials.getUserId(),
+                 adopted ? QUuid(QStringLiteral("8d5e7c7a-2b1f-4c57-9e55-0e8a8f0d1c21")) : oldId);
+        QCOMPARE(credentials.getSecKey(),
+                 adopted ? QUuid(QStringLiteral("0f1e2d3c-4b5a-4968-8776-a5b4c3d2e1f0")) : oldKey);
+        QCOMPARE(Credentials::isAccountReply(QJsonDocument::fromJson(body).object()), adopted || status == 302);
+    }
+
     void failingLoginIsSentTwice()
     {
         Credentials credentials(&rig.protocol);

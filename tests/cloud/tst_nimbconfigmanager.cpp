@@ -49,23 +49,29 @@ private slots:
         rig.peer.requests.clear();
     }
 
+    // Only the account's members reach the map and the file: never the
+    // secret key, nor a member the file does not list.
     void loginReplyBecomesMapAndFile()
     {
         NimbConfigManager manager;
-        const QString reply = QStringLiteral("{\"userid\":\"u-1\",\"firstName\":\"Zo\u00eb\",\"active\":true,"
-                                             "\"seckey\":\"k-1\",\"Zone\":\"x\"}");
+        const QString reply =
+            QStringLiteral("{\"userid\":\"8d5e7c7a-2b1f-4c57-9e55-0e8a8f0d1c21\",\"firstName\":\"Zo\u00eb\","
+                           "\"middleName\":false,\"active\":true,"
+                           "\"seckey\":\"0f1e2d3c-4b5a-4968-8776-a5b4c3d2e1f0\",\"Zone\":\"k-1\","
+                           "\"filler\":\"k-1\"}");
         const QMap<QString, QString> map = manager.getConvertInfoToMAP(reply, QStringLiteral("p\u00e4ss"));
-        QCOMPARE(map.keys(), (QStringList{"Zone", "active", "firstName", "pwd", "seckey", "userid"}));
-        QCOMPARE(map.value("active"), QString());
+        QCOMPARE(map.keys(), (QStringList{"firstName", "middleName", "pwd", "userid"}));
+        QCOMPARE(map.value("middleName"), QString());
         QCOMPARE(map.value("pwd"), b64(QStringLiteral("p\u00e4ss")));
 
         manager.storeUserInfo(map);
         const QByteArray xml = readFile(file());
         QVERIFY(xml.startsWith("<?xml version='1.0' encoding='UTF-8'?>\n<Config>\n"));
-        // Upper case sorts before lower case; no password, no secret key.
-        QCOMPARE(elementNames(xml), (QStringList{"Zone", "active", "firstName", "userid"}));
+        // No password, no secret key, nothing unknown.
+        QCOMPARE(elementNames(xml), (QStringList{"firstName", "middleName", "userid"}));
         QVERIFY(xml.contains("\n <firstName>Zo\xc3\xab</firstName>"));
         QVERIFY(!xml.contains("k-1"));
+        QVERIFY(!xml.contains("0f1e2d3c"));
         QVERIFY(!xml.contains(b64(QStringLiteral("p\u00e4ss")).toLatin1()));
         // The store keeps the password itself.
         QCOMPARE(store->entries.value(NimbConfigManager::credentialKey()), QStringLiteral("p\u00e4ss"));
@@ -85,6 +91,13 @@ private slots:
         QTest::newRow("empty object") << QStringLiteral("{}");
         QTest::newRow("no userid") << QStringLiteral("{\"userId\":\"u\",\"email\":\"a@b\"}");
         QTest::newRow("array") << QStringLiteral("[{\"userid\":\"u\"}]");
+        const QString key = QStringLiteral("\"seckey\":\"0f1e2d3c-4b5a-4968-8776-a5b4c3d2e1f0\"");
+        QTest::newRow("ids of another shape")
+            << QStringLiteral("{\"userid\":12345,\"seckey\":[\"x\"],\"email\":\"a@b\",\"filler\":\"x\"}");
+        QTest::newRow("no secret key") << QStringLiteral("{\"userid\":\"8d5e7c7a-2b1f-4c57-9e55-0e8a8f0d1c21\"}");
+        QTest::newRow("user id no UUID") << QStringLiteral("{\"userid\":\"u-1\",%1}").arg(key);
+        QTest::newRow("braced user id")
+            << QStringLiteral("{\"userid\":\"{8d5e7c7a-2b1f-4c57-9e55-0e8a8f0d1c21}\",%1}").arg(key);
     }
 
     void repliesWithoutAccountGiveNothing()

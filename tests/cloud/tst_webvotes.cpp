@@ -56,6 +56,9 @@ private slots:
         QTest::newRow("ids differing in case") << QStringList{"ab12=D", "AB12=D"}
                                                << QStringList{"ab12=D#0", "AB12=D#1"};
         QTest::newRow("an empty answer") << QStringList{"s1=", "s1=", "s1=E"} << QStringList{"s1=#0", "s1=E#1"};
+        // No student, no vote; the numbers go on from the last vote.
+        QTest::newRow("answers without a student") << QStringList{"=A", "s1=B", " =C", "=D"}
+                                                   << QStringList{"s1=B#0"};
     }
     void intake()
     {
@@ -75,6 +78,10 @@ private slots:
             QCOMPARE(vote->getQuizQuestionNum(), 0);
         }
         QTEST(got, "elements");
+        int withoutStudent = 0;
+        for (const QString &a : answers)
+            withoutStudent += a.section('=', 0, 0).trimmed().isEmpty() ? 1 : 0;
+        QCOMPARE(intake.droppedWithoutStudent(), withoutStudent);
     }
 
     // The same intake into a running multiple-choice session: the elements

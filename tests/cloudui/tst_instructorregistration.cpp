@@ -6,8 +6,10 @@
 #include "registrationrig.h"
 #include "shell/startwindow/mainwindow.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,6 +50,16 @@ void type(QLineEdit *edit, const QString &text)
         QTest::keyClicks(edit, QString(c));
         closePopups();
     }
+}
+
+// Picks the first name the field's completer offers, as the user does.
+void pickFirst(QLineEdit *edit)
+{
+    edit->completer()->complete();
+    QAbstractItemView *popup = edit->completer()->popup();
+    QTRY_VERIFY(popup->isVisible());
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Return);
 }
 
 // Runs step on the thank-you dialog once it runs modally, whatever other
@@ -315,20 +327,29 @@ private slots:
 
     // Register: the record sent and saved, the thanks, one uiClosed(), the
     // greeting; the update check only under its switch.
+    // The institution's name is stored as typed, or as the search result
+    // the user picked from the completer.
     void registerSendsThanksAndCloses_data()
     {
         QTest::addColumn<bool>("updates");
-        QTest::newRow("updates switch on") << true;
-        QTest::newRow("updates switch off") << false;
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("picked");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("updates switch on") << true << "lakeside university" << false << "lakeside university";
+        QTest::newRow("updates switch off, picked") << false << "lakes" << true << "Lakeside University";
     }
     void registerSendsThanksAndCloses()
     {
         QFETCH(bool, updates);
+        QFETCH(QString, typed);
+        QFETCH(bool, picked);
         RegistrationRig rig(peer);
         Closes ends(rig, showDialog(rig), updates);
         InstructorRegistration &dialog = ends.dialog;
         QVERIFY(ends.checks.isValid());
-        fill(dialog, QStringLiteral("ada@example.edu"), QStringLiteral("lakeside university"));
+        fill(dialog, QStringLiteral("ada@example.edu"), typed);
+        if (picked)
+            pickFirst(field(dialog, "institutionLineEdit"));
         QString headRatio;
         QStringList opened;
         answerThanks(&dialog, [&](QDialog *d) {
@@ -360,8 +381,7 @@ private slots:
         QVERIFY(!body.contains("institutionName"));
         const QJsonObject state = RegistrationRig::readState();
         QCOMPARE(state.value("api").toObject().value("email").toString(), QStringLiteral("ada@example.edu"));
-        QCOMPARE(state.value("api").toObject().value("institutionName").toString(),
-                 QStringLiteral("lakeside university"));
+        QTEST(state.value("api").toObject().value("institutionName").toString(), "stored");
         QVERIFY(!state.value("api").toObject().value("id").toString().isEmpty());
         QCOMPARE(state.value("local").toObject().value("sendSuccess").toBool(), true);
         QVERIFY(rig.window.window->findChild<QLabel *>(QStringLiteral("nameLabel"))

@@ -42,7 +42,9 @@ QLineEdit *field(QDialog &dialog, const char *name)
 void storeAccount(const QString &email, const QString &password)
 {
     NimbConfigManager account;
-    const QJsonObject reply{{"userid", QUuid::createUuid().toString(QUuid::WithoutBraces)}, {"email", email}};
+    const QJsonObject reply{{"userid", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                            {"seckey", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                            {"email", email}};
     account.storeUserInfo(account.getConvertInfoToMAP(
         QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)), password));
 }

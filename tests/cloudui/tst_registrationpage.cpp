@@ -7,6 +7,9 @@
 #include "shell/settings/lmsregistrationpagebase.h"
 #include "shell/settings/settingswidget.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -222,6 +225,50 @@ private slots:
         // The next opening shows what the record now holds.
         d.dialog->displaySettingsWindow();
         QCOMPARE(radio(d.page, "anonymousRadioButton")->isChecked(), registration.getEmail().isEmpty());
+    }
+
+    // The institution's name is stored as typed, or as the search result
+    // the user picked from the completer; the id is the result's either way.
+    void institutionSpelling_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("picked");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("typed") << "northfield COLLEGE" << false << "northfield COLLEGE";
+        QTest::newRow("picked") << "northf" << true << "Northfield College";
+    }
+    void institutionSpelling()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, picked);
+        RegistrationRig rig(peer);
+        make(rig, true);
+        QVERIFY(!QTest::currentTestFailed());
+        InstructorRegistration &registration = *rig.registration;
+        Dialog d(rig);
+        d.dialog->displaySettingsWindow(true, 1);
+        QLineEdit *institution = field(d.page, "institutionLineEdit");
+        institution->setFocus();
+        institution->selectAll();
+        for (const QChar c : typed) {
+            QTest::keyClicks(institution, QString(c));
+            while (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
+        }
+        if (picked) {
+            institution->completer()->complete();
+            QAbstractItemView *popup = institution->completer()->popup();
+            QTRY_VERIFY(popup->isVisible());
+            QTest::keyClick(popup, Qt::Key_Down);
+            QTest::keyClick(popup, Qt::Key_Return);
+        }
+        d.dialog->saveClicked();
+        QVERIFY(!d.dialog->isVisible());
+        QFETCH(QString, stored);
+        QCOMPARE(registration.getInstitutionName(), stored);
+        const QJsonObject api = RegistrationRig::readState().value("api").toObject();
+        QCOMPARE(api.value("institutionName").toString(), stored);
+        QCOMPARE(api.value("institutionId").toString(), QStringLiteral("6f1c2a9e-3b7d-4e5f-9a0b-1c2d3e4f5a6b"));
     }
 
     // A send that fails keeps the dialog open on the Registration tab and

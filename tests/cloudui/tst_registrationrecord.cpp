@@ -22,6 +22,8 @@ private slots:
     void startUpCompletion_data();
     void startUpCompletion();
     void storedFormsAreNormalised();
+    void idsKeepTheirCharacters_data();
+    void idsKeepTheirCharacters();
     void unwritableFolderKeepsFileAndState();
     void isShowInstructorRegistration_data();
     void isShowInstructorRegistration();
@@ -164,6 +166,41 @@ void TestRegistrationRecord::storedFormsAreNormalised()
     QCOMPARE(again.getLms(), QStringList{"CANVAS"});
     QCOMPARE(again.getPlatform(), QStringLiteral("LINUX"));
     QCOMPARE(rig.requests().size(), 1);
+}
+
+// Only one pair of braces around the whole id goes; every other character
+// stays, wherever a brace stands.
+void TestRegistrationRecord::idsKeepTheirCharacters_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("braced") << "{3b2a1c0d-9e8f-4a7b-8c6d-5e4f3a2b1c0d}"
+                            << "3b2a1c0d-9e8f-4a7b-8c6d-5e4f3a2b1c0d";
+    QTest::newRow("a brace inside") << "ab{c"
+                                    << "ab{c";
+    QTest::newRow("opening brace only") << "{abc"
+                                        << "{abc";
+    QTest::newRow("two pairs") << "{{x}}"
+                               << "{x}";
+    QTest::newRow("longer than a UUID") << "{3b2a1c0d-9e8f-4a7b-8c6d-5e4f3a2b1c0d-extra}"
+                                        << "3b2a1c0d-9e8f-4a7b-8c6d-5e4f3a2b1c0d-extra";
+}
+
+void TestRegistrationRecord::idsKeepTheirCharacters()
+{
+    QFETCH(QString, stored);
+    RegistrationRig rig(peer);
+    QJsonObject state = RegistrationRig::completeState({}, {}, {});
+    QJsonObject api = state.value("api").toObject();
+    api.insert("applicationId", stored);
+    api.insert("institutionId", stored);
+    state.insert("api", api);
+    RegistrationRig::writeState(state);
+    InstructorRegistration &registration = rig.make(false);
+    registration.saveRegistrationState(false, false, false, false, QString());
+    const QJsonObject saved = RegistrationRig::readState().value("api").toObject();
+    QTEST(saved.value("applicationId").toString(), "saved");
+    QTEST(saved.value("institutionId").toString(), "saved");
 }
 
 void TestRegistrationRecord::unwritableFolderKeepsFileAndState()

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkReply>
@@ -115,6 +117,19 @@ private slots:
         QTest::newRow("no user id") << email << password << QByteArray("PUT") << login << 200
                                     << QByteArray(R"({"UserId":"x","seckey":"y","email":"ada@example.edu"})")
                                     << "" << notFound << 0;
+        // Ada's own account, yet sent with a redirect: not taken.
+        const CloudPeer::Account &ada = rig.peer().accounts.first();
+        const QByteArray adaReply =
+            QJsonDocument(QJsonObject{{"userid", ada.userId.toString(QUuid::WithoutBraces)},
+                                      {"seckey", ada.secKey.toString(QUuid::WithoutBraces)},
+                                      {"email", email}})
+                .toJson();
+        QTest::newRow("redirect with a log-in reply") << email << password << QByteArray("PUT") << login << 302
+                                                      << adaReply << "" << CloudForm::connectionMessage() << 0;
+        QTest::newRow("ids of another shape")
+            << email << password << QByteArray("PUT") << login << 200
+            << QByteArray(R"({"userid":12345,"seckey":["x"],"email":"ada@example.edu","filler":"x"})") << ""
+            << notFound << 0;
     }
     void signIn()
     {

@@ -15,7 +15,9 @@
 #include "support/messageboxanswerer.h"
 #include "support/pluginpeer.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QJsonArray>
@@ -665,7 +667,7 @@ private slots:
         QCOMPARE(page->saveSettings(false), valid);
         auto *shownWarning = child<QLabel>(*page, "warningLabel");
         if (valid) {
-            QCOMPARE(registration.sent, QStringList{northfieldId + QStringLiteral("|Northfield College")});
+            QCOMPARE(registration.sent, QStringList{northfieldId + QLatin1Char('|') + typed.trimmed()});
             QCOMPARE(course->settings->getCms(), 5u);
             QVERIFY(!shownWarning->isVisible());
             QCOMPARE(field->styleSheet(), QStringLiteral("QLineEdit {}"));
@@ -687,6 +689,41 @@ private slots:
         QCOMPARE(registration.name, QStringLiteral("Old College"));
         // Nothing of the page was stored.
         QCOMPARE(course->settings->getCms(), 1u);
+    }
+
+    // The name stored is the search result's when the user picked it from
+    // the completer, else the text as typed (the registration screens' rule).
+    void institutionSpelling_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("picked");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("typed") << "NORTHFIELD college " << false << "NORTHFIELD college";
+        QTest::newRow("picked") << "northf" << true << "Northfield College";
+    }
+    void institutionSpelling()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, picked);
+        Course::writeWizard("AutoLogin=\"False\"",
+                            "Type=\"BB\" URL=\"https://bb.example/\" Desc=\"Campus LMS\"");
+        writeRosterFile(5);
+        registration.name = QStringLiteral("Old College");
+        auto page = shownPage(true);
+        auto *field = child<QLineEdit>(*page, "institutionLineEdit2");
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+        if (picked) {
+            QAbstractItemView *popup = field->completer()->popup();
+            QTRY_VERIFY(popup->isVisible());
+            QTest::keyClick(popup, Qt::Key_Down);
+            QTest::keyClick(popup, Qt::Key_Return);
+        }
+        child<QComboBox>(*page, "LMS")->setCurrentIndex(5);
+        QVERIFY(page->saveSettings(false));
+        QFETCH(QString, stored);
+        QCOMPARE(registration.sent, QStringList{northfieldId + QLatin1Char('|') + stored});
     }
 
     void unchangedInstitutionIsNotChecked()

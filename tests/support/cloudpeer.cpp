@@ -253,9 +253,13 @@ LoopbackAnswer CloudPeer::handle(const LoopbackRequest &raw)
             --s.answer.times;
         answer = LoopbackAnswer::ok(s.answer.body, "application/json;charset=UTF-8");
         answer.status = s.answer.status;
-        answer.reason = s.answer.status < 300 ? "OK" : "Refused";
+        answer.reason = s.answer.status < 300   ? "OK"
+                        : s.answer.status < 400 ? "Found"
+                                                : "Refused";
         answer.stall = s.answer.silent;
         answer.held = s.answer.held;
+        answer.headers << s.answer.headers;
+        answer.withoutLength = s.answer.withoutLength;
         if (s.answer.delayMs > 0) {
             answer.held = true;
             QTimer::singleShot(s.answer.delayMs, this, [this] { server.releaseHeld(1); });

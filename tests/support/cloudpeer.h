@@ -74,6 +74,10 @@ public:
         // Answered when the test calls server.releaseHeld().
         bool held = false;
         int times = -1;
+        // Further headers of the answer (a redirect's "Location", say).
+        QList<QPair<QByteArray, QByteArray>> headers = {};
+        // No "Content-Length": the body ends when the connection closes.
+        bool withoutLength = false;
     };
 
     explicit CloudPeer(QObject *parent = nullptr);

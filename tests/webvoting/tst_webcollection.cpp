@@ -1,8 +1,9 @@
 // The web vote source's sessions and vote collection through the real
 // Controller and session stack, its collector on its own thread against
 // the scripted protocol: the three fetches after a question stops, late
-// answers for earlier questions, the web session's end, the network and
+// answers for earlier questions, answers without a student, the web session's end, the network and
 // frequency checks, and a source destroyed while it collects.
+#include "engine/vote/ivoteelement.h"
 #include "engine/vote/totalanswers.h"
 #include "websourcerig.h"
 
@@ -43,10 +44,11 @@ private slots:
         WebSourceRig rig;
         rig.enableCourse();
         rig.listCourse("W-77");
-        rig.protocol.script("FetchVotes",
-                            {ScriptedProtocolWebClicker::votesReply({{"1", "A", "s1"}, {"1", "B", "s2"}})});
-        rig.protocol.setReply("FetchVotes",
-                              ScriptedProtocolWebClicker::votesReply({{"1", "A", "s1"}, {"1", "C", "s2"}}));
+        // An answer without a student is no vote.
+        rig.protocol.script("FetchVotes", {ScriptedProtocolWebClicker::votesReply(
+                                              {{"1", "A", "s1"}, {"1", "D", ""}, {"1", "B", "s2"}})});
+        rig.protocol.setReply("FetchVotes", ScriptedProtocolWebClicker::votesReply(
+                                                {{"1", "A", "s1"}, {"1", "C", "s2"}, {"1", "E", ""}}));
         ErrResp err;
         rig.controller.openSession(err);
         const int id = rig.source->getSourceId();
@@ -62,6 +64,8 @@ private slots:
         QCOMPARE(answerOf(session, "s1"), QString("A"));
         QCOMPARE(answerOf(session, "s2"), QString("C"));
         QCOMPARE(session->getVotes().size(), 3);
+        for (IVoteElement *vote : session->getVotes())
+            QVERIFY(!vote->getClickerID().empty());
         QCOMPARE(rig.protocol.calls().back().arguments, std::vector<std::string>{"W-77"});
         QCOMPARE(rig.protocol.calls().back().email, QByteArray("ada@example.edu").toBase64().toStdString());
 

@@ -85,6 +85,10 @@ public:
     virtual QObject *getNimbProtocolObject() = 0;
     virtual QObject *getNimbProtocolAuxObject() = 0;
     virtual bool isNimbSessionReady() = 0;
+    // True while answers fetched for a stopped question may still arrive
+    // (an online source's final fetch); the stopped question is finished
+    // only after them. No station has any.
+    virtual bool isCollectingVotes() { return false; }
     virtual bool askRequestArchiveNimbCourse(const QString &courseId, QStringList &messages, bool flag,
                                              ErrResp &error) = 0;
     virtual bool askRequestDeleteNimbCourse(const QString &courseId, QStringList &messages, bool flag,

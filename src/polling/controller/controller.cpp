@@ -250,7 +250,7 @@ void Controller::stopVoteSession()
                                now.time().toString(QStringLiteral("hh:mm:ss.zzz"))));
     }
     if (stack->hasCurrentSession())
-        scheduleFinish(finishDelay);
+        scheduleFinish(finishDelay, true);
 }
 
 bool Controller::isAlive(IVoteSession *session) const
@@ -266,16 +266,40 @@ bool Controller::isAlive(IVoteSession *session) const
     return false;
 }
 
-void Controller::scheduleFinish(int delay)
+void Controller::scheduleFinish(int delay, bool awaitCollections)
 {
     IVoteSession *stopped = stack->currentSession;
-    QTimer::singleShot(delay, Qt::PreciseTimer, this, [this, stopped] { finishSession(stopped); });
+    QElapsedTimer sinceStop;
+    sinceStop.start();
+    QTimer::singleShot(delay, Qt::PreciseTimer, this, [this, stopped, awaitCollections, sinceStop] {
+        finishSession(stopped, awaitCollections, sinceStop);
+    });
 }
 
-void Controller::finishSession(IVoteSession *stopped)
+bool Controller::collectingVotes() const
+{
+    for (BallotixInterface *source : sources) {
+        if (source->isCollectingVotes())
+            return true;
+    }
+    return false;
+}
+
+void Controller::finishSession(IVoteSession *stopped, bool awaitCollections, const QElapsedTimer &sinceStop)
 {
     if (!isAlive(stopped) || stopped->isVoteFinished())
         return;
+    // A finished session takes no vote: the answers of an online source's
+    // final fetch go in first. A newer question joined them already.
+    if (awaitCollections && stopped == stack->currentSession && collectingVotes() &&
+        sinceStop.elapsed() < finalFetchLimit) {
+        QTimer::singleShot(finalFetchCheck, Qt::PreciseTimer, this, [this, stopped, sinceStop] {
+            finishSession(stopped, true, sinceStop);
+        });
+        return;
+    }
+    if (awaitCollections && collectingVotes())
+        BXDEBUG << "Controller::finishSession(): finished while an online source still collects";
     stopped->setVoteStatus(IVoteSessionMutators::Finished);
     if (parameters->questionType == IVoteConstants::AN_QUIZ)
         triggerAction(17);

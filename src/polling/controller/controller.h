@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -49,6 +50,11 @@ public:
     // Delays from a stop to the finish of the stopped session, in ms.
     static constexpr int finishDelay = 1000;
     static constexpr int rollCallFinishDelay = 3000;
+    // How long after a stop a question waits at most for the final fetches
+    // of the online sources (a fetch's own 10 s bound, and the finish's
+    // second), and how often it looks.
+    static constexpr int finalFetchLimit = 11000;
+    static constexpr int finalFetchCheck = 20;
 
     Controller(BallotixSettings *settings, VoteSessionStack *stack, SessionsParameters *parameters,
                IServiceManager *zuManager, IServiceManager *nimbManager, ActionList *actions,
@@ -266,8 +272,11 @@ private:
     void emitBaseState(int state, bool quietWhenStationConnected);
     // Finishes the stopped session itself once the delay is over, unless it
     // is gone or finished already; never whichever session is current then.
-    void scheduleFinish(int delay);
-    void finishSession(IVoteSession *stopped);
+    // awaitCollections: the finish waits for the online sources' final
+    // fetches too, at most finalFetchLimit ms after the stop.
+    void scheduleFinish(int delay, bool awaitCollections = false);
+    void finishSession(IVoteSession *stopped, bool awaitCollections, const QElapsedTimer &sinceStop);
+    bool collectingVotes() const;
     bool isAlive(IVoteSession *session) const;
     void triggerAction(int id);
     BallotixInterface *firstOfType(int type) const;
