@@ -4,6 +4,7 @@
 #include "core/filestamp.h"
 
 #include <QDomDocument>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -84,6 +85,7 @@ private:
     AdminWizardConfig readSetup(const QDomElement &cms) const;
     // The parsed "Config.xml"; null when the file is missing or unreadable.
     QDomElement configRoot();
+    void takeConfigValues();
 
     QString resourcesPath;
     QString wizardPath;
@@ -94,6 +96,9 @@ private:
     bool wizardLineEndsCrLf = false;
     int wizardExists = -1;
     QDomDocument configDocument;
+    // The document element's attributes, which is all the getters read:
+    // looked up here, not in the tree.
+    QHash<QString, QString> configValues;
     FileStamp configStamp;
     bool configRead = false;
     bool configRacy = false;
