@@ -30,14 +30,10 @@ QString DLPointsData::getStudentSessionPoints(const QString &name, const QString
         performanceText = participationText = DLExportData::formatPoints(0);
         return DLExportData::formatPoints(0);
     }
-    clsSession *session = lectures->sessions.at(sessionIndex);
     const bool unregistered = name.isEmpty() && studentId.isEmpty();
     if (!unregistered && !reserved.isEmpty())
         return QString();
-    // The gradebook's own count: a lent remote's points go to the borrower
-    // alone, and the session's cap holds.
-    const SessionPoints found = unregistered ? SessionPoints::ofUnregistered(session, remoteId)
-                                             : SessionPoints::ofStudent(session, registrations, studentId);
+    const SessionPoints found = sessionPoints(name, studentId, remoteId, sessionIndex);
     if (!found.present) {
         performanceText = participationText = absentText;
         return absentText;
@@ -49,4 +45,15 @@ QString DLPointsData::getStudentSessionPoints(const QString &name, const QString
     if (!unregistered && usedRemoteId.isEmpty())
         usedRemoteId = QString(found.remote).remove(QLatin1Char('#'));
     return DLExportData::formatPoints(found.total);
+}
+
+SessionPoints DLPointsData::sessionPoints(const QString &name, const QString &studentId, const QString &remoteId,
+                                          int sessionIndex) const
+{
+    clsSession *session = lectures ? lectures->sessions.value(sessionIndex) : nullptr;
+    // The gradebook's own count: a lent remote's points go to the borrower
+    // alone, and the session's cap holds.
+    if (name.isEmpty() && studentId.isEmpty())
+        return SessionPoints::ofUnregistered(session, remoteId);
+    return SessionPoints::ofStudent(session, registrations, studentId);
 }
