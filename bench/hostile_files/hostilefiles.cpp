@@ -14,7 +14,8 @@
 //   - the session summary's sheet names of n questions of one name;
 //   - a session file's typed question of n distinct responses;
 //   - importing a "Demographics.xml" of n questions the bank lacks, and
-//     listing the bank for the course after.
+//     listing the bank for the course after;
+//   - the titles of a course list of n demographic questions, by their ids.
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
 #include "core/guardedxml.h"
@@ -278,6 +279,21 @@ int main(int argc, char **argv)
                  int nextId = 0;
                  checksum += demographics.getSeedQuestions(nextId).size() + nextId;
              });
+         }},
+        {"demographics_titles_of_ids", 2000,
+         [&](int n) {
+             QList<DemographicsQuestion> list;
+             QStringList ids;
+             for (int i = 0; i < n; ++i) {
+                 DemographicsQuestion q;
+                 q.seedId = QString::number(1000 + i);
+                 q.title = QStringLiteral("Title %1").arg(i);
+                 q.captions = QStringList{QStringLiteral("a"), QStringLiteral("b"), QString(), QString(), QString()};
+                 list << q;
+                 ids << q.seedId;
+             }
+             demographics.saveSelectedQuestions(list, {});
+             return bestMillisOf(3, [&] { checksum += demographics.getQuestionTitle(ids).size(); });
          }},
     };
     for (const Growth &growth : growths) {

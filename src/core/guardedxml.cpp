@@ -5,10 +5,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace GuardedXml {
 
-int widestTag(const QByteArray &bytes)
+namespace {
+
+// The widest start tag's count, or, as soon as one has more than stopAbove,
+// that tag's count so far: past the bound the answer is known, and the rest
+// of a huge tag need not be read.
+int widestTagUpTo(const QByteArray &bytes, int stopAbove)
 {
     const char *at = bytes.constData();
     const char *const end = at + bytes.size();
@@ -45,7 +51,8 @@ int widestTag(const QByteArray &bytes)
             } else if (c == '"' || c == '\'') {
                 quote = c;
             } else if (c == '=') {
-                ++count;
+                if (++count > stopAbove)
+                    return count;
             } else if (c == '>') {
                 break;
             }
@@ -55,6 +62,13 @@ int widestTag(const QByteArray &bytes)
     return widest;
 }
 
+} // namespace
+
+int widestTag(const QByteArray &bytes)
+{
+    return widestTagUpTo(bytes, std::numeric_limits<int>::max());
+}
+
 bool withinByteLimits(const QByteArray &bytes, QString *reason)
 {
     if (bytes.size() > maxBytes) {
@@ -62,7 +76,7 @@ bool withinByteLimits(const QByteArray &bytes, QString *reason)
             *reason = QStringLiteral("file larger than %1 bytes").arg(maxBytes);
         return false;
     }
-    if (widestTag(bytes) > maxAttributes) {
+    if (widestTagUpTo(bytes, maxAttributes) > maxAttributes) {
         if (reason)
             *reason = QStringLiteral("an element with more than %1 attributes").arg(maxAttributes);
         return false;

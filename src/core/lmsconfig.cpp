@@ -375,12 +375,24 @@ QDomElement LMSConfig::configRoot()
         stamp.exists && QDateTime::currentMSecsSinceEpoch() * 1000000 - stamp.modified < racyWindowNs;
     if (stamp.exists && !readDocument(configPath, &configDocument))
         configDocument = QDomDocument();
+    takeConfigValues();
     return configDocument.documentElement();
+}
+
+void LMSConfig::takeConfigValues()
+{
+    configValues.clear();
+    const QDomNamedNodeMap attributes = configDocument.documentElement().attributes();
+    for (int i = 0; i < attributes.count(); ++i) {
+        const QDomAttr attribute = attributes.item(i).toAttr();
+        configValues.insert(attribute.name(), attribute.value());
+    }
 }
 
 QString LMSConfig::getConfigValue(const QString &name)
 {
-    return configRoot().attribute(name);
+    configRoot();
+    return configValues.value(name);
 }
 
 bool LMSConfig::isShowCourseID()
@@ -422,6 +434,7 @@ bool LMSConfig::setShowSavePasswordOption(const QString &value)
     if (!writeDocument(configPath, document, true))
         return false;
     configDocument = document;
+    takeConfigValues();
     configStamp = FileStamp::of(configPath);
     configRacy = true;
     return true;

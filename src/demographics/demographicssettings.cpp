@@ -21,6 +21,8 @@
 #include <QVariant>
 #include <QXmlStreamReader>
 
+#include <cmath>
+
 const QString DemographicsSettings::pollTable = QStringLiteral("demographicsPoll");
 const QString DemographicsSettings::responseTable = QStringLiteral("demographicsResponse");
 
@@ -50,6 +52,21 @@ bool run(QSqlQuery &query, const QString &statement, const char *what)
         return true;
     BXWARNING << "DemographicsSettings:" << what << "failed:" << query.lastError().text().trimmed();
     return false;
+}
+
+// The text an id compares as against the integer SEEDID column: SQLite
+// reads a number written otherwise (" 40", "040", "40.0") as that integer.
+QString integerColumnText(const QString &id)
+{
+    bool isInteger = false;
+    const qlonglong whole = id.trimmed().toLongLong(&isInteger);
+    if (isInteger)
+        return QString::number(whole);
+    bool isNumber = false;
+    const double number = id.trimmed().toDouble(&isNumber);
+    if (isNumber && std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 9.0e18)
+        return QString::number(qlonglong(number));
+    return id;
 }
 
 const char questionColumns[] = "TITLE, DESCRIPTION, CAPTION_A, CAPTION_B, CAPTION_C, CAPTION_D, CAPTION_E";
@@ -358,17 +375,35 @@ QList<DemographicsQuestion> DemographicsSettings::getAllQuestions()
 QMap<QString, QString> DemographicsSettings::getQuestionTitle(const QStringList &ids)
 {
     QMap<QString, QString> titles;
-    const bool opened = openDbConnection();
-    QSqlQuery query(courseDb());
-    query.prepare(QStringLiteral("SELECT TITLE FROM demographicsPoll WHERE SEEDID = ? ORDER BY ROWID"));
-    for (const QString &id : ids) {
-        QString title;
-        query.addBindValue(id);
-        if (opened && run(query, "reading a title") && query.next())
-            title = query.value(0).toString();
-        titles.insert(id, title);
+    for (const QString &id : ids)
+        titles.insert(id, QString());
+    if (ids.isEmpty())
+        return titles;
+    // One pass over the list instead of a scan of the unindexed column per
+    // id: each stored id to the title of its first row.
+    QHash<QString, QString> firstTitles;
+    if (openDbConnection()) {
+        QSqlQuery query(courseDb());
+        query.setForwardOnly(true);
+        const QString statement =
+            QStringLiteral("SELECT SEEDID, TITLE FROM demographicsPoll WHERE SEEDID IS NOT NULL ORDER BY ROWID");
+        BXDEBUG << statement << ids;
+        if (run(query, statement, "reading the titles")) {
+            while (query.next()) {
+                const QString key = query.value(0).toString();
+                if (!firstTitles.contains(key))
+                    firstTitles.insert(key, query.value(1).toString());
+            }
+        }
     }
     closeDbConnections();
+    for (auto it = titles.begin(); it != titles.end(); ++it) {
+        auto found = firstTitles.constFind(it.key());
+        if (found == firstTitles.cend())
+            found = firstTitles.constFind(integerColumnText(it.key()));
+        if (found != firstTitles.cend())
+            it.value() = *found;
+    }
     return titles;
 }
 

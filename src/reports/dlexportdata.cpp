@@ -167,18 +167,37 @@ QStringList DLExportData::scoreCells(const QString &name, const QString &student
     double performanceSum = 0;
     double participationSum = 0;
     bool present = false;
+    const bool unregistered = name.isEmpty() && studentId.isEmpty();
+    const bool scored = lectures && !lectures->sessions.isEmpty();
     for (auto it = selectedSessions.cbegin(); it != selectedSessions.cend(); ++it) {
-        QString performance;
-        QString participation;
-        const QString total = pointsData->getStudentSessionPoints(name, studentId, remoteId, QString(),
-                                                                  it.key(), performanceSum, participationSum,
-                                                                  performance, participation, usedRemoteId);
-        if (total != DLPointsData::absentText)
+        if (!scored) {
+            QString performance;
+            QString participation;
+            const QString total = pointsData->getStudentSessionPoints(
+                name, studentId, remoteId, QString(), it.key(), performanceSum, participationSum, performance,
+                participation, usedRemoteId);
+            present = present || total != DLPointsData::absentText;
+            if (sessionMode == 0) {
+                const QString texts[] = {total, performance, participation};
+                for (const Column &column : columns)
+                    cells << orEmpty(texts[column.kind]);
+            }
+            continue;
+        }
+        // Only the cells the table shows are formatted: the aggregate needs
+        // none of a session's own.
+        const SessionPoints found = pointsData->sessionPoints(name, studentId, remoteId, it.key());
+        if (found.present) {
             present = true;
+            performanceSum += found.performance;
+            participationSum += found.participation;
+            if (!unregistered && usedRemoteId.isEmpty())
+                usedRemoteId = QString(found.remote).remove(QLatin1Char('#'));
+        }
         if (sessionMode == 0) {
-            const QString texts[] = {total, performance, participation};
+            const double values[] = {found.total, found.performance, found.participation};
             for (const Column &column : columns)
-                cells << orEmpty(texts[column.kind]);
+                cells << (found.present ? formatPoints(values[column.kind]) : empty);
         }
     }
     if (sessionMode == 1) {

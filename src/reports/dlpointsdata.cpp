@@ -30,15 +30,10 @@ QString DLPointsData::getStudentSessionPoints(const QString &name, const QString
         performanceText = participationText = DLExportData::formatPoints(0);
         return DLExportData::formatPoints(0);
     }
-    clsSession *session = lectures->sessions.at(sessionIndex);
     const bool unregistered = name.isEmpty() && studentId.isEmpty();
     if (!unregistered && !reserved.isEmpty())
         return QString();
-    // The gradebook's own count (SessionPoints): a remote lent for the
-    // session scores for its borrower alone, not for the student it is
-    // registered to, and the session's cap holds.
-    const SessionPoints found = unregistered ? SessionPoints::ofUnregistered(session, remoteId)
-                                             : SessionPoints::ofStudent(session, registrations, studentId);
+    const SessionPoints found = sessionPoints(name, studentId, remoteId, sessionIndex);
     if (!found.present) {
         performanceText = participationText = absentText;
         return absentText;
@@ -50,4 +45,16 @@ QString DLPointsData::getStudentSessionPoints(const QString &name, const QString
     if (!unregistered && usedRemoteId.isEmpty())
         usedRemoteId = QString(found.remote).remove(QLatin1Char('#'));
     return DLExportData::formatPoints(found.total);
+}
+
+SessionPoints DLPointsData::sessionPoints(const QString &name, const QString &studentId, const QString &remoteId,
+                                          int sessionIndex) const
+{
+    clsSession *session = lectures ? lectures->sessions.value(sessionIndex) : nullptr;
+    // The gradebook's own count (SessionPoints): a remote lent for the
+    // session scores for its borrower alone, not for the student it is
+    // registered to, and the session's cap holds.
+    if (name.isEmpty() && studentId.isEmpty())
+        return SessionPoints::ofUnregistered(session, remoteId);
+    return SessionPoints::ofStudent(session, registrations, studentId);
 }

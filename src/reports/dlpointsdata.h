@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gradebook/model/sessionpoints.h"
+
 #include <QObject>
 #include <QString>
 
@@ -30,6 +32,11 @@ public:
                                     const QString &reserved, int sessionIndex, double &performanceSum,
                                     double &participationSum, QString &performanceText,
                                     QString &participationText, QString &usedRemoteId) const;
+
+    // The same points unformatted: present false where the text would be
+    // "Ab". The session index must be valid.
+    SessionPoints sessionPoints(const QString &name, const QString &studentId, const QString &remoteId,
+                                int sessionIndex) const;
 
 private:
     clsLectures *lectures = nullptr;

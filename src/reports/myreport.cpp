@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -21,8 +22,32 @@
 #include <libxslt/xsltutils.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// While a report runs, its steps share one parse of its data file.
+void startSharedData(bool *wasActive);
+void endSharedData(bool wasActive);
+
+class DataParsedOnce
+{
+public:
+    DataParsedOnce() { startSharedData(&wasActive); }
+    ~DataParsedOnce() { endSharedData(wasActive); }
+    DataParsedOnce(const DataParsedOnce &) = delete;
+    DataParsedOnce &operator=(const DataParsedOnce &) = delete;
+
+private:
+    bool wasActive = false;
+};
+
+} // namespace
 
 QMap<QString, QString> MyReport::parameters;
 int MyReport::lastErrorCode = 0;
@@ -103,6 +128,7 @@ int MyReport::runReport(const QVector<NameRule> &names, QString reportName, QStr
     parameters[QStringLiteral("TemWhereToPutTheReport")] = destinationFolder;
     parameters[QStringLiteral("DataXmlPath")] = dataXmlPath;
     clearLastError();
+    const DataParsedOnce dataParsedOnce;
 
     QString reportType = reportName;
     for (const NameRule &rule : names) {
@@ -397,34 +423,202 @@ enum XsltStatus {
     XsltRunFailed = 11,
 };
 
+QByteArray fileBytes(const QByteArray &path, bool *read)
+{
+    QFile file(QFile::decodeName(path));
+    *read = file.open(QIODevice::ReadOnly);
+    return *read ? file.readAll() : QByteArray();
+}
+
+// Compiled stylesheets, kept for the process: the same template runs for
+// every question of a report and again for every report of a run, and its
+// compilation costs more than many a transform. An entry is used only while
+// every file it was compiled from (its includes and imports too) still has
+// the bytes it had then; the working folders are rewritten at every report.
+class CompiledStylesheets
+{
+public:
+    ~CompiledStylesheets()
+    {
+        for (const Entry &entry : qAsConst(entries))
+            xsltFreeStylesheet(entry.style);
+    }
+
+    // The stylesheet of path, compiled now or before; null with the status
+    // xsltproc exits with when it cannot be read or compiled.
+    xsltStylesheetPtr get(const QByteArray &path, int options, int *status)
+    {
+        bool read = false;
+        const QByteArray bytes = fileBytes(path, &read);
+        const auto known = entries.find(path);
+        if (known != entries.end()) {
+            if (read && isCurrent(*known, bytes))
+                return known->style;
+            xsltFreeStylesheet(known->style);
+            entries.erase(known);
+        }
+        xmlDocPtr doc = xmlReadFile(path.constData(), nullptr, options);
+        if (!doc) {
+            *status = XsltStylesheetUnreadable;
+            return nullptr;
+        }
+        xsltStylesheetPtr style = xsltParseStylesheetDoc(doc);
+        if (!style) {
+            xmlFreeDoc(doc);
+            *status = XsltStylesheetError;
+            return nullptr;
+        }
+        if (style->errors != 0) {
+            xsltFreeStylesheet(style);
+            *status = XsltStylesheetError;
+            return nullptr;
+        }
+        Entry entry{style, {{path, bytes}}};
+        bool complete = read;
+        addParts(style, &entry.files, &complete);
+        // A file that cannot be read back cannot vouch for the entry.
+        if (!complete) {
+            owned.push_back(style);
+            return style;
+        }
+        entries.insert(path, entry);
+        return style;
+    }
+
+    // A stylesheet that was not kept is freed after its transform.
+    void done(xsltStylesheetPtr style)
+    {
+        const auto it = std::find(owned.begin(), owned.end(), style);
+        if (it == owned.end())
+            return;
+        owned.erase(it);
+        xsltFreeStylesheet(style);
+    }
+
+private:
+    struct Entry
+    {
+        xsltStylesheetPtr style;
+        std::vector<std::pair<QByteArray, QByteArray>> files;
+    };
+
+    static bool isCurrent(const Entry &entry, const QByteArray &bytes)
+    {
+        if (entry.files.front().second != bytes)
+            return false;
+        for (size_t i = 1; i < entry.files.size(); ++i) {
+            bool read = false;
+            if (fileBytes(entry.files[i].first, &read) != entry.files[i].second || !read)
+                return false;
+        }
+        return true;
+    }
+
+    // The files of the includes and imports, as the compiler read them.
+    static void addParts(xsltStylesheetPtr style, std::vector<std::pair<QByteArray, QByteArray>> *files,
+                         bool *complete)
+    {
+        auto add = [&](xmlDocPtr doc) {
+            if (!doc || !doc->URL) {
+                *complete = false;
+                return;
+            }
+            const QByteArray url(reinterpret_cast<const char *>(doc->URL));
+            bool read = false;
+            const QByteArray bytes = fileBytes(url, &read);
+            *complete = *complete && read;
+            files->emplace_back(url, bytes);
+        };
+        std::function<void(xsltDocumentPtr)> addDocuments = [&](xsltDocumentPtr list) {
+            for (xsltDocumentPtr include = list; include; include = include->next) {
+                add(include->doc);
+                addDocuments(include->includes);
+            }
+        };
+        addDocuments(style->docList);
+        for (xsltStylesheetPtr import = style->imports; import; import = import->next) {
+            add(import->doc);
+            addParts(import, files, complete);
+        }
+    }
+
+    QHash<QByteArray, Entry> entries;
+    std::vector<xsltStylesheetPtr> owned;
+};
+
+CompiledStylesheets &compiledStylesheets()
+{
+    static CompiledStylesheets sheets;
+    return sheets;
+}
+
+// The data file of the report that runs: every step of a report reads the
+// same file, which nothing writes while the steps run, so it is parsed once.
+struct RunData
+{
+    bool active = false;
+    QByteArray path;
+    xmlDocPtr doc = nullptr;
+
+    void clear()
+    {
+        if (doc)
+            xmlFreeDoc(doc);
+        doc = nullptr;
+        path.clear();
+    }
+};
+
+RunData &runData()
+{
+    static RunData data;
+    return data;
+}
+
+void startSharedData(bool *wasActive)
+{
+    RunData &data = runData();
+    *wasActive = data.active;
+    data.active = true;
+}
+
+void endSharedData(bool wasActive)
+{
+    RunData &data = runData();
+    if (wasActive)
+        return;
+    data.clear();
+    data.active = false;
+}
+
 int transform(const QByteArray &stylesheet, const QByteArray &data, const QByteArray &output,
               const std::vector<QByteArray> &parameter)
 {
     // xsltproc's parse options.
     const int options = XSLT_PARSE_OPTIONS;
-    xmlDocPtr styleDoc = xmlReadFile(stylesheet.constData(), nullptr, options);
-    if (!styleDoc)
-        return XsltStylesheetUnreadable;
-    xsltStylesheetPtr style = xsltParseStylesheetDoc(styleDoc);
-    if (!style) {
-        xmlFreeDoc(styleDoc);
-        return XsltStylesheetError;
-    }
-    if (style->errors != 0) {
-        xsltFreeStylesheet(style);
-        return XsltStylesheetError;
-    }
-    xmlDocPtr doc = xmlReadFile(data.constData(), nullptr, options);
+    int status = XsltOk;
+    CompiledStylesheets &sheets = compiledStylesheets();
+    xsltStylesheetPtr style = sheets.get(stylesheet, options, &status);
+    if (!style)
+        return status;
+    RunData &run = runData();
+    const bool shared = run.active && run.doc && run.path == data;
+    xmlDocPtr doc = shared ? run.doc : xmlReadFile(data.constData(), nullptr, options);
     if (!doc) {
-        xsltFreeStylesheet(style);
+        sheets.done(style);
         return XsltDataUnreadable;
     }
+    if (run.active && !shared) {
+        run.clear();
+        run.path = data;
+        run.doc = doc;
+    }
+    const bool ownDoc = !run.active;
     std::vector<const char *> params;
     for (const QByteArray &piece : parameter)
         params.push_back(piece.constData());
     params.push_back(nullptr);
 
-    int status = XsltOk;
     xsltTransformContextPtr context = xsltNewTransformContext(style, doc);
     xmlDocPtr result = nullptr;
     if (context) {
@@ -440,8 +634,9 @@ int transform(const QByteArray &stylesheet, const QByteArray &data, const QByteA
         status = XsltRunFailed;
     if (result)
         xmlFreeDoc(result);
-    xmlFreeDoc(doc);
-    xsltFreeStylesheet(style);
+    if (ownDoc)
+        xmlFreeDoc(doc);
+    sheets.done(style);
     return status;
 }
 

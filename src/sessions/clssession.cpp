@@ -115,7 +115,10 @@ QByteArray fingerprint(bool read, const QByteArray &bytes)
 }
 
 // Repeated values (remote IDs, answers, scores) share one copy: the tables
-// keep a value per vote, and most of them are the same few texts.
+// keep a value per vote, and most of them are the same few texts. A value
+// already pooled is found without making a string of it; the pool stops
+// growing at a size that the few repeated texts never reach, so a file of
+// distinct texts does not grow a table of them all.
 class StringPool
 {
 public:
@@ -123,16 +126,24 @@ public:
     {
         if (text.isEmpty())
             return QString();
+        const uint hash = qHash(text);
+        for (auto it = index.constFind(hash); it != index.cend() && it.key() == hash; ++it) {
+            const QString &pooled = strings.at(it.value());
+            if (pooled == text)
+                return pooled;
+        }
         QString value = text.toString();
-        const auto it = pool.constFind(value);
-        if (it != pool.cend())
-            return *it;
-        pool.insert(value);
+        if (strings.size() < maxPooled) {
+            index.insert(hash, strings.size());
+            strings.append(value);
+        }
         return value;
     }
 
 private:
-    QSet<QString> pool;
+    static constexpr int maxPooled = 8192;
+    QMultiHash<uint, int> index;
+    QVector<QString> strings;
 };
 
 // A vote's values in the order the vote table keeps them.
@@ -274,6 +285,7 @@ void clsSession::reset()
     questionOrder.clear();
     loanedClickers.clear();
     loansByBorrower.clear();
+    loansByBorrowerBuilt = false;
     votingClickers.clear();
     answeredCounts.clear();
     clickerAnswers.clear();
@@ -1097,12 +1109,18 @@ QHash<QString, QString> clsSession::getLoanedClickers() const
 
 QMap<QString, QStringList> &clsSession::getLoanedClickersByBorrower()
 {
+    // Built once per scoring: the gradebook and the exports ask for every
+    // student of every session, and the loans change only when it rescores.
+    if (loansByBorrowerBuilt && loansByBorrowerGeneration == scoredGeneration)
+        return loansByBorrower;
     loansByBorrower.clear();
     for (auto it = loanedClickers.cbegin(); it != loanedClickers.cend(); ++it) {
         QString id = it.key();
         id.remove(QLatin1Char('#'));
         loansByBorrower[it.value().toLower()].append(id);
     }
+    loansByBorrowerBuilt = true;
+    loansByBorrowerGeneration = scoredGeneration;
     return loansByBorrower;
 }
 

@@ -279,6 +279,9 @@ private:
     // Counts the passes that rebuilt the tables; the scores belong to one.
     quint64 generation = 0;
     quint64 scoredGeneration = 0;
+    // The scoring loansByBorrower was last built from.
+    bool loansByBorrowerBuilt = false;
+    quint64 loansByBorrowerGeneration = 0;
     bool sigOutOfRangeLogged = false;
 
     FileStamp readStamp;

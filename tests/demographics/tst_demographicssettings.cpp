@@ -269,6 +269,15 @@ private slots:
         QCOMPARE(left.size(), 80);
         QVERIFY(!ids(left).contains("1") && !ids(left).contains("40"));
         QCOMPARE(c.store->getQuestionTitle({"40", "3"}), (QMap<QString, QString>{{"40", "Gender"}, {"3", ""}}));
+        // An id compares with the integer column as SQLite compares it.
+        QCOMPARE(c.store->getQuestionTitle({"040", " 40", "40.0", "4e1", "0x28", "Gender"}),
+                 (QMap<QString, QString>{{"040", "Gender"},
+                                         {" 40", "Gender"},
+                                         {"40.0", "Gender"},
+                                         {"4e1", "Gender"},
+                                         {"0x28", ""},
+                                         {"Gender", ""}}));
+        QCOMPARE(c.store->getQuestionTitle({}), (QMap<QString, QString>{}));
 
         // C, A, B back in that order, each row above every earlier one.
         const auto earlier = rows(c.database(), "SELECT MAX(ROWID) FROM demographicsPoll").value(0).value(0).toInt();

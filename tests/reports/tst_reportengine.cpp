@@ -483,6 +483,47 @@ private slots:
         QCOMPARE(readFile(QStringLiteral("engine.out")), expected);
     }
 
+    // Compiled stylesheets are kept between transforms: a stylesheet, or a
+    // file it includes, rewritten at the same path must be read anew, and a
+    // data file rewritten between reports too.
+    void rewrittenStylesheetsAreCompiledAgain()
+    {
+        const QByteArray head =
+            "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">\n"
+            "<xsl:output method=\"text\"/>\n";
+        auto part = [&](const QByteArray &word) {
+            writeFile(QStringLiteral("sheets/part.xsl"),
+                      head + "<xsl:template name=\"word\">" + word + "</xsl:template></xsl:stylesheet>\n");
+        };
+        auto main = [&](const QByteArray &prefix) {
+            writeFile(QStringLiteral("sheets/main.xsl"),
+                      head + "<xsl:include href=\"part.xsl\"/><xsl:template match=\"/\">" + prefix +
+                          "<xsl:call-template name=\"word\"/><xsl:value-of select=\"//q\"/></xsl:template>"
+                          "</xsl:stylesheet>\n");
+        };
+        auto run = [&] {
+            const int status = MyReport::runXslt(QStringLiteral("sheets/main.xsl"), QString(),
+                                                 QStringLiteral("data/data.xml"), QStringLiteral("out.txt"));
+            return status == 0 ? readFile(QStringLiteral("out.txt")) : QByteArray::number(status);
+        };
+        writeFile(QStringLiteral("data/data.xml"), "<ROOT><q>1</q></ROOT>\n");
+        part("one");
+        main("a:");
+        QCOMPARE(run(), QByteArray("a:one1"));
+        QCOMPARE(run(), QByteArray("a:one1"));
+        part("two");
+        QCOMPARE(run(), QByteArray("a:two1"));
+        main("b:");
+        QCOMPARE(run(), QByteArray("b:two1"));
+        writeFile(QStringLiteral("data/data.xml"), "<ROOT><q>2</q></ROOT>\n");
+        QCOMPARE(run(), QByteArray("b:two2"));
+        // An include broken, then whole again.
+        writeFile(QStringLiteral("sheets/part.xsl"), "<xsl:stylesheet");
+        QCOMPARE(run(), QByteArray("5"));
+        part("three");
+        QCOMPARE(run(), QByteArray("b:three2"));
+    }
+
     void zipFolderStatus()
     {
         writeFile(QStringLiteral("package/_rels/.rels"), "rels");

@@ -345,6 +345,27 @@ private slots:
         }
     }
 
+    // The borrowers' map is kept between calls; it must follow the file
+    // when an edit (here or through another document) changes the loans.
+    void loansByBorrowerFollowTheFile()
+    {
+        WorkingFolder folder;
+        const QString path = writeFixture(folder);
+        clsSession session(1, path, folder.path(), QStringLiteral("L2401081000.xml"));
+        const QMap<QString, QStringList> lent{{QStringLiteral("mary major"), {QStringLiteral("00000A12")}}};
+        QCOMPARE(session.getLoanedClickersByBorrower(), lent);
+        QCOMPARE(session.getLoanedClickersByBorrower(), lent);
+        QVERIFY(session.clearLoanedTo(QStringLiteral("Mary Major")));
+        QCOMPARE(session.getLoanedClickersByBorrower(), (QMap<QString, QStringList>{}));
+
+        writeFixture(folder);
+        clsSession other(2, path, folder.path(), QStringLiteral("L2401081000.xml"));
+        QCOMPARE(other.getLoanedClickersByBorrower(), lent);
+        QVERIFY(session.clearLoanedTo(QStringLiteral("Mary Major")));
+        other.computeScores();
+        QCOMPARE(other.getLoanedClickersByBorrower(), (QMap<QString, QStringList>{}));
+    }
+
     void editsThatChangeNothingDoNotWrite()
     {
         WorkingFolder folder;
