@@ -398,6 +398,10 @@ QMap<QString, QString> DemographicsSettings::getQuestionTitle(const QStringList 
     }
     closeDbConnections();
     for (auto it = titles.begin(); it != titles.end(); ++it) {
+        // A chart without an id names no question, as the query by id found
+        // none for it before.
+        if (it.key().isEmpty())
+            continue;
         auto found = firstTitles.constFind(it.key());
         if (found == firstTitles.cend())
             found = firstTitles.constFind(integerColumnText(it.key()));

@@ -160,8 +160,9 @@ private slots:
         QCOMPARE(responses.size(), 2);
         QCOMPARE(responses.at(1).toElement().attribute(ClsXml::respLS), QStringLiteral("b"));
         QCOMPARE(responses.at(1).toElement().attribute(ClsXml::respCP), QStringLiteral("1||2.50"));
-        // "BLANK" is no answer of a BLANK row.
-        QCOMPARE(third.attribute(ClsXml::cans), QString());
+        // A BLANK row keeps its points but has no correct answer: typing
+        // "BLANK" earns nothing.
+        QCOMPARE(third.attribute(ClsXml::cans), QStringLiteral("BLANK"));
         QVERIFY(third.elementsByTagName(ClsXml::cansR).isEmpty());
         QCOMPARE(third.elementsByTagName(ClsXml::respR).at(0).toElement().attribute(ClsXml::respCP),
                  QStringLiteral("1||0.00"));

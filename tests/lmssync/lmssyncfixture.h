@@ -119,7 +119,9 @@ public:
 
 private:
     std::function<void(T *)> act;
-    QWidget *skip;
+    // Guarded: a dialog made after the skipped one is gone may take its
+    // address, and must not be skipped for that.
+    QPointer<QWidget> skip;
     QPointer<T> seen;
     QTimer timer;
 };
