@@ -227,6 +227,26 @@ function(ballotix_test_without_urw_fonts name)
     ENVIRONMENT "${environment};FONTCONFIG_FILE=${PROJECT_SOURCE_DIR}/tests/support/fonts-without-urw.conf")
 endfunction()
 
+# ballotix_test_shards(<test> <count>): runs a test's functions in <count>
+# CTest entries, <test> and <test>_shard2 ... (every <count>-th function
+# each, tests/run_qtest.sh), so that a long program's halves run side by side.
+# Call it after the test's other entries are made: they keep every function.
+function(ballotix_test_shards name count)
+  get_test_property(${name} ENVIRONMENT environment)
+  get_test_property(${name} LABELS labels)
+  get_test_property(${name} TIMEOUT timeout)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment};BALLOTIX_TEST_SHARD=1/${count}")
+  foreach(shard RANGE 2 ${count})
+    add_test(NAME ${name}_shard${shard}
+             COMMAND ${PROJECT_SOURCE_DIR}/tests/run_x11.sh ${PROJECT_SOURCE_DIR}/tests/run_qtest.sh
+                     $<TARGET_FILE:${name}>)
+    set_tests_properties(${name}_shard${shard} PROPERTIES
+      TIMEOUT ${timeout}
+      LABELS "${labels}"
+      ENVIRONMENT "${environment};BALLOTIX_TEST_SHARD=${shard}/${count}")
+  endforeach()
+endfunction()
+
 # add_ballotix_bench(<name> SOURCES ... [DEPENDS ...]): a benchmark program, not a test.
 function(add_ballotix_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPENDS" ${ARGN})
