@@ -52,16 +52,17 @@ void bareInserts(const QString &path, int questionId, int count)
         db.transaction();
         QSqlQuery query(db);
         query.prepare(QStringLiteral(
-            "INSERT INTO demographicsResponse (QUESTION_ID, TITLE, DESCRIPTION, CAPTION_A, CAPTION_B, CAPTION_C, "
+            "INSERT INTO demographicsResponse (QUESTION_ID, TITLE, DESCRIPTION, CAPTION_A, CAPTION_B, "
+            "CAPTION_C, "
             "CAPTION_D, CAPTION_E, REMOTEID, VOTE, FIRST_VOTE, TOTAL_ATTEMPTS, TOTAL_SCORE, SCORE_FOR_VOTE, "
             "TIME_TAKEN, FIRST_RESPONSE_TIME) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         const DemographicsQuestion q = question(questionId);
         for (int i = 0; i < count; ++i) {
-            for (const QString &v : {q.seedId, q.title, q.description, q.captions.at(0), q.captions.at(1),
-                                     QString(), QString(), QString(),
-                                     QStringLiteral("%1").arg(remoteAt(i)).repeated(4), QStringLiteral("B"),
-                                     QStringLiteral("A"), QStringLiteral("2"), QStringLiteral("3"),
-                                     QStringLiteral("1"), QStringLiteral("00:04"), QStringLiteral("00:09")})
+            for (const QString &v :
+                 {q.seedId, q.title, q.description, q.captions.at(0), q.captions.at(1), QString(), QString(),
+                  QString(), QStringLiteral("%1").arg(remoteAt(i)).repeated(4), QStringLiteral("B"),
+                  QStringLiteral("A"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("1"),
+                  QStringLiteral("00:04"), QStringLiteral("00:09")})
                 query.addBindValue(v);
             query.exec();
         }
@@ -79,10 +80,11 @@ int bareSelect(const QString &path, int questionId)
         db.open();
         QSqlQuery query(db);
         query.setForwardOnly(true);
-        query.prepare(QStringLiteral("SELECT QUESTION_ID, REMOTEID, VOTE, FIRST_VOTE, TOTAL_ATTEMPTS, TOTAL_SCORE, "
-                                     "SCORE_FOR_VOTE, TIME_TAKEN, FIRST_RESPONSE_TIME, TITLE, DESCRIPTION, "
-                                     "CAPTION_A, CAPTION_B, CAPTION_C, CAPTION_D, CAPTION_E FROM "
-                                     "demographicsResponse WHERE QUESTION_ID = ? ORDER BY QUESTION_ID ASC"));
+        query.prepare(
+            QStringLiteral("SELECT QUESTION_ID, REMOTEID, VOTE, FIRST_VOTE, TOTAL_ATTEMPTS, TOTAL_SCORE, "
+                           "SCORE_FOR_VOTE, TIME_TAKEN, FIRST_RESPONSE_TIME, TITLE, DESCRIPTION, "
+                           "CAPTION_A, CAPTION_B, CAPTION_C, CAPTION_D, CAPTION_E FROM "
+                           "demographicsResponse WHERE QUESTION_ID = ? ORDER BY QUESTION_ID ASC"));
         query.addBindValue(QString::number(questionId));
         query.exec();
         while (query.next()) {
@@ -125,9 +127,11 @@ int main(int argc, char **argv)
             store.saveVotes(q, l);
         });
         int read = 0;
-        const double readMs = bestMillisOf(5, [&] { read = store.getResponses(QString::number(count == 400 ? 1 : 2)).size(); });
+        const double readMs =
+            bestMillisOf(5, [&] { read = store.getResponses(QString::number(count == 400 ? 1 : 2)).size(); });
         int base = 0;
-        const double bareInsertMs = bestMillisOf(5, [&] { bareInserts(path, 1000 + count * 10 + base++, count); });
+        const double bareInsertMs =
+            bestMillisOf(5, [&] { bareInserts(path, 1000 + count * 10 + base++, count); });
         int bareRead = 0;
         const double bareReadMs = bestMillisOf(5, [&] { bareRead = bareSelect(path, 1000 + count * 10); });
 

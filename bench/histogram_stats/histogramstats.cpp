@@ -114,9 +114,8 @@ Figures measure(BallotixSettings *settings, const std::vector<double> &values, i
     Figures figures;
     bool textMissing = false;
     for (int batch = 0; batch < warmUp + batches; ++batch) {
-        const double h = timeBatch(calls, [&] {
-            textMissing |= histogram.getHistogramDataJSON(unsigned(values.size())).isEmpty();
-        });
+        const double h = timeBatch(
+            calls, [&] { textMissing |= histogram.getHistogramDataJSON(unsigned(values.size())).isEmpty(); });
         const double b = timeBatch(calls, [&] { figures.shownBaseline = plainStatistics(values, bins); });
         if (batch >= warmUp) {
             figures.histogram = std::min(figures.histogram, h);
@@ -188,7 +187,8 @@ int main(int argc, char **argv)
             const Figures f = measure(&settings, values, bins);
             std::printf("histogram_%d_answers_%d_bins_us: %.2f\n", n, bins, f.histogram);
             std::printf("plain_%d_answers_%d_bins_us: %.2f\n", n, bins, f.baseline);
-            std::printf("shown_%d_answers_%d_bins: %d (plain %d)\n", n, bins, f.shownHistogram, f.shownBaseline);
+            std::printf("shown_%d_answers_%d_bins: %d (plain %d)\n", n, bins, f.shownHistogram,
+                        f.shownBaseline);
             std::printf("ratio: %.2f (recompute with object text over plain sort, mean, variance and "
                         "binning, %d answers, %d bins)\n",
                         f.histogram / f.baseline, n, bins);

@@ -288,7 +288,8 @@ int main(int argc, char **argv)
                  DemographicsQuestion q;
                  q.seedId = QString::number(1000 + i);
                  q.title = QStringLiteral("Title %1").arg(i);
-                 q.captions = QStringList{QStringLiteral("a"), QStringLiteral("b"), QString(), QString(), QString()};
+                 q.captions =
+                     QStringList{QStringLiteral("a"), QStringLiteral("b"), QString(), QString(), QString()};
                  list << q;
                  ids << q.seedId;
              }

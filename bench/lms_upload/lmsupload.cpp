@@ -164,7 +164,8 @@ int main(int argc, char **argv)
     settings.setCurrentCoursePath(course);
     settings.setCms(1);
     CourseGradebook gradebook(&settings, &variables, nullptr);
-    if (!gradebook.loadRosterAndRegistration() || gradebook.getUnregisteredStudentInfo().size() != withoutRemote)
+    if (!gradebook.loadRosterAndRegistration() ||
+        gradebook.getUnregisteredStudentInfo().size() != withoutRemote)
         return 1;
 
     std::printf("students: %d\nsessions: %d\nlatency_ms: %d\n", students, sessions, latencyMs);

@@ -27,14 +27,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <cstdio>
-
 #include <libexslt/exslt.h>
 #include <libxml/parser.h>
 #include <libxslt/transform.h>
 #include <libxslt/xslt.h>
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -247,8 +247,11 @@ SessionData sessionOf(int studentCount, int questionCount)
         data.questions << question;
     }
     for (int s = 0; s < studentCount; ++s) {
-        SessionData::Student student{QStringLiteral("Student %1").arg(s), QStringLiteral("id%1").arg(s),
-                                     QStringLiteral("#%1").arg(0x100000 + s, 0, 16), QStringLiteral("1.00"), {}};
+        SessionData::Student student{QStringLiteral("Student %1").arg(s),
+                                     QStringLiteral("id%1").arg(s),
+                                     QStringLiteral("#%1").arg(0x100000 + s, 0, 16),
+                                     QStringLiteral("1.00"),
+                                     {}};
         int points = 0;
         for (int q = 0; q < questionCount; ++q) {
             const bool right = (s + q) % 3 != 0;
@@ -266,8 +269,8 @@ SessionData sessionOf(int studentCount, int questionCount)
 
 // The transforms a definition file names, as xsltproc arguments: stylesheets
 // from the template folder, outputs under out.
-QList<QStringList> stepsOfDefinition(const QString &definition, const QString &sheets, const QString &dataPath,
-                                     const QString &out)
+QList<QStringList> stepsOfDefinition(const QString &definition, const QString &sheets,
+                                     const QString &dataPath, const QString &out)
 {
     QList<QStringList> steps;
     steps.append({QStringLiteral("-o"), out + QStringLiteral("/report__.def.txt"),
@@ -280,15 +283,21 @@ QList<QStringList> stepsOfDefinition(const QString &definition, const QString &s
             steps.append({QStringLiteral("-o"), out + QLatin1Char('/') + output,
                           sheets + QLatin1Char('/') + fields.at(0), dataPath});
         } else if (MyReport::classifyLine(line) == MyReport::PerQuestionLine) {
-            const int first = fields.at(4).section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0).toInt();
-            const QStringList ids = fields.at(6).section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0)
+            const int first =
+                fields.at(4).section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0).toInt();
+            const QStringList ids = fields.at(6)
+                                        .section(QLatin1Char('('), 1)
+                                        .section(QLatin1Char(')'), 0, 0)
                                         .split(QLatin1Char('.'), Qt::SkipEmptyParts);
             const bool byPosition = fields.at(0).contains(QLatin1String("root_xl_worksheets__rels_sheetN"));
             for (int i = 0; i < ids.size(); ++i) {
                 const QString qn = byPosition ? QString::number(i + 1) : ids.at(i).mid(1);
-                steps.append({QStringLiteral("-o"), out + QLatin1Char('/') + QString(output).replace("%1", QString::number(first + i)),
-                              QStringLiteral("--param"), QStringLiteral("QN"), QLatin1Char('"') + qn + QLatin1Char('"'),
-                              sheets + QLatin1Char('/') + fields.at(0), dataPath});
+                steps.append(
+                    {QStringLiteral("-o"),
+                     out + QLatin1Char('/') + QString(output).replace("%1", QString::number(first + i)),
+                     QStringLiteral("--param"), QStringLiteral("QN"),
+                     QLatin1Char('"') + qn + QLatin1Char('"'), sheets + QLatin1Char('/') + fields.at(0),
+                     dataPath});
             }
         }
     }
@@ -353,8 +362,8 @@ bool measureTemplate(const char *name, const QString &reportType, const QString 
     const QString out = dir.filePath(QStringLiteral("xsltproc_%1").arg(QLatin1String(name)));
     for (const char *sub : {"docProps", "xl/_rels", "xl/worksheets/_rels", "xl/drawings/_rels"})
         QDir().mkpath(out + QLatin1Char('/') + QLatin1String(sub));
-    const QList<QStringList> steps = stepsOfDefinition(sheetsFolder + QStringLiteral("/report__.def.txt"),
-                                                       sheetsFolder, dataPath, out);
+    const QList<QStringList> steps =
+        stepsOfDefinition(sheetsFolder + QStringLiteral("/report__.def.txt"), sheetsFolder, dataPath, out);
     const double baseline = bestMillisOf(rounds, [&] {
         for (int s = 0; s < reports; ++s)
             for (const QStringList &arguments : steps)
@@ -479,11 +488,13 @@ bool measureReportRun(int sessionCount, int remoteCount, int questionCount, cons
     std::printf("run_total_ms: %.1f\n", runMs);
     std::printf("run_xsltproc_ms: %.1f\n", baseline);
     std::printf("run_libxslt_in_process_ms: %.1f\n", inProcess);
-    std::printf("ratio: %.3f (report run: builder, engine and archive time over xsltproc time on the same steps)\n",
-                runMs / baseline);
-    std::printf("ratio: %.3f (report run: builder, engine and archive time over in-process libxslt time on the "
-                "same steps)\n",
-                runMs / inProcess);
+    std::printf(
+        "ratio: %.3f (report run: builder, engine and archive time over xsltproc time on the same steps)\n",
+        runMs / baseline);
+    std::printf(
+        "ratio: %.3f (report run: builder, engine and archive time over in-process libxslt time on the "
+        "same steps)\n",
+        runMs / inProcess);
     std::printf("ratio: %.3f (report run: builder time over the whole run's time)\n", builderMs / runMs);
     return true;
 }

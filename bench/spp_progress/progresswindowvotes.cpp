@@ -5,11 +5,10 @@
 // baseline, in the same run, is the same votes into a slot that does
 // nothing. Needs an X server (xvfb-run) or QT_QPA_PLATFORM=offscreen.
 
-#include "demographics/spp/sppprogress.h"
-
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
 #include "core/clsglobalsettingsxml.h"
+#include "demographics/spp/sppprogress.h"
 #include "demographics/spp/sppprogresswindow.h"
 #include "engine/qt/voteeventsqt.h"
 #include "engine/vote/ivotesession.h"

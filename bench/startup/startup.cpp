@@ -162,9 +162,10 @@ int main(int argc, char **argv)
     std::printf("baseline_window_ms: %.1f\n", b);
     std::printf("start_window_ms: %.1f\n", p);
     std::printf("first_start_window_ms: %.1f\n", f);
-    std::printf("ratio: %.2f (start to start window ms over empty main window ms, in the working folder of an "
-                "earlier start)\n",
-                p / b);
+    std::printf(
+        "ratio: %.2f (start to start window ms over empty main window ms, in the working folder of an "
+        "earlier start)\n",
+        p / b);
     std::printf("ratio: %.2f (first start to start window ms over empty main window ms, in an empty working "
                 "folder)\n",
                 f / b);

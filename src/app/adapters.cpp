@@ -169,7 +169,8 @@ void MultipleClickersWarningHost::whenBuilt(MultipleClickersWarning *warning)
 {
     warning->setShowInitiator(initiator);
     warning->setStartPolling(polling);
-    connect(warning, &MultipleClickersWarning::on_mainWinShown, this, &MultipleClickersWarningHost::on_mainWinShown);
+    connect(warning, &MultipleClickersWarning::on_mainWinShown, this,
+            &MultipleClickersWarningHost::on_mainWinShown);
     connect(warning, &MultipleClickersWarning::on_openGradebook, this,
             &MultipleClickersWarningHost::on_openGradebook);
     connect(warning, &MultipleClickersWarning::on_closeGradebook, this,

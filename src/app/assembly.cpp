@@ -192,11 +192,10 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     sppProgress = std::make_unique<SppProgress>();
     sppProgressWindow = std::make_unique<SppProgressWindow>(sppProgress.get(), controller.get(), stack.get(),
                                                             voteEvents.get(), settings.get(), toolbar.get());
-    mainWindow =
-        std::make_unique<MainWindow>(courseModel.get(), controller.get(), zuManager.get(), nimbManager.get(),
-                                     settings.get(), loanClicker.get(), appSettings.get(), resumeParser.get(),
-                                     actions, style.get(), variables, splash, sppProgressWindow.get(),
-                                     BuildSwitches::webAndCloudSources);
+    mainWindow = std::make_unique<MainWindow>(
+        courseModel.get(), controller.get(), zuManager.get(), nimbManager.get(), settings.get(),
+        loanClicker.get(), appSettings.get(), resumeParser.get(), actions, style.get(), variables, splash,
+        sppProgressWindow.get(), BuildSwitches::webAndCloudSources);
     mainWindow->setUpdatesSwitch(updatesSwitch);
     mainWindow->setRegistrationDialogSwitch(registrationAtStartSwitch);
     // Beacons leave the machine only through the cloud source (switch 1)
@@ -224,8 +223,8 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
             BuildSwitches::lmsSettingsExtras, BuildSwitches::toolbarGradebookSync, dialog));
         // The page's dialogs search institutions through the manager.
         if (dialog->mobilePage())
-            dialog->setMobilePage(new NimbPollingPage(settings.get(), nimbManager.get(),
-                                                      BuildSwitches::webAndCloudSources));
+            dialog->setMobilePage(
+                new NimbPollingPage(settings.get(), nimbManager.get(), BuildSwitches::webAndCloudSources));
         return dialog;
     });
     registrations = std::make_unique<CourseRegistrations>();
@@ -273,8 +272,8 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
                                      courseGradebook.get());
     });
     syncLMS = std::make_unique<SyncLMSHost>([this] {
-        return new SyncLMS(nullptr, cloudRoster.get(), uploadSessionData->window(), this->actions, settings.get(),
-                           this->variables, courseGradebook.get());
+        return new SyncLMS(nullptr, cloudRoster.get(), uploadSessionData->window(), this->actions,
+                           settings.get(), this->variables, courseGradebook.get());
     });
     if (QAction *students = actions->actions.value(28))
         QObject::connect(students, &QAction::triggered, unregisteredRemotes.get(),

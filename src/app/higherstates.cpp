@@ -1,11 +1,11 @@
 #include "app/higherstates.h"
 
 #include "charts/statechartshown.h"
+#include "core/clsglobalsettingsxml.h"
 #include "gradebook/stategradebookwinshown.h"
 #include "remotes/rollcall/staterollcall.h"
 #include "shell/startwindow/statemainwinshown.h"
 #include "shell/startwindow/statesomefreq.h"
-#include "core/clsglobalsettingsxml.h"
 #include "updater/stateupdater.h"
 
 QState *HigherStates::createChartShown(QState *parent)

@@ -11,9 +11,9 @@
 #include "polling/statemachine/statemachine.h"
 #include "shell/startwindow/splash.h"
 #include "updater/iupdater.h"
+#include "updater/updatedownloadmanager.h"
 #include "updater/updatergui.h"
 #include "updater/updaterwin.h"
-#include "updater/updatedownloadmanager.h"
 
 #include <QAction>
 #include <QApplication>

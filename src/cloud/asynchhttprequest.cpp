@@ -320,7 +320,8 @@ QString AsynchHttpRequest::readReply(QNetworkReply *reply, ErrResp &err) const
 {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     err.httpStatus = status.isValid() ? status.toInt() : -1;
-    const bool tooLarge = reply->property(tooLargeProperty).toBool() || reply->bytesAvailable() > replySizeLimit;
+    const bool tooLarge =
+        reply->property(tooLargeProperty).toBool() || reply->bytesAvailable() > replySizeLimit;
     const bool outside2xx = status.isValid() && (err.httpStatus < 200 || err.httpStatus >= 300);
     QByteArray body;
     if (tooLarge) {

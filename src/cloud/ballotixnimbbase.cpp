@@ -119,9 +119,10 @@ void logReplySize(const char *what, const QString &reply)
 BallotixNimbBase::BallotixNimbBase(BaseManagementEventsQt *events, INimbClickerAPI *api,
                                    BallotixNimbManager *manager, BallotixVariables *variables, Splash *splash,
                                    QObject *parent, SleeperBoost *sleeper)
-    : BallotixInterface(CloudPolling, events, parent), m_baseManagementEventsQt(events), m_nimbClickerAPI(api),
-      m_nimbManager(manager), m_variables(variables), m_splash(splash),
-      m_baseManagement(new NimbBaseManagement(events ? static_cast<IBaseManagementEvents *>(events) : nullptr)),
+    : BallotixInterface(CloudPolling, events, parent), m_baseManagementEventsQt(events),
+      m_nimbClickerAPI(api), m_nimbManager(manager), m_variables(variables), m_splash(splash),
+      m_baseManagement(
+          new NimbBaseManagement(events ? static_cast<IBaseManagementEvents *>(events) : nullptr)),
       m_sleeper(sleeper ? sleeper : new SleeperBoost)
 {
     BXDEBUG << "Constructor BallotixNimbBase";
@@ -183,7 +184,8 @@ std::string BallotixNimbBase::openSession(const QString &courseName, const QStri
         if (m_currentCourse.m_id.isNull()) {
             BXDEBUG << "Course is not a web course (not found in server)";
         } else {
-            BXDEBUG << "Course Id" << cloudIdText(m_currentCourse.m_id) << "is a NIMB course Id" << sessionUuid;
+            BXDEBUG << "Course Id" << cloudIdText(m_currentCourse.m_id) << "is a NIMB course Id"
+                    << sessionUuid;
             const QString reply =
                 qt(m_nimbClickerAPI->startSession(WebServerCourse(m_currentCourse), sessionUuid, err));
             logReplySize("Response from the server:", reply);
@@ -212,7 +214,8 @@ std::string BallotixNimbBase::openSession(const QString &courseName, const QStri
     return m_sessionId.toStdString();
 }
 
-bool BallotixNimbBase::startVotes(IVoteSessionMutators *session, const int &sourceId, SessionsParameters *params)
+bool BallotixNimbBase::startVotes(IVoteSessionMutators *session, const int &sourceId,
+                                  SessionsParameters *params)
 {
     if (m_sessionId.isEmpty() || !session) {
         BXDEBUG << "Session ID is has not been set";
@@ -240,10 +243,9 @@ bool BallotixNimbBase::startVotes(IVoteSessionMutators *session, const int &sour
         voteSession->setUuid(params->questionUuid);
 
     m_collectDone = false;
-    m_collectThread = std::make_unique<boost::thread>(
-        [this, number = m_questionNumber, id = m_sessionId.toStdString(), session] {
-            collectVotes(number, id, session);
-        });
+    m_collectThread =
+        std::make_unique<boost::thread>([this, number = m_questionNumber, id = m_sessionId.toStdString(),
+                                         session] { collectVotes(number, id, session); });
     return true;
 }
 
@@ -283,7 +285,8 @@ void BallotixNimbBase::collectVotes(int questionNumber, std::string sessionId, I
         if (!stopping) {
             try {
                 const IVoteSessionMutators::VoteStatus status = session->getVoteStatus();
-                stopping = status == IVoteSessionMutators::Stopping || status == IVoteSessionMutators::Finished;
+                stopping =
+                    status == IVoteSessionMutators::Stopping || status == IVoteSessionMutators::Finished;
             } catch (...) {
                 stopping = true;
             }
@@ -292,7 +295,8 @@ void BallotixNimbBase::collectVotes(int questionNumber, std::string sessionId, I
 
     for (IVoteSession *voteSession : used)
         voteSession->unregisterUsage();
-    BXDEBUG << "Unregistered" << int(used.size()) << "sessions. Now, " << m_webVotes.size() << "are available.";
+    BXDEBUG << "Unregistered" << int(used.size()) << "sessions. Now, " << m_webVotes.size()
+            << "are available.";
     BXDEBUG << "finished to fetch server votes";
     m_collectDone = true;
 }
@@ -329,7 +333,8 @@ void BallotixNimbBase::analyseVotesResponse(int questionNumber, const QString &r
         }
         intake->insertVote(answer, student);
     }
-    BXDEBUG << "Answers fetched:" << answers.size() << "empty:" << skipped << "without a question:" << dropped;
+    BXDEBUG << "Answers fetched:" << answers.size() << "empty:" << skipped
+            << "without a question:" << dropped;
 }
 
 bool BallotixNimbBase::sendScreenshot(IVoteSessionMutators *session, const int &sourceId,
@@ -420,7 +425,8 @@ bool BallotixNimbBase::changeFrequencies(unsigned char, unsigned char, std::stri
     return true;
 }
 
-void BallotixNimbBase::soundFrequencies(unsigned int seconds, unsigned char, unsigned char, bool reportFree, bool)
+void BallotixNimbBase::soundFrequencies(unsigned int seconds, unsigned char, unsigned char, bool reportFree,
+                                        bool)
 {
     if (!reportFree)
         return;
@@ -492,8 +498,8 @@ QJsonArray BallotixNimbBase::getPrimaryRoles(QJsonArray &roleIds, ErrResp &err)
 }
 
 bool BallotixNimbBase::getRegisteredForWebClickerId(const QString &webClickerId, QString &studentId,
-                                                    QString &lastName, QString &firstName, QString &middleName,
-                                                    BallotixZuSettings *)
+                                                    QString &lastName, QString &firstName,
+                                                    QString &middleName, BallotixZuSettings *)
 {
     const QString reply = qt(m_nimbClickerAPI->getRegisteredForWebClickerId(webClickerId));
     logReplySize("Server replied:", reply);
@@ -527,8 +533,8 @@ bool BallotixNimbBase::getRegisteredForWebClickerId(const QString &webClickerId,
     return found;
 }
 
-QList<WebServerCourse> BallotixNimbBase::askCourseList(const QString &courseName, QStringList &instructorNames,
-                                                       bool withInstructor)
+QList<WebServerCourse> BallotixNimbBase::askCourseList(const QString &courseName,
+                                                       QStringList &instructorNames, bool withInstructor)
 {
     m_currentCourse = WebServerCourse();
     const QString reply = qt(m_nimbClickerAPI->fetchCourseList());
@@ -582,7 +588,8 @@ QList<WebServerCourse> BallotixNimbBase::askOneCourseInfo(const QString &courseI
 QString BallotixNimbBase::askOneCourseRoster(const QString &courseId, QStringList &, bool asynchronous,
                                              ErrResp &err)
 {
-    const QString reply = qt(m_nimbClickerAPI->fetchOneCourseRoster(courseId.toStdString(), asynchronous, err));
+    const QString reply =
+        qt(m_nimbClickerAPI->fetchOneCourseRoster(courseId.toStdString(), asynchronous, err));
     logReplySize("Server replied:", reply);
     return reply;
 }
@@ -658,7 +665,8 @@ QStringList BallotixNimbBase::askInstrDetails()
         return names;
     forEachElement(reply, [&](const QXmlStreamReader &xml) {
         if (xml.name() == QLatin1String("InstHdr"))
-            names << attribute(xml, "FirstName") << attribute(xml, "MiddleName") << attribute(xml, "LastName");
+            names << attribute(xml, "FirstName") << attribute(xml, "MiddleName")
+                  << attribute(xml, "LastName");
     });
     return names;
 }
@@ -673,8 +681,9 @@ QStringList BallotixNimbBase::askUnivList(const QString &postalCode, BallotixZuS
         // the Controller asks web sources only): the box has no parent.
         QMessageBox box(QMessageBox::Warning, QString(), tr("Invalid Institution Zip/Postal Code"),
                         QMessageBox::Ok);
-        box.setInformativeText(tr("Please check the Institution ZIP/Postal Code entered; or contact support "
-                                  "if you feel the information is correct but does not exist in the database."));
+        box.setInformativeText(
+            tr("Please check the Institution ZIP/Postal Code entered; or contact support "
+               "if you feel the information is correct but does not exist in the database."));
         box.setWindowFlags(box.windowFlags() | Qt::Sheet);
         box.exec();
         return names;
@@ -819,7 +828,8 @@ bool BallotixNimbBase::checkZuSession(const QString &courseName)
     } else {
         BXDEBUG << "Course is a web course";
         ErrResp scratchErr;
-        const QString reply = qt(m_nimbClickerAPI->startSession(WebServerCourse(m_currentCourse), QUuid(), scratchErr));
+        const QString reply =
+            qt(m_nimbClickerAPI->startSession(WebServerCourse(m_currentCourse), QUuid(), scratchErr));
         logReplySize("Response from the server:", reply);
         forEachElement(reply, [&](const QXmlStreamReader &xml) {
             if (xml.name() == QLatin1String("Session"))
@@ -843,7 +853,8 @@ bool BallotixNimbBase::checkZuSession(const QString &courseName)
 QString BallotixNimbBase::createInstructorRegistrationRecord(const QJsonObject &record, const QString &text,
                                                              bool flag, ErrResp &err, bool secure)
 {
-    const QString reply = qt(m_nimbClickerAPI->createInstructorRegistrationRecord(record, text, flag, err, secure));
+    const QString reply =
+        qt(m_nimbClickerAPI->createInstructorRegistrationRecord(record, text, flag, err, secure));
     logReplySize("Server replied:", reply);
     return reply;
 }
@@ -851,13 +862,15 @@ QString BallotixNimbBase::createInstructorRegistrationRecord(const QJsonObject &
 QString BallotixNimbBase::updateInstructorRegistrationRecord(const QJsonObject &record, const QString &text,
                                                              bool flag, ErrResp &err, bool secure)
 {
-    const QString reply = qt(m_nimbClickerAPI->updateInstructorRegistrationRecord(record, text, flag, err, secure));
+    const QString reply =
+        qt(m_nimbClickerAPI->updateInstructorRegistrationRecord(record, text, flag, err, secure));
     logReplySize("Server replied:", reply);
     return reply;
 }
 
-QString BallotixNimbBase::instructorRegistrationRecordUponLaunch(const QJsonObject &record, const QString &text,
-                                                                 bool flag, ErrResp &err, bool secure)
+QString BallotixNimbBase::instructorRegistrationRecordUponLaunch(const QJsonObject &record,
+                                                                 const QString &text, bool flag, ErrResp &err,
+                                                                 bool secure)
 {
     const QString reply =
         qt(m_nimbClickerAPI->instructorRegistrationRecordUponLaunch(record, text, flag, err, secure));
@@ -868,7 +881,8 @@ QString BallotixNimbBase::instructorRegistrationRecordUponLaunch(const QJsonObje
 QString BallotixNimbBase::getInstructorRegistrationServerTime(QJsonObject &result, bool flag, ErrResp &err,
                                                               bool secure)
 {
-    const QString reply = qt(m_nimbClickerAPI->getInstructorRegistrationServerTime(result, flag, err, secure));
+    const QString reply =
+        qt(m_nimbClickerAPI->getInstructorRegistrationServerTime(result, flag, err, secure));
     logReplySize("Server replied:", reply);
     return reply;
 }

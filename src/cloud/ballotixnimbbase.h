@@ -6,10 +6,9 @@
 #include <QMap>
 #include <QString>
 
+#include <atomic>
 #include <boost/thread/mutex.hpp>
 #include <boost/thread/thread.hpp>
-
-#include <atomic>
 #include <memory>
 #include <string>
 
@@ -55,7 +54,8 @@ public:
     std::string openSession(const QString &courseName, const QString &courseId, const QUuid &sessionUuid,
                             ErrResp &err) override;
     bool startVotes(IVoteSessionMutators *session, const int &sourceId, SessionsParameters *params) override;
-    bool sendScreenshot(IVoteSessionMutators *session, const int &sourceId, SessionsParameters *params) override;
+    bool sendScreenshot(IVoteSessionMutators *session, const int &sourceId,
+                        SessionsParameters *params) override;
     bool stopVotes(IVoteSessionMutators *session, const int &sourceId, SessionsParameters *params) override;
     bool startCaptureBaseCode(IVoteSessionMutators *session, const int &sourceId) override;
     bool stopCaptureBaseCode() override;
@@ -81,8 +81,8 @@ public:
                                       QString &firstName, QString &middleName,
                                       BallotixZuSettings *settings) override;
     bool getRegisteredForWebClickerId(const QString &webClickerId, const QString &studentId,
-                                      const QString &lastName, const QString &firstName, const QString &middleName,
-                                      BallotixZuSettings *settings) override;
+                                      const QString &lastName, const QString &firstName,
+                                      const QString &middleName, BallotixZuSettings *settings) override;
     QList<WebServerCourse> askCourseList(const QString &courseName, QStringList &instructorNames,
                                          bool withInstructor) override;
     QList<WebServerCourse> askOneCourseInfo(const QString &courseId, QStringList &names, bool flag,
@@ -113,8 +113,8 @@ public:
     QString setInstructorProfile(QJsonObject &profile, ErrResp &err) override;
     QString passwordReset(QJsonObject &request, ErrResp &err) override;
     QString updatePassword(QJsonObject &request, ErrResp &err) override;
-    QString sendCorrectAnswer(const QString &answer, const unsigned int &index, QUuid uuid, NimbQuestion *question,
-                              bool flag) override;
+    QString sendCorrectAnswer(const QString &answer, const unsigned int &index, QUuid uuid,
+                              NimbQuestion *question, bool flag) override;
     QString sendDeleteQuestion(NimbQuestion *question, ErrResp &err) override;
     QString sendDeleteSession(QUuid uuid, ErrResp &err) override;
     unsigned int getBaseFirmwareVersion() override;
@@ -132,7 +132,8 @@ public:
                             bool secure) override;
 
     // Deletes a cloud course and returns the service's reply text.
-    virtual QString requestDeleteNimbCourse(const QString &courseId, QStringList &names, bool flag, ErrResp &err);
+    virtual QString requestDeleteNimbCourse(const QString &courseId, QStringList &names, bool flag,
+                                            ErrResp &err);
 
 public slots:
     void fireBaseFrequencyFreeSignal();

@@ -147,21 +147,25 @@ QString BallotixNimbManager::createWebCourse(WebServerCourse &course, ErrResp &e
     return controller ? controller->createWebCourse(course, err) : QString();
 }
 
-QString BallotixNimbManager::createInstructorRegistrationRecord(const QJsonObject &record, const QString &text,
-                                                                bool flag, ErrResp &err, bool secure)
+QString BallotixNimbManager::createInstructorRegistrationRecord(const QJsonObject &record,
+                                                                const QString &text, bool flag, ErrResp &err,
+                                                                bool secure)
 {
-    return controller ? controller->createInstructorRegistrationRecord(record, text, flag, err, secure) : QString();
+    return controller ? controller->createInstructorRegistrationRecord(record, text, flag, err, secure)
+                      : QString();
 }
 
-QString BallotixNimbManager::updateInstructorRegistrationRecord(const QJsonObject &record, const QString &text,
-                                                                bool flag, ErrResp &err, bool secure)
+QString BallotixNimbManager::updateInstructorRegistrationRecord(const QJsonObject &record,
+                                                                const QString &text, bool flag, ErrResp &err,
+                                                                bool secure)
 {
-    return controller ? controller->updateInstructorRegistrationRecord(record, text, flag, err, secure) : QString();
+    return controller ? controller->updateInstructorRegistrationRecord(record, text, flag, err, secure)
+                      : QString();
 }
 
 QString BallotixNimbManager::instructorRegistrationRecordUponLaunch(const QJsonObject &record,
-                                                                    const QString &text, bool flag, ErrResp &err,
-                                                                    bool secure)
+                                                                    const QString &text, bool flag,
+                                                                    ErrResp &err, bool secure)
 {
     return controller ? controller->instructorRegistrationRecordUponLaunch(record, text, flag, err, secure)
                       : QString();
@@ -170,7 +174,8 @@ QString BallotixNimbManager::instructorRegistrationRecordUponLaunch(const QJsonO
 QString BallotixNimbManager::getInstructorRegistrationServerTime(QJsonObject &result, bool flag, ErrResp &err,
                                                                  bool secure)
 {
-    return controller ? controller->getInstructorRegistrationServerTime(result, flag, err, secure) : QString();
+    return controller ? controller->getInstructorRegistrationServerTime(result, flag, err, secure)
+                      : QString();
 }
 
 bool BallotixNimbManager::searchInstitutions(QJsonObject &result, const QString &text, ErrResp &err)

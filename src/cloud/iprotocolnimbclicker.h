@@ -30,10 +30,12 @@ public:
 
     virtual bool pingWS() = 0;
     virtual std::string login(const std::string &email, const std::string &password, ErrResp &err) = 0;
-    virtual std::string instructorAccountCreation(const std::string &institutionId, const std::string &discipline,
-                                                  const std::string &primaryRole, const std::string &firstName,
-                                                  const std::string &lastName, const std::string &email,
-                                                  const std::string &password, ErrResp &err) = 0;
+    virtual std::string instructorAccountCreation(const std::string &institutionId,
+                                                  const std::string &discipline,
+                                                  const std::string &primaryRole,
+                                                  const std::string &firstName, const std::string &lastName,
+                                                  const std::string &email, const std::string &password,
+                                                  ErrResp &err) = 0;
     virtual std::string keepConnectionAlive(const std::string &email, const std::string &password,
                                             ErrResp &err) = 0;
     virtual QJsonArray getCourseDisciplines(ErrResp &err) = 0;
@@ -42,7 +44,8 @@ public:
     virtual std::string GetUnivZOR(const std::string &text) = 0;
     virtual std::string fetchCourseList() = 0;
     virtual std::string fetchOneCourse(const std::string &courseId, ErrResp &err) = 0;
-    virtual std::string fetchOneCourseRoster(const std::string &courseId, bool asynchronous, ErrResp &err) = 0;
+    virtual std::string fetchOneCourseRoster(const std::string &courseId, bool asynchronous,
+                                             ErrResp &err) = 0;
     virtual std::string fetchOneInstitutionPrivacyInfo(const std::string &institutionId, bool asynchronous,
                                                        ErrResp &err) = 0;
     virtual AsynchHttpRequest *getCourseHttpRequest() = 0;
@@ -66,8 +69,8 @@ public:
     virtual std::string setInstructorProfile(QJsonObject &input, ErrResp &err) = 0;
     virtual std::string passwordReset(QJsonObject &input, ErrResp &err) = 0;
     virtual std::string updatePassword(QJsonObject &input, ErrResp &err) = 0;
-    virtual std::string sendCorrectAnswer(const QString &text, const unsigned int &number, QUuid sessionChoice,
-                                          NimbQuestion *question, bool flag) = 0;
+    virtual std::string sendCorrectAnswer(const QString &text, const unsigned int &number,
+                                          QUuid sessionChoice, NimbQuestion *question, bool flag) = 0;
     virtual std::string sendDeleteQuestion(NimbQuestion *question, ErrResp &err) = 0;
     virtual std::string sendDeleteSession(QUuid sessionId, ErrResp &err) = 0;
     // Makes the answers transport on the calling thread.
@@ -81,8 +84,8 @@ public:
     virtual std::string instructorRegistrationRecordUponLaunch(const QJsonObject &record, const QString &text,
                                                                bool waitForReply, ErrResp &err,
                                                                bool freshTransport) = 0;
-    virtual std::string getInstructorRegistrationServerTime(QJsonObject &input, bool waitForReply, ErrResp &err,
-                                                            bool freshTransport) = 0;
+    virtual std::string getInstructorRegistrationServerTime(QJsonObject &input, bool waitForReply,
+                                                            ErrResp &err, bool freshTransport) = 0;
     virtual std::string sendEventBeacon(const QJsonObject &beacon, const QString &text, bool waitForReply,
                                         ErrResp &err, bool freshTransport) = 0;
     // Not owned; null until start-up has the registration.

@@ -9,7 +9,6 @@
 #include "engine/device/sleeperboost.h"
 #include "engine/qt/basemanagementeventsqt.h"
 
-
 namespace {
 
 const std::string networkError = "Network error";
@@ -29,7 +28,8 @@ NimbClickerAPI::NimbClickerAPI(BaseManagementEventsQt *events, BallotixNimbManag
         m_ownSleeper = std::make_unique<SleeperBoost>();
         m_sleeper = m_ownSleeper.get();
     }
-    m_baseManagement = new NimbBaseManagement(events ? static_cast<IBaseManagementEvents *>(events) : nullptr);
+    m_baseManagement =
+        new NimbBaseManagement(events ? static_cast<IBaseManagementEvents *>(events) : nullptr);
     m_connect = new ConnectNimbBase(m_protocol, m_sleeper, m_baseManagement, interfaces);
     m_connectThread = boost::thread([this] { launchConnect(); });
 }
@@ -101,13 +101,14 @@ std::string NimbClickerAPI::login(const std::string &email, const std::string &p
 
 std::string NimbClickerAPI::instructorAccountCreation(const std::string &institutionId,
                                                       const std::string &discipline,
-                                                      const std::string &primaryRole, const std::string &firstName,
+                                                      const std::string &primaryRole,
+                                                      const std::string &firstName,
                                                       const std::string &lastName, const std::string &email,
                                                       const std::string &password, ErrResp &err)
 {
     return guarded(networkError, true, false, [&] {
-        return m_protocol->instructorAccountCreation(institutionId, discipline, primaryRole, firstName, lastName,
-                                                     email, password, err);
+        return m_protocol->instructorAccountCreation(institutionId, discipline, primaryRole, firstName,
+                                                     lastName, email, password, err);
     });
 }
 
@@ -156,8 +157,8 @@ std::string NimbClickerAPI::fetchOneCourseRoster(const std::string &courseId, bo
                    [&] { return m_protocol->fetchOneCourseRoster(courseId, asynchronous, err); });
 }
 
-std::string NimbClickerAPI::fetchOneInstitutionPrivacyInfo(const std::string &institutionId, bool asynchronous,
-                                                           ErrResp &err)
+std::string NimbClickerAPI::fetchOneInstitutionPrivacyInfo(const std::string &institutionId,
+                                                           bool asynchronous, ErrResp &err)
 {
     return guarded(networkError, true, false, [&] {
         return m_protocol->fetchOneInstitutionPrivacyInfo(institutionId, asynchronous, err);
@@ -177,18 +178,21 @@ AsynchHttpRequest *NimbClickerAPI::getSessionHttpRequest()
 std::string NimbClickerAPI::requestArchiveNimbCourse(const std::string &courseId, ErrResp &err)
 {
     logStoredAccount();
-    return guarded(networkError, true, false, [&] { return m_protocol->requestArchiveNimbCourse(courseId, err); });
+    return guarded(networkError, true, false,
+                   [&] { return m_protocol->requestArchiveNimbCourse(courseId, err); });
 }
 
 std::string NimbClickerAPI::requestDeleteNimbCourse(const std::string &courseId, ErrResp &err)
 {
     logStoredAccount();
-    return guarded(networkError, true, false, [&] { return m_protocol->requestDeleteNimbCourse(courseId, err); });
+    return guarded(networkError, true, false,
+                   [&] { return m_protocol->requestDeleteNimbCourse(courseId, err); });
 }
 
 std::string NimbClickerAPI::startSession(WebServerCourse course, const QUuid &session, ErrResp &err)
 {
-    return guarded(exceptionThrown, true, false, [&] { return m_protocol->startSession(course, session, err); });
+    return guarded(exceptionThrown, true, false,
+                   [&] { return m_protocol->startSession(course, session, err); });
 }
 
 std::string NimbClickerAPI::closeSession(WebServerCourse course, ErrResp &err)
@@ -252,12 +256,14 @@ std::string NimbClickerAPI::searchInstitutions(QJsonObject &result, const QStrin
 
 std::string NimbClickerAPI::getInstructorProfile(QJsonObject &input, ErrResp &err)
 {
-    return guarded(exceptionThrown, true, false, [&] { return m_protocol->getInstructorProfile(input, err); });
+    return guarded(exceptionThrown, true, false,
+                   [&] { return m_protocol->getInstructorProfile(input, err); });
 }
 
 std::string NimbClickerAPI::setInstructorProfile(QJsonObject &input, ErrResp &err)
 {
-    return guarded(exceptionThrown, true, false, [&] { return m_protocol->setInstructorProfile(input, err); });
+    return guarded(exceptionThrown, true, false,
+                   [&] { return m_protocol->setInstructorProfile(input, err); });
 }
 
 std::string NimbClickerAPI::passwordReset(QJsonObject &input, ErrResp &err)
@@ -280,12 +286,14 @@ std::string NimbClickerAPI::sendCorrectAnswer(const QString &text, const unsigne
 
 std::string NimbClickerAPI::sendDeleteQuestion(NimbQuestion *question, ErrResp &err)
 {
-    return guarded(exceptionThrown, true, false, [&] { return m_protocol->sendDeleteQuestion(question, err); });
+    return guarded(exceptionThrown, true, false,
+                   [&] { return m_protocol->sendDeleteQuestion(question, err); });
 }
 
 std::string NimbClickerAPI::sendDeleteSession(QUuid sessionId, ErrResp &err)
 {
-    return guarded(exceptionThrown, true, false, [&] { return m_protocol->sendDeleteSession(sessionId, err); });
+    return guarded(exceptionThrown, true, false,
+                   [&] { return m_protocol->sendDeleteSession(sessionId, err); });
 }
 
 bool NimbClickerAPI::createVoteHttpRequest(const std::string &)
@@ -298,7 +306,8 @@ std::string NimbClickerAPI::createInstructorRegistrationRecord(const QJsonObject
                                                                bool freshTransport)
 {
     return guarded(exceptionThrown, false, true, [&] {
-        return m_protocol->createInstructorRegistrationRecord(record, text, waitForReply, err, freshTransport);
+        return m_protocol->createInstructorRegistrationRecord(record, text, waitForReply, err,
+                                                              freshTransport);
     });
 }
 
@@ -307,13 +316,14 @@ std::string NimbClickerAPI::updateInstructorRegistrationRecord(const QJsonObject
                                                                bool freshTransport)
 {
     return guarded(exceptionThrown, false, true, [&] {
-        return m_protocol->updateInstructorRegistrationRecord(record, text, waitForReply, err, freshTransport);
+        return m_protocol->updateInstructorRegistrationRecord(record, text, waitForReply, err,
+                                                              freshTransport);
     });
 }
 
-std::string NimbClickerAPI::instructorRegistrationRecordUponLaunch(const QJsonObject &record, const QString &text,
-                                                                   bool waitForReply, ErrResp &err,
-                                                                   bool freshTransport)
+std::string NimbClickerAPI::instructorRegistrationRecordUponLaunch(const QJsonObject &record,
+                                                                   const QString &text, bool waitForReply,
+                                                                   ErrResp &err, bool freshTransport)
 {
     return guarded(exceptionThrown, false, true, [&] {
         return m_protocol->instructorRegistrationRecordUponLaunch(record, text, waitForReply, err,

@@ -2,9 +2,8 @@
 
 #include "cloud/inimbclickerapi.h"
 
-#include <boost/thread/thread.hpp>
-
 #include <atomic>
+#include <boost/thread/thread.hpp>
 #include <memory>
 
 class BallotixNimbManager;
@@ -27,18 +26,19 @@ public:
     // events: the cloud source's bridge (null: nothing is reported). The
     // sleeper and the interfaces are for tests; null gives the engine's
     // sleeper and the machine's interfaces.
-    NimbClickerAPI(BaseManagementEventsQt *events, BallotixNimbManager *manager, IProtocolNimbClicker *protocol,
-                   bool webAndCloudSources, ISleeper *sleeper = nullptr, INetworkInterfaces *interfaces = nullptr);
+    NimbClickerAPI(BaseManagementEventsQt *events, BallotixNimbManager *manager,
+                   IProtocolNimbClicker *protocol, bool webAndCloudSources, ISleeper *sleeper = nullptr,
+                   INetworkInterfaces *interfaces = nullptr);
     ~NimbClickerAPI() override;
 
     bool pingWS() override;
     std::string login(const std::string &email, const std::string &password, ErrResp &err) override;
     std::string instructorAccountCreation(const std::string &institutionId, const std::string &discipline,
-                                                  const std::string &primaryRole, const std::string &firstName,
-                                                  const std::string &lastName, const std::string &email,
-                                                  const std::string &password, ErrResp &err) override;
+                                          const std::string &primaryRole, const std::string &firstName,
+                                          const std::string &lastName, const std::string &email,
+                                          const std::string &password, ErrResp &err) override;
     std::string keepConnectionAlive(const std::string &email, const std::string &password,
-                                            ErrResp &err) override;
+                                    ErrResp &err) override;
     QJsonArray getCourseDisciplines(ErrResp &err) override;
     QJsonArray getPrimaryRoles(QJsonArray &roleIds, ErrResp &err) override;
     std::string getRegisteredForWebClickerId(const QString &webClickerId) override;
@@ -47,7 +47,7 @@ public:
     std::string fetchOneCourse(const std::string &courseId, ErrResp &err) override;
     std::string fetchOneCourseRoster(const std::string &courseId, bool asynchronous, ErrResp &err) override;
     std::string fetchOneInstitutionPrivacyInfo(const std::string &institutionId, bool asynchronous,
-                                                       ErrResp &err) override;
+                                               ErrResp &err) override;
     AsynchHttpRequest *getCourseHttpRequest() override;
     AsynchHttpRequest *getSessionHttpRequest() override;
     std::string requestArchiveNimbCourse(const std::string &courseId, ErrResp &err) override;
@@ -55,9 +55,9 @@ public:
     std::string startSession(WebServerCourse course, const QUuid &session, ErrResp &err) override;
     std::string closeSession(WebServerCourse course, ErrResp &err) override;
     std::string startPolling(IVoteSessionMutators *voteSession, const int &sourceId,
-                                     SessionsParameters *params) override;
+                             SessionsParameters *params) override;
     std::string sendScreenshot(IVoteSessionMutators *voteSession, const int &sourceId,
-                                       SessionsParameters *params) override;
+                               SessionsParameters *params) override;
     std::string stopPolling(SessionsParameters *params) override;
     std::string FetchVotes(const std::string &sessionId) override;
     std::string registerInstructorZOR(RegisterInstrParameters *params) override;
@@ -70,23 +70,23 @@ public:
     std::string passwordReset(QJsonObject &input, ErrResp &err) override;
     std::string updatePassword(QJsonObject &input, ErrResp &err) override;
     std::string sendCorrectAnswer(const QString &text, const unsigned int &number, QUuid sessionChoice,
-                                          NimbQuestion *question, bool flag) override;
+                                  NimbQuestion *question, bool flag) override;
     std::string sendDeleteQuestion(NimbQuestion *question, ErrResp &err) override;
     std::string sendDeleteSession(QUuid sessionId, ErrResp &err) override;
     bool createVoteHttpRequest(const std::string &sessionId) override;
     std::string createInstructorRegistrationRecord(const QJsonObject &record, const QString &text,
-                                                           bool waitForReply, ErrResp &err,
-                                                           bool freshTransport) override;
+                                                   bool waitForReply, ErrResp &err,
+                                                   bool freshTransport) override;
     std::string updateInstructorRegistrationRecord(const QJsonObject &record, const QString &text,
-                                                           bool waitForReply, ErrResp &err,
-                                                           bool freshTransport) override;
+                                                   bool waitForReply, ErrResp &err,
+                                                   bool freshTransport) override;
     std::string instructorRegistrationRecordUponLaunch(const QJsonObject &record, const QString &text,
-                                                               bool waitForReply, ErrResp &err,
-                                                               bool freshTransport) override;
+                                                       bool waitForReply, ErrResp &err,
+                                                       bool freshTransport) override;
     std::string getInstructorRegistrationServerTime(QJsonObject &input, bool waitForReply, ErrResp &err,
-                                                            bool freshTransport) override;
+                                                    bool freshTransport) override;
     std::string sendEventBeacon(const QJsonObject &beacon, const QString &text, bool waitForReply,
-                                        ErrResp &err, bool freshTransport) override;
+                                ErrResp &err, bool freshTransport) override;
 
     NimbBaseManagement *baseManagement() const { return m_baseManagement; }
     ConnectNimbBase *connector() const { return m_connect; }
@@ -97,8 +97,7 @@ private:
     void launchConnect();
     // Runs call; on NimbClickerException logs, reports the base lost when
     // baseLost, and returns failure.
-    template <typename T, typename Call>
-    T guarded(T failure, bool baseLost, bool registration, Call call);
+    template <typename T, typename Call> T guarded(T failure, bool baseLost, bool registration, Call call);
     void logStoredAccount();
 
     IProtocolNimbClicker *m_protocol;

@@ -81,17 +81,15 @@ std::string ProtocolNimbClicker::login(const std::string &email, const std::stri
     return std8(m_credentials->requestLogin(qt(email), qt(password), err));
 }
 
-std::string ProtocolNimbClicker::instructorAccountCreation(const std::string &institutionId,
-                                                           const std::string &discipline,
-                                                           const std::string &primaryRole,
-                                                           const std::string &firstName,
-                                                           const std::string &lastName, const std::string &email,
-                                                           const std::string &password, ErrResp &err)
+std::string ProtocolNimbClicker::instructorAccountCreation(
+    const std::string &institutionId, const std::string &discipline, const std::string &primaryRole,
+    const std::string &firstName, const std::string &lastName, const std::string &email,
+    const std::string &password, ErrResp &err)
 {
     QMutexLocker lock(&m_mutex);
-    return std8(m_credentials->requestAccountCreation(QUuid(qt(institutionId)), qt(discipline), qt(primaryRole),
-                                                      qt(firstName), qt(lastName), qt(email), qt(password),
-                                                      err));
+    return std8(m_credentials->requestAccountCreation(QUuid(qt(institutionId)), qt(discipline),
+                                                      qt(primaryRole), qt(firstName), qt(lastName), qt(email),
+                                                      qt(password), err));
 }
 
 std::string ProtocolNimbClicker::keepConnectionAlive(const std::string &email, const std::string &password,
@@ -150,7 +148,8 @@ std::string ProtocolNimbClicker::fetchOneInstitutionPrivacyInfo(const std::strin
                                                                 bool asynchronous, ErrResp &err)
 {
     QMutexLocker lock(&m_mutex);
-    return std8(m_course->requestOneInstitutionPrivacyInfo(m_credentials, qt(institutionId), asynchronous, err));
+    return std8(
+        m_course->requestOneInstitutionPrivacyInfo(m_credentials, qt(institutionId), asynchronous, err));
 }
 
 AsynchHttpRequest *ProtocolNimbClicker::getCourseHttpRequest()
@@ -237,7 +236,8 @@ std::string ProtocolNimbClicker::startPolling(IVoteSessionMutators *, const int 
     return std8(reply);
 }
 
-std::string ProtocolNimbClicker::sendScreenshot(IVoteSessionMutators *, const int &, SessionsParameters *params)
+std::string ProtocolNimbClicker::sendScreenshot(IVoteSessionMutators *, const int &,
+                                                SessionsParameters *params)
 {
     QMutexLocker lock(&m_mutex);
     if (!storeScreenshot(params))
@@ -379,20 +379,20 @@ bool ProtocolNimbClicker::createVoteHttpRequest(const std::string &)
     return true;
 }
 
-std::string ProtocolNimbClicker::createInstructorRegistrationRecord(const QJsonObject &record, const QString &,
-                                                                    bool waitForReply, ErrResp &err,
-                                                                    bool freshTransport)
+std::string ProtocolNimbClicker::createInstructorRegistrationRecord(const QJsonObject &record,
+                                                                    const QString &, bool waitForReply,
+                                                                    ErrResp &err, bool freshTransport)
 {
     QMutexLocker lock(&m_mutex);
-    const QString reply = m_course->requestInstructorRegistrationCreation(m_credentials, record, !waitForReply,
-                                                                          freshTransport, err);
+    const QString reply = m_course->requestInstructorRegistrationCreation(m_credentials, record,
+                                                                          !waitForReply, freshTransport, err);
     readRegistrationReply(reply, err);
     return std8(reply);
 }
 
-std::string ProtocolNimbClicker::updateInstructorRegistrationRecord(const QJsonObject &record, const QString &,
-                                                                    bool waitForReply, ErrResp &err,
-                                                                    bool freshTransport)
+std::string ProtocolNimbClicker::updateInstructorRegistrationRecord(const QJsonObject &record,
+                                                                    const QString &, bool waitForReply,
+                                                                    ErrResp &err, bool freshTransport)
 {
     QMutexLocker lock(&m_mutex);
     const QString reply = m_course->requestInstructorRegistrationUpdate(m_credentials, record, !waitForReply,
@@ -419,11 +419,12 @@ std::string ProtocolNimbClicker::getInstructorRegistrationServerTime(QJsonObject
     return std8(m_course->requestGetInstructorRegistrationServerTime(m_credentials, freshTransport, err));
 }
 
-std::string ProtocolNimbClicker::sendEventBeacon(const QJsonObject &beacon, const QString &, bool waitForReply,
-                                                 ErrResp &err, bool freshTransport)
+std::string ProtocolNimbClicker::sendEventBeacon(const QJsonObject &beacon, const QString &,
+                                                 bool waitForReply, ErrResp &err, bool freshTransport)
 {
     QMutexLocker lock(&m_mutex);
-    const QString reply = m_course->sendEventBeacon(m_credentials, beacon, !waitForReply, freshTransport, err);
+    const QString reply =
+        m_course->sendEventBeacon(m_credentials, beacon, !waitForReply, freshTransport, err);
     readRegistrationReply(reply, err);
     return std8(reply);
 }

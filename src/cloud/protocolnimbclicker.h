@@ -65,16 +65,18 @@ public:
     std::string sendDeleteSession(QUuid sessionId, ErrResp &err) override;
     bool createVoteHttpRequest(const std::string &sessionId) override;
     std::string createInstructorRegistrationRecord(const QJsonObject &record, const QString &text,
-                                                   bool waitForReply, ErrResp &err, bool freshTransport) override;
+                                                   bool waitForReply, ErrResp &err,
+                                                   bool freshTransport) override;
     std::string updateInstructorRegistrationRecord(const QJsonObject &record, const QString &text,
-                                                   bool waitForReply, ErrResp &err, bool freshTransport) override;
+                                                   bool waitForReply, ErrResp &err,
+                                                   bool freshTransport) override;
     std::string instructorRegistrationRecordUponLaunch(const QJsonObject &record, const QString &text,
                                                        bool waitForReply, ErrResp &err,
                                                        bool freshTransport) override;
     std::string getInstructorRegistrationServerTime(QJsonObject &input, bool waitForReply, ErrResp &err,
                                                     bool freshTransport) override;
-    std::string sendEventBeacon(const QJsonObject &beacon, const QString &text, bool waitForReply, ErrResp &err,
-                                bool freshTransport) override;
+    std::string sendEventBeacon(const QJsonObject &beacon, const QString &text, bool waitForReply,
+                                ErrResp &err, bool freshTransport) override;
     void setInstructorRegistration(IInstructorRegistration *registration) override;
     QString getClientTag() override;
 

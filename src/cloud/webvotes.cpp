@@ -27,5 +27,6 @@ void WebVotes::insertVote(const QString &answer, const QString &studentId)
         return;
     const unsigned char number = sequence++;
     session->addVote(new VoteElement(boost::posix_time::microsec_clock::local_time(), studentId.toStdString(),
-                                     answer.toStdString(), session->getVoteMode(), number, false, false, -1, 0));
+                                     answer.toStdString(), session->getVoteMode(), number, false, false, -1,
+                                     0));
 }

@@ -1,7 +1,6 @@
 #include "core/ballotixvariables.h"
 
-BallotixVariables::BallotixVariables(QObject *parent)
-    : QObject(parent)
+BallotixVariables::BallotixVariables(QObject *parent) : QObject(parent)
 {
     productName = tr("Ballotix Vintaro");
     applicationName = tr("Ballotix Vintaro");

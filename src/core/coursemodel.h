@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QString>
 
-
 class QApplication;
 
 // The application folder layout: "Classes" for the courses, "Resources" with

@@ -62,8 +62,8 @@ QString logTimeText()
         return QDateTime::currentDateTime().toString(QStringLiteral("MM/dd/yyyy hh:mm:ss.z"));
     char text[64];
     const int n = std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d.%lld", local.tm_mon + 1,
-                                local.tm_mday, local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec,
-                                ms < 0 ? ms + 1000 : ms);
+                                local.tm_mday, local.tm_year + 1900, local.tm_hour, local.tm_min,
+                                local.tm_sec, ms < 0 ? ms + 1000 : ms);
     return QString::fromLatin1(text, n > 0 && n < int(sizeof text) ? n : 0);
 }
 

@@ -119,7 +119,8 @@ SingleInstance::Result SingleInstance::acquireSegment(bool locked)
     // the look above missed it: its key file had gone (a cleaned temporary
     // folder), and the file made anew was given the same key. Detached by
     // its last user it is removed, and made again.
-    if (locked && segment.error() == QSharedMemory::AlreadyExists && segment.attach(QSharedMemory::ReadOnly)) {
+    if (locked && segment.error() == QSharedMemory::AlreadyExists &&
+        segment.attach(QSharedMemory::ReadOnly)) {
         BXDEBUG << "freeing a single-instance segment whose key file had gone";
         segment.detach();
         if (create())

@@ -78,7 +78,8 @@ public:
             screen = QGuiApplication::primaryScreen();
         if (!screen)
             return;
-        const QRect place = clearOf(box->frameGeometry().size(), avoid->frameGeometry(), screen->availableGeometry());
+        const QRect place =
+            clearOf(box->frameGeometry().size(), avoid->frameGeometry(), screen->availableGeometry());
         if (place.topLeft() != box->frameGeometry().topLeft())
             box->move(place.topLeft());
     }
@@ -148,7 +149,6 @@ QRect availableNear(const QWidget *window, const QWidget *anchor)
         screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
 }
-
 
 // Shrinks the window to what the screen leaves it, frame included, and
 // gives its frame's size. A minimum larger than the screen (a form's

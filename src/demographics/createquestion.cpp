@@ -24,8 +24,8 @@ QLabel *rightLabel(QWidget *parent, const char *name, Qt::Alignment vertical = Q
 
 QValidator *limitValidator(int limit, QObject *parent)
 {
-    return new QRegExpValidator(QRegExp(QStringLiteral(".{1,%1}").arg(limit), Qt::CaseSensitive, QRegExp::RegExp),
-                                parent);
+    return new QRegExpValidator(
+        QRegExp(QStringLiteral(".{1,%1}").arg(limit), Qt::CaseSensitive, QRegExp::RegExp), parent);
 }
 
 } // namespace
@@ -81,14 +81,19 @@ void Ui_CreateQuestion::retranslateUi(QDialog *dialog)
 {
     headingLabel->setText(CreateQuestion::tr("Heading"));
     const char *texts[] = {QT_TRANSLATE_NOOP("CreateQuestion", "Question Title:"),
-                           QT_TRANSLATE_NOOP("CreateQuestion", "Question:"), "A:", "B:", "C:", "D:", "E:"};
+                           QT_TRANSLATE_NOOP("CreateQuestion", "Question:"),
+                           "A:",
+                           "B:",
+                           "C:",
+                           "D:",
+                           "E:"};
     const char *names[] = {"label", "label_3", "label_5", "label_6", "label_7", "label_8", "label_9"};
     for (int i = 0; i < 7; ++i)
         dialog->findChild<QLabel *>(QLatin1String(names[i]))->setText(CreateQuestion::tr(texts[i]));
 }
 
-CreateQuestion::CreateQuestion(const QStringList &titles, const QStringList &deletedTitles, bool connectButtonBox,
-                               QWidget *parent)
+CreateQuestion::CreateQuestion(const QStringList &titles, const QStringList &deletedTitles,
+                               bool connectButtonBox, QWidget *parent)
     : QDialog(parent), m_titles(titles), m_deletedTitles(deletedTitles)
 {
     setWindowFlags((windowFlags() & ~Qt::WindowMaximizeButtonHint) | Qt::CustomizeWindowHint);
@@ -329,8 +334,9 @@ void EditQuestion::confirm(const QString &text, const QString &buttonText)
         box.setObjectName(QStringLiteral("confirmSaveBox"));
         prepareBox(&box);
         box.setText(text);
-        box.setInformativeText(tr("If you have made any changes to this question's content, it will overwrite the "
-                                  "original question and you will not be able to undo."));
+        box.setInformativeText(
+            tr("If you have made any changes to this question's content, it will overwrite the "
+               "original question and you will not be able to undo."));
         QPushButton *save = box.addButton(buttonText, QMessageBox::AcceptRole);
         box.addButton(tr("Cancel"), QMessageBox::RejectRole);
         box.exec();

@@ -317,8 +317,9 @@ void DemographicsPage::moveLeftClicked()
         box.setObjectName(QStringLiteral("moveLeftBox"));
         prepareBox(&box);
         box.setIcon(QMessageBox::Question);
-        box.setText(tr("Removing questions from your Selected Question list will delete any associated polling "
-                       "results. Are you sure you want to continue?"));
+        box.setText(
+            tr("Removing questions from your Selected Question list will delete any associated polling "
+               "results. Are you sure you want to continue?"));
         QPushButton *yes = box.addButton(tr("Yes"), QMessageBox::AcceptRole);
         box.addButton(tr("No"), QMessageBox::RejectRole);
         box.exec();
@@ -368,7 +369,8 @@ void DemographicsPage::editClicked()
     if (!item || !item->isSelected())
         item = ui.availableList->selectedItems().first();
     const QString key = item->data(keyRole).toString();
-    EditQuestion dialog(m_questionsById.value(key), m_titlesById.values(), m_deletedTitlesById.values(), this);
+    EditQuestion dialog(m_questionsById.value(key), m_titlesById.values(), m_deletedTitlesById.values(),
+                        this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const DemographicsQuestion q = dialog.getQuestion();

@@ -51,7 +51,8 @@ class DemographicsPage : public DemographicsPageBase
 public:
     static constexpr int keyRole = Qt::UserRole + 1;
 
-    DemographicsPage(BallotixSettings *settings, DemographicsSettings *demographics, QWidget *parent = nullptr);
+    DemographicsPage(BallotixSettings *settings, DemographicsSettings *demographics,
+                     QWidget *parent = nullptr);
 
     void retrieveSettings() override;
     bool saveSettings() override;

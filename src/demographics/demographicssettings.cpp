@@ -218,10 +218,11 @@ bool DemographicsSettings::createTables()
 {
     QSqlQuery query(courseDb());
     return run(query,
-               QStringLiteral("CREATE TABLE IF NOT EXISTS demographicsPoll(ROWID integer primary key "
-                              "AUTOINCREMENT,SEEDID integer,TITLE varchar(30),DESCRIPTION varchar(300),CAPTION_A "
-                              "varchar(80),CAPTION_B varchar(80),CAPTION_C varchar(80),CAPTION_D "
-                              "varchar(80),CAPTION_E varchar(80),DELETE_FLAG TEXT NOT NULL DEFAULT 'FALSE')"),
+               QStringLiteral(
+                   "CREATE TABLE IF NOT EXISTS demographicsPoll(ROWID integer primary key "
+                   "AUTOINCREMENT,SEEDID integer,TITLE varchar(30),DESCRIPTION varchar(300),CAPTION_A "
+                   "varchar(80),CAPTION_B varchar(80),CAPTION_C varchar(80),CAPTION_D "
+                   "varchar(80),CAPTION_E varchar(80),DELETE_FLAG TEXT NOT NULL DEFAULT 'FALSE')"),
                "creating the question list") &&
            run(query,
                QStringLiteral("CREATE TABLE IF NOT EXISTS demographicsSettings (ROWID\tINTEGER PRIMARY KEY "
@@ -233,12 +234,13 @@ bool DemographicsSettings::checkVotingTable()
 {
     QSqlQuery query(courseDb());
     const QStringList statements{
-        QStringLiteral("CREATE TABLE IF NOT EXISTS demographicsResponse (ROWID INTEGER PRIMARY KEY "
-                       "AUTOINCREMENT,QUESTION_ID VARCHAR(50),TITLE VARCHAR(30),DESCRIPTION "
-                       "VARCHAR(300),CAPTION_A VARCHAR(80),CAPTION_B VARCHAR(80),CAPTION_C VARCHAR(80),CAPTION_D "
-                       "VARCHAR(80),CAPTION_E VARCHAR(80),REMOTEID VARCHAR(100),VOTE VARCHAR(20),FIRST_VOTE "
-                       "VARCHAR(50),TOTAL_ATTEMPTS VARCHAR(50),TOTAL_SCORE VARCHAR(50),SCORE_FOR_VOTE "
-                       "VARCHAR(50),TIME_TAKEN VARCHAR(50),FIRST_RESPONSE_TIME VARCHAR(50))"),
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS demographicsResponse (ROWID INTEGER PRIMARY KEY "
+            "AUTOINCREMENT,QUESTION_ID VARCHAR(50),TITLE VARCHAR(30),DESCRIPTION "
+            "VARCHAR(300),CAPTION_A VARCHAR(80),CAPTION_B VARCHAR(80),CAPTION_C VARCHAR(80),CAPTION_D "
+            "VARCHAR(80),CAPTION_E VARCHAR(80),REMOTEID VARCHAR(100),VOTE VARCHAR(20),FIRST_VOTE "
+            "VARCHAR(50),TOTAL_ATTEMPTS VARCHAR(50),TOTAL_SCORE VARCHAR(50),SCORE_FOR_VOTE "
+            "VARCHAR(50),TIME_TAKEN VARCHAR(50),FIRST_RESPONSE_TIME VARCHAR(50))"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS DEMOGRAPHICS_RESPONSE_INDEX_01 ON  demographicsResponse ( "
                        "QUESTION_ID ASC,REMOTEID)")};
     for (const QString &statement : statements) {
@@ -339,11 +341,12 @@ QList<DemographicsQuestion> DemographicsSettings::readCourseList(bool *ok)
 {
     QList<DemographicsQuestion> list;
     QSqlQuery query(courseDb());
-    const bool read = run(query,
-                          QStringLiteral("SELECT SEEDID, %1 FROM demographicsPoll WHERE DELETE_FLAG = 'FALSE' "
-                                         "ORDER BY ROWID ASC")
-                              .arg(QLatin1String(questionColumns)),
-                          "reading the course's questions");
+    const bool read =
+        run(query,
+            QStringLiteral("SELECT SEEDID, %1 FROM demographicsPoll WHERE DELETE_FLAG = 'FALSE' "
+                           "ORDER BY ROWID ASC")
+                .arg(QLatin1String(questionColumns)),
+            "reading the course's questions");
     while (read && query.next())
         list << questionFrom(query);
     if (ok)
@@ -385,8 +388,8 @@ QMap<QString, QString> DemographicsSettings::getQuestionTitle(const QStringList 
     if (openDbConnection()) {
         QSqlQuery query(courseDb());
         query.setForwardOnly(true);
-        const QString statement =
-            QStringLiteral("SELECT SEEDID, TITLE FROM demographicsPoll WHERE SEEDID IS NOT NULL ORDER BY ROWID");
+        const QString statement = QStringLiteral(
+            "SELECT SEEDID, TITLE FROM demographicsPoll WHERE SEEDID IS NOT NULL ORDER BY ROWID");
         BXDEBUG << statement << ids;
         if (run(query, statement, "reading the titles")) {
             while (query.next()) {
@@ -429,8 +432,9 @@ bool DemographicsSettings::saveSelectedQuestions(QList<DemographicsQuestion> que
     if (ok) {
         QSqlQuery query(courseDb());
         ok = run(query, QStringLiteral("DELETE FROM demographicsPoll"), "emptying the course's list");
-        query.prepare(QStringLiteral("INSERT INTO demographicsPoll (SEEDID, %1) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
-                          .arg(QLatin1String(questionColumns)));
+        query.prepare(
+            QStringLiteral("INSERT INTO demographicsPoll (SEEDID, %1) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+                .arg(QLatin1String(questionColumns)));
         for (int i = 0; ok && i < questions.size(); ++i) {
             query.addBindValue(questions.at(i).seedId.trimmed());
             bindTexts(query, questions.at(i));
@@ -461,8 +465,9 @@ bool DemographicsSettings::saveSeedQuestionChanges(QMap<QString, DemographicsQue
             bindTexts(query, it.value());
             ok = run(query, "adding a bank question");
         }
-        query.prepare(QStringLiteral("UPDATE seedQuestions SET TITLE = ?, DESCRIPTION = ?, CAPTION_A = ?, "
-                                     "CAPTION_B = ?, CAPTION_C = ?, CAPTION_D = ?, CAPTION_E = ? WHERE ROWID = ?"));
+        query.prepare(
+            QStringLiteral("UPDATE seedQuestions SET TITLE = ?, DESCRIPTION = ?, CAPTION_A = ?, "
+                           "CAPTION_B = ?, CAPTION_C = ?, CAPTION_D = ?, CAPTION_E = ? WHERE ROWID = ?"));
         for (auto it = edited.cbegin(); ok && it != edited.cend(); ++it) {
             bindTexts(query, it.value());
             query.addBindValue(it.value().seedId.trimmed());
@@ -557,11 +562,13 @@ bool DemographicsSettings::saveVotes(DemographicsQuestion &question, QStringList
     if (ok) {
         QSqlQuery remove(courseDb());
         QSqlQuery insert(courseDb());
-        remove.prepare(QStringLiteral("DELETE FROM demographicsResponse WHERE QUESTION_ID = ? AND REMOTEID = ?"));
-        insert.prepare(QStringLiteral("INSERT INTO demographicsResponse (QUESTION_ID, %1, REMOTEID, VOTE, "
-                                      "FIRST_VOTE, TOTAL_ATTEMPTS, TOTAL_SCORE, SCORE_FOR_VOTE, TIME_TAKEN, "
-                                      "FIRST_RESPONSE_TIME) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                           .arg(QLatin1String(questionColumns)));
+        remove.prepare(
+            QStringLiteral("DELETE FROM demographicsResponse WHERE QUESTION_ID = ? AND REMOTEID = ?"));
+        insert.prepare(
+            QStringLiteral("INSERT INTO demographicsResponse (QUESTION_ID, %1, REMOTEID, VOTE, "
+                           "FIRST_VOTE, TOTAL_ATTEMPTS, TOTAL_SCORE, SCORE_FOR_VOTE, TIME_TAKEN, "
+                           "FIRST_RESPONSE_TIME) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                .arg(QLatin1String(questionColumns)));
         for (int i = 0; ok && i < lines.size(); ++i) {
             const QStringList fields = lines.at(i).split(QLatin1Char(','));
             if (fields.size() < 7)
@@ -603,9 +610,9 @@ QList<DemographicsResponse> DemographicsSettings::getResponses(const QString &se
     QList<DemographicsResponse> list;
     if (openDbConnection()) {
         QSqlQuery query(courseDb());
-        QString statement = QStringLiteral(
-            "SELECT QUESTION_ID, REMOTEID, VOTE, FIRST_VOTE, TOTAL_ATTEMPTS, TOTAL_SCORE, SCORE_FOR_VOTE, "
-            "TIME_TAKEN, FIRST_RESPONSE_TIME, %1 FROM demographicsResponse")
+        QString statement = QStringLiteral("SELECT QUESTION_ID, REMOTEID, VOTE, FIRST_VOTE, TOTAL_ATTEMPTS, "
+                                           "TOTAL_SCORE, SCORE_FOR_VOTE, "
+                                           "TIME_TAKEN, FIRST_RESPONSE_TIME, %1 FROM demographicsResponse")
                                 .arg(QLatin1String(questionColumns));
         query.setForwardOnly(true);
         if (!seedId.isEmpty())
@@ -659,7 +666,8 @@ bool DemographicsSettings::encryptPreviousVotingData()
         update.prepare(QStringLiteral("UPDATE demographicsResponse SET REMOTEID = ? WHERE ROWID = ?"));
         for (int i = 0; ok && i < clear.size(); ++i) {
             bool encrypted = false;
-            const QString cipherText = encryptor->aes256CBCEncode(cipherKey(), clear.at(i).second, &encrypted);
+            const QString cipherText =
+                encryptor->aes256CBCEncode(cipherKey(), clear.at(i).second, &encrypted);
             if (!encrypted || cipherText.isEmpty()) {
                 BXWARNING << "DemographicsSettings: a stored remote ID could not be encrypted";
                 ok = false;
@@ -769,7 +777,8 @@ void DemographicsSettings::portFromXmlToDatabase(const QString &path)
     const QString autoAdvance = root.attribute(QStringLiteral("AutoAdvance")).trimmed().toUpper();
     QMap<QString, QString> values;
     const bool off = autoAdvance == QLatin1String("FALSE");
-    values.insert(QStringLiteral("EnableAutoAdvance"), off ? QStringLiteral("FALSE") : QStringLiteral("TRUE"));
+    values.insert(QStringLiteral("EnableAutoAdvance"),
+                  off ? QStringLiteral("FALSE") : QStringLiteral("TRUE"));
     values.insert(QStringLiteral("AutoAdvanceTimer"), off ? QStringLiteral("00:30") : autoAdvance);
 
     bool ok = openDbConnection() && courseDb().transaction();
@@ -778,8 +787,9 @@ void DemographicsSettings::portFromXmlToDatabase(const QString &path)
         ok = run(query, QStringLiteral("DELETE FROM demographicsPoll"), "emptying the course's list") &&
              putSettings(values);
         BXDEBUG << file << children.size();
-        query.prepare(QStringLiteral("INSERT INTO demographicsPoll (SEEDID, %1) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
-                          .arg(QLatin1String(questionColumns)));
+        query.prepare(
+            QStringLiteral("INSERT INTO demographicsPoll (SEEDID, %1) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+                .arg(QLatin1String(questionColumns)));
         SeedTitles bank(this);
         for (int i = 0; ok && i < children.size(); ++i) {
             const QDomElement element = children.at(i).toElement();

@@ -11,9 +11,9 @@
 #include "core/windowplacement.h"
 #include "gradebook/gradebooktablewidgetitem.h"
 #include "gradebook/gradebookwindowui.h"
-#include "gradebook/rosterfilenotfound.h"
 #include "gradebook/myqprogressdialog.h"
 #include "gradebook/mystyleditemdelegate.h"
+#include "gradebook/rosterfilenotfound.h"
 #include "gradebook/sessionview/sessionviewwindow.h"
 #include "gradebook/studentdetails.h"
 #include "polling/actionlist.h"
@@ -120,9 +120,10 @@ GradebookWindow::GradebookWindow(CourseModel *courseModel, Controller *controlle
                                  ResumeSessionParser *resumeSessionParser, ActionList *actionList,
                                  IDesignStyle *designStyle, BallotixVariables *variables,
                                  QSplashScreen *splashScreen, QWidget *parent)
-    : GradebookWindow(nullptr, std::make_unique<CourseGradebook>(settings, variables, appSettings), courseModel,
-                      controller, zuManager, settings, loans, std::move(settingsWidget), appSettings,
-                      resumeSessionParser, actionList, designStyle, variables, splashScreen, parent)
+    : GradebookWindow(nullptr, std::make_unique<CourseGradebook>(settings, variables, appSettings),
+                      courseModel, controller, zuManager, settings, loans, std::move(settingsWidget),
+                      appSettings, resumeSessionParser, actionList, designStyle, variables, splashScreen,
+                      parent)
 {
 }
 
@@ -137,12 +138,11 @@ GradebookWindow::GradebookWindow(CourseGradebook *gradebook, std::unique_ptr<Cou
       rosterFirstNames((owned ? owned.get() : gradebook)->rosterFirstNames),
       rosterLastNames((owned ? owned.get() : gradebook)->rosterLastNames), ownGradebook(std::move(owned)),
       course(ownGradebook ? ownGradebook.get() : gradebook), model(new QStandardItemModel(this)),
-      tableView(new FreezeTableWidget(model)),
-      statusLabel(new QLabel), courseModel(courseModel), controller(controller), zuManager(zuManager),
-      settings(settings), loans(loans), settingsWidget(std::move(settingsWidget)),
-      options(new BallotixOptions(this)),
-      appSettings(appSettings), resumeSessionParser(resumeSessionParser), actionList(actionList),
-      designStyle(designStyle), variables(variables), splashScreen(splashScreen), ui(new Ui_GradebookWindow),
+      tableView(new FreezeTableWidget(model)), statusLabel(new QLabel), courseModel(courseModel),
+      controller(controller), zuManager(zuManager), settings(settings), loans(loans),
+      settingsWidget(std::move(settingsWidget)), options(new BallotixOptions(this)), appSettings(appSettings),
+      resumeSessionParser(resumeSessionParser), actionList(actionList), designStyle(designStyle),
+      variables(variables), splashScreen(splashScreen), ui(new Ui_GradebookWindow),
       progressDialog(new MyQProgressDialog(this))
 {
     course->setLoadObserver(this);
@@ -502,7 +502,8 @@ void GradebookWindow::itemClicked(const QModelIndex &index)
         const int rosterIndex = row - headerRows - (settings->getUnregisteredShow() ? unregisteredRows : 0);
         const LMSEntry entry = course->getRosterEntries().value(rosterIndex);
         if (entry.studentId.trimmed().toLower() == rowStudentMap.value(row).studentId)
-            dialog.showSpelling(entry.studentId.trimmed(), entry.firstName.trimmed(), entry.lastName.trimmed());
+            dialog.showSpelling(entry.studentId.trimmed(), entry.firstName.trimmed(),
+                                entry.lastName.trimmed());
         dialog.exec();
         // A failed save may have written part of the changes before Cancel.
         if (dialog.registrationChanged || dialog.studentDeleted)
@@ -517,8 +518,8 @@ void GradebookWindow::itemClicked(const QModelIndex &index)
         QCoreApplication::processEvents();
         return;
     }
-    UnregisteredClicker dialog(text, course->getStudentDisplayNames(), course->getStudentIDs(), settings, lectures,
-                               course->registrations(), this);
+    UnregisteredClicker dialog(text, course->getStudentDisplayNames(), course->getStudentIDs(), settings,
+                               lectures, course->registrations(), this);
     dialog.exec();
     if ((dialog.result() == QDialog::Accepted && dialog.m_saved) || dialog.m_removed)
         refreshAfterDialog();
@@ -551,7 +552,8 @@ bool GradebookWindow::loadTableData(bool silent)
     // silent reload (after the settings were saved) asks nothing.
     checkGradebookSetup(!silent);
     if (!LMSManagement::isWizardFilePresent()) {
-        if (course->isRosterFileMissing() && !silent && clsGlobalSettingsXml::getShowGBRosterNotFoundAlert()) {
+        if (course->isRosterFileMissing() && !silent &&
+            clsGlobalSettingsXml::getShowGBRosterNotFoundAlert()) {
             QMessageBox box(QMessageBox::Information, tr("Roster not found."), rosterMissingText(),
                             QMessageBox::NoButton, this, Qt::WindowFlags(5));
             box.setWindowFlags(box.windowFlags() & ~Qt::WindowContextHelpButtonHint);

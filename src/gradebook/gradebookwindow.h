@@ -2,9 +2,9 @@
 
 #include "core/adminwizardconfig.h"
 #include "core/lmsentry.h"
-#include "gradebook/rosterimport/rosterimport.h"
 #include "gradebook/model/coursegradebook.h"
 #include "gradebook/model/studentrowinfo.h"
+#include "gradebook/rosterimport/rosterimport.h"
 #include "remotes/carddata.h"
 #include "sessions/isessionloadcontrol.h"
 #include "shell/startwindow/icourseservicemanager.h"
@@ -69,8 +69,7 @@ public:
     // With a course gradebook of its own.
     GradebookWindow(CourseModel *courseModel, Controller *controller, IWebClickerRegistrations *zuManager,
                     BallotixSettings *settings, SessionLoans *loans, SettingsOpener settingsWidget,
-                    QSettings *appSettings,
-                    ResumeSessionParser *resumeSessionParser, ActionList *actionList,
+                    QSettings *appSettings, ResumeSessionParser *resumeSessionParser, ActionList *actionList,
                     IDesignStyle *designStyle, BallotixVariables *variables, QSplashScreen *splashScreen,
                     QWidget *parent = nullptr);
     ~GradebookWindow() override;
@@ -113,7 +112,10 @@ public:
     {
         course->showStatusMessage(message, labelText, timeoutMs);
     }
-    static QString getQuestionTypeText(const QString &type) { return CourseGradebook::getQuestionTypeText(type); }
+    static QString getQuestionTypeText(const QString &type)
+    {
+        return CourseGradebook::getQuestionTypeText(type);
+    }
 
     // Loading.
     bool loadTableData(bool silent);
@@ -187,7 +189,10 @@ public:
     // file holds none.
     AdminWizardConfig getCurrentAdminWizardConfig(int &index) const;
     const QStringList &getUniqueUnRegisteredList() { return course->getUniqueUnRegisteredList(); }
-    QMap<QString, CardData> getUnregisteredStudentInfo() const { return course->getUnregisteredStudentInfo(); }
+    QMap<QString, CardData> getUnregisteredStudentInfo() const
+    {
+        return course->getUnregisteredStudentInfo();
+    }
     bool appendNewRegistrations(const QMap<QString, QString> &registrations)
     {
         return course->appendNewRegistrations(registrations);

@@ -24,7 +24,6 @@
 
 namespace {
 
-
 // Shown as a sheet of the dialog, as every box of the gradebook.
 bool ask(QWidget *parent, const QString &title, const QString &text, const QString &yes, const QString &no)
 {

@@ -121,7 +121,8 @@ LmsLoginCanvas::LmsLoginCanvas(BallotixSettings *settings, BallotixVariables *va
     // Escape is Cancel, also while the web view, which keeps its keys from
     // the dialog, holds the focus.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, ui->buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::click);
+    connect(escape, &QShortcut::activated, ui->buttonBox->button(QDialogButtonBox::Cancel),
+            &QPushButton::click);
     if (canvasLoginView()) {
         // The view is the module's QWebEngineView: its signals by name.
         connect(ui->widgetLogin, SIGNAL(urlChanged(QUrl)), this, SLOT(urlChanged(QUrl)));

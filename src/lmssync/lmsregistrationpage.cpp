@@ -24,8 +24,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QUrl>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -206,8 +206,8 @@ void Ui_LMSRegistrationPage::useSecondColumn()
 {
     // Stacked, the LMS groups and the options are taller than a 768-pixel
     // screen leaves the settings dialog.
-    for (QWidget *part : std::initializer_list<QWidget *>{groupBox_3, exportUploadOptions, unregisteredOptions,
-                                                          syncingRegisteredRemotesBox}) {
+    for (QWidget *part : std::initializer_list<QWidget *>{groupBox_3, exportUploadOptions,
+                                                          unregisteredOptions, syncingRegisteredRemotesBox}) {
         firstColumn->removeWidget(part);
         secondColumn->insertWidget(secondColumn->count() - 1, part);
     }
@@ -480,7 +480,9 @@ void LMSRegistrationPage::loadSettings()
 void LMSRegistrationPage::cleanPointersType(int id)
 {
     BXDEBUG << "cleanPointersType" << id;
-    const unsigned type = id == storedSourceIndex ? listType() : id == 0 ? unsigned(LMSGeneral) : unsigned(id);
+    const unsigned type = id == storedSourceIndex ? listType()
+                          : id == 0               ? unsigned(LMSGeneral)
+                                                  : unsigned(id);
     if (id < 0 || type == m_lmsType)
         return;
     m_lmsType = type;

@@ -23,7 +23,8 @@ struct ActionList::ActionSpec
     bool enabled = true;
 };
 
-ActionList::ActionList(BallotixVariables *variables, QObject *parent, bool gradebookSyncSwitch, bool lmsSyncSwitch)
+ActionList::ActionList(BallotixVariables *variables, QObject *parent, bool gradebookSyncSwitch,
+                       bool lmsSyncSwitch)
     : QObject(parent), actionParent(parent), variables(variables)
 {
     startText = tr("&Start/ stop polling");

@@ -23,8 +23,8 @@ public:
     // The two switches come from start-up (the build's values there): the
     // gradebook toolbar carries Synchronize (25) with the gradebook-sync
     // switch, Sync Roster and Sync Scores (26, 29) with the LMS-sync switch.
-    explicit ActionList(BallotixVariables *variables, QObject *parent = nullptr, bool gradebookSyncSwitch = false,
-                        bool lmsSyncSwitch = false);
+    explicit ActionList(BallotixVariables *variables, QObject *parent = nullptr,
+                        bool gradebookSyncSwitch = false, bool lmsSyncSwitch = false);
     ~ActionList() override;
 
     enum { SeparatorId = 36 };

@@ -47,8 +47,8 @@ QString DLPointsData::getStudentSessionPoints(const QString &name, const QString
     return DLExportData::formatPoints(found.total);
 }
 
-SessionPoints DLPointsData::sessionPoints(const QString &name, const QString &studentId, const QString &remoteId,
-                                          int sessionIndex) const
+SessionPoints DLPointsData::sessionPoints(const QString &name, const QString &studentId,
+                                          const QString &remoteId, int sessionIndex) const
 {
     clsSession *session = lectures ? lectures->sessions.value(sessionIndex) : nullptr;
     // The gradebook's own count (SessionPoints): a remote lent for the

@@ -24,7 +24,8 @@ public:
         std::function<QString(QWidget *, const QString &, const QString &, const QString &)>;
 
     ExportSessionData(ActionList *actions, BallotixSettings *settings, BallotixVariables *variables,
-                      MultipleClickersWarning *warning, CourseGradebook *gradebook, QWidget *parent = nullptr);
+                      MultipleClickersWarning *warning, CourseGradebook *gradebook,
+                      QWidget *parent = nullptr);
 
     // The save dialog; the platform's by default.
     void setSaveFileChooser(SaveFileChooser chooser) { chooseFile = std::move(chooser); }

@@ -159,7 +159,7 @@ bool SessionChooser::fillSessionTable(bool longDate, bool ticked)
         clsSession *session = exportData->getSession(i);
         const QString date =
             (longDate ? session->getSessionDateLong()
-                        : clsSession::formatDate(session->getSessionDate(), QLocale::LongFormat)) +
+                      : clsSession::formatDate(session->getSessionDate(), QLocale::LongFormat)) +
             QStringLiteral(", ") + session->getSessionTime();
         auto *name = new QTableWidgetItem(session->getSessionName());
         name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);

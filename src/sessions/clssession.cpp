@@ -632,7 +632,7 @@ void clsSession::buildQuestionInfo(const Content &content)
         const QString idxText = p.attribute(tagIdx).trimmed();
         const QString cans = p.attribute(tagCans).trimmed();
         // A BLANK key question has no correct answer, yet keeps its points.
-        const QString correct = isBlankKey(cans) ? QString()
+        const QString correct = isBlankKey(cans)                   ? QString()
                                 : upperType == QLatin1String("MC") ? toChoiceLetter(cans)
                                                                    : cans;
 

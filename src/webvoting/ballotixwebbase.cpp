@@ -1,5 +1,6 @@
 #include "webvoting/ballotixwebbase.h"
 
+#include "cloud/registerinstrparameters.h"
 #include "cloud/webvotes.h"
 #include "core/ballotixvariables.h"
 #include "core/logs.h"
@@ -13,7 +14,6 @@
 #include "webvoting/ballotixzumanager.h"
 #include "webvoting/ballotixzusettings.h"
 #include "webvoting/iwebclickerapi.h"
-#include "cloud/registerinstrparameters.h"
 #include "webvoting/webbasemanagement.h"
 
 #include <QMessageBox>

@@ -39,7 +39,8 @@ void saveScreen(const QString &name)
 {
     QScreen *screen = QGuiApplication::primaryScreen();
     QVERIFY(screen);
-    QVERIFY(screen->grabWindow(0).save(screenshotFolder() + QLatin1Char('/') + name + QStringLiteral(".png")));
+    QVERIFY(
+        screen->grabWindow(0).save(screenshotFolder() + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
 
 } // namespace
@@ -86,7 +87,8 @@ private slots:
         QStringList titles;
         for (QAction *entry : submenu->actions())
             titles << entry->text();
-        QCOMPARE(titles, QStringList({QStringLiteral("&1. Year of study"), QStringLiteral("&2. Home campus")}));
+        QCOMPARE(titles,
+                 QStringList({QStringLiteral("&1. Year of study"), QStringLiteral("&2. Home campus")}));
 
         // Opened as the instructor opens it: the toolbar's options button,
         // then the pointer over "Select demographics question".

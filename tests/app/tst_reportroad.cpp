@@ -6,11 +6,11 @@
 
 #include "app/adapters.h"
 #include "gradebook/gradebookwindow.h"
-#include "shell/startwindow/mainwindow.h"
 #include "polling/warning/multipleclickerswarning.h"
 #include "programfixture.h"
 #include "reports/reports.h"
 #include "sessions/sessionfiles.h"
+#include "shell/startwindow/mainwindow.h"
 #include "support/screenshots.h"
 
 #include <QAction>
@@ -29,12 +29,12 @@ class TestReportRoad : public QObject
 
     static QByteArray twoRemotesOfAnn()
     {
-        const QString question =
-            QStringLiteral(" <p qn=\"Q1\" idx=\"1\" qType=\"MC\" isDel=\"N\" cans=\"A\" anspt=\"1\" anypt=\"0\" "
-                           "resp_a=\"1||1.00\" resp_b=\"1||0.00\">\n"
-                           "  <v id=\"#1A2B3C4D\" lto=\"\" ans=\"A\" tm=\"1\"/>\n"
-                           "  <v id=\"#11111111\" lto=\"\" ans=\"B\" tm=\"1\"/>\n"
-                           "  <v id=\"#22222222\" lto=\"\" ans=\"A\" tm=\"1\"/>\n </p>\n");
+        const QString question = QStringLiteral(
+            " <p qn=\"Q1\" idx=\"1\" qType=\"MC\" isDel=\"N\" cans=\"A\" anspt=\"1\" anypt=\"0\" "
+            "resp_a=\"1||1.00\" resp_b=\"1||0.00\">\n"
+            "  <v id=\"#1A2B3C4D\" lto=\"\" ans=\"A\" tm=\"1\"/>\n"
+            "  <v id=\"#11111111\" lto=\"\" ans=\"B\" tm=\"1\"/>\n"
+            "  <v id=\"#22222222\" lto=\"\" ans=\"A\" tm=\"1\"/>\n </p>\n");
         return sessionXml(QStringLiteral("ssnn=\"Week 1\" perf=\"0\" part=\"1\" minrep=\"1\" "
                                          "MinPart_S=\"at least one question\" spp=\"false\""),
                           question);
@@ -160,8 +160,8 @@ private slots:
         openGradebook->setEnabled(true);
         openGradebook->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(inState(machine, machine->stateGradebookWinShown), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(assembly->gradebookWindow->isBuilt() && assembly->gradebookWindow->isVisible(),
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            assembly->gradebookWindow->isBuilt() && assembly->gradebookWindow->isVisible(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(boxSeen, 20000);
         escape.stop();
         QVERIFY(closedByEscape);

@@ -43,7 +43,6 @@ class TestChartPages : public QObject, private ChartCourse
     Q_OBJECT
 
 private:
-
     QWebEnginePage *page(ChartWebKit *chart) { return WebViewRig::pageOf(chart->webView()); }
 
     // A shown chart with the page of mode loaded and initialised.
@@ -116,10 +115,7 @@ private slots:
         settings->setResultsNumSort(1);
     }
 
-    void cleanup()
-    {
-        closeCourse();
-    }
+    void cleanup() { closeCourse(); }
 
     // The scroll handle: shown, 8 wide, over five sixths of the plot for six
     // answers; hidden for five.

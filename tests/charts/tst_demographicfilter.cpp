@@ -66,7 +66,8 @@ private:
     // one shown as a histogram.
     ChartContainer *mainWindowOn(bool histogram)
     {
-        DemographicsFixture::select(*f->demographics, DemographicsFixture::questions({"Year of study", "Major"}));
+        DemographicsFixture::select(*f->demographics,
+                                    DemographicsFixture::questions({"Year of study", "Major"}));
         const QList<DemographicsQuestion> questions = f->demographics->getAllQuestions();
         DemographicsFixture::answer(*f->demographics, questions.at(0), {{"AAAA0001", ""}});
         DemographicsFixture::answer(*f->demographics, questions.at(1),

@@ -35,7 +35,6 @@
 #include <boost/thread/condition_variable.hpp>
 #include <boost/thread/mutex.hpp>
 #include <boost/thread/thread.hpp>
-
 #include <memory>
 
 namespace nimbbase {
@@ -160,8 +159,9 @@ struct NimbRig
 {
     explicit NimbRig(ProtocolNimbClicker *protocolOf = nullptr, SleeperBoost *sleeper = nullptr,
                      bool registered = true)
-        : protocol(protocolOf ? protocolOf : new TagProtocol), settings(&variables), stack(&events, &settings),
-          manager(&settings), api(nullptr, &manager, protocol.get(), false, &noSleep), actions(&variables),
+        : protocol(protocolOf ? protocolOf : new TagProtocol), settings(&variables),
+          stack(&events, &settings), manager(&settings),
+          api(nullptr, &manager, protocol.get(), false, &noSleep), actions(&variables),
           parameters(new SessionsParameters),
           controller(&settings, &stack, parameters, nullptr, &manager, &actions)
     {

@@ -316,18 +316,22 @@ private slots:
         const QByteArray big(400, 'x');
         const QByteArray atLimit(150, 'y');
         QTest::newRow("200") << 200 << login << false << false << false << -1 << login;
-        QTest::newRow("302 with a log-in body") << 302 << login << false << false << true << 299 << QByteArray();
+        QTest::newRow("302 with a log-in body")
+            << 302 << login << false << false << true << 299 << QByteArray();
         QTest::newRow("302, asynchronous") << 302 << login << false << true << true << 299 << QByteArray();
         QTest::newRow("301 without length") << 301 << login << true << false << true << 299 << QByteArray();
         QTest::newRow("error status keeps its body")
             << 404 << QByteArray(R"({"error":{"code":4}})") << false << false << true
             << int(QNetworkReply::ContentNotFoundError) << QByteArray(R"({"error":{"code":4}})");
         QTest::newRow("at the limit") << 200 << atLimit << false << false << false << -1 << atLimit;
-        QTest::newRow("over the limit by its length") << 200 << big << false << false << true << 299 << QByteArray();
+        QTest::newRow("over the limit by its length")
+            << 200 << big << false << false << true << 299 << QByteArray();
         QTest::newRow("over the limit by the bytes read")
             << 200 << big << true << false << true << 299 << QByteArray();
-        QTest::newRow("over the limit, asynchronous") << 200 << big << true << true << true << 299 << QByteArray();
-        QTest::newRow("error body over the limit") << 500 << big << false << false << true << 299 << QByteArray();
+        QTest::newRow("over the limit, asynchronous")
+            << 200 << big << true << true << true << 299 << QByteArray();
+        QTest::newRow("error body over the limit")
+            << 500 << big << false << false << true << 299 << QByteArray();
     }
 
     void replyStatusAndSize()
@@ -344,9 +348,9 @@ private slots:
         answer.body = body;
         answer.withoutLength = withoutLength;
         if (status / 100 == 3)
-            answer.headers << qMakePair(QByteArray("Location"), rig.url(QStringLiteral("/sarvon/v1/elsewhere"))
-                                                                    .toString()
-                                                                    .toLatin1());
+            answer.headers << qMakePair(
+                QByteArray("Location"),
+                rig.url(QStringLiteral("/sarvon/v1/elsewhere")).toString().toLatin1());
         const QString path = QStringLiteral("/sarvon/v1/roster/course/7");
         rig.peer.script("GET", path, answer);
         Credentials credentials(&rig.protocol);

@@ -2,6 +2,7 @@
 // votes of the question's session, how many fetches a question makes, what a
 // failed set-up leaves, a GUI request held while a collection runs, the
 // frequency check, and the switch that keeps it out of the Controller.
+#include "core/buildswitches.h"
 #include "engine/vote/ivoteelement.h"
 #include "engine/vote/ivotesession.h"
 #include "nimbbaserig.h"
@@ -14,8 +15,6 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QtTest>
-
-#include "core/buildswitches.h"
 
 using namespace nimbbase;
 
@@ -87,15 +86,16 @@ private slots:
             << 104 << QList<QByteArray>{answer("u1", "ab", 3)} << QStringList{"U1=AB"};
         QTest::newRow("numeric keeps its form")
             << 103 << QList<QByteArray>{answer("u1", "3.50", 2)} << QStringList{"U1=3.50"};
-        QTest::newRow("user id upper-cased") << 102 << QList<QByteArray>{answer("ab12", "c")}
-                                             << QStringList{"AB12=C"};
-        QTest::newRow("no question type") << 102 << QList<QByteArray>{answer("u1", "d", 0)}
-                                          << QStringList{"U1=D"};
-        QTest::newRow("empty answer") << 102 << QList<QByteArray>{answer("u1", ""), "[{\"userId\":\"u2\"}]"}
-                                      << QStringList();
+        QTest::newRow("user id upper-cased")
+            << 102 << QList<QByteArray>{answer("ab12", "c")} << QStringList{"AB12=C"};
+        QTest::newRow("no question type")
+            << 102 << QList<QByteArray>{answer("u1", "d", 0)} << QStringList{"U1=D"};
+        QTest::newRow("empty answer")
+            << 102 << QList<QByteArray>{answer("u1", ""), "[{\"userId\":\"u2\"}]"} << QStringList();
         QTest::newRow("one answer fetched five times")
             << 102 << QVector<QByteArray>(5, answer("u1", "A")).toList() << QStringList{"U1=A"};
-        QTest::newRow("A, B, A") << 102 << QList<QByteArray>{answer("u1", "A"), answer("u1", "B"), answer("u1", "A")}
+        QTest::newRow("A, B, A") << 102
+                                 << QList<QByteArray>{answer("u1", "A"), answer("u1", "B"), answer("u1", "A")}
                                  << QStringList{"U1=A", "U1=B", "U1=A"};
         QTest::newRow("no JSON, the loop goes on")
             << 102 << QList<QByteArray>{"Exception thrown", "<html>busy</html>", answer("u1", "e")}
@@ -184,7 +184,8 @@ private slots:
         rig.stack.setProcess(&process);
         // What the question's end does in the polling state.
         QSignalSpy stored(&rig.events, &VoteEventsQtSignals::voteStoppedSignal);
-        connect(&rig.events, &VoteEventsQtSignals::voteStoppedSignal, this, [&] { process.storeData(QString()); });
+        connect(&rig.events, &VoteEventsQtSignals::voteStoppedSignal, this,
+                [&] { process.storeData(QString()); });
 
         cloud.peer->setAnswers(QJsonArray{});
         const int before = fetches();
@@ -192,9 +193,9 @@ private slots:
         QVERIFY(question);
         QVERIFY(rig.stepped->waitEntered(1));
         // Given while the collection sleeps; the next fetch is the final one.
-        cloud.peer->setAnswers(QJsonArray{QJsonObject{{"userId", "late-1"}, {"rawAnswer", "c"}, {"questionType", 1}},
-                                          QJsonObject{{"userId", QJsonValue()}, {"rawAnswer", "a"}},
-                                          QJsonObject{{"rawAnswer", "b"}}});
+        cloud.peer->setAnswers(QJsonArray{
+            QJsonObject{{"userId", "late-1"}, {"rawAnswer", "c"}, {"questionType", 1}},
+            QJsonObject{{"userId", QJsonValue()}, {"rawAnswer", "a"}}, QJsonObject{{"rawAnswer", "b"}}});
         QElapsedTimer clock;
         clock.start();
         rig.controller.stopVoteSession();
@@ -229,8 +230,9 @@ private slots:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<int>("appErrCode");
         QTest::addColumn<QString>("appErrDesc");
-        QTest::newRow("service error") << 200 << QByteArray("{\"error\":{\"code\":3007,\"desc\":\"Course ended\"}}")
-                                       << 3007 << "Course ended";
+        QTest::newRow("service error")
+            << 200 << QByteArray("{\"error\":{\"code\":3007,\"desc\":\"Course ended\"}}") << 3007
+            << "Course ended";
         QTest::newRow("no id") << 200 << QByteArray("{}") << -1 << "";
         QTest::newRow("status 500") << 500 << QByteArray("failed") << -1 << "";
     }
@@ -266,7 +268,8 @@ private slots:
         ErrResp err;
         const std::string id = rig.source->openSession("Physics 101", fixtureCourse, QUuid(), err);
         QVERIFY(!err.bErr);
-        QCOMPARE(QUuid(QString::fromStdString(id)).toString(QUuid::WithoutBraces), QString::fromStdString(id));
+        QCOMPARE(QUuid(QString::fromStdString(id)).toString(QUuid::WithoutBraces),
+                 QString::fromStdString(id));
         QCOMPARE(cloud.peer->requestsTo("GET", sessionPath).last().path.section('/', -1),
                  QString::fromStdString(id));
         rig.source->closeSession(err);
@@ -289,7 +292,8 @@ private slots:
 
         const QString infoPath = QStringLiteral("/sarvon/v6/course/info");
         const QByteArray course =
-            QJsonDocument(CloudPeer::fixture("courses.json").toObject().value("courses").toArray().first().toObject())
+            QJsonDocument(
+                CloudPeer::fixture("courses.json").toObject().value("courses").toArray().first().toObject())
                 .toJson();
         cloud.peer->script("GET", infoPath, {200, course, 0, false, true, 1});
         const int infoBefore = cloud.peer->countRequests("GET", infoPath);
@@ -374,7 +378,8 @@ private slots:
         }
         QCOMPARE(free.count(), 0);
         QVERIFY(free.wait(10000));
-        QVERIFY2(clock.elapsed() >= qint64(seconds + 1) * second, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= qint64(seconds + 1) * second,
+                 qPrintable(QString::number(clock.elapsed())));
     }
 
     // At the production value of the switch the source is built and left

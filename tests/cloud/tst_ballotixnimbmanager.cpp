@@ -47,7 +47,8 @@ public:
     {
         return QString::fromStdString(api->login(email.toStdString(), password.toStdString(), err));
     }
-    QList<WebServerCourse> askOneCourseInfo(const QString &courseId, QStringList &, bool, ErrResp &err) override
+    QList<WebServerCourse> askOneCourseInfo(const QString &courseId, QStringList &, bool,
+                                            ErrResp &err) override
     {
         const std::string reply = api->fetchOneCourse(courseId.toStdString(), err);
         const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(reply)).object();
@@ -116,21 +117,24 @@ private slots:
     {
         QTest::addColumn<QString>("courseId");
         QTest::addColumn<bool>("present");
-        QTest::addColumn<QString>("password"); // empty: no account file
+        QTest::addColumn<QString>("password");       // empty: no account file
         QTest::addColumn<QByteArray>("courseReply"); // empty: the peer's own
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<int>("requests");
         QTest::addColumn<bool>("fileRewritten");
         QTest::newRow("no course id") << "" << true << "pw-ada" << QByteArray() << false << 0 << false;
-        QTest::newRow("no cloud presence") << fixtureCourse << false << "pw-ada" << QByteArray() << false << 0
-                                           << false;
-        QTest::newRow("no account file") << fixtureCourse << true << "" << QByteArray() << false << 0 << false;
-        QTest::newRow("failed log-in") << fixtureCourse << true << "wrong" << QByteArray() << false << 2 << false;
-        QTest::newRow("empty course reply") << fixtureCourse << true << "pw-ada" << QByteArray("{}") << false << 2
-                                            << true;
+        QTest::newRow("no cloud presence")
+            << fixtureCourse << false << "pw-ada" << QByteArray() << false << 0 << false;
+        QTest::newRow("no account file")
+            << fixtureCourse << true << "" << QByteArray() << false << 0 << false;
+        QTest::newRow("failed log-in")
+            << fixtureCourse << true << "wrong" << QByteArray() << false << 2 << false;
+        QTest::newRow("empty course reply")
+            << fixtureCourse << true << "pw-ada" << QByteArray("{}") << false << 2 << true;
         QTest::newRow("unknown course") << QUuid::createUuid().toString(QUuid::WithoutBraces) << true
                                         << "pw-ada" << QByteArray() << false << 2 << true;
-        QTest::newRow("cloud course") << fixtureCourse << true << "pw-ada" << QByteArray() << true << 2 << true;
+        QTest::newRow("cloud course")
+            << fixtureCourse << true << "pw-ada" << QByteArray() << true << 2 << true;
     }
     void courseEnabled()
     {
@@ -145,7 +149,8 @@ private slots:
         ProtocolNimbClicker protocol(false);
         BallotixNimbManager manager(settings.get());
         NimbClickerAPI api(nullptr, &manager, &protocol, true, &sleeper);
-        Controller controller(settings.get(), nullptr, new SessionsParameters, nullptr, &manager, actions.get());
+        Controller controller(settings.get(), nullptr, new SessionsParameters, nullptr, &manager,
+                              actions.get());
         QStringList log;
         FacadeSource source(&api, &log);
         controller.addBaseInterface(&source);
@@ -155,7 +160,8 @@ private slots:
         if (!password.isEmpty())
             storeAccount(QStringLiteral("ada@example.edu"), password);
         if (!courseReply.isEmpty())
-            rig.peer.script("GET", QStringLiteral("/sarvon/v6/course/info"), {200, courseReply, 0, false, false, 1});
+            rig.peer.script("GET", QStringLiteral("/sarvon/v6/course/info"),
+                            {200, courseReply, 0, false, false, 1});
         const QByteArray before = accountFile();
 
         QCOMPARE(manager.isNimbCourseEnabled(), enabled);
@@ -183,7 +189,8 @@ private slots:
     void presenceFollowsTheSource()
     {
         BallotixNimbManager manager(settings.get());
-        Controller controller(settings.get(), nullptr, new SessionsParameters, nullptr, &manager, actions.get());
+        Controller controller(settings.get(), nullptr, new SessionsParameters, nullptr, &manager,
+                              actions.get());
         controller.setCloudPresent(false);
         controller.nimbBaseFound();
         QVERIFY(controller.isCloudPresent());
@@ -199,7 +206,8 @@ private slots:
         ProtocolNimbClicker protocol(false);
         BallotixNimbManager manager(settings.get());
         NimbClickerAPI api(nullptr, &manager, &protocol, BuildSwitches::webAndCloudSources);
-        Controller controller(settings.get(), nullptr, new SessionsParameters, nullptr, &manager, actions.get());
+        Controller controller(settings.get(), nullptr, new SessionsParameters, nullptr, &manager,
+                              actions.get());
         QStringList log;
         FacadeSource source(&api, &log);
         if (BuildSwitches::webAndCloudSources)

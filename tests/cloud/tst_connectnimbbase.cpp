@@ -42,7 +42,8 @@ public:
         case 'B':
             return {{QStringLiteral("eth0"), up, true}, {QStringLiteral("wlan0"), up, true}};
         case 'W':
-            return {{QStringLiteral("eth0"), QNetworkInterface::IsUp, true}, {QStringLiteral("wlan0"), up, true}};
+            return {{QStringLiteral("eth0"), QNetworkInterface::IsUp, true},
+                    {QStringLiteral("wlan0"), up, true}};
         case 'L':
             return {{QStringLiteral("lo"), up | QNetworkInterface::IsLoopBack, true},
                     {QStringLiteral("ppp0"), up | QNetworkInterface::IsPointToPoint, true},
@@ -104,8 +105,8 @@ void writeHeartbeat(const QByteArray &element)
 {
     clsGlobalSettingsXml::resetFirstRead();
     const QByteArray build = "<Build>" + BallotixVariables().buildNumber.toUtf8() + "</Build>\n";
-    WorkingFolder::writeGlobalConfig(build + (element.isNull() ? QByteArray("<NIMB/>\n")
-                                                               : "<NIMB>\n" + element + "\n</NIMB>\n"));
+    WorkingFolder::writeGlobalConfig(
+        build + (element.isNull() ? QByteArray("<NIMB/>\n") : "<NIMB>\n" + element + "\n</NIMB>\n"));
 }
 
 } // namespace
@@ -140,16 +141,24 @@ private slots:
     {
         QTest::addColumn<QString>("scans");
         QTest::addColumn<QString>("verdicts");
-        QTest::newRow("first success at once") << "U" << "P";
-        QTest::newRow("eighth failure from the start") << "DDDDDDDD" << "PPPPPPPA";
-        QTest::newRow("loopback and point-to-point only") << "LLLLLLLL" << "PPPPPPPA";
-        QTest::newRow("loopback address only") << "OOOOOOOO" << "PPPPPPPA";
-        QTest::newRow("fourth failure after a recovery, seventh success")
-            << "UDDDDUUUUUUU" << "PPPPAAAAAAAP";
-        QTest::newRow("a baseline interface down fails for good") << "BWWWWWWWW" << "PPPPAAAAA";
-        QTest::newRow("polling follows the fetch") << "SFSSF" << "PAPPA";
-        QTest::newRow("a failed fetch holds into the scans") << "UFU" << "PAA";
-        QTest::newRow("a good fetch holds into the scans") << "USD" << "PPP";
+        QTest::newRow("first success at once") << "U"
+                                               << "P";
+        QTest::newRow("eighth failure from the start") << "DDDDDDDD"
+                                                       << "PPPPPPPA";
+        QTest::newRow("loopback and point-to-point only") << "LLLLLLLL"
+                                                          << "PPPPPPPA";
+        QTest::newRow("loopback address only") << "OOOOOOOO"
+                                               << "PPPPPPPA";
+        QTest::newRow("fourth failure after a recovery, seventh success") << "UDDDDUUUUUUU"
+                                                                          << "PPPPAAAAAAAP";
+        QTest::newRow("a baseline interface down fails for good") << "BWWWWWWWW"
+                                                                  << "PPPPAAAAA";
+        QTest::newRow("polling follows the fetch") << "SFSSF"
+                                                   << "PAPPA";
+        QTest::newRow("a failed fetch holds into the scans") << "UFU"
+                                                             << "PAA";
+        QTest::newRow("a good fetch holds into the scans") << "USD"
+                                                           << "PPP";
     }
     void presenceScans()
     {
@@ -243,10 +252,18 @@ private slots:
         for (NimbBaseManagement *m : {&management, &silent}) {
             for (const QChar call : calls) {
                 switch (call.toLatin1()) {
-                case 'R': m->resetBaseOpen(); break;
-                case 'F': m->basePingFailed(); break;
-                case 'P': m->basePluggedIn(); break;
-                case 'D': m->baseDisconnected(); break;
+                case 'R':
+                    m->resetBaseOpen();
+                    break;
+                case 'F':
+                    m->basePingFailed();
+                    break;
+                case 'P':
+                    m->basePluggedIn();
+                    break;
+                case 'D':
+                    m->baseDisconnected();
+                    break;
                 }
             }
         }

@@ -99,12 +99,12 @@ private slots:
         QTest::addColumn<bool>("adopted");
         const QByteArray id = "8d5e7c7a-2b1f-4c57-9e55-0e8a8f0d1c21";
         const QByteArray key = "0f1e2d3c-4b5a-4968-8776-a5b4c3d2e1f0";
-        QTest::newRow("account") << 200 << QByteArray("{\"userid\":\"" + id + "\",\"seckey\":\"" + key + "\"}")
+        QTest::newRow("account") << 200
+                                 << QByteArray("{\"userid\":\"" + id + "\",\"seckey\":\"" + key + "\"}")
                                  << true;
-        QTest::newRow("upper-case hex") << 200
-                                        << QByteArray("{\"userid\":\"" + id.toUpper() + "\",\"seckey\":\"" +
-                                                      key.toUpper() + "\"}")
-                                        << true;
+        QTest::newRow("upper-case hex")
+            << 200 << QByteArray("{\"userid\":\"" + id.toUpper() + "\",\"seckey\":\"" + key.toUpper() + "\"}")
+            << true;
         QTest::newRow("redirect with an account")
             << 302 << QByteArray("{\"userid\":\"" + id + "\",\"seckey\":\"" + key + "\"}") << false;
         QTest::newRow("number and array") << 200 << QByteArray(R"({"userid":12345,"seckey":["x"]})") << false;
@@ -142,7 +142,8 @@ private slots:
                  adopted ? QUuid(QStringLiteral("8d5e7c7a-2b1f-4c57-9e55-0e8a8f0d1c21")) : oldId);
         QCOMPARE(credentials.getSecKey(),
                  adopted ? QUuid(QStringLiteral("0f1e2d3c-4b5a-4968-8776-a5b4c3d2e1f0")) : oldKey);
-        QCOMPARE(Credentials::isAccountReply(QJsonDocument::fromJson(body).object()), adopted || status == 302);
+        QCOMPARE(Credentials::isAccountReply(QJsonDocument::fromJson(body).object()),
+                 adopted || status == 302);
     }
 
     void failingLoginIsSentTwice()

@@ -95,19 +95,24 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(received.size(), 3, 10000);
         QCOMPARE(second->getTotalAnswers()->getAnswerOfRemote("PHONE-1"), QStringLiteral("C"));
         QCOMPARE(second->getTotalAnswers()->getAnswerOfRemote("PHONE-2"), QStringLiteral("D"));
-        QCOMPARE(second->getTotalAnswers()->getAnswerOfRemote(remoteText(studentRemote(8))), QStringLiteral("E"));
+        QCOMPARE(second->getTotalAnswers()->getAnswerOfRemote(remoteText(studentRemote(8))),
+                 QStringLiteral("E"));
         QCOMPARE(first->getTotalAnswers()->getTotalVotes(), 2);
         controller.stopVoteSession();
         QTRY_VERIFY_WITH_TIMEOUT(phones->isNimbSessionReady(), 15000);
 
         // Each question was ended in the service, by its own id.
         QStringList ended;
-        for (const CloudPeerRequest &r : cloud.peer->requestsTo("PUT", QStringLiteral("/sarvon/v7/question/end/")))
+        for (const CloudPeerRequest &r :
+             cloud.peer->requestsTo("PUT", QStringLiteral("/sarvon/v7/question/end/")))
             ended << r.path.section('/', -1);
-        QCOMPARE(ended.mid(ended.size() - 2), (QStringList{first->getUuid().toString(QUuid::WithoutBraces),
-                                                           second->getUuid().toString(QUuid::WithoutBraces)}));
+        QCOMPARE(ended.mid(ended.size() - 2),
+                 (QStringList{first->getUuid().toString(QUuid::WithoutBraces),
+                              second->getUuid().toString(QUuid::WithoutBraces)}));
         controller.closeSession();
-        QCOMPARE(cloud.peer->requestsTo("PUT", QStringLiteral("/sarvon/v1/session/end/")).last().path.section('/', -1),
+        QCOMPARE(cloud.peer->requestsTo("PUT", QStringLiteral("/sarvon/v1/session/end/"))
+                     .last()
+                     .path.section('/', -1),
                  sessionId);
         QCOMPARE(stack.getUsageCount(), 0);
         // The engine and the cloud source end before the stack they feed.

@@ -60,7 +60,8 @@ QString describe(const WebServerCourse &c)
         .join('|');
 }
 
-const QString defaults = QStringLiteral("||null|null|||||0|0|0,0,0,0,0,0,0|1|yes|yes|SHOW_ON_QUESTION_END|AA|no");
+const QString defaults =
+    QStringLiteral("||null|null|||||0|0|0,0,0,0,0,0,0|1|yes|yes|SHOW_ON_QUESTION_END|AA|no");
 const QString coursesPath = QStringLiteral("/sarvon/v9/account/course/");
 const QString infoPath = QStringLiteral("/sarvon/v6/course/info");
 
@@ -98,13 +99,10 @@ private slots:
         QTest::addColumn<QByteArray>("object");
         QTest::addColumn<QString>("listed");
         QTest::addColumn<QString>("single");
-        const QByteArray fixture = QJsonDocument(CloudPeer::fixture("courses.json")
-                                                     .toObject()
-                                                     .value("courses")
-                                                     .toArray()
-                                                     .first()
-                                                     .toObject())
-                                       .toJson();
+        const QByteArray fixture =
+            QJsonDocument(
+                CloudPeer::fixture("courses.json").toObject().value("courses").toArray().first().toObject())
+                .toJson();
         const QString physics = QStringLiteral(
             "Physics 101|5e4d3c2b-1a09-4f8e-8d7c-6b5a4f3e2d1c|5e4d3c2b-1a09-4f8e-8d7c-6b5a4f3e2d1c|"
             "6f1c2a9e-3b7d-4e5f-9a0b-1c2d3e4f5a6b|Northfield College|PHY-101|Fall 2026|Physics|"
@@ -115,8 +113,9 @@ private slots:
                                      << "Optics" + defaults << "Optics" + defaults;
         QTest::newRow("settings not an object") << QByteArray(R"({"settings":7})") << defaults << defaults;
         QTest::newRow("settings in part")
-            << QByteArray(R"({"settings":{"baseDisplayMode":3,"sendScreenCapture":false,"baseFrequencyCode2":"D",)"
-                          R"("screenshotVisibility":null}})")
+            << QByteArray(
+                   R"({"settings":{"baseDisplayMode":3,"sendScreenCapture":false,"baseFrequencyCode2":"D",)"
+                   R"("screenshotVisibility":null}})")
             << QStringLiteral("||null|null|||||0|0|0,0,0,0,0,0,0|3|yes|no|SHOW_ON_QUESTION_END|AD|no")
             << QStringLiteral("||null|null|||||0|0|0,0,0,0,0,0,0|3|yes|no|SHOW_ON_QUESTION_END|AD|no");
         QTest::newRow("nine meeting times")
@@ -126,9 +125,9 @@ private slots:
         QTest::newRow("dateArchived null") << QByteArray(R"({"dateArchived":null})") << defaults << defaults;
         QTest::newRow("dateArchived set") << QByteArray(R"({"dateArchived":1790000000000})")
                                           << QString(defaults).replace("|no", "|yes") << defaults;
-        QTest::newRow("id not a UUID") << QByteArray(R"({"id":"course-7","institutionId":"x"})")
-                                       << QStringLiteral("|course-7") + defaults.mid(1)
-                                       << QStringLiteral("|course-7") + defaults.mid(1);
+        QTest::newRow("id not a UUID")
+            << QByteArray(R"({"id":"course-7","institutionId":"x"})")
+            << QStringLiteral("|course-7") + defaults.mid(1) << QStringLiteral("|course-7") + defaults.mid(1);
     }
     void courseObjects()
     {
@@ -181,8 +180,9 @@ private slots:
         const QString institution = QStringLiteral("6f1c2a9e-3b7d-4e5f-9a0b-1c2d3e4f5a6b");
         QCOMPARE(rig.source->askOneInstitutionPrivacyInfo(institution, names, false, err),
                  CloudPeer::fixture("privacy.json").toObject().value("privacyPolicyText").toString());
-        cloud.peer->script("GET", QStringLiteral("/sarvon/v1/institution/privacy/info/"),
-                           {200, R"({"privacyPolicyName":"Policy","privacyPolicyText":null})", 0, false, false, 1});
+        cloud.peer->script(
+            "GET", QStringLiteral("/sarvon/v1/institution/privacy/info/"),
+            {200, R"({"privacyPolicyName":"Policy","privacyPolicyText":null})", 0, false, false, 1});
         QVERIFY(rig.source->askOneInstitutionPrivacyInfo(institution, names, false, err).isEmpty());
     }
 
@@ -212,18 +212,21 @@ private slots:
         else if (operation == "askInstrDetails")
             result = QString::number(rig.source->askInstrDetails().size());
         else if (operation == "askRequestArchiveNimbCourse")
-            result = QString::number(rig.source->askRequestArchiveNimbCourse(fixtureCourse, names, false, err));
+            result =
+                QString::number(rig.source->askRequestArchiveNimbCourse(fixtureCourse, names, false, err));
         else if (operation == "askRequestDeleteNimbCourse")
-            result = QString::number(rig.source->askRequestDeleteNimbCourse(fixtureCourse, names, false, err));
+            result =
+                QString::number(rig.source->askRequestDeleteNimbCourse(fixtureCourse, names, false, err));
         else
             result = rig.source->requestDeleteNimbCourse(fixtureCourse, names, false, err);
         QCOMPARE(result, operation == "requestDeleteNimbCourse" ? QStringLiteral("Network error") : "0");
         const QString product = rig.variables.webProductName;
-        QCOMPARE(answerer.seen,
-                 box ? QStringList{product + "|" + product +
-                                   ": Network or server error|A network or server error has occurred. The server "
-                                   "cannot be reached.\n\nPlease check your internet connection and try again."}
-                     : QStringList());
+        QCOMPARE(
+            answerer.seen,
+            box ? QStringList{product + "|" + product +
+                              ": Network or server error|A network or server error has occurred. The server "
+                              "cannot be reached.\n\nPlease check your internet connection and try again."}
+                : QStringList());
     }
 
     // The replies that count as success, for the requests whose result is
@@ -235,7 +238,8 @@ private slots:
         QStringList names;
         ErrResp err;
         QVERIFY(rig.source->askRequestArchiveNimbCourse(fixtureCourse, names, false, err));
-        cloud.peer->script("DELETE", QStringLiteral("/sarvon/v1/account/course/delete/"), {200, "", 0, false, false, 1});
+        cloud.peer->script("DELETE", QStringLiteral("/sarvon/v1/account/course/delete/"),
+                           {200, "", 0, false, false, 1});
         QVERIFY(!rig.source->askRequestDeleteNimbCourse(fixtureCourse, names, false, err));
 
         QJsonObject found;
@@ -253,11 +257,15 @@ private slots:
         NimbRig rig;
         ErrResp err;
         rig.source->instructorAccountCreation("Grace", "Hopper", "grace@example.edu", "pw-grace",
-                                              "{6F1C2A9E-3B7D-4E5F-9A0B-1C2D3E4F5A6B}", "Physics", "Lecturer", err);
+                                              "{6F1C2A9E-3B7D-4E5F-9A0B-1C2D3E4F5A6B}", "Physics", "Lecturer",
+                                              err);
         QVERIFY(!err.bErr);
         const QJsonObject body =
-            cloud.peer->requestsTo("PUT", QStringLiteral("/sarvon/v3/account/create/facilitator")).last().json();
-        QCOMPARE(body.value("institutionId").toString(), QStringLiteral("6f1c2a9e-3b7d-4e5f-9a0b-1c2d3e4f5a6b"));
+            cloud.peer->requestsTo("PUT", QStringLiteral("/sarvon/v3/account/create/facilitator"))
+                .last()
+                .json();
+        QCOMPARE(body.value("institutionId").toString(),
+                 QStringLiteral("6f1c2a9e-3b7d-4e5f-9a0b-1c2d3e4f5a6b"));
         QCOMPARE(body.value("firstName").toString(), QStringLiteral("Grace"));
         QCOMPARE(body.value("lastName").toString(), QStringLiteral("Hopper"));
         QCOMPARE(body.value("email").toString(), QStringLiteral("grace@example.edu"));
@@ -286,15 +294,17 @@ private slots:
     {
         NimbRig rig;
         QVERIFY(rig.enableCourse());
-        QCOMPARE(rig.source->getNimbProtocolObject(), static_cast<QObject *>(rig.protocol->getCourseHttpRequest()));
+        QCOMPARE(rig.source->getNimbProtocolObject(),
+                 static_cast<QObject *>(rig.protocol->getCourseHttpRequest()));
         QCOMPARE(rig.source->getNimbProtocolAuxObject(),
                  static_cast<QObject *>(rig.protocol->getSessionHttpRequest()));
         QVERIFY(rig.source->getNimbProtocolObject() != rig.source->getNimbProtocolAuxObject());
         QStringList names;
         ErrResp err;
-        QCOMPARE(QJsonDocument::fromJson(rig.source->askOneCourseRoster(fixtureCourse, names, false, err).toUtf8())
-                     .array(),
-                 cloud.peer->roster);
+        QCOMPARE(
+            QJsonDocument::fromJson(rig.source->askOneCourseRoster(fixtureCourse, names, false, err).toUtf8())
+                .array(),
+            cloud.peer->roster);
     }
 
     // Only a check on a cloud course, or a plain one, asks the facade.
@@ -324,9 +334,10 @@ private slots:
         QVERIFY(!rig.source->getRegisteredForWebClickerId("1A2B3C4D", QString("S1"), QString("Byron"),
                                                           QString("Ada"), QString(), nullptr));
         QVERIFY(rig.source->askUnivList("12345", nullptr).isEmpty());
-        QCOMPARE(answerer.seen, QStringList{"|Invalid Institution Zip/Postal Code|Please check the Institution "
-                                            "ZIP/Postal Code entered; or contact support if you feel the "
-                                            "information is correct but does not exist in the database."});
+        QCOMPARE(answerer.seen,
+                 QStringList{"|Invalid Institution Zip/Postal Code|Please check the Institution "
+                             "ZIP/Postal Code entered; or contact support if you feel the "
+                             "information is correct but does not exist in the database."});
         QVERIFY(!rig.source->RegisterInstructor("Physics 101"));
         QVERIFY(!rig.source->deleteWebCourse("Physics 101"));
         QVERIFY(rig.source->renameWebCourse("Physics 101", "Physics 102"));

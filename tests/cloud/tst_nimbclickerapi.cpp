@@ -52,12 +52,16 @@ public:
         raise("login");
         return {};
     }
-    std::string instructorAccountCreation(const std::string &institutionId, const std::string &discipline, const std::string &primaryRole, const std::string &firstName, const std::string &lastName, const std::string &email, const std::string &password, ErrResp &err) override
+    std::string instructorAccountCreation(const std::string &institutionId, const std::string &discipline,
+                                          const std::string &primaryRole, const std::string &firstName,
+                                          const std::string &lastName, const std::string &email,
+                                          const std::string &password, ErrResp &err) override
     {
         raise("instructorAccountCreation");
         return {};
     }
-    std::string keepConnectionAlive(const std::string &email, const std::string &password, ErrResp &err) override
+    std::string keepConnectionAlive(const std::string &email, const std::string &password,
+                                    ErrResp &err) override
     {
         raise("keepConnectionAlive");
         return {};
@@ -97,7 +101,8 @@ public:
         raise("fetchOneCourseRoster");
         return {};
     }
-    std::string fetchOneInstitutionPrivacyInfo(const std::string &institutionId, bool asynchronous, ErrResp &err) override
+    std::string fetchOneInstitutionPrivacyInfo(const std::string &institutionId, bool asynchronous,
+                                               ErrResp &err) override
     {
         raise("fetchOneInstitutionPrivacyInfo");
         return {};
@@ -132,12 +137,14 @@ public:
         raise("closeSession");
         return {};
     }
-    std::string startPolling(IVoteSessionMutators *voteSession, const int &sourceId, SessionsParameters *params) override
+    std::string startPolling(IVoteSessionMutators *voteSession, const int &sourceId,
+                             SessionsParameters *params) override
     {
         raise("startPolling");
         return {};
     }
-    std::string sendScreenshot(IVoteSessionMutators *voteSession, const int &sourceId, SessionsParameters *params) override
+    std::string sendScreenshot(IVoteSessionMutators *voteSession, const int &sourceId,
+                               SessionsParameters *params) override
     {
         raise("sendScreenshot");
         return {};
@@ -197,7 +204,8 @@ public:
         raise("updatePassword");
         return {};
     }
-    std::string sendCorrectAnswer(const QString &text, const unsigned int &number, QUuid sessionChoice, NimbQuestion *question, bool flag) override
+    std::string sendCorrectAnswer(const QString &text, const unsigned int &number, QUuid sessionChoice,
+                                  NimbQuestion *question, bool flag) override
     {
         raise("sendCorrectAnswer");
         return {};
@@ -217,32 +225,43 @@ public:
         raise("createVoteHttpRequest");
         return {};
     }
-    std::string createInstructorRegistrationRecord(const QJsonObject &record, const QString &text, bool waitForReply, ErrResp &err, bool freshTransport) override
+    std::string createInstructorRegistrationRecord(const QJsonObject &record, const QString &text,
+                                                   bool waitForReply, ErrResp &err,
+                                                   bool freshTransport) override
     {
         raise("createInstructorRegistrationRecord");
         return {};
     }
-    std::string updateInstructorRegistrationRecord(const QJsonObject &record, const QString &text, bool waitForReply, ErrResp &err, bool freshTransport) override
+    std::string updateInstructorRegistrationRecord(const QJsonObject &record, const QString &text,
+                                                   bool waitForReply, ErrResp &err,
+                                                   bool freshTransport) override
     {
         raise("updateInstructorRegistrationRecord");
         return {};
     }
-    std::string instructorRegistrationRecordUponLaunch(const QJsonObject &record, const QString &text, bool waitForReply, ErrResp &err, bool freshTransport) override
+    std::string instructorRegistrationRecordUponLaunch(const QJsonObject &record, const QString &text,
+                                                       bool waitForReply, ErrResp &err,
+                                                       bool freshTransport) override
     {
         raise("instructorRegistrationRecordUponLaunch");
         return {};
     }
-    std::string getInstructorRegistrationServerTime(QJsonObject &input, bool waitForReply, ErrResp &err, bool freshTransport) override
+    std::string getInstructorRegistrationServerTime(QJsonObject &input, bool waitForReply, ErrResp &err,
+                                                    bool freshTransport) override
     {
         raise("getInstructorRegistrationServerTime");
         return {};
     }
-    std::string sendEventBeacon(const QJsonObject &beacon, const QString &text, bool waitForReply, ErrResp &err, bool freshTransport) override
+    std::string sendEventBeacon(const QJsonObject &beacon, const QString &text, bool waitForReply,
+                                ErrResp &err, bool freshTransport) override
     {
         raise("sendEventBeacon");
         return {};
     }
-    void setInstructorRegistration(IInstructorRegistration *registration) override { m_instructorRegistration = registration; }
+    void setInstructorRegistration(IInstructorRegistration *registration) override
+    {
+        m_instructorRegistration = registration;
+    }
     QString getClientTag() override { return QString(); }
 };
 
@@ -279,38 +298,70 @@ class TestNimbClickerAPI : public QObject
         const auto array = [](const QJsonArray &arr) {
             return QString::fromUtf8(QJsonDocument(arr).toJson(QJsonDocument::Compact));
         };
-        if (op == "login") return text(api.login(a, b, err));
-        if (op == "instructorAccountCreation") return text(api.instructorAccountCreation(a, a, a, a, a, a, b, err));
-        if (op == "keepConnectionAlive") return text(api.keepConnectionAlive(a, b, err));
-        if (op == "getCourseDisciplines") return array(api.getCourseDisciplines(err));
-        if (op == "getPrimaryRoles") return array(api.getPrimaryRoles(ids, err));
-        if (op == "getRegisteredForWebClickerId") return text(api.getRegisteredForWebClickerId(QStringLiteral("x")));
-        if (op == "GetUnivZOR") return text(api.GetUnivZOR(a));
-        if (op == "fetchCourseList") return text(api.fetchCourseList());
-        if (op == "fetchOneCourse") return text(api.fetchOneCourse(a, err));
-        if (op == "fetchOneCourseRoster") return text(api.fetchOneCourseRoster(a, false, err));
-        if (op == "fetchOneInstitutionPrivacyInfo") return text(api.fetchOneInstitutionPrivacyInfo(a, false, err));
-        if (op == "requestArchiveNimbCourse") return text(api.requestArchiveNimbCourse(a, err));
-        if (op == "requestDeleteNimbCourse") return text(api.requestDeleteNimbCourse(a, err));
-        if (op == "startSession") return text(api.startSession(course, QUuid(), err));
-        if (op == "closeSession") return text(api.closeSession(course, err));
-        if (op == "startPolling") return text(api.startPolling(nullptr, 0, nullptr));
-        if (op == "sendScreenshot") return text(api.sendScreenshot(nullptr, 0, nullptr));
-        if (op == "stopPolling") return text(api.stopPolling(nullptr));
-        if (op == "FetchVotes") return text(api.FetchVotes(a));
-        if (op == "registerInstructorZOR") return text(api.registerInstructorZOR(nullptr));
-        if (op == "deleteCourse") return text(api.deleteCourse(a, done));
-        if (op == "renameCourse") return text(api.renameCourse(a, b));
-        if (op == "createCourse") return text(api.createCourse(course, err));
-        if (op == "searchInstitutions") return text(api.searchInstitutions(object, QStringLiteral("x"), err));
-        if (op == "getInstructorProfile") return text(api.getInstructorProfile(object, err));
-        if (op == "setInstructorProfile") return text(api.setInstructorProfile(object, err));
-        if (op == "passwordReset") return text(api.passwordReset(object, err));
-        if (op == "updatePassword") return text(api.updatePassword(object, err));
-        if (op == "sendCorrectAnswer") return text(api.sendCorrectAnswer(QString(), 0, QUuid(), nullptr, false));
-        if (op == "sendDeleteQuestion") return text(api.sendDeleteQuestion(nullptr, err));
-        if (op == "sendDeleteSession") return text(api.sendDeleteSession(QUuid(), err));
-        if (op == "createVoteHttpRequest") return api.createVoteHttpRequest(a) ? "true" : "false";
+        if (op == "login")
+            return text(api.login(a, b, err));
+        if (op == "instructorAccountCreation")
+            return text(api.instructorAccountCreation(a, a, a, a, a, a, b, err));
+        if (op == "keepConnectionAlive")
+            return text(api.keepConnectionAlive(a, b, err));
+        if (op == "getCourseDisciplines")
+            return array(api.getCourseDisciplines(err));
+        if (op == "getPrimaryRoles")
+            return array(api.getPrimaryRoles(ids, err));
+        if (op == "getRegisteredForWebClickerId")
+            return text(api.getRegisteredForWebClickerId(QStringLiteral("x")));
+        if (op == "GetUnivZOR")
+            return text(api.GetUnivZOR(a));
+        if (op == "fetchCourseList")
+            return text(api.fetchCourseList());
+        if (op == "fetchOneCourse")
+            return text(api.fetchOneCourse(a, err));
+        if (op == "fetchOneCourseRoster")
+            return text(api.fetchOneCourseRoster(a, false, err));
+        if (op == "fetchOneInstitutionPrivacyInfo")
+            return text(api.fetchOneInstitutionPrivacyInfo(a, false, err));
+        if (op == "requestArchiveNimbCourse")
+            return text(api.requestArchiveNimbCourse(a, err));
+        if (op == "requestDeleteNimbCourse")
+            return text(api.requestDeleteNimbCourse(a, err));
+        if (op == "startSession")
+            return text(api.startSession(course, QUuid(), err));
+        if (op == "closeSession")
+            return text(api.closeSession(course, err));
+        if (op == "startPolling")
+            return text(api.startPolling(nullptr, 0, nullptr));
+        if (op == "sendScreenshot")
+            return text(api.sendScreenshot(nullptr, 0, nullptr));
+        if (op == "stopPolling")
+            return text(api.stopPolling(nullptr));
+        if (op == "FetchVotes")
+            return text(api.FetchVotes(a));
+        if (op == "registerInstructorZOR")
+            return text(api.registerInstructorZOR(nullptr));
+        if (op == "deleteCourse")
+            return text(api.deleteCourse(a, done));
+        if (op == "renameCourse")
+            return text(api.renameCourse(a, b));
+        if (op == "createCourse")
+            return text(api.createCourse(course, err));
+        if (op == "searchInstitutions")
+            return text(api.searchInstitutions(object, QStringLiteral("x"), err));
+        if (op == "getInstructorProfile")
+            return text(api.getInstructorProfile(object, err));
+        if (op == "setInstructorProfile")
+            return text(api.setInstructorProfile(object, err));
+        if (op == "passwordReset")
+            return text(api.passwordReset(object, err));
+        if (op == "updatePassword")
+            return text(api.updatePassword(object, err));
+        if (op == "sendCorrectAnswer")
+            return text(api.sendCorrectAnswer(QString(), 0, QUuid(), nullptr, false));
+        if (op == "sendDeleteQuestion")
+            return text(api.sendDeleteQuestion(nullptr, err));
+        if (op == "sendDeleteSession")
+            return text(api.sendDeleteSession(QUuid(), err));
+        if (op == "createVoteHttpRequest")
+            return api.createVoteHttpRequest(a) ? "true" : "false";
         if (op == "createInstructorRegistrationRecord")
             return text(api.createInstructorRegistrationRecord(object, QString(), true, err, false));
         if (op == "updateInstructorRegistrationRecord")
@@ -319,7 +370,8 @@ class TestNimbClickerAPI : public QObject
             return text(api.instructorRegistrationRecordUponLaunch(object, QString(), true, err, false));
         if (op == "getInstructorRegistrationServerTime")
             return text(api.getInstructorRegistrationServerTime(object, true, err, false));
-        if (op == "sendEventBeacon") return text(api.sendEventBeacon(object, QString(), true, err, false));
+        if (op == "sendEventBeacon")
+            return text(api.sendEventBeacon(object, QString(), true, err, false));
         qFatal("unknown operation %s", qPrintable(op));
         return QString();
     }
@@ -341,23 +393,24 @@ private slots:
         const QString thrown = QStringLiteral("Exception thrown");
         const QString protocolLine = QStringLiteral("NIMB Clicker Protocol Exception catch");
         const QString registrationLine = QStringLiteral("Instructor Registration Protocol Exception catch");
-        for (const char *op : {"login", "instructorAccountCreation", "keepConnectionAlive",
-                               "getRegisteredForWebClickerId", "fetchCourseList", "fetchOneCourse",
-                               "fetchOneCourseRoster", "fetchOneInstitutionPrivacyInfo",
-                               "requestArchiveNimbCourse", "requestDeleteNimbCourse"})
+        for (const char *op :
+             {"login", "instructorAccountCreation", "keepConnectionAlive", "getRegisteredForWebClickerId",
+              "fetchCourseList", "fetchOneCourse", "fetchOneCourseRoster", "fetchOneInstitutionPrivacyInfo",
+              "requestArchiveNimbCourse", "requestDeleteNimbCourse"})
             QTest::newRow(op) << op << network << true << protocolLine;
         for (const char *op : {"getCourseDisciplines", "getPrimaryRoles"})
             QTest::newRow(op) << op << "[]" << true << protocolLine;
-        for (const char *op : {"GetUnivZOR", "startSession", "closeSession", "startPolling", "sendScreenshot",
-                               "stopPolling", "FetchVotes", "registerInstructorZOR", "deleteCourse",
-                               "renameCourse", "createCourse", "searchInstitutions", "getInstructorProfile",
-                               "setInstructorProfile", "passwordReset", "updatePassword", "sendCorrectAnswer",
-                               "sendDeleteQuestion", "sendDeleteSession"})
+        for (const char *op :
+             {"GetUnivZOR", "startSession", "closeSession", "startPolling", "sendScreenshot", "stopPolling",
+              "FetchVotes", "registerInstructorZOR", "deleteCourse", "renameCourse", "createCourse",
+              "searchInstitutions", "getInstructorProfile", "setInstructorProfile", "passwordReset",
+              "updatePassword", "sendCorrectAnswer", "sendDeleteQuestion", "sendDeleteSession"})
             QTest::newRow(op) << op << thrown << true << protocolLine;
-        QTest::newRow("createVoteHttpRequest") << "createVoteHttpRequest" << "true" << false << protocolLine;
+        QTest::newRow("createVoteHttpRequest") << "createVoteHttpRequest"
+                                               << "true" << false << protocolLine;
         for (const char *op : {"createInstructorRegistrationRecord", "updateInstructorRegistrationRecord",
-                               "instructorRegistrationRecordUponLaunch", "getInstructorRegistrationServerTime",
-                               "sendEventBeacon"})
+                               "instructorRegistrationRecordUponLaunch",
+                               "getInstructorRegistrationServerTime", "sendEventBeacon"})
             QTest::newRow(op) << op << thrown << false << registrationLine;
     }
     void failureValues()
@@ -412,8 +465,8 @@ private slots:
         RaisingProtocol protocol;
         BaseManagementEventsQt events;
         QSignalSpy opened(&events, &BaseManagementQtSignals::baseIsOpenSignal);
-        auto api = std::make_unique<NimbClickerAPI>(&events, nullptr, &protocol,
-                                                    BuildSwitches::webAndCloudSources);
+        auto api =
+            std::make_unique<NimbClickerAPI>(&events, nullptr, &protocol, BuildSwitches::webAndCloudSources);
         QTRY_VERIFY_WITH_TIMEOUT(api->connectThreadFinished(), 5000);
         api.reset();
         QCoreApplication::processEvents();

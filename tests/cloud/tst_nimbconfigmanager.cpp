@@ -94,7 +94,8 @@ private slots:
         const QString key = QStringLiteral("\"seckey\":\"0f1e2d3c-4b5a-4968-8776-a5b4c3d2e1f0\"");
         QTest::newRow("ids of another shape")
             << QStringLiteral("{\"userid\":12345,\"seckey\":[\"x\"],\"email\":\"a@b\",\"filler\":\"x\"}");
-        QTest::newRow("no secret key") << QStringLiteral("{\"userid\":\"8d5e7c7a-2b1f-4c57-9e55-0e8a8f0d1c21\"}");
+        QTest::newRow("no secret key")
+            << QStringLiteral("{\"userid\":\"8d5e7c7a-2b1f-4c57-9e55-0e8a8f0d1c21\"}");
         QTest::newRow("user id no UUID") << QStringLiteral("{\"userid\":\"u-1\",%1}").arg(key);
         QTest::newRow("braced user id")
             << QStringLiteral("{\"userid\":\"{8d5e7c7a-2b1f-4c57-9e55-0e8a8f0d1c21}\",%1}").arg(key);

@@ -285,10 +285,12 @@ private slots:
     void registrationReplies()
     {
         QFETCH(QByteArray, reply);
-        rig.peer.script("PUT", QStringLiteral("/v1/instructor/registration/"), {200, reply, 0, false, false, -1});
+        rig.peer.script("PUT", QStringLiteral("/v1/instructor/registration/"),
+                        {200, reply, 0, false, false, -1});
         rig.peer.script("POST", QStringLiteral("/log-event/"), {200, reply, 0, false, false, -1});
         ErrResp create;
-        protocol->createInstructorRegistrationRecord(QJsonObject{{"id", "r"}}, QString(), true, create, false);
+        protocol->createInstructorRegistrationRecord(QJsonObject{{"id", "r"}}, QString(), true, create,
+                                                     false);
         QTEST(create.appErrCode, "appErrCode");
         QTEST(create.appErrDesc, "appErrDesc");
         QTEST(create.bErr, "failed");
@@ -333,7 +335,8 @@ private slots:
         SessionsParameters params;
         protocol->startPolling(nullptr, 0, &params);
         rig.peer.requests.clear();
-        rig.peer.script("GET", QStringLiteral("/sarvon/v6/course/info"), {200, QByteArray(), 0, false, true, 1});
+        rig.peer.script("GET", QStringLiteral("/sarvon/v6/course/info"),
+                        {200, QByteArray(), 0, false, true, 1});
         std::atomic<bool> go{false};
         std::atomic<bool> fetched{false};
         std::string answers;

@@ -46,19 +46,21 @@ private slots:
         QTest::newRow("first answer") << QStringList{"s1=A"} << QStringList{"s1=A#0"};
         QTest::newRow("ten fetches of one answer")
             << QStringList(QVector<QString>(10, QStringLiteral("s1=A")).toList()) << QStringList{"s1=A#0"};
-        QTest::newRow("a changed answer") << QStringList{"s1=A", "s1=A", "s1=B", "s1=B"}
-                                          << QStringList{"s1=A#0", "s1=B#1"};
-        QTest::newRow("back to an earlier answer") << QStringList{"s1=A", "s1=B", "s1=A"}
-                                                   << QStringList{"s1=A#0", "s1=B#1", "s1=A#2"};
-        QTest::newRow("case is a change") << QStringList{"s1=ab", "s1=AB"} << QStringList{"s1=ab#0", "s1=AB#1"};
-        QTest::newRow("two students, one answer") << QStringList{"s1=C", "s2=C", "s1=C"}
-                                                  << QStringList{"s1=C#0", "s2=C#1"};
-        QTest::newRow("ids differing in case") << QStringList{"ab12=D", "AB12=D"}
-                                               << QStringList{"ab12=D#0", "AB12=D#1"};
-        QTest::newRow("an empty answer") << QStringList{"s1=", "s1=", "s1=E"} << QStringList{"s1=#0", "s1=E#1"};
+        QTest::newRow("a changed answer")
+            << QStringList{"s1=A", "s1=A", "s1=B", "s1=B"} << QStringList{"s1=A#0", "s1=B#1"};
+        QTest::newRow("back to an earlier answer")
+            << QStringList{"s1=A", "s1=B", "s1=A"} << QStringList{"s1=A#0", "s1=B#1", "s1=A#2"};
+        QTest::newRow("case is a change")
+            << QStringList{"s1=ab", "s1=AB"} << QStringList{"s1=ab#0", "s1=AB#1"};
+        QTest::newRow("two students, one answer")
+            << QStringList{"s1=C", "s2=C", "s1=C"} << QStringList{"s1=C#0", "s2=C#1"};
+        QTest::newRow("ids differing in case")
+            << QStringList{"ab12=D", "AB12=D"} << QStringList{"ab12=D#0", "AB12=D#1"};
+        QTest::newRow("an empty answer")
+            << QStringList{"s1=", "s1=", "s1=E"} << QStringList{"s1=#0", "s1=E#1"};
         // No student, no vote; the numbers go on from the last vote.
-        QTest::newRow("answers without a student") << QStringList{"=A", "s1=B", " =C", "=D"}
-                                                   << QStringList{"s1=B#0"};
+        QTest::newRow("answers without a student")
+            << QStringList{"=A", "s1=B", " =C", "=D"} << QStringList{"s1=B#0"};
     }
     void intake()
     {

@@ -51,7 +51,10 @@ public:
     std::string fetchCourseList() override { return reply(); }
     std::string fetchOneCourse(const std::string &, ErrResp &) override { return reply(); }
     std::string startSession(WebServerCourse, const QUuid &, ErrResp &) override { return reply(); }
-    std::string startPolling(IVoteSessionMutators *, const int &, SessionsParameters *) override { return {}; }
+    std::string startPolling(IVoteSessionMutators *, const int &, SessionsParameters *) override
+    {
+        return {};
+    }
     std::string stopPolling(SessionsParameters *) override { return {}; }
     std::string closeSession(WebServerCourse, ErrResp &) override { return {}; }
     std::string FetchVotes(const std::string &) override { return reply(); }
@@ -211,7 +214,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     case 1: {
         api->setReply(reply.toStdString());
         QStringList names;
-        if (source->askCourseList(QString(), names, true).size() > reply.count(QLatin1Char('{')) + reply.count('<'))
+        if (source->askCourseList(QString(), names, true).size() >
+            reply.count(QLatin1Char('{')) + reply.count('<'))
             fail("more courses than objects");
         break;
     }

@@ -268,7 +268,8 @@ private slots:
         QCOMPARE(registration.getInstitutionName(), stored);
         const QJsonObject api = RegistrationRig::readState().value("api").toObject();
         QCOMPARE(api.value("institutionName").toString(), stored);
-        QCOMPARE(api.value("institutionId").toString(), QStringLiteral("6f1c2a9e-3b7d-4e5f-9a0b-1c2d3e4f5a6b"));
+        QCOMPARE(api.value("institutionId").toString(),
+                 QStringLiteral("6f1c2a9e-3b7d-4e5f-9a0b-1c2d3e4f5a6b"));
     }
 
     // A send that fails keeps the dialog open on the Registration tab and

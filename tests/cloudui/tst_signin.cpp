@@ -124,8 +124,9 @@ private slots:
                                       {"seckey", ada.secKey.toString(QUuid::WithoutBraces)},
                                       {"email", email}})
                 .toJson();
-        QTest::newRow("redirect with a log-in reply") << email << password << QByteArray("PUT") << login << 302
-                                                      << adaReply << "" << CloudForm::connectionMessage() << 0;
+        QTest::newRow("redirect with a log-in reply")
+            << email << password << QByteArray("PUT") << login << 302 << adaReply << ""
+            << CloudForm::connectionMessage() << 0;
         QTest::newRow("ids of another shape")
             << email << password << QByteArray("PUT") << login << 200
             << QByteArray(R"({"userid":12345,"seckey":["x"],"email":"ada@example.edu","filler":"x"})") << ""

@@ -432,8 +432,8 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(base64Encode(bytes.toStdString())), encoded);
         QCOMPARE(QByteArray::fromStdString(base64Decode(encoded.toStdString())), bytes);
         // The buffer form reads the given length, not up to a zero byte.
-        const std::string fromBuffer =
-            base64EncodeBytes(reinterpret_cast<const unsigned char *>(bytes.constData()), uint32_t(bytes.size()));
+        const std::string fromBuffer = base64EncodeBytes(
+            reinterpret_cast<const unsigned char *>(bytes.constData()), uint32_t(bytes.size()));
         QCOMPARE(QByteArray::fromStdString(fromBuffer), encoded);
     }
 

@@ -106,10 +106,9 @@ private slots:
         bool msOk = false;
         const int ms = clock.at(1).toInt(&msOk);
         QVERIFY2(msOk && ms >= 0 && ms < 1000, line.constData());
-        const QDateTime stamp =
-            QDateTime::fromString(QString::fromLatin1(words.at(1) + ' ' + clock.at(0)),
-                                  QStringLiteral("MM/dd/yyyy hh:mm:ss"))
-                .addMSecs(ms);
+        const QDateTime stamp = QDateTime::fromString(QString::fromLatin1(words.at(1) + ' ' + clock.at(0)),
+                                                      QStringLiteral("MM/dd/yyyy hh:mm:ss"))
+                                    .addMSecs(ms);
         QVERIFY2(stamp.isValid(), line.constData());
         QVERIFY2(before <= stamp && stamp <= after, line.constData());
     }

@@ -960,8 +960,8 @@ private slots:
             state.write(R"({"api": {"applicationId": "app", "institutionId": "inst", "platform": "os",
                                     "platformVersion": "12", "version": "7.28.0"}})");
             state.close();
-            InstructorRegistration registration(nullptr, nullptr, settings.get(), folder.variables.get(), nullptr,
-                                                false, false);
+            InstructorRegistration registration(nullptr, nullptr, settings.get(), folder.variables.get(),
+                                                nullptr, false, false);
             QVERIFY(state.remove());
             registration.setId(QStringLiteral("user"));
             QCOMPARE(settings->getApplicationId(), QStringLiteral("app"));

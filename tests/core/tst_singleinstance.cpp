@@ -10,13 +10,13 @@
 #include <QUuid>
 #include <QtTest>
 
-#include <functional>
-
 #include <sys/ipc.h>
 #include <sys/sem.h>
 #include <sys/shm.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <functional>
 
 namespace {
 

@@ -128,8 +128,8 @@ struct PageRig
         QDir().mkpath(coursePath + QStringLiteral("/SessionData"));
         settings->setCurrentCoursePath(coursePath);
         store = std::make_unique<DemographicsSettings>(settings.get());
-        dialog = std::make_unique<SettingsWidget>(settings.get(), store.get(), variables.get(), nullptr, nullptr,
-                                                  nullptr, nullptr, nullptr);
+        dialog = std::make_unique<SettingsWidget>(settings.get(), store.get(), variables.get(), nullptr,
+                                                  nullptr, nullptr, nullptr, nullptr);
         page = new DemographicsPage(settings.get(), store.get());
         dialog->setDemographicsPage(page);
     }
@@ -191,9 +191,12 @@ private slots:
         QTest::addColumn<bool>("on");
         QTest::addColumn<QString>("shown");
         QTest::newRow("nothing stored") << QString() << QString() << false << "00:30";
-        QTest::newRow("lower-case true") << "true" << "01:40" << true << "01:40";
-        QTest::newRow("other word") << "maybe" << "01:40" << false << "01:40";
-        QTest::newRow("interval not offered") << "TRUE" << "00:35" << true << "02:00";
+        QTest::newRow("lower-case true") << "true"
+                                         << "01:40" << true << "01:40";
+        QTest::newRow("other word") << "maybe"
+                                    << "01:40" << false << "01:40";
+        QTest::newRow("interval not offered") << "TRUE"
+                                              << "00:35" << true << "02:00";
     }
     void loading()
     {
@@ -220,8 +223,9 @@ private slots:
         MessageBoxAnswerer answerer({"Cancel"});
         rig.select(rig.ui().availableList, {"Age"});
         rig.ui().deleteButton->click();
-        QCOMPARE(answerer.seen.value(0), QString("Ballotix Vintaro|Are you sure you want to delete?|Questions that "
-                                                 "are deleted will be permanently removed from Ballotix Vintaro."));
+        QCOMPARE(answerer.seen.value(0),
+                 QString("Ballotix Vintaro|Are you sure you want to delete?|Questions that "
+                         "are deleted will be permanently removed from Ballotix Vintaro."));
         QCOMPARE(rig.ui().availableList->count(), 82);
     }
 
@@ -307,8 +311,9 @@ private slots:
         }
         QVERIFY(!itemNamed(rig.ui().availableList, "Gone"));
         QVERIFY(rig.save());
-        QCOMPARE(query(rig.bank(), "SELECT ROWID || ':' || TITLE || ':' || CAPTION_B || ':' || DELETE_FLAG FROM "
-                                   "seedQuestions WHERE ROWID > 82"),
+        QCOMPARE(query(rig.bank(),
+                       "SELECT ROWID || ':' || TITLE || ':' || CAPTION_B || ':' || DELETE_FLAG FROM "
+                       "seedQuestions WHERE ROWID > 82"),
                  (QStringList{"83:Bicycle:No:FALSE", "84:Zebra::FALSE", "85:Gone::TRUE"}));
         QCOMPARE(rig.courseList(), (QStringList{"Zebra", "Bicycle"}));
         QCOMPARE(query(rig.database(), "SELECT SEEDID FROM demographicsPoll ORDER BY ROWID"),
@@ -325,11 +330,12 @@ private slots:
             rig.select(rig.ui().selectedList, {});
             rig.ui().deleteButton->click();
             rig.ui().editButton->click();
-            QCOMPARE(answerer.seen,
-                     (QStringList{"Ballotix Vintaro|No question selected.\t\t|Please select a question to be "
-                                  "deleted and try again.",
-                                  "Ballotix Vintaro|No question selected.\t\t|Please select a question to edit "
-                                  "and then try again."}));
+            QCOMPARE(
+                answerer.seen,
+                (QStringList{"Ballotix Vintaro|No question selected.\t\t|Please select a question to be "
+                             "deleted and try again.",
+                             "Ballotix Vintaro|No question selected.\t\t|Please select a question to edit "
+                             "and then try again."}));
         }
         // Ticked, then Cancel: still asks.
         QMessageBox *box = rig.page->deleteConfirmBox();
@@ -355,7 +361,8 @@ private slots:
             QVERIFY(!itemNamed(rig.ui().availableList, "Area"));
         }
         QVERIFY(rig.save());
-        QCOMPARE(query(rig.database(), "SELECT Value FROM demographicsSettings WHERE NAME = 'DoNotAskMeForDelete'"),
+        QCOMPARE(query(rig.database(),
+                       "SELECT Value FROM demographicsSettings WHERE NAME = 'DoNotAskMeForDelete'"),
                  QStringList{"TRUE"});
         QCOMPARE(query(rig.bank(), "SELECT ROWID FROM seedQuestions WHERE DELETE_FLAG = 'TRUE'"),
                  (QStringList{"1", "2"}));
@@ -407,7 +414,8 @@ private slots:
         QSqlDatabase::removeDatabase("fail");
         MessageBoxAnswerer answerer;
         QVERIFY(!rig.save());
-        QCOMPARE(answerer.seen, QStringList{"Error writing to disk|The demographic questions could not be saved.|"});
+        QCOMPARE(answerer.seen,
+                 QStringList{"Error writing to disk|The demographic questions could not be saved.|"});
         QVERIFY(rig.dialog->isVisible());
         QCOMPARE(texts(rig.ui().selectedList), (QStringList{"New one", "Age"}));
         QCOMPARE(query(rig.bank(), "SELECT COUNT(*) FROM seedQuestions"), QStringList{"82"});
@@ -489,8 +497,8 @@ private slots:
         QTest::newRow("case") << QStringList{"Age"} << QStringList() << "AGE" << true;
         QTest::newRow("blanks") << QStringList{"Age"} << QStringList() << "  Age " << true;
         QTest::newRow("deleted") << QStringList{"Age"} << QStringList{"Age"} << "Age" << false;
-        QTest::newRow("deleted, kept by another") << QStringList{"Age", "Age"} << QStringList{"Age"} << "age"
-                                                  << true;
+        QTest::newRow("deleted, kept by another")
+            << QStringList{"Age", "Age"} << QStringList{"Age"} << "age" << true;
     }
     void duplicates()
     {
@@ -505,7 +513,8 @@ private slots:
         QCOMPARE(!answerer.seen.isEmpty(), warned);
         QCOMPARE(d.result(), warned ? 0 : int(QDialog::Accepted));
         if (warned) {
-            QVERIFY(answerer.seen.at(0).startsWith("Ballotix Vintaro|This question title is already being used."));
+            QVERIFY(answerer.seen.at(0).startsWith(
+                "Ballotix Vintaro|This question title is already being used."));
         } else {
             QCOMPARE(d.getQuestion().title, title.trimmed());
             QVERIFY(d.isSaveOnly() && !d.isSaveAndAdd());

@@ -126,9 +126,10 @@ struct Course
     }
     QList<DemographicsQuestion> bankRows(const QString &where)
     {
-        const auto table = rows(bank(), QStringLiteral("SELECT ROWID, TITLE, DESCRIPTION, CAPTION_A, CAPTION_B, "
-                                                       "CAPTION_C, CAPTION_D, CAPTION_E FROM seedQuestions ") +
-                                            where);
+        const auto table =
+            rows(bank(), QStringLiteral("SELECT ROWID, TITLE, DESCRIPTION, CAPTION_A, CAPTION_B, "
+                                        "CAPTION_C, CAPTION_D, CAPTION_E FROM seedQuestions ") +
+                             where);
         QList<DemographicsQuestion> out;
         for (const QStringList &row : table)
             out << DemographicsFixture::question(row.at(0), row.at(1), row.mid(3));
@@ -138,8 +139,8 @@ struct Course
     }
     bool saveLines(const QString &seedId, QStringList lines)
     {
-        DemographicsQuestion q = DemographicsFixture::question(seedId, QStringLiteral("Gender"),
-                                                               {QStringLiteral("Male"), QStringLiteral("Female")});
+        DemographicsQuestion q = DemographicsFixture::question(
+            seedId, QStringLiteral("Gender"), {QStringLiteral("Male"), QStringLiteral("Female")});
         return store->saveVotes(q, lines);
     }
 };
@@ -147,10 +148,12 @@ struct Course
 // One remote's answer as the exporter writes it: ten fields.
 QString line(const QString &remote, const QString &answer, const QString &first = QString())
 {
-    return QStringLiteral("#%1,x,7,%2,1.5,00:09,2,%3,00:04,").arg(remote, answer, first.isEmpty() ? answer : first);
+    return QStringLiteral("#%1,x,7,%2,1.5,00:09,2,%3,00:04,")
+        .arg(remote, answer, first.isEmpty() ? answer : first);
 }
 
-const QString stored = QStringLiteral("SELECT QUESTION_ID, REMOTEID, VOTE FROM demographicsResponse ORDER BY ROWID");
+const QString stored =
+    QStringLiteral("SELECT QUESTION_ID, REMOTEID, VOTE FROM demographicsResponse ORDER BY ROWID");
 
 } // namespace
 
@@ -171,12 +174,14 @@ private slots:
         QCOMPARE(byId.first(), (QStringList{"1", "Age"}));
         QCOMPARE(byId.last(), (QStringList{"82", "Youngest Child"}));
         QCOMPARE(column(rows(c.bank(), "SELECT ROWID FROM seedQuestions ORDER BY TITLE")), column(byId));
-        QCOMPARE(rows(c.bank(), "SELECT COUNT(*) FROM seedQuestions WHERE TITLE IS NULL OR DESCRIPTION IS NULL "
-                                "OR CAPTION_A IS NULL OR CAPTION_B IS NULL OR CAPTION_C IS NULL OR CAPTION_D IS "
-                                "NULL OR CAPTION_E IS NULL OR DELETE_FLAG IS NOT 'FALSE'"),
+        QCOMPARE(rows(c.bank(),
+                      "SELECT COUNT(*) FROM seedQuestions WHERE TITLE IS NULL OR DESCRIPTION IS NULL "
+                      "OR CAPTION_A IS NULL OR CAPTION_B IS NULL OR CAPTION_C IS NULL OR CAPTION_D IS "
+                      "NULL OR CAPTION_E IS NULL OR DELETE_FLAG IS NOT 'FALSE'"),
                  QList<QStringList>{{"0"}});
-        QCOMPARE(rows(c.bank(), "SELECT * FROM seedQuestions WHERE ROWID = 40").value(0).mid(0, 8),
-                 (QStringList{"40", "Gender", "What is your gender?", "Male", "Female", "Transgender", "", ""}));
+        QCOMPARE(
+            rows(c.bank(), "SELECT * FROM seedQuestions WHERE ROWID = 40").value(0).mid(0, 8),
+            (QStringList{"40", "Gender", "What is your gender?", "Male", "Female", "Transgender", "", ""}));
     }
 
     void schema()
@@ -185,7 +190,8 @@ private slots:
         QCOMPARE(c.store->getSetting("isRemoteIdEncrypted"), QString()); // nothing open
         QVERIFY(c.store->openDbConnection());
         c.store->closeDbConnections();
-        const QString master = "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name";
+        const QString master =
+            "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name";
         const QList<QStringList> expected{{"index", "DEMOGRAPHICS_RESPONSE_INDEX_01"},
                                           {"table", "demographicsPoll"},
                                           {"table", "demographicsResponse"},
@@ -194,11 +200,12 @@ private slots:
         QCOMPARE(rows(c.database(), "SELECT NAME, Value FROM demographicsSettings"),
                  (QList<QStringList>{{"isRemoteIdEncrypted", "True"}}));
         QCOMPARE(rows(c.database(), "SELECT sql FROM sqlite_master WHERE name = 'demographicsPoll'"),
-                 QList<QStringList>{{"CREATE TABLE demographicsPoll(ROWID integer primary key AUTOINCREMENT,SEEDID "
-                                     "integer,TITLE varchar(30),DESCRIPTION varchar(300),CAPTION_A "
-                                     "varchar(80),CAPTION_B varchar(80),CAPTION_C varchar(80),CAPTION_D "
-                                     "varchar(80),CAPTION_E varchar(80),DELETE_FLAG TEXT NOT NULL DEFAULT "
-                                     "'FALSE')"}});
+                 QList<QStringList>{
+                     {"CREATE TABLE demographicsPoll(ROWID integer primary key AUTOINCREMENT,SEEDID "
+                      "integer,TITLE varchar(30),DESCRIPTION varchar(300),CAPTION_A "
+                      "varchar(80),CAPTION_B varchar(80),CAPTION_C varchar(80),CAPTION_D "
+                      "varchar(80),CAPTION_E varchar(80),DELETE_FLAG TEXT NOT NULL DEFAULT "
+                      "'FALSE')"}});
 
         // A second opening changes nothing.
         QVERIFY(exec(c.database(), {"INSERT INTO demographicsPoll (SEEDID, TITLE) VALUES (5, 'Kept')"}));
@@ -239,10 +246,11 @@ private slots:
         QCOMPARE(rows(c.database(), "SELECT COUNT(*) FROM demographicsSettings"), QList<QStringList>{{"3"}});
         const auto id = rows(c.database(), rowid);
 
-        QMap<QString, QString> values{{"EnableAutoAdvance", "x"}, {"AutoAdvanceTimer", "00:30"}, {"Nope", "FALSE"}};
+        QMap<QString, QString> values{
+            {"EnableAutoAdvance", "x"}, {"AutoAdvanceTimer", "00:30"}, {"Nope", "FALSE"}};
         c.store->getSelectedQuestions(values);
-        QCOMPARE(values, (QMap<QString, QString>{{"EnableAutoAdvance", "FALSE"}, {"AutoAdvanceTimer", "01:15"},
-                                                 {"Nope", ""}}));
+        QCOMPARE(values, (QMap<QString, QString>{
+                             {"EnableAutoAdvance", "FALSE"}, {"AutoAdvanceTimer", "01:15"}, {"Nope", ""}}));
         QCOMPARE(rows(c.database(), rowid), id);
 
         // Another course, another file.
@@ -268,7 +276,8 @@ private slots:
         const QList<DemographicsQuestion> left = c.bankQuestions();
         QCOMPARE(left.size(), 80);
         QVERIFY(!ids(left).contains("1") && !ids(left).contains("40"));
-        QCOMPARE(c.store->getQuestionTitle({"40", "3"}), (QMap<QString, QString>{{"40", "Gender"}, {"3", ""}}));
+        QCOMPARE(c.store->getQuestionTitle({"40", "3"}),
+                 (QMap<QString, QString>{{"40", "Gender"}, {"3", ""}}));
         // An id compares with the integer column as SQLite compares it.
         QCOMPARE(c.store->getQuestionTitle({"040", " 40", "40.0", "4e1", "0x28", "Gender"}),
                  (QMap<QString, QString>{{"040", "Gender"},
@@ -280,7 +289,8 @@ private slots:
         QCOMPARE(c.store->getQuestionTitle({}), (QMap<QString, QString>{}));
 
         // C, A, B back in that order, each row above every earlier one.
-        const auto earlier = rows(c.database(), "SELECT MAX(ROWID) FROM demographicsPoll").value(0).value(0).toInt();
+        const auto earlier =
+            rows(c.database(), "SELECT MAX(ROWID) FROM demographicsPoll").value(0).value(0).toInt();
         const QList<DemographicsQuestion> cab = c.bankRows("WHERE ROWID IN (15, 1, 10) ORDER BY TITLE DESC");
         QVERIFY(c.store->saveSelectedQuestions(cab, {{"EnableAutoAdvance", "TRUE"}}));
         QMap<QString, QString> values{{"EnableAutoAdvance", ""}};
@@ -288,7 +298,8 @@ private slots:
         QCOMPARE(titles(back), (QStringList{"Commute Time", "Children", "Age"}));
         QCOMPARE(back.at(0).captions, cab.at(0).captions);
         QCOMPARE(values.value("EnableAutoAdvance"), QString("TRUE"));
-        QVERIFY(rows(c.database(), "SELECT MIN(ROWID) FROM demographicsPoll").value(0).value(0).toInt() > earlier);
+        QVERIFY(rows(c.database(), "SELECT MIN(ROWID) FROM demographicsPoll").value(0).value(0).toInt() >
+                earlier);
 
         // A flag-deleted question leaves the bank list, not the course list;
         // the next id still counts it.
@@ -332,8 +343,8 @@ private slots:
         // All or nothing: a failing edit takes the additions with it.
         QVERIFY(exec(c.bank(), {"CREATE TRIGGER refuse BEFORE UPDATE ON seedQuestions BEGIN "
                                 "SELECT RAISE(ABORT, 'injected'); END"}));
-        QVERIFY(!c.store->saveSeedQuestionChanges({{"101", DemographicsFixture::question("101", "Third", {})}},
-                                                  {{"2", edited}}, {}));
+        QVERIFY(!c.store->saveSeedQuestionChanges(
+            {{"101", DemographicsFixture::question("101", "Third", {})}}, {{"2", edited}}, {}));
         QCOMPARE(rows(c.bank(), "SELECT COUNT(*) FROM seedQuestions"), QList<QStringList>{{"85"}});
     }
 
@@ -364,7 +375,7 @@ private slots:
     {
         Course c;
         QVERIFY(DemographicsFixture::select(*c.store, {DemographicsFixture::question("1) OR (1=1", "Odd", {}),
-                                                      DemographicsFixture::question("2", "Area", {})}));
+                                                       DemographicsFixture::question("2", "Area", {})}));
         QCOMPARE(c.store->getSeedIds(), QString("1) OR (1=1,2"));
         QCOMPARE(c.bankQuestions().size(), 81);
         QVERIFY(!ids(c.bankQuestions()).contains("2"));
@@ -375,13 +386,15 @@ private slots:
     {
         Course c;
         QVERIFY(c.saveLines(" 40 ", {"#1A2B3C4D , unused,12.5,b,0.5,00:12,3,A,00:07,tail"}));
-        const auto table = rows(c.database(), "SELECT QUESTION_ID, TITLE, CAPTION_B, REMOTEID, VOTE, TOTAL_SCORE, "
-                                              "SCORE_FOR_VOTE, FIRST_RESPONSE_TIME, TOTAL_ATTEMPTS, FIRST_VOTE, "
-                                              "TIME_TAKEN FROM demographicsResponse");
+        const auto table =
+            rows(c.database(), "SELECT QUESTION_ID, TITLE, CAPTION_B, REMOTEID, VOTE, TOTAL_SCORE, "
+                               "SCORE_FOR_VOTE, FIRST_RESPONSE_TIME, TOTAL_ATTEMPTS, FIRST_VOTE, "
+                               "TIME_TAKEN FROM demographicsResponse");
         QCOMPARE(table.size(), 1);
         QStringList row = table.at(0);
         const QString cipher = row.takeAt(3);
-        QCOMPARE(row, (QStringList{"40", "Gender", "Female", "B", "12.5", "0.5", "00:12", "3", "A", "00:07"}));
+        QCOMPARE(row,
+                 (QStringList{"40", "Gender", "Female", "B", "12.5", "0.5", "00:12", "3", "A", "00:07"}));
         QVERIFY(!cipher.contains("1A2B3C4D") && QByteArray::fromHex(cipher.toLatin1()).size() >= 16);
 
         const QList<DemographicsResponse> back = c.store->getResponses("40");
@@ -421,8 +434,9 @@ private slots:
         // All questions, ordered by id as text.
         QVERIFY(c.saveLines("2", {line("11111111", "C")}));
         QVERIFY(c.saveLines("10", {line("11111111", "D")}));
-        QCOMPARE(column(rows(c.database(), "SELECT QUESTION_ID FROM demographicsResponse ORDER BY QUESTION_ID")),
-                 (QStringList{"10", "2", "40", "40"}));
+        QCOMPARE(
+            column(rows(c.database(), "SELECT QUESTION_ID FROM demographicsResponse ORDER BY QUESTION_ID")),
+            (QStringList{"10", "2", "40", "40"}));
         QStringList order;
         for (const DemographicsResponse &r : c.store->getResponses(QString()))
             order << r.questionId;
@@ -461,8 +475,9 @@ private slots:
         const QStringList clear{"DELETE FROM demographicsSettings",
                                 "INSERT INTO demographicsResponse (QUESTION_ID, REMOTEID, VOTE) VALUES "
                                 "('40', '11111111', 'A'), ('40', '22222222', 'B'), ('1', '33333333', 'C')"};
-        QVERIFY(exec(c.database(), clear + QStringList{"CREATE TRIGGER refuse BEFORE UPDATE ON demographicsResponse "
-                                                       "WHEN NEW.ROWID = 2 BEGIN SELECT RAISE(ABORT, 'x'); END"}));
+        QVERIFY(exec(c.database(),
+                     clear + QStringList{"CREATE TRIGGER refuse BEFORE UPDATE ON demographicsResponse "
+                                         "WHEN NEW.ROWID = 2 BEGIN SELECT RAISE(ABORT, 'x'); END"}));
         // An interrupted conversion leaves every ID clear and no flag.
         QVERIFY(c.store->getResponses("40").isEmpty());
         QCOMPARE(column(rows(c.database(), stored), 1), (QStringList{"11111111", "22222222", "33333333"}));
@@ -477,8 +492,9 @@ private slots:
         QCOMPARE(remotes, (QStringList{"11111111", "22222222", "33333333"}));
         const auto converted = rows(c.database(), stored);
         QVERIFY(!column(converted, 1).contains("11111111"));
-        QCOMPARE(rows(c.database(), "SELECT Value FROM demographicsSettings WHERE NAME = 'isRemoteIdEncrypted'"),
-                 QList<QStringList>{{"True"}});
+        QCOMPARE(
+            rows(c.database(), "SELECT Value FROM demographicsSettings WHERE NAME = 'isRemoteIdEncrypted'"),
+            QList<QStringList>{{"True"}});
         QCOMPARE(c.store->getResponses("1").value(0).remoteId, QString("33333333"));
         QCOMPARE(rows(c.database(), stored), converted);
     }
@@ -490,20 +506,25 @@ private slots:
         QTest::addColumn<QString>("timer");
         QTest::addColumn<QStringList>("list"); // seed id:title
         QTest::addColumn<int>("added");        // bank rows the import adds
-        const QByteArray three =
-            "<Q Selected=' TRUE ' Title='Age' Descrip='How old?' A='young' B='old'/>"
-            "<Q Selected='false' Title='Area' Descrip='d'/><!-- note -->"
-            "<Q Selected='true' Title='age' Descrip='lower case' A='x'/>";
-        QTest::newRow("timer") << "<D AutoAdvance=' 00:45 '>" + three + "</D>" << "TRUE" << "00:45"
-                               << QStringList{"1:Age", "83:age"} << 1;
-        QTest::newRow("off") << QByteArray("<D AutoAdvance='false'/>") << "FALSE" << "00:30" << QStringList()
-                             << 0;
-        QTest::newRow("no attribute") << QByteArray("<D/>") << "TRUE" << "" << QStringList() << 0;
-        QTest::newRow("no XML") << QByteArray("not xml") << "TRUE" << "" << QStringList() << 0;
+        const QByteArray three = "<Q Selected=' TRUE ' Title='Age' Descrip='How old?' A='young' B='old'/>"
+                                 "<Q Selected='false' Title='Area' Descrip='d'/><!-- note -->"
+                                 "<Q Selected='true' Title='age' Descrip='lower case' A='x'/>";
+        QTest::newRow("timer") << "<D AutoAdvance=' 00:45 '>" + three + "</D>"
+                               << "TRUE"
+                               << "00:45" << QStringList{"1:Age", "83:age"} << 1;
+        QTest::newRow("off") << QByteArray("<D AutoAdvance='false'/>") << "FALSE"
+                             << "00:30" << QStringList() << 0;
+        QTest::newRow("no attribute") << QByteArray("<D/>") << "TRUE"
+                                      << "" << QStringList() << 0;
+        QTest::newRow("no XML") << QByteArray("not xml") << "TRUE"
+                                << "" << QStringList() << 0;
         // What parsed before the damage is not imported either.
-        QTest::newRow("cut off") << "<D AutoAdvance='01:00'>" + three + "<Q Selected='TRUE' Title='New'/><Q Sel"
-                                 << "TRUE" << "" << QStringList() << 0;
-        QTest::newRow("unclosed") << "<D AutoAdvance='01:00'>" + three << "TRUE" << "" << QStringList() << 0;
+        QTest::newRow("cut off") << "<D AutoAdvance='01:00'>" + three +
+                                        "<Q Selected='TRUE' Title='New'/><Q Sel"
+                                 << "TRUE"
+                                 << "" << QStringList() << 0;
+        QTest::newRow("unclosed") << "<D AutoAdvance='01:00'>" + three << "TRUE"
+                                  << "" << QStringList() << 0;
     }
     void import()
     {
@@ -542,7 +563,8 @@ private slots:
         Course c;
         const int shipped = c.bankRows(QString()).size();
         const QString xml = c.coursePath + "/Demographics.xml";
-        writeFile(xml, "<D><Q Selected='TRUE' Descrip='no title' A='yes'/><Q Selected='TRUE' Title='Age'/></D>");
+        writeFile(xml,
+                  "<D><Q Selected='TRUE' Descrip='no title' A='yes'/><Q Selected='TRUE' Title='Age'/></D>");
         c.store->portFromXmlToDatabase(QString());
         QCOMPARE(ids(c.store->getAllQuestions()), (QStringList{"83", "1"}));
         QCOMPARE(titles(c.store->getAllQuestions()), (QStringList{"", "Age"}));
@@ -564,9 +586,10 @@ private slots:
     void importOutsideBasicPlane()
     {
         Course c;
-        writeFile(c.coursePath + "/Demographics.xml",
-                  "<D><Q Selected='TRUE' Title='Mood &#x1F600;' Descrip='&#128512; or not' A='\xF0\x9F\x98\x80'"
-                  " B='&#x10FFFF;'/></D>");
+        writeFile(
+            c.coursePath + "/Demographics.xml",
+            "<D><Q Selected='TRUE' Title='Mood &#x1F600;' Descrip='&#128512; or not' A='\xF0\x9F\x98\x80'"
+            " B='&#x10FFFF;'/></D>");
         c.store->portFromXmlToDatabase(QString());
         const QList<DemographicsQuestion> imported = c.store->getAllQuestions();
         QCOMPARE(imported.size(), 1);

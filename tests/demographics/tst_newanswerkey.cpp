@@ -318,11 +318,13 @@ private slots:
         if (kind == QLatin1String("store")) {
             path = course + QStringLiteral("/Demographics.sqlite");
             {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("maker"));
+                QSqlDatabase db =
+                    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("maker"));
                 db.setDatabaseName(path);
                 QVERIFY(db.open());
-                QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE IF NOT EXISTS BX_DEMOGRAPHICS_QUESTIONS"
-                                                          "(SeedId text, Title text)")));
+                QVERIFY(
+                    QSqlQuery(db).exec(QStringLiteral("CREATE TABLE IF NOT EXISTS BX_DEMOGRAPHICS_QUESTIONS"
+                                                      "(SeedId text, Title text)")));
                 db.close();
             }
             QSqlDatabase::removeDatabase(QStringLiteral("maker"));

@@ -145,8 +145,7 @@ private:
 // A station library handle opened on one emulated station, with the events it
 // delivers collected. Device is the emulated station's type; the derived
 // fixture plugs it and says how to describe it to the library.
-template <class Device>
-class StationFixtureBase
+template <class Device> class StationFixtureBase
 {
 public:
     explicit StationFixtureBase(const ballotix_timing &timing) { ballotix_timing_set(&timing); }
@@ -189,8 +188,7 @@ protected:
 class StationFixture : public StationFixtureBase<EmulatedStation>
 {
 public:
-    explicit StationFixture(const ballotix_timing &timing = fastTiming())
-        : StationFixtureBase(timing)
+    explicit StationFixture(const ballotix_timing &timing = fastTiming()) : StationFixtureBase(timing)
     {
         device = emulator.plug();
     }

@@ -128,19 +128,18 @@ private slots:
             << "\"0.354\"";
         // Answers just past an edge, where the quotient by the bin width and
         // the product with its inverse truncate to different bins.
-        QTest::newRow("just past an edge") << QList<double>{76, 106.51428571428571, 147.2} << 7 << QStringList{}
-                                           << "" << QList<int>{0, 3, 6} << ""
+        QTest::newRow("just past an edge") << QList<double>{76, 106.51428571428571, 147.2} << 7
+                                           << QStringList{} << "" << QList<int>{0, 3, 6} << ""
                                            << ""
                                            << "";
-        QTest::newRow("just before an edge")
-            << QList<double>{47.9, 99.388888888888872, 114.1} << 9 << QStringList{} << "" << QList<int>{0, 6, 8}
-            << ""
-            << ""
-            << "";
-        QTest::newRow("negative zero") << QList<double>{-0.0} << 2 << QStringList{"-1", "0", "1"} << "[0,1]"
-                                       << QList<int>{1} << "\"0\""
-                                       << "0"
-                                       << "\"0\"";
+        QTest::newRow("just before an edge") << QList<double>{47.9, 99.388888888888872, 114.1} << 9
+                                             << QStringList{} << "" << QList<int>{0, 6, 8} << ""
+                                             << ""
+                                             << "";
+        QTest::newRow("negative zero")
+            << QList<double>{-0.0} << 2 << QStringList{"-1", "0", "1"} << "[0,1]" << QList<int>{1} << "\"0\""
+            << "0"
+            << "\"0\"";
     }
 
     void bins()
@@ -265,7 +264,8 @@ private slots:
         QCOMPARE(histogram.getAnswerCount(), 5);
         for (const char *outsider : {"r02", "r05"}) {
             QCOMPARE(answers.map.value(outsider)->getIndex(), -1);
-            QCOMPARE(answers.map.value(outsider)->getShowableAnswer(), answers.map.value(outsider)->getAnswer());
+            QCOMPARE(answers.map.value(outsider)->getShowableAnswer(),
+                     answers.map.value(outsider)->getAnswer());
         }
         histogram.setDirty();
         QCOMPARE(histogram.getTotalVotesRegistered(), 3);
@@ -472,8 +472,8 @@ private slots:
         QTest::newRow("small") << QList<double>{0.00001} << QStringList{"1E-05"};
         QTest::newRow("neighbours differ")
             << QList<double>{1000000.1, 1000000.2} << QStringList{"1000000.1", "1000000.2"};
-        QTest::newRow("tie rounds away from zero") << QList<double>{1234.125, -0.0, -1234.125}
-                                                   << QStringList{"1234.13", "0", "-1234.13"};
+        QTest::newRow("tie rounds away from zero")
+            << QList<double>{1234.125, -0.0, -1234.125} << QStringList{"1234.13", "0", "-1234.13"};
         QTest::newRow("neighbours one step apart")
             << QList<double>{0.1, std::nextafter(0.1, 1.0)}
             << QStringList{"0.10000000000000001", "0.10000000000000002"};
@@ -492,8 +492,9 @@ private slots:
     // binary exponent, and doubles of any bit pattern.
     void numbersAsQtPrintsThem()
     {
-        QList<double> values{0.0, -0.0, 0.5, 2.5, 0.125, 12.25, 999.5, 99.95, 1.005, 123456.5, 1e-5, 1e21,
-                             1e22, 5e-324, 1.7976931348623157e308};
+        QList<double> values{0.0,   -0.0,  0.5,   2.5,    0.125,
+                             12.25, 999.5, 99.95, 1.005,  123456.5,
+                             1e-5,  1e21,  1e22,  5e-324, 1.7976931348623157e308};
         for (int p = -12; p <= 12; ++p) {
             const double power = std::pow(10.0, p);
             values << power * 0.9999996 << power * 0.99999951 << std::nextafter(power, 0.0);
@@ -516,7 +517,8 @@ private slots:
         for (const double v : qAsConst(values)) {
             for (const double value : {v, -v}) {
                 for (int digits : {3, 6, 7, 10, 15, 16, 17, digitsOf(random)}) {
-                    QCOMPARE(HistogramData::numberText(value, digits, 'g'), QString::number(value, 'g', digits));
+                    QCOMPARE(HistogramData::numberText(value, digits, 'g'),
+                             QString::number(value, 'g', digits));
                     QCOMPARE(HistogramData::numberText(value, digits, 'G'),
                              QStringLiteral("%1").arg(value, 0, 'G', digits));
                 }

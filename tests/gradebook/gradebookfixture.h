@@ -14,8 +14,8 @@ public:
                                                 GradebookWindow::SettingsOpener opener = {})
     {
         return std::make_unique<GradebookWindow>(nullptr, nullptr, nullptr, settings.get(), nullptr,
-                                                 std::move(opener), nullptr, nullptr, actions,
-                                                 nullptr, &variables, nullptr);
+                                                 std::move(opener), nullptr, nullptr, actions, nullptr,
+                                                 &variables, nullptr);
     }
 
     static QString cell(const GradebookWindow &window, int row, int column)

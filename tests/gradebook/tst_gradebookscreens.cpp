@@ -42,8 +42,9 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         const QRect available = window->screen()->availableGeometry();
-        QVERIFY2(available.contains(window->frameGeometry()),
-                 qPrintable(describe(window->frameGeometry()) + QStringLiteral(" on ") + describe(available)));
+        QVERIFY2(
+            available.contains(window->frameGeometry()),
+            qPrintable(describe(window->frameGeometry()) + QStringLiteral(" on ") + describe(available)));
         QVERIFY(window->screen()->grabWindow(0).save(screenshotFolder() + QLatin1Char('/') +
                                                      scaled(QStringLiteral("gradebook")) +
                                                      QStringLiteral(".png")));
@@ -53,8 +54,9 @@ private slots:
         SessionViewWindow *viewer = window->sessionView();
         QVERIFY(viewer->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(viewer));
-        QVERIFY2(available.contains(viewer->frameGeometry()),
-                 qPrintable(describe(viewer->frameGeometry()) + QStringLiteral(" on ") + describe(available)));
+        QVERIFY2(
+            available.contains(viewer->frameGeometry()),
+            qPrintable(describe(viewer->frameGeometry()) + QStringLiteral(" on ") + describe(available)));
 
         // Each number column as wide as its numbers and caption; the bar
         // column holds the longest bar.
@@ -62,9 +64,12 @@ private slots:
         QVERIFY(table->rowCount() > 0);
         const QAbstractItemView *view = table;
         for (int c : {1, 3, 4, 5}) {
-            const int needed = qMax(view->sizeHintForColumn(c), table->horizontalHeader()->sectionSizeHint(c));
-            QVERIFY2(table->columnWidth(c) >= needed,
-                     qPrintable(QStringLiteral("column %1: %2 of %3").arg(c).arg(table->columnWidth(c)).arg(needed)));
+            const int needed =
+                qMax(view->sizeHintForColumn(c), table->horizontalHeader()->sectionSizeHint(c));
+            QVERIFY2(
+                table->columnWidth(c) >= needed,
+                qPrintable(
+                    QStringLiteral("column %1: %2 of %3").arg(c).arg(table->columnWidth(c)).arg(needed)));
         }
         int widestBar = 0;
         for (int r = 0; r < table->rowCount(); ++r)

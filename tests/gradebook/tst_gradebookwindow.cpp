@@ -9,8 +9,8 @@
 #include "polling/machinerig.h"
 #include "remotes/dialogs/unregisteredclicker.h"
 #include "sessions/clslectures.h"
-#include "support/messageboxanswerer.h"
 #include "support/memorycredentialstore.h"
+#include "support/messageboxanswerer.h"
 #include "support/screenshots.h"
 
 #include <QAction>
@@ -96,8 +96,8 @@ private slots:
         writeSessionFile(rig.coursePath, QStringLiteral("L2401151000.xml"),
                          meetingXml(QStringLiteral("Week 1"), {{"1A2B3C4D", "A"}, {"22222222", "B"}}));
         rig.settings->setCms(1);
-        GradebookWindow window(nullptr, nullptr, nullptr, rig.settings.get(), nullptr, {}, nullptr,
-                               nullptr, &rig.actions, nullptr, rig.variables.get(), nullptr);
+        GradebookWindow window(nullptr, nullptr, nullptr, rig.settings.get(), nullptr, {}, nullptr, nullptr,
+                               &rig.actions, nullptr, rig.variables.get(), nullptr);
         states.startWindow = &rig.startWindow;
         states.window = &window;
         rig.parts.gradebookWindow = &window;
@@ -471,8 +471,8 @@ private slots:
         QSettings appSettings(QDir::current().absoluteFilePath(QStringLiteral("app.ini")),
                               QSettings::IniFormat);
         appSettings.setValue(QStringLiteral("lastCourseUsed"), QStringLiteral("Chem 101"));
-        GradebookWindow window(nullptr, nullptr, nullptr, course.settings.get(), nullptr, {},
-                               &appSettings, nullptr, nullptr, nullptr, &course.variables, nullptr);
+        GradebookWindow window(nullptr, nullptr, nullptr, course.settings.get(), nullptr, {}, &appSettings,
+                               nullptr, nullptr, nullptr, &course.variables, nullptr);
         window.setVisible(true);
         QCOMPARE(window.windowTitle(), course.settings->getCourseName().isEmpty()
                                            ? QStringLiteral("Chem 101")

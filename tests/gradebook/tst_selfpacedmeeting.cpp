@@ -230,8 +230,9 @@ private slots:
                                     {2, QStringLiteral("B"), 1},
                                     {3, QStringLiteral("blank"), 1},
                                     {4, QStringLiteral("D"), 1}};
-        runMeeting(rig, rows,
-                   {{"44444444", 1, "A"}, {"44444444", 2, "B"}, {"44444444", 3, "BLANK"}, {"44444444", 4, "D"}});
+        runMeeting(
+            rig, rows,
+            {{"44444444", 1, "A"}, {"44444444", 2, "B"}, {"44444444", 3, "BLANK"}, {"44444444", 4, "D"}});
         if (QTest::currentTestFailed())
             return;
         QStandardItemModel *table = rig.results()->table();
@@ -247,7 +248,8 @@ private slots:
         GradebookWindow gradebook(nullptr, nullptr, nullptr, rig.settings.get(), nullptr, {}, nullptr,
                                   nullptr, nullptr, nullptr, rig.variables.get(), nullptr);
         QVERIFY(gradebook.loadTableData(true));
-        QCOMPARE(gradebookCell(gradebook, QStringLiteral("Possible Points"), 5), QLocale().toString(4.0, 'f', 2));
+        QCOMPARE(gradebookCell(gradebook, QStringLiteral("Possible Points"), 5),
+                 QLocale().toString(4.0, 'f', 2));
         QCOMPARE(gradebookCell(gradebook, QStringLiteral("44444444"), 5), QLocale().toString(3.0, 'f', 2));
         QCOMPARE(gradebookCell(gradebook, QStringLiteral("44444444"), 1), windowScore);
     }

@@ -798,8 +798,9 @@ void TestSessionDialogs::chartKeepsItsSize()
         QCOMPARE(chart.form().tabWidget->count(), 2);
         for (int i = 0; i < chart.form().tabWidget->count(); ++i)
             shown << qMakePair(
-                i, static_cast<QLabel *>(
-                       qobject_cast<DemographicsResultsChartPage *>(chart.form().tabWidget->widget(i))->image));
+                i,
+                static_cast<QLabel *>(
+                    qobject_cast<DemographicsResultsChartPage *>(chart.form().tabWidget->widget(i))->image));
     } else {
         shown << qMakePair(-1, static_cast<QLabel *>(chart.form().imageLabel));
     }

@@ -729,8 +729,7 @@ void TestSessionViewWindow::hidingShowsTheGradebook()
                "! Lastname, Firstname, StudentID\r\nZeta, Ann, ZA01\r\n");
     MessageBoxAnswerer answerer;
     GradebookWindow gradebook(nullptr, &rig.controller, nullptr, rig.folder.settings.get(), nullptr, {},
-                              nullptr, nullptr, &rig.actions, nullptr, rig.folder.variables.get(),
-                              nullptr);
+                              nullptr, nullptr, &rig.actions, nullptr, rig.folder.variables.get(), nullptr);
     SessionViewWindow *viewer = gradebook.sessionView();
     QVERIFY(viewer);
     viewer->showSession(QStringLiteral("Chem"), rig.lectures.get(), rig.indexOf(localSession));

@@ -10,9 +10,9 @@
 #include "support/logcapture.h"
 #include "support/loopbackhttpserver.h"
 #include "support/matcheranswers.h"
-#include "support/registrationlookuppeer.h"
 #include "support/messageboxanswerer.h"
 #include "support/registrationdoubles.h"
+#include "support/registrationlookuppeer.h"
 #include "support/screenshots.h"
 
 #include <QAction>
@@ -357,9 +357,7 @@ private slots:
         QCOMPARE(loads.size(), 0);
 
         // A later run starts afresh; nothing of the cancelled one follows.
-        server->setHandler([this](const LoopbackRequest &r) {
-            return lookup->answer(r);
-        });
+        server->setHandler([this](const LoopbackRequest &r) { return lookup->answer(r); });
         QVERIFY(runToEnd());
         QCOMPARE(requestedIds(), (QStringList{"00000001", "00000001", "00000002"}));
         QCOMPARE(QString::fromUtf8(readFile(remoteIdPath())),

@@ -50,7 +50,6 @@ private slots:
         }
         QCOMPARE(lmsTypeOf(type), lmsType);
     }
-
 };
 
 QTEST_MAIN(TestLmsClientFactory)

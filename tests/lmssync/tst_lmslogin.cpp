@@ -14,8 +14,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSslConfiguration>
 #include <QMessageBox>
+#include <QSslConfiguration>
 #include <QtTest>
 
 using namespace lmssynctest;

@@ -51,8 +51,7 @@ class TestLmsLoginD2L : public QObject
                             "Type=\"D2L\" URL=\"" + peer->lmsUrl().toUtf8() +
                                 "\" D2LUseCustomKeys=\"True\" D2LApplicationID=\"" +
                                 (withAppId ? peer->appId.toUtf8().toBase64() : QByteArray()) +
-                                "\" D2LApplicationKey=\"" +
-                                peer->appKey.toUtf8().toBase64() + "\"");
+                                "\" D2LApplicationKey=\"" + peer->appKey.toUtf8().toBase64() + "\"");
         Course::writeConfig("ShowCourseID=\"False\"");
     }
     static void saveUserKey(const QString &id, const QString &key)
@@ -183,9 +182,10 @@ private slots:
         QCOMPARE(browser.opened.size(), 0);
         auto *status = dialog.findChild<QLabel *>(QStringLiteral("lblStatus"));
         QVERIFY(status->isVisible());
-        QCOMPARE(status->text(),
-                 QStringLiteral("This installation has no D2L application id, so the D2L log-in cannot start. "
-                                "Ask your campus administrator to add it to the LMS set-up."));
+        QCOMPARE(
+            status->text(),
+            QStringLiteral("This installation has no D2L application id, so the D2L log-in cannot start. "
+                           "Ask your campus administrator to add it to the LMS set-up."));
         QVERIFY(dialog.isVisible());
         QVERIFY(logInButton(dialog)->isEnabled());
         QVERIFY(answerer.seen.isEmpty());

@@ -17,8 +17,8 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
-#include <QCompleter>
 #include <QComboBox>
+#include <QCompleter>
 #include <QGroupBox>
 #include <QJsonArray>
 #include <QLabel>
@@ -26,9 +26,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSslConfiguration>
+#include <QStandardItemModel>
 #include <QTranslator>
 #include <QUuid>
-#include <QStandardItemModel>
 #include <QtTest>
 
 using namespace lmssynctest;

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "engine/qt/basemanagementeventsqt.h"
-#include "sessions/demographicsrun.h"
 #include "engine/qt/voteeventsqt.h"
 #include "engine/votetestsupport.h"
 #include "polling/actionlist.h"
-#include "polling/idemographicssettings.h"
 #include "polling/controller/sessionsparameters.h"
+#include "polling/idemographicssettings.h"
 #include "polling/toolbar/ballotixlite.h"
 #include "polling/toolbar/stylewhite.h"
 #include "polling/votetimer/votetimer.h"
 #include "pollingfixture.h"
+#include "sessions/demographicsrun.h"
 
 #include <QApplication>
 
@@ -70,9 +70,9 @@ struct ToolbarRig
         timer.setSettings(folder.settings.get());
         timer.retrieveSettings();
         stack.events = &voteEvents;
-        toolbar = std::make_unique<BallotixLite>(qApp, &stack, &parameters, folder.settings.get(),
-                                                 &demographics, &demographicsRun, &actions, &timer, &baseEvents,
-                                                 &style);
+        toolbar =
+            std::make_unique<BallotixLite>(qApp, &stack, &parameters, folder.settings.get(), &demographics,
+                                           &demographicsRun, &actions, &timer, &baseEvents, &style);
     }
 
     PollingTestFolder folder;

@@ -356,7 +356,8 @@ void TestToolbarWindow::backgroundHoldsTheCounter()
         const QString digits = normal ? QStringLiteral("18pt") : QStringLiteral("16pt");
         toolbar.voteControl()->triggerButton()->setStyleSheet(
             QStringLiteral("#voteTriggerButton { font: bold %1 \"%2\"; }").arg(button, family));
-        count->setStyleSheet(QStringLiteral("#totalVoteNumberLabel { font: bold %1 \"%2\"; }").arg(digits, family));
+        count->setStyleSheet(
+            QStringLiteral("#totalVoteNumberLabel { font: bold %1 \"%2\"; }").arg(digits, family));
         QCOMPARE(count->font().family(), family);
     }
     counter->setVoteCount(votes);
@@ -366,8 +367,9 @@ void TestToolbarWindow::backgroundHoldsTheCounter()
     const auto *box = counter->findChild<QWidget *>(QStringLiteral("whiteFrame"));
     QVERIFY(box);
     const auto boxRight = [&] { return box->mapTo(&toolbar, QPoint(box->width() - 1, 0)).x(); };
-    QTRY_VERIFY2(boxRight() <= toolbar.width() - 1 - (normal ? 8 : 6),
-                 qPrintable(QStringLiteral("box to %1, toolbar %2 wide").arg(boxRight()).arg(toolbar.width())));
+    QTRY_VERIFY2(
+        boxRight() <= toolbar.width() - 1 - (normal ? 8 : 6),
+        qPrintable(QStringLiteral("box to %1, toolbar %2 wide").arg(boxRight()).arg(toolbar.width())));
     QTRY_COMPARE(toolbar.width(), toolbar.sizeHint().width());
 
     const QImage image = toolbar.grab().toImage();
@@ -375,7 +377,8 @@ void TestToolbarWindow::backgroundHoldsTheCounter()
     const auto pixel = [&](int x, int y) { return image.pixelColor(qRound(x * ratio), qRound(y * ratio)); };
     const int width = toolbar.width();
     const int middle = toolbar.height() / 2;
-    const QString where = QStringLiteral("toolbar %1 wide, %2").arg(width).arg(QString::fromLatin1(QTest::currentDataTag()));
+    const QString where =
+        QStringLiteral("toolbar %1 wide, %2").arg(width).arg(QString::fromLatin1(QTest::currentDataTag()));
     // The face is drawn to the last pixels, and the corner is rounded there.
     QVERIFY2(pixel(width - 3, middle).alpha() == 255, qPrintable(where));
     QVERIFY2(pixel(width - 1, 0).alpha() < 128, qPrintable(where));
@@ -394,16 +397,19 @@ void TestToolbarWindow::backgroundHoldsTheCounter()
                 textLeft = qMin(textLeft, x);
             }
         }
-    const QString digitsAt =
-        where + QStringLiteral(": digits %1..%2, box %3..%4").arg(textLeft).arg(textRight).arg(boxRect.left()).arg(boxRect.right());
+    const QString digitsAt = where + QStringLiteral(": digits %1..%2, box %3..%4")
+                                         .arg(textLeft)
+                                         .arg(textRight)
+                                         .arg(boxRect.left())
+                                         .arg(boxRect.right());
     QVERIFY2(textRight >= 0, qPrintable(digitsAt));
     QVERIFY2(textRight <= boxRect.right() - 2 - 3, qPrintable(digitsAt));
     // Whole: the counter has room for all its digits.
     QVERIFY2(count->fontMetrics().horizontalAdvance(count->text()) <= count->contentsRect().width(),
              qPrintable(digitsAt));
     save(image, QStringLiteral("counter-") + QString::fromLatin1(QTest::currentDataTag())
-                                               .replace(QStringLiteral(", "), QStringLiteral("-"))
-                                               .replace(QLatin1Char(' '), QLatin1Char('_')));
+                                                 .replace(QStringLiteral(", "), QStringLiteral("-"))
+                                                 .replace(QLatin1Char(' '), QLatin1Char('_')));
     toolbar.setProperty("displayWin", false);
 }
 

@@ -3,8 +3,8 @@
 // screen clear of the toolbar, which stays on top of everything, wherever
 // the instructor put it; the frequency alert shows its instructions whole.
 
-#include "polling/questionrunrig.h"
 #include "polling/pollingfixture.h"
+#include "polling/questionrunrig.h"
 #include "support/screenshots.h"
 
 #include <QAbstractButton>
@@ -97,8 +97,9 @@ void TestWindowPlacement::endSessionBoxStandsClearOfTheToolbar()
         QVERIFY(available.contains(onScreen));
     }
     QVERIFY(toolbar->isVisible());
-    QVERIFY(saveScreen(toolbar->screen(), QStringLiteral("boxplacement_") +
-                                              QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_')));
+    QVERIFY(
+        saveScreen(toolbar->screen(), QStringLiteral("boxplacement_") +
+                                          QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_')));
 
     // Polling goes on after No.
     box->button(QMessageBox::No)->click();

@@ -335,7 +335,8 @@ private slots:
         QVERIFY2(title.height() > 0, qPrintable(place));
         QVERIFY2(!title.intersects(toolbar.frameGeometry()), qPrintable(place));
         QVERIFY2(available.contains(title), qPrintable(place));
-        QVERIFY2(available.contains(rig.window->frameGeometry().united(rig.window->geometry())), qPrintable(place));
+        QVERIFY2(available.contains(rig.window->frameGeometry().united(rig.window->geometry())),
+                 qPrintable(place));
         auto *close = rig.window->findChild<QPushButton *>(QStringLiteral("close"));
         QVERIFY(close && close->isVisible());
         QVERIFY(available.contains(QRect(close->mapToGlobal(QPoint(0, 0)), close->size())));

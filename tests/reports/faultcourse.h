@@ -44,11 +44,12 @@ public:
     void writeFaultCourse()
     {
         using namespace faultcourse;
-        writeFile(course + QStringLiteral("/roster.txt"),
-                  QStringLiteral("! Lastname, Firstname, StudentID\r\nNúñez, José, JN01\r\nBrown, Bob, BBrown\r\n"
-                                 "Carr, Cy, CC03\r\nDunn, Di, DD04\r\nEck, Ed, EE05\r\nFox, Fay, FF06\r\n"
-                                 "Gray, Gus, GG07\r\nHale, Hal, HH08\r\n")
-                      .toUtf8());
+        writeFile(
+            course + QStringLiteral("/roster.txt"),
+            QStringLiteral("! Lastname, Firstname, StudentID\r\nNúñez, José, JN01\r\nBrown, Bob, BBrown\r\n"
+                           "Carr, Cy, CC03\r\nDunn, Di, DD04\r\nEck, Ed, EE05\r\nFox, Fay, FF06\r\n"
+                           "Gray, Gus, GG07\r\nHale, Hal, HH08\r\n")
+                .toUtf8());
         const QStringList ids = {"JN01", "BBrown", "CC03", "DD04", "EE05", "FF06", "GG07", "HH08"};
         QByteArray registrations;
         for (int n = 1; n <= ids.size(); ++n)
@@ -69,9 +70,10 @@ public:
                         questionXml(2, QStringLiteral("Two"), {{registered(1), "A"}, {registered(2), "B"}}) +
                         questionXml(3, QStringLiteral("Three"), {{registered(1), "A"}, {registered(2), "B"}}),
                     QStringLiteral("2.5")));
-        writeSessionFile(course, QStringLiteral("L2403150900.xml"),
-                         meeting(QStringLiteral("Loan"), QStringLiteral("2403150900"),
-                                 questionXml(1, QStringLiteral("Lent"), {{lent, "A", "DD04"}, {registered(1), "B"}})));
+        writeSessionFile(
+            course, QStringLiteral("L2403150900.xml"),
+            meeting(QStringLiteral("Loan"), QStringLiteral("2403150900"),
+                    questionXml(1, QStringLiteral("Lent"), {{lent, "A", "DD04"}, {registered(1), "B"}})));
         writeSessionFile(course, QStringLiteral("L2403160900.xml"),
                          meeting(laterName, QStringLiteral("2403160900"),
                                  questionXml(1, QStringLiteral("Own"), {{lent, "A"}, {registered(2), "A"}})));

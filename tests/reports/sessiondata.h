@@ -76,11 +76,23 @@ struct SessionData
         w.writeAttribute(QStringLiteral("SSR"), QStringLiteral("makeThistheRootTag"));
         w.writeStartElement(QStringLiteral("SESSION"));
         const QList<QPair<QString, QString>> session = {
-            {"Partic", "0.00"}, {"sppp", "13.00"}, {"pp", "13.00"}, {"ap", "0.01"}, {"avg", "7.50"},
-            {"qcnt", QString::number(questions.size() + qdcnt.toInt())}, {"qdcnt", qdcnt},
-            {"cCount", cCount}, {"sCount", sCount}, {"perf", perf}, {"part", part},
-            {"avgPart", avgPart}, {"avgPerf", avgPerf}, {"avgTotal", "7.50"},
-            {"avgPartPercentage", "100%"}, {"avgPerfPercentage", "54%"}, {"avgTotalPercentage", "58%"}};
+            {"Partic", "0.00"},
+            {"sppp", "13.00"},
+            {"pp", "13.00"},
+            {"ap", "0.01"},
+            {"avg", "7.50"},
+            {"qcnt", QString::number(questions.size() + qdcnt.toInt())},
+            {"qdcnt", qdcnt},
+            {"cCount", cCount},
+            {"sCount", sCount},
+            {"perf", perf},
+            {"part", part},
+            {"avgPart", avgPart},
+            {"avgPerf", avgPerf},
+            {"avgTotal", "7.50"},
+            {"avgPartPercentage", "100%"},
+            {"avgPerfPercentage", "54%"},
+            {"avgTotalPercentage", "58%"}};
         for (const auto &a : session)
             w.writeAttribute(a.first, a.second);
         w.writeStartElement(QStringLiteral("TITLE"));
@@ -88,8 +100,8 @@ struct SessionData
         w.writeTextElement(QStringLiteral("SESSION"), course);
         w.writeTextElement(QStringLiteral("sdate"), QStringLiteral("Generated: 03/14/2024 10:00:00"));
         w.writeStartElement(QStringLiteral("Hdr"));
-        const QMap<QString, QString> captions = {{"@name", "Name"}, {"@StudentId", "Student ID"},
-                                                 {"@RemoteId", "Clicker ID"}};
+        const QMap<QString, QString> captions = {
+            {"@name", "Name"}, {"@StudentId", "Student ID"}, {"@RemoteId", "Clicker ID"}};
         for (const QString &field : fields) {
             w.writeEmptyElement(QStringLiteral("col"));
             w.writeAttribute(QStringLiteral("n"), captions.value(field));
@@ -105,13 +117,27 @@ struct SessionData
             const Question &q = questions.at(i);
             w.writeEmptyElement(QStringLiteral("question"));
             const QList<QPair<QString, QString>> attributes = {
-                {"possiblePoints", q.possiblePoints}, {"pp", q.possiblePoints}, {"file", q.file},
-                {"CorrectAnswer", q.correctAnswer}, {"NoResponses", "0"}, {"IncorrectResponses", "0"},
-                {"Responses", q.tresp}, {"CorrectResponses", "0"}, {"AveragePoints", q.averagePoints},
-                {"tresp", q.tresp}, {"mresp", q.mresp}, {"AveragePercent", "0.01"},
-                {"AveragePercentage", q.averagePercentage}, {"id", idOf(i)}, {"desktopImage", q.desktopImage},
-                {"name", q.name}, {"strtTime", q.startTime}, {"stopTime", q.stopTime},
-                {"cFile", q.cFile}, {"chartImage", q.chartImage}, {"qType", q.qType},
+                {"possiblePoints", q.possiblePoints},
+                {"pp", q.possiblePoints},
+                {"file", q.file},
+                {"CorrectAnswer", q.correctAnswer},
+                {"NoResponses", "0"},
+                {"IncorrectResponses", "0"},
+                {"Responses", q.tresp},
+                {"CorrectResponses", "0"},
+                {"AveragePoints", q.averagePoints},
+                {"tresp", q.tresp},
+                {"mresp", q.mresp},
+                {"AveragePercent", "0.01"},
+                {"AveragePercentage", q.averagePercentage},
+                {"id", idOf(i)},
+                {"desktopImage", q.desktopImage},
+                {"name", q.name},
+                {"strtTime", q.startTime},
+                {"stopTime", q.stopTime},
+                {"cFile", q.cFile},
+                {"chartImage", q.chartImage},
+                {"qType", q.qType},
                 {"sheet", q.sheet.isEmpty() ? DLSessionSummary::sheetName(q.name, i + 1, sheets) : q.sheet}};
             for (const auto &a : attributes)
                 w.writeAttribute(a.first, a.second);
@@ -121,10 +147,17 @@ struct SessionData
         for (int p = 0; p < students.size(); ++p) {
             const Student &s = students.at(p);
             w.writeStartElement(QStringLiteral("student"));
-            const QList<QPair<QString, QString>> attributes = {
-                {"idx", QString::number(p)}, {"n", "look up name"}, {"rid", ""}, {"sid", s.id},
-                {"StudentId", s.id}, {"name", s.name}, {"RemoteId", s.remote}, {"Total", s.total},
-                {"Perform", s.perform}, {"Partic", s.partic}, {"scorepercent", "999.99"}};
+            const QList<QPair<QString, QString>> attributes = {{"idx", QString::number(p)},
+                                                               {"n", "look up name"},
+                                                               {"rid", ""},
+                                                               {"sid", s.id},
+                                                               {"StudentId", s.id},
+                                                               {"name", s.name},
+                                                               {"RemoteId", s.remote},
+                                                               {"Total", s.total},
+                                                               {"Perform", s.perform},
+                                                               {"Partic", s.partic},
+                                                               {"scorepercent", "999.99"}};
             for (const auto &a : attributes)
                 w.writeAttribute(a.first, a.second);
             w.writeStartElement(QStringLiteral("qr"));

@@ -33,8 +33,9 @@ class TestCourseChecks : public QObject
         builder.setClock(fixtureNow);
         QStringList files;
         auto progress = course->makeProgress();
-        if (builder.generateSessionSummaryXMLsForCourse(&files, output + QLatin1Char('/'), QStringLiteral("C"),
-                                                        {index}, allFields, progress.get(), 0) != 0 ||
+        if (builder.generateSessionSummaryXMLsForCourse(&files, output + QLatin1Char('/'),
+                                                        QStringLiteral("C"), {index}, allFields,
+                                                        progress.get(), 0) != 0 ||
             files.size() != 1)
             return QString();
         return output + QLatin1Char('/') + files.first().section(QLatin1Char('|'), 0, 0);
@@ -86,8 +87,9 @@ private slots:
         QDir().mkpath(QStringLiteral("Resources"));
         MyExcelReport report;
         const QString name = QFileInfo(base).fileName();
-        QCOMPARE(report.createReport(QStringLiteral("sessionSummary.xlsx"), output, base + QStringLiteral(".xml"),
-                                     name + QStringLiteral(".xlsx"), name, nullptr),
+        QCOMPARE(report.createReport(QStringLiteral("sessionSummary.xlsx"), output,
+                                     base + QStringLiteral(".xml"), name + QStringLiteral(".xlsx"), name,
+                                     nullptr),
                  0);
         const QByteArray sheet = readZip(output + QLatin1Char('/') + name + QStringLiteral(".xlsx"))
                                      .value(QStringLiteral("xl/worksheets/sheet1.xml"));
@@ -100,7 +102,8 @@ private slots:
             const QRegularExpression c(QStringLiteral("<c r=\"%1\"[^>]*>(.*?)</c>").arg(ref));
             return c.match(compact).captured(1);
         };
-        QCOMPARE(cellXml(QStringLiteral("A33")), QStringLiteral("<is><t xml:space=\"preserve\">Núñez, José</t></is>"));
+        QCOMPARE(cellXml(QStringLiteral("A33")),
+                 QStringLiteral("<is><t xml:space=\"preserve\">Núñez, José</t></is>"));
         QCOMPARE(cellXml(QStringLiteral("E33")), QStringLiteral("<f>MIN(SUM(G33:I33),2.5)</f><v>2.5</v>"));
         QCOMPARE(cellXml(QStringLiteral("D33")), QStringLiteral("<f>SUM(E33:F33)</f><v>3.5</v>"));
         QCOMPARE(cellXml(QStringLiteral("E26")), QStringLiteral("<f>SUM(G26:I26)</f><v>1</v>"));
@@ -131,7 +134,8 @@ private slots:
         DLExportData data(course->settings.get(), &course->variables, course->gradebook.get());
         data.loadCourseData();
         DLExportData::Table table;
-        QVERIFY(data.buildExportTable(table, {{0, {"x"}}, {1, {"x"}}, {2, {"x"}}}, true, true, true, true, 0, 0));
+        QVERIFY(
+            data.buildExportTable(table, {{0, {"x"}}, {1, {"x"}}, {2, {"x"}}}, true, true, true, true, 0, 0));
         QStringList remoteRow;
         QStringList diRow;
         for (const QStringList &row : qAsConst(table)) {
@@ -172,7 +176,6 @@ private slots:
         const XmlFile session(sessionData(2) + QStringLiteral(".xml"));
         QCOMPARE(session.value(student(faultcourse::registered(2)) + "@sid"), QStringLiteral("BBrown"));
         QCOMPARE(session.value(student(faultcourse::registered(1)) + "@name"), QStringLiteral("Núñez, José"));
-
     }
 
     // "<", ">", '"' and "|" of a session name leave the question-detail
@@ -182,7 +185,9 @@ private slots:
         const QString csv = output + QStringLiteral("/CSV");
         QDir().mkpath(csv);
         DLQuestionSummary builder(course->gradebook.get());
-        QCOMPARE(builder.generateQuestionSummaryCSVsForCourse(csv + QLatin1Char('/'), {0, 1}, allFields, nullptr), 0);
+        QCOMPARE(
+            builder.generateQuestionSummaryCSVsForCourse(csv + QLatin1Char('/'), {0, 1}, allFields, nullptr),
+            0);
         QStringList written = QDir(csv).entryList(QDir::Files, QDir::Name);
         QCOMPARE(written, (QStringList{"Later__3___a__b.csv", "Loan.csv"}));
     }

@@ -262,10 +262,10 @@ private slots:
         QTest::addColumn<bool>("fillSisId");
         QTest::addColumn<QStringList>("doe");
         QTest::addColumn<QString>("uploadId");
-        QTest::newRow("fillSISID off") << false << QStringList{"Doe, Jane", "4711", "", "jd01", "My Course", "10.00"}
-                                       << "4711";
-        QTest::newRow("fillSISID on") << true << QStringList{"Doe, Jane", "4711", "sis-1", "jd01", "My Course", "10.00"}
-                                      << "jd01";
+        QTest::newRow("fillSISID off")
+            << false << QStringList{"Doe, Jane", "4711", "", "jd01", "My Course", "10.00"} << "4711";
+        QTest::newRow("fillSISID on")
+            << true << QStringList{"Doe, Jane", "4711", "sis-1", "jd01", "My Course", "10.00"} << "jd01";
     }
     void canvasIdColumns()
     {

@@ -113,7 +113,8 @@ private slots:
             this);
         chooser.displayListSessionsWindow();
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
-        QVERIFY2(columnsWidth <= shownWidth, qPrintable(QStringLiteral("%1 > %2").arg(columnsWidth).arg(shownWidth)));
+        QVERIFY2(columnsWidth <= shownWidth,
+                 qPrintable(QStringLiteral("%1 > %2").arg(columnsWidth).arg(shownWidth)));
         QVERIFY2(date.endsWith(QStringLiteral(", 10:02 AM")), qPrintable(date));
     }
 

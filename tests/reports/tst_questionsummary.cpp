@@ -179,7 +179,8 @@ private slots:
     {
         writeFile(course->course + "/roster.txt",
                   "! Lastname, Firstname, StudentID\r\nAlpha, Ann, AA01\r\nBeta, Bob, BB02\r\n");
-        writeFile(course->course + "/SessionData/RemoteID.csv", "\"#11111111\",\"AA01\"\n\"#22222222\",\"BB02\"\n");
+        writeFile(course->course + "/SessionData/RemoteID.csv",
+                  "\"#11111111\",\"AA01\"\n\"#22222222\",\"BB02\"\n");
         writeSessionFile(course->course, "L2403140900.xml",
                          session("Lent", question(1, "Q1", "A", {{"11111111", "A", "bb02"}})));
         load();
@@ -235,10 +236,9 @@ private slots:
         const QList<QStringList> rows = Rfc4180::parse(bytes, QLatin1Char(','), &ok);
         QVERIFY(ok);
         QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows.at(0), (QStringList{"Name", "Student ID", "Total", "Percentage", "'=SUM(1){A}", "Q, two{B}",
-                                          "Q3{\"C\"}"}));
-        QCOMPARE(rows.at(1),
-                 (QStringList{"O\"Neil Zoë", "'=S1", "1234.50", "100%", "'=1+2", "a,b", "x\ny"}));
+        QCOMPARE(rows.at(0), (QStringList{"Name", "Student ID", "Total", "Percentage", "'=SUM(1){A}",
+                                          "Q, two{B}", "Q3{\"C\"}"}));
+        QCOMPARE(rows.at(1), (QStringList{"O\"Neil Zoë", "'=S1", "1234.50", "100%", "'=1+2", "a,b", "x\ny"}));
     }
 
     void fileNames_data()

@@ -192,7 +192,8 @@ private slots:
         }
         // The folder's file list names the delivered files, the main page
         // among them.
-        const QString fileList = destination + QLatin1Char('/') + baseName() + QStringLiteral("_files/filelist.xml");
+        const QString fileList =
+            destination + QLatin1Char('/') + baseName() + QStringLiteral("_files/filelist.xml");
         QStringList listed;
         const QByteArray listBytes = readFile(fileList);
         QRegularExpression href(QStringLiteral("HRef=\"([^\"]*)\""));
@@ -223,8 +224,10 @@ private slots:
     {
         StudentSummaryData student;
         student.sessions << StudentSummaryData::Session{QStringLiteral("Quiz 1 - 3/14/24")};
-        student.students << StudentSummaryData::Student{QStringLiteral("Doe, Jane"), QStringLiteral("s1"),
-                                                        QStringLiteral("#1A2B3C"), {QStringLiteral("2.00")}};
+        student.students << StudentSummaryData::Student{QStringLiteral("Doe, Jane"),
+                                                        QStringLiteral("s1"),
+                                                        QStringLiteral("#1A2B3C"),
+                                                        {QStringLiteral("2.00")}};
         const OverallSummaryData overall = OverallSummaryData::hostile(QStringLiteral(".htm"));
         for (const OverallSummaryData::Session &s : overall.sessions)
             if (!s.report.isEmpty())
@@ -247,12 +250,13 @@ private slots:
                  0);
         QStringList broken;
         int links = 0;
-        for (const QString &name : {QStringLiteral("Student_Summary_Report.htm"),
-                                    QStringLiteral("Overall_Summary_Report.htm")}) {
+        for (const QString &name :
+             {QStringLiteral("Student_Summary_Report.htm"), QStringLiteral("Overall_Summary_Report.htm")}) {
             const QString path = destination + QLatin1Char('/') + name;
             const HtmlPage page(path);
             QVERIFY2(page.isValid(), qPrintable(name));
-            for (const QString &ref : page.texts(QStringLiteral("//a/@href | //img/@src | //link/@href | //frame/@src"))) {
+            for (const QString &ref :
+                 page.texts(QStringLiteral("//a/@href | //img/@src | //link/@href | //frame/@src"))) {
                 ++links;
                 if (!QFileInfo(QUrl::fromLocalFile(path).resolved(QUrl(ref)).toLocalFile()).isFile())
                     broken << name + QStringLiteral(": ") + ref;

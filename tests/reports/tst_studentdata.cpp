@@ -257,10 +257,12 @@ private slots:
         DLStudentSummary builder(other.settings.get(), &other.variables, gradebook);
         builder.setClock(fixtureNow);
         QStringList names;
-        QCOMPARE(builder.generateStudentSummaryReport(&names, folder, QStringLiteral("C"), allFields, nullptr, 0),
-                 0);
+        QCOMPARE(
+            builder.generateStudentSummaryReport(&names, folder, QStringLiteral("C"), allFields, nullptr, 0),
+            0);
         const XmlFile summary(folder + "/Student_Summary_Report.xml");
-        const QString score = QStringLiteral("/Root/Course/Students/Student[@forSID='%1']/Sessions/Session[%2]/@Score");
+        const QString score =
+            QStringLiteral("/Root/Course/Students/Student[@forSID='%1']/Sessions/Session[%2]/@Score");
         QCOMPARE(summary.value(score.arg("aa01").arg(3)), QStringLiteral("Ab"));
         QCOMPARE(summary.value(score.arg("aa01").arg(1)), QStringLiteral("1.00"));
         QCOMPARE(summary.value(score.arg("bb02").arg(3)), QStringLiteral("2.00"));

@@ -49,8 +49,9 @@ Cell cellOf(const QByteArray &sheet, const QString &ref)
         cell.style = c.attribute(QStringLiteral("s"));
         cell.type = c.attribute(QStringLiteral("t"));
         cell.formula = c.firstChildElement(QStringLiteral("f")).text();
-        cell.value = cell.type == QLatin1String("inlineStr") ? c.firstChildElement(QStringLiteral("is")).text()
-                                                             : c.firstChildElement(QStringLiteral("v")).text();
+        cell.value = cell.type == QLatin1String("inlineStr")
+                         ? c.firstChildElement(QStringLiteral("is")).text()
+                         : c.firstChildElement(QStringLiteral("v")).text();
         return cell;
     }
     return {};
@@ -88,11 +89,19 @@ SessionData threeQuestions()
                       question(QStringLiteral("Open"))};
     data.questions[0].possiblePoints = QStringLiteral("2,000.00");
     data.questions[2].correctAnswer.clear();
-    SessionData::Student jane{QStringLiteral("Doe, Jane"), QStringLiteral("s1"), QStringLiteral("#1A2B3C"), QStringLiteral("1.00"), {}};
+    SessionData::Student jane{QStringLiteral("Doe, Jane"),
+                              QStringLiteral("s1"),
+                              QStringLiteral("#1A2B3C"),
+                              QStringLiteral("1.00"),
+                              {}};
     jane.answers = {{0, QStringLiteral("1,234.50"), QStringLiteral("A"), QStringLiteral("1")},
                     {1, QStringLiteral("0.00"), QStringLiteral("B"), QStringLiteral("0")},
                     {2, QStringLiteral("0.00"), QStringLiteral("C"), QStringLiteral("0")}};
-    SessionData::Student rick{QStringLiteral("Roe, Rick"), QStringLiteral("s2"), QStringLiteral("#2B3C4D"), QStringLiteral("1.00"), {}};
+    SessionData::Student rick{QStringLiteral("Roe, Rick"),
+                              QStringLiteral("s2"),
+                              QStringLiteral("#2B3C4D"),
+                              QStringLiteral("1.00"),
+                              {}};
     rick.partic = QStringLiteral("0.50");
     rick.answers = {{0, QStringLiteral("(NR)"), QStringLiteral("(NR)"), QStringLiteral("1")},
                     {1, QStringLiteral("1.00"), QStringLiteral("A"), QStringLiteral("1")}};
@@ -225,7 +234,10 @@ class TestTemplates : public QObject
         [&] { QCOMPARE(code, 0); }();
         const QString path = destination + QLatin1Char('/') + name;
         const QStringList problems = checkXlsxPackage(path);
-        [&] { QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n')) + report.getLastError(errorCode))); }();
+        [&] {
+            QVERIFY2(problems.isEmpty(),
+                     qPrintable(problems.join(QLatin1Char('\n')) + report.getLastError(errorCode)));
+        }();
         return readZip(path);
     }
 
@@ -268,7 +280,8 @@ private slots:
                 "root_xl_workbook.xml.xsl, Session_01data.xml, outrepaired/xl/workbook.xml",
                 "root_xl_worksheet_sheet1.xsl, Session_01data.xml, outrepaired/xl/worksheets/sheet1.xml",
                 each("root_xl_worksheets_sheetN.xml.xsl", "outrepaired/xl/worksheets/sheet%1.xml", 2),
-                "root_xl__rels_workbook.xml.rels.xsl, Session_01data.xml, outrepaired/xl/_rels/workbook.xml.rels",
+                "root_xl__rels_workbook.xml.rels.xsl, Session_01data.xml, "
+                "outrepaired/xl/_rels/workbook.xml.rels",
                 each("root_xl_drawings_drawingN.xml.xsl", "outrepaired/xl/drawings/drawing%1.xml", 1),
                 each("root_xl_drawings__rels_drawingN.xml.rels.xsl",
                      "outrepaired/xl/drawings/_rels/drawing%1.xml.rels", 1),
@@ -280,8 +293,10 @@ private slots:
                 "root_session_html_filelist.xsl, Session_01data.xml, outrepaired/_files/filelist.xml",
                 "root_session_html.xsl, Session_01data.xml, outrepaired/top.htm",
                 "root_session_html_sheet1.xsl, Session_01data.xml, outrepaired/_files/sheet1.htm",
-                "root_session_html_sheetN.xsl, Session_01data.xml, outrepaired/_files/sheet%1.htm, param-QN-%1, "
-                "beginwithsheet(2), NumberOfQuestions(" + count + "), QuestionList(" + list + ")",
+                "root_session_html_sheetN.xsl, Session_01data.xml, outrepaired/_files/sheet%1.htm, "
+                "param-QN-%1, "
+                "beginwithsheet(2), NumberOfQuestions(" +
+                    count + "), QuestionList(" + list + ")",
                 "root_session_html_tabstrip.xsl, Session_01data.xml, outrepaired/_files/tabstrip.htm",
                 copyLine("css.", "stylesheet.css", "outrepaired/_files/stylesheet.css")};
         };
@@ -305,14 +320,17 @@ private slots:
             "root_docProps_app.xml.xsl, Session_01data.xml, outrepaired/docProps/app.xml",
             "root_xl_workbook.xml.xsl, Session_01data.xml, outrepaired/xl/workbook.xml",
             "root_xl_worksheet_sheet1.xsl, Session_01data.xml, outrepaired/xl/worksheets/sheet1.xml",
-            "root_xl__rels_workbook.xml.rels.xsl, Session_01data.xml, outrepaired/xl/_rels/workbook.xml.rels"};
+            "root_xl__rels_workbook.xml.rels.xsl, Session_01data.xml, "
+            "outrepaired/xl/_rels/workbook.xml.rels"};
         const Lines overall = {
             "root_xl_worksheet_sheet1.xsl, Session_01data.xml, outrepaired/xl/worksheets/sheet1.xml"};
         // The fixed lists do not follow the data.
         for (int n : {0, 3}) {
             const QByteArray suffix = n ? ", three" : ", none";
-            QTest::newRow(QByteArray("student workbook" + suffix).constData()) << ":/Reports/Excel/rpt_StudentSummary_xslt.zip" << n << student;
-            QTest::newRow(QByteArray("overall workbook" + suffix).constData()) << ":/Reports/Excel/rpt_OverallSummary_xslt.zip" << n << overall;
+            QTest::newRow(QByteArray("student workbook" + suffix).constData())
+                << ":/Reports/Excel/rpt_StudentSummary_xslt.zip" << n << student;
+            QTest::newRow(QByteArray("overall workbook" + suffix).constData())
+                << ":/Reports/Excel/rpt_OverallSummary_xslt.zip" << n << overall;
             QTest::newRow(QByteArray("student page" + suffix).constData())
                 << ":/Reports/Html/htmRpt_StudentSummary_xslt.zip" << n
                 << Lines{"root_student_html.xsl, Session_01data.xml, outrepaired/top.htm"};
@@ -354,15 +372,28 @@ private slots:
         const ZipEntries parts = workbook(data);
         QStringList names = parts.keys();
         names.sort();
-        QCOMPARE(names, (QStringList{"[Content_Types].xml", "_rels/.rels", "docProps/app.xml", "docProps/core.xml",
-                                     "xl/_rels/workbook.xml.rels", "xl/drawings/_rels/drawing1.xml.rels",
-                                     "xl/drawings/_rels/drawing2.xml.rels", "xl/drawings/_rels/drawing3.xml.rels",
-                                     "xl/drawings/drawing1.xml", "xl/drawings/drawing2.xml",
-                                     "xl/drawings/drawing3.xml", "xl/media/shot 1.jpg", "xl/sharedStrings.xml",
-                                     "xl/styles.xml", "xl/theme/theme1.xml", "xl/workbook.xml",
-                                     "xl/worksheets/_rels/sheet2.xml.rels", "xl/worksheets/_rels/sheet3.xml.rels",
-                                     "xl/worksheets/_rels/sheet4.xml.rels", "xl/worksheets/sheet1.xml",
-                                     "xl/worksheets/sheet2.xml", "xl/worksheets/sheet3.xml",
+        QCOMPARE(names, (QStringList{"[Content_Types].xml",
+                                     "_rels/.rels",
+                                     "docProps/app.xml",
+                                     "docProps/core.xml",
+                                     "xl/_rels/workbook.xml.rels",
+                                     "xl/drawings/_rels/drawing1.xml.rels",
+                                     "xl/drawings/_rels/drawing2.xml.rels",
+                                     "xl/drawings/_rels/drawing3.xml.rels",
+                                     "xl/drawings/drawing1.xml",
+                                     "xl/drawings/drawing2.xml",
+                                     "xl/drawings/drawing3.xml",
+                                     "xl/media/shot 1.jpg",
+                                     "xl/sharedStrings.xml",
+                                     "xl/styles.xml",
+                                     "xl/theme/theme1.xml",
+                                     "xl/workbook.xml",
+                                     "xl/worksheets/_rels/sheet2.xml.rels",
+                                     "xl/worksheets/_rels/sheet3.xml.rels",
+                                     "xl/worksheets/_rels/sheet4.xml.rels",
+                                     "xl/worksheets/sheet1.xml",
+                                     "xl/worksheets/sheet2.xml",
+                                     "xl/worksheets/sheet3.xml",
                                      "xl/worksheets/sheet4.xml"}));
         QFile original(jpeg);
         QVERIFY(original.open(QIODevice::ReadOnly));
@@ -372,7 +403,8 @@ private slots:
         QCOMPARE(attributesOf(parts.value("xl/drawings/_rels/drawing1.xml.rels"), "Relationship", "Target"),
                  QStringList{"../media/shot%201.jpg"});
         QVERIFY(attributesOf(parts.value("xl/drawings/drawing2.xml"), "xdr:pic", "x").isEmpty());
-        QVERIFY(attributesOf(parts.value("xl/drawings/_rels/drawing2.xml.rels"), "Relationship", "Id").isEmpty());
+        QVERIFY(
+            attributesOf(parts.value("xl/drawings/_rels/drawing2.xml.rels"), "Relationship", "Id").isEmpty());
         QCOMPARE(attributesOf(parts.value("xl/workbook.xml"), "calcPr", "fullCalcOnLoad"), QStringList{"1"});
     }
 
@@ -384,18 +416,54 @@ private slots:
         QTest::addColumn<QString>("style");
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("value");
-        QTest::newRow("1,234.50") << "G26" << "55" << "n" << "1234.5";
-        QTest::newRow("wrong, marked") << "H26" << "56" << "n" << "0";
-        QTest::newRow("wrong, unmarked") << "I26" << "55" << "n" << "0";
-        QTest::newRow("no response, marked") << "G27" << "56" << "inlineStr" << "(NR)";
-        QTest::newRow("right") << "H27" << "55" << "n" << "1";
-        QTest::newRow("no answer at all") << "I27" << "" << "" << "";
-        QTest::newRow("possible points") << "G22" << "46" << "n" << "2000";
-        QTest::newRow("perform, cached") << "E26" << "55" << "n" << "1234.5";
-        QTest::newRow("total, cached") << "D26" << "54" << "n" << "1235.5";
-        QTest::newRow("average over numbers") << "G23" << "46" << "n" << "1234.5";
-        QTest::newRow("average %, cached") << "G24" << "52" << "n" << "0.61725";
-        QTest::newRow("possible, cached") << "D22" << "44" << "n" << "13";
+        QTest::newRow("1,234.50") << "G26"
+                                  << "55"
+                                  << "n"
+                                  << "1234.5";
+        QTest::newRow("wrong, marked") << "H26"
+                                       << "56"
+                                       << "n"
+                                       << "0";
+        QTest::newRow("wrong, unmarked") << "I26"
+                                         << "55"
+                                         << "n"
+                                         << "0";
+        QTest::newRow("no response, marked") << "G27"
+                                             << "56"
+                                             << "inlineStr"
+                                             << "(NR)";
+        QTest::newRow("right") << "H27"
+                               << "55"
+                               << "n"
+                               << "1";
+        QTest::newRow("no answer at all") << "I27"
+                                          << ""
+                                          << ""
+                                          << "";
+        QTest::newRow("possible points") << "G22"
+                                         << "46"
+                                         << "n"
+                                         << "2000";
+        QTest::newRow("perform, cached") << "E26"
+                                         << "55"
+                                         << "n"
+                                         << "1234.5";
+        QTest::newRow("total, cached") << "D26"
+                                       << "54"
+                                       << "n"
+                                       << "1235.5";
+        QTest::newRow("average over numbers") << "G23"
+                                              << "46"
+                                              << "n"
+                                              << "1234.5";
+        QTest::newRow("average %, cached") << "G24"
+                                           << "52"
+                                           << "n"
+                                           << "0.61725";
+        QTest::newRow("possible, cached") << "D22"
+                                          << "44"
+                                          << "n"
+                                          << "13";
     }
 
     void scoreCells()
@@ -417,9 +485,14 @@ private slots:
     void noQuestions()
     {
         SessionData data;
-        data.students = {{QStringLiteral("Doe, Jane"), QStringLiteral("s1"), QStringLiteral("#1A2B3C"), QStringLiteral("1.00"), {}}};
+        data.students = {{QStringLiteral("Doe, Jane"),
+                          QStringLiteral("s1"),
+                          QStringLiteral("#1A2B3C"),
+                          QStringLiteral("1.00"),
+                          {}}};
         const ZipEntries parts = workbook(data);
-        QCOMPARE(attributesOf(parts.value("xl/workbook.xml"), "sheet", "name"), QStringList{"Session - Summary"});
+        QCOMPARE(attributesOf(parts.value("xl/workbook.xml"), "sheet", "name"),
+                 QStringList{"Session - Summary"});
         QCOMPARE(attributesOf(parts.value("xl/_rels/workbook.xml.rels"), "Relationship", "Id"),
                  (QStringList{"rId1", "rId2", "rId3", "rId4"}));
         QCOMPARE(attributesOf(parts.value("xl/_rels/workbook.xml.rels"), "Relationship", "Target").mid(1),
@@ -459,17 +532,21 @@ private slots:
     {
         SessionData data;
         data.questions = {question(QStringLiteral("What is 2/3 [approx]?")),
-                          question(QStringLiteral("What is 2/3 [approx]?")), question(QStringLiteral("It's"))};
+                          question(QStringLiteral("What is 2/3 [approx]?")),
+                          question(QStringLiteral("It's"))};
         const ZipEntries parts = workbook(data);
         const QStringList sheets = attributesOf(parts.value("xl/workbook.xml"), "sheet", "name");
-        QCOMPARE(sheets, (QStringList{"Session - Summary", "What is 23 approx", "What is 23 approx (2)", "It's"}));
+        QCOMPARE(sheets,
+                 (QStringList{"Session - Summary", "What is 23 approx", "What is 23 approx (2)", "It's"}));
         const QByteArray sheet = parts.value(QStringLiteral("xl/worksheets/sheet1.xml"));
         const QStringList locations = attributesOf(sheet, "hyperlink", "location");
         QCOMPARE(locations.size(), 6);
         for (int i = 0; i < locations.size(); ++i) {
             QString location = locations.at(i);
-            QVERIFY2(location.startsWith('\'') && location.endsWith(QStringLiteral("'!A1")), qPrintable(location));
-            location = location.mid(1, location.size() - 5).replace(QStringLiteral("''"), QStringLiteral("'"));
+            QVERIFY2(location.startsWith('\'') && location.endsWith(QStringLiteral("'!A1")),
+                     qPrintable(location));
+            location =
+                location.mid(1, location.size() - 5).replace(QStringLiteral("''"), QStringLiteral("'"));
             QCOMPARE(location, sheets.at(1 + i / 2));
         }
         QCOMPARE(cellOf(sheet, "H18").value, QStringLiteral("What is 2/3 [approx]?"));
@@ -765,17 +842,37 @@ private slots:
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<QString>("complaint");
-        QTest::newRow("grouped number") << "xl/worksheets/sheet1.xml" << "<v>1234.5</v>" << "<v>1,234.50</v>"
+        QTest::newRow("grouped number") << "xl/worksheets/sheet1.xml"
+                                        << "<v>1234.5</v>"
+                                        << "<v>1,234.50</v>"
                                         << "no number in G26";
-        QTest::newRow("one-cell merge") << "xl/worksheets/sheet1.xml" << "<mergeCell ref=\"G17:I17\"/>"
-                                        << "<mergeCell ref=\"G17:G17\"/>" << "one-cell merge";
-        QTest::newRow("overlap") << "xl/worksheets/sheet1.xml" << "<mergeCell ref=\"G17:I17\"/>"
-                                 << "<mergeCell ref=\"F17:I17\"/>" << "overlapping merge";
-        QTest::newRow("sheet name") << "xl/workbook.xml" << "name=\"Mass\"" << "name=\"Mass?\"" << "invalid sheet name";
-        QTest::newRow("sheet twice") << "xl/workbook.xml" << "name=\"Mass\"" << "name=\"speed\"" << "sheet name twice";
-        QTest::newRow("target") << "xl/_rels/workbook.xml.rels" << "styles.xml" << "style.xml" << "target missing";
-        QTest::newRow("r:id") << "xl/worksheets/sheet2.xml" << "r:id=\"rId1\"" << "r:id=\"rId7\"" << "unresolved r:id";
-        QTest::newRow("content type") << "[Content_Types].xml" << "Extension=\"rels\"" << "Extension=\"relz\""
+        QTest::newRow("one-cell merge") << "xl/worksheets/sheet1.xml"
+                                        << "<mergeCell ref=\"G17:I17\"/>"
+                                        << "<mergeCell ref=\"G17:G17\"/>"
+                                        << "one-cell merge";
+        QTest::newRow("overlap") << "xl/worksheets/sheet1.xml"
+                                 << "<mergeCell ref=\"G17:I17\"/>"
+                                 << "<mergeCell ref=\"F17:I17\"/>"
+                                 << "overlapping merge";
+        QTest::newRow("sheet name") << "xl/workbook.xml"
+                                    << "name=\"Mass\""
+                                    << "name=\"Mass?\""
+                                    << "invalid sheet name";
+        QTest::newRow("sheet twice") << "xl/workbook.xml"
+                                     << "name=\"Mass\""
+                                     << "name=\"speed\""
+                                     << "sheet name twice";
+        QTest::newRow("target") << "xl/_rels/workbook.xml.rels"
+                                << "styles.xml"
+                                << "style.xml"
+                                << "target missing";
+        QTest::newRow("r:id") << "xl/worksheets/sheet2.xml"
+                              << "r:id=\"rId1\""
+                              << "r:id=\"rId7\""
+                              << "unresolved r:id";
+        QTest::newRow("content type") << "[Content_Types].xml"
+                                      << "Extension=\"rels\""
+                                      << "Extension=\"relz\""
                                       << "no content type: _rels/.rels";
         QTest::newRow("merge count") << "xl/worksheets/sheet1.xml"
                                      << "<mergeCells count=\"2\">"
@@ -796,7 +893,8 @@ private slots:
         const QString damaged = folder->filePath(QStringLiteral("damaged.xlsx"));
         QVERIFY(writeZip(damaged, parts));
         const QStringList problems = checkXlsxPackage(damaged);
-        QVERIFY2(problems.join(QLatin1Char('\n')).contains(complaint), qPrintable(problems.join(QLatin1Char('\n'))));
+        QVERIFY2(problems.join(QLatin1Char('\n')).contains(complaint),
+                 qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
     // What a spreadsheet program shows, every sheet of four workbooks read in one run.
@@ -867,11 +965,22 @@ private slots:
         };
         const auto summary = read(QStringLiteral("Three-Session - Summary.csv"));
         QVERIFY2(!summary.isEmpty(), qPrintable(QDir(out).entryList().join(' ') + log));
-        const QList<QPair<QString, QString>> values = {
-            // A percent cell reads as its full value in per cent.
-            {"A1", "Quiz 1 - Summary"}, {"B5", "3"}, {"B6", "2"}, {"B7", "4"}, {"B8", "1"},
-            {"D26", "1235.5"}, {"E26", "1234.5"}, {"D27", "1.5"}, {"G26", "1234.5"}, {"G27", "(NR)"},
-            {"G23", "1234.5"}, {"H23", "0.5"}, {"I23", "0"}, {"D24", "57.6923076923077%"}, {"G22", "2000"}};
+        const QList<QPair<QString, QString>> values = {// A percent cell reads as its full value in per cent.
+                                                       {"A1", "Quiz 1 - Summary"},
+                                                       {"B5", "3"},
+                                                       {"B6", "2"},
+                                                       {"B7", "4"},
+                                                       {"B8", "1"},
+                                                       {"D26", "1235.5"},
+                                                       {"E26", "1234.5"},
+                                                       {"D27", "1.5"},
+                                                       {"G26", "1234.5"},
+                                                       {"G27", "(NR)"},
+                                                       {"G23", "1234.5"},
+                                                       {"H23", "0.5"},
+                                                       {"I23", "0"},
+                                                       {"D24", "57.6923076923077%"},
+                                                       {"G22", "2000"}};
         for (const auto &v : values)
             QCOMPARE(QString(at(summary, v.first) + " at " + v.first), QString(v.second + " at " + v.first));
         const auto mass = read(QStringLiteral("Three-Mass.csv"));

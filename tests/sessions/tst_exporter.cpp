@@ -166,7 +166,8 @@ private slots:
         Meeting m;
         m.settings->setSessionPoints(true);
         m.settings->setPerformanceMaxPoints(3);
-        QVERIFY(DemographicsFixture::select(m.store, DemographicsFixture::questions({QStringLiteral("Year of study")})));
+        QVERIFY(DemographicsFixture::select(
+            m.store, DemographicsFixture::questions({QStringLiteral("Year of study")})));
         m.records.lend(QStringLiteral("33333333"), QStringLiteral("O'Neil, \"Jo\" Zoë"));
         const QString xmlName = QStringLiteral("L1309231102.xml");
         const QString xmlPath = m.dataPath(xmlName);
@@ -193,7 +194,8 @@ private slots:
         QCOMPARE(stored.at(1).title, QStringLiteral("Year of study"));
         // Once per question: a second export while it is current stores
         // nothing (a second save would take the renamed title).
-        QVERIFY(DemographicsFixture::select(m.store, DemographicsFixture::questions({QStringLiteral("Renamed")})));
+        QVERIFY(DemographicsFixture::select(m.store,
+                                            DemographicsFixture::questions({QStringLiteral("Renamed")})));
         QCOMPARE(m.exporter.exportData(xml, false, QString()), QString());
         const QList<DemographicsResponse> again = m.store.getResponses(QStringLiteral("seed1"));
         QCOMPARE(again.size(), 2);
@@ -287,7 +289,8 @@ private slots:
     {
         Meeting m;
         m.settings->setParticipationRequirement(0); // one question: minimum reply 0
-        QVERIFY(DemographicsFixture::select(m.store, DemographicsFixture::questions({QStringLiteral("Age")})));
+        QVERIFY(
+            DemographicsFixture::select(m.store, DemographicsFixture::questions({QStringLiteral("Age")})));
         m.records.pollDemographic(QStringLiteral("seed1"));
         m.poll(IVoteConstants::MC, {{"00000003", "A"}}, QString(), false, 0, 1);
         m.records.pollDemographic(QString());

@@ -304,14 +304,13 @@ private slots:
     // neither as scored, nor in its counts, nor after a rescoring.
     void blankKeyQuestion()
     {
-        const QString path =
-            write(QStringLiteral("part=\"0\" perf=\"0\" minrep=\"0\" spp=\"true\""),
-                  QStringLiteral("<p qn=\"Question 1\" idx=\"1\" qType=\"AN_QUIZ\" cans=\"Blank\" anspt=\"2\" "
-                                 "anypt=\"0\"><respLs><respR respLS=\"blank\" respS=\"BLANK\" respCP=\"1||0.00\"/>"
-                                 "<respR respLS=\"x\" respS=\"x\" respCP=\"1||0.00\"/></respLs>"
-                                 "<v id=\"#00000001\" ans=\"BLANK\"/><v id=\"#00000002\" ans=\"x\"/></p>") +
-                      choiceQuestion(2, "cans=\"A\" anspt=\"1\" anypt=\"0\" resp_a=\"1||1.00\"",
-                                     {"#00000001=A"}));
+        const QString path = write(
+            QStringLiteral("part=\"0\" perf=\"0\" minrep=\"0\" spp=\"true\""),
+            QStringLiteral("<p qn=\"Question 1\" idx=\"1\" qType=\"AN_QUIZ\" cans=\"Blank\" anspt=\"2\" "
+                           "anypt=\"0\"><respLs><respR respLS=\"blank\" respS=\"BLANK\" respCP=\"1||0.00\"/>"
+                           "<respR respLS=\"x\" respS=\"x\" respCP=\"1||0.00\"/></respLs>"
+                           "<v id=\"#00000001\" ans=\"BLANK\"/><v id=\"#00000002\" ans=\"x\"/></p>") +
+                choiceQuestion(2, "cans=\"A\" anspt=\"1\" anypt=\"0\" resp_a=\"1||1.00\"", {"#00000001=A"}));
         clsSession session(1, path, course.path(), QStringLiteral("L1402010900.xml"));
         QCOMPARE(session.getTotalPointsPossible(), 3.0);
         QCOMPARE(session.getStudentTotalScore("#00000001"), 1.0);

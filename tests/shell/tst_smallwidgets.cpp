@@ -38,7 +38,8 @@ private slots:
         QTest::newRow("Qt's own: the action's Cancel")
             << QStringList{"*Gradebook Settings:action", "Cancel:reject"} << QString() << "Cancel";
         QTest::newRow("named escape button kept")
-            << QStringList{"*Ignore:reject", "Change Frequencies:accept"} << "Ignore" << "Ignore";
+            << QStringList{"*Ignore:reject", "Change Frequencies:accept"} << "Ignore"
+            << "Ignore";
         QTest::newRow("two accept buttons: none")
             << QStringList{"*Save:accept", "Save As:accept"} << QString() << QString();
     }

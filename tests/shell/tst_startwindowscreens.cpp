@@ -117,19 +117,21 @@ private slots:
             auto *button = form->findChild<QToolButton *>(QLatin1String(name));
             QVERIFY(button);
             const int text = button->fontMetrics().horizontalAdvance(button->text());
-            QVERIFY2(text + 8 <= button->width(),
-                     qPrintable(QStringLiteral("%1: \"%2\" needs %3 of %4").arg(QLatin1String(name), button->text()).arg(text).arg(button->width())));
+            QVERIFY2(text + 8 <= button->width(), qPrintable(QStringLiteral("%1: \"%2\" needs %3 of %4")
+                                                                 .arg(QLatin1String(name), button->text())
+                                                                 .arg(text)
+                                                                 .arg(button->width())));
         }
         // The labels' texts whole too (the welcome line is elided on purpose).
         for (QLabel *label : form->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (label->isHidden() || label->objectName() == QLatin1String("nameLabel") || label->text().isEmpty())
+            if (label->isHidden() || label->objectName() == QLatin1String("nameLabel") ||
+                label->text().isEmpty())
                 continue;
             const int text = label->fontMetrics().horizontalAdvance(label->text());
-            QVERIFY2(text <= label->width(),
-                     qPrintable(QStringLiteral("%1: \"%2\" needs %3 of %4")
-                                    .arg(label->objectName(), label->text())
-                                    .arg(text)
-                                    .arg(label->width())));
+            QVERIFY2(text <= label->width(), qPrintable(QStringLiteral("%1: \"%2\" needs %3 of %4")
+                                                            .arg(label->objectName(), label->text())
+                                                            .arg(text)
+                                                            .arg(label->width())));
         }
         QVERIFY(saveScreen(window.screen(), QStringLiteral("start_window")));
 

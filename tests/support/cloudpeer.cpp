@@ -1,13 +1,13 @@
 #include "support/cloudpeer.h"
 
 #include <QCryptographicHash>
-#include <QEventLoop>
-#include <QMetaObject>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLocale>
 #include <QMessageAuthenticationCode>
+#include <QMetaObject>
 #include <QTimer>
 #include <QUrl>
 
@@ -68,7 +68,8 @@ QJsonObject CloudPeerRequest::json() const
 CloudPeer::CloudPeer(QObject *parent) : QObject(parent)
 {
     server.setHandler([this](const LoopbackRequest &request) { return handle(request); });
-    connect(this, &CloudPeer::releaseHeldAsked, &server, [this] { server.releaseHeld(); }, Qt::QueuedConnection);
+    connect(
+        this, &CloudPeer::releaseHeldAsked, &server, [this] { server.releaseHeld(); }, Qt::QueuedConnection);
     disciplines = fixture(QStringLiteral("disciplines.json")).toArray();
     primaryRoles = fixture(QStringLiteral("primaryroles.json")).toArray();
     institutions = fixture(QStringLiteral("institutions.json")).toArray();
@@ -253,9 +254,7 @@ LoopbackAnswer CloudPeer::handle(const LoopbackRequest &raw)
             --s.answer.times;
         answer = LoopbackAnswer::ok(s.answer.body, "application/json;charset=UTF-8");
         answer.status = s.answer.status;
-        answer.reason = s.answer.status < 300   ? "OK"
-                        : s.answer.status < 400 ? "Found"
-                                                : "Refused";
+        answer.reason = s.answer.status < 300 ? "OK" : s.answer.status < 400 ? "Found" : "Refused";
         answer.stall = s.answer.silent;
         answer.held = s.answer.held;
         answer.headers << s.answer.headers;

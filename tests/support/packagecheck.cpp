@@ -11,7 +11,8 @@
 
 namespace {
 
-const QString relationshipsNs = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+const QString relationshipsNs =
+    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 
 struct Rect
 {
@@ -131,7 +132,8 @@ QStringList checkXlsxPackage(const QString &path)
             const QXmlStreamAttributes a = xml.attributes();
             const QString id = a.value(QStringLiteral("Id")).toString();
             if (idsOfPart[owner].contains(id))
-                problems << QStringLiteral("relationship id twice in ") + it.key() + QStringLiteral(": ") + id;
+                problems << QStringLiteral("relationship id twice in ") + it.key() + QStringLiteral(": ") +
+                                id;
             idsOfPart[owner].insert(id);
             if (a.value(QStringLiteral("TargetMode")) == QLatin1String("External"))
                 continue;
@@ -193,7 +195,8 @@ QStringList checkXlsxPackage(const QString &path)
                 const QString value = xml.readElementText();
                 value.toDouble(&ok);
                 if (!ok)
-                    problems << name + QStringLiteral(": no number in ") + cellRef + QStringLiteral(": ") + value;
+                    problems << name + QStringLiteral(": no number in ") + cellRef + QStringLiteral(": ") +
+                                    value;
                 numberCell = false;
             } else if (xml.name() == QLatin1String("mergeCells")) {
                 bool ok = false;
@@ -206,14 +209,16 @@ QStringList checkXlsxPackage(const QString &path)
                 Rect r{};
                 if (ends.size() != 2 || !parseCell(ends.at(0), r.left, r.top) ||
                     !parseCell(ends.at(1), r.right, r.bottom) || r.right < r.left || r.bottom < r.top) {
-                    problems << name + QStringLiteral(": bad merge ") + a.value(QStringLiteral("ref")).toString();
+                    problems << name + QStringLiteral(": bad merge ") +
+                                    a.value(QStringLiteral("ref")).toString();
                     continue;
                 }
                 if (r.left == r.right && r.top == r.bottom)
                     problems << name + QStringLiteral(": one-cell merge ") + ends.at(0);
                 for (const Rect &o : merges) {
                     if (r.left <= o.right && o.left <= r.right && r.top <= o.bottom && o.top <= r.bottom)
-                        problems << name + QStringLiteral(": overlapping merge ") + ends.join(QLatin1Char(':'));
+                        problems << name + QStringLiteral(": overlapping merge ") +
+                                        ends.join(QLatin1Char(':'));
                 }
                 merges.append(r);
             }

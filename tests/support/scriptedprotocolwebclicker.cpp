@@ -1,7 +1,7 @@
 #include "support/scriptedprotocolwebclicker.h"
 
-#include "polling/controller/sessionsparameters.h"
 #include "cloud/registerinstrparameters.h"
+#include "polling/controller/sessionsparameters.h"
 #include "webvoting/webclickerexception.h"
 
 #include <QXmlStreamWriter>

@@ -37,8 +37,9 @@ inline void addLayoutBlockerRows()
                                << QByteArray("Fatal: CourseModel::createFolderStructure(): Ops: failed to "
                                              "create Resource folder\r\n\n");
     QTest::newRow("DeletedCourses") << "Resources/DeletedCourses"
-                                    << QByteArray("Fatal: CourseModel::createFolderStructure(): Ops: failed to "
-                                                  "create trash folder DeletedCourses\r\n\n");
+                                    << QByteArray(
+                                           "Fatal: CourseModel::createFolderStructure(): Ops: failed to "
+                                           "create trash folder DeletedCourses\r\n\n");
 }
 
 } // namespace TestFiles

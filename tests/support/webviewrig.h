@@ -28,8 +28,7 @@ namespace WebViewRig {
 // sleeps 10 ms between its rounds of event handling, so each hop waited for
 // the next round. This sleeps only until the next event (or a 50 ms tick,
 // for conditions no event announces).
-template <typename Condition>
-bool waitFor(Condition condition, int timeoutMs)
+template <typename Condition> bool waitFor(Condition condition, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     QTimer tick;
@@ -95,7 +94,8 @@ public:
 
 // QTRY_VERIFY and QTRY_COMPARE on WebViewRig::waitFor: the same checks,
 // without Qt Test's sleeps between rounds of event handling.
-#define WEBVIEW_TRY_VERIFY(expr, timeoutMs) QVERIFY(WebViewRig::waitFor([&] { return bool(expr); }, timeoutMs))
+#define WEBVIEW_TRY_VERIFY(expr, timeoutMs)                                                                  \
+    QVERIFY(WebViewRig::waitFor([&] { return bool(expr); }, timeoutMs))
 #define WEBVIEW_TRY_COMPARE(actual, expected, timeoutMs)                                                     \
     do {                                                                                                     \
         WebViewRig::waitFor([&] { return (actual) == (expected); }, timeoutMs);                              \

@@ -2,6 +2,7 @@
 // forwards, with or without the Base64 credentials; a protocol failure's
 // fixed reply and disconnection report; the requests answered by the
 // facade itself; and the protocol this build has.
+#include "cloud/registerinstrparameters.h"
 #include "engine/qt/basemanagementeventsqt.h"
 #include "engine/qt/errresp.h"
 #include "eventrecorder.h"
@@ -10,7 +11,6 @@
 #include "support/scriptedprotocolwebclicker.h"
 #include "webvoting/ballotixzumanager.h"
 #include "webvoting/protocolwebclickerzutest.h"
-#include "cloud/registerinstrparameters.h"
 #include "webvoting/webbasemanagement.h"
 #include "webvoting/webclickerapi.h"
 #include "webvoting/webclickerexception.h"

@@ -63,7 +63,8 @@ namespace {
 // answers' statistics and edges mostly use all 53 and skip the look.
 bool mayBeTie(double value, int digits)
 {
-    static const double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    static const double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     if (!(std::fabs(value) < powers[digits]) || !std::isnormal(value))
         return true;
     quint64 bits;
@@ -235,7 +236,8 @@ QString HistogramData::numberText(double value, int digits, char format)
     const int n = significantText(text, value, digits, format == 'G');
     if (n >= 0)
         return QString::fromLatin1(text, n);
-    return format == 'G' ? QStringLiteral("%1").arg(value, 0, 'G', digits) : QString::number(value, 'g', digits);
+    return format == 'G' ? QStringLiteral("%1").arg(value, 0, 'G', digits)
+                         : QString::number(value, 'g', digits);
 }
 
 QString HistogramData::binEdgeLabel(double value)
@@ -355,7 +357,8 @@ private:
 class BulkReferences
 {
 public:
-    BulkReferences(const QStringList &keys, std::vector<QString> *spares) : keys(keys.constBegin()), spares(spares)
+    BulkReferences(const QStringList &keys, std::vector<QString> *spares)
+        : keys(keys.constBegin()), spares(spares)
     {
         // Static and unsharable texts keep Qt's own copying; so do bins past
         // the table.
@@ -503,8 +506,8 @@ void HistogramData::refillLabelsUnlocked()
     for (int i = 0; i < n; ++i) {
         char *text = ascii.data() + room * i;
         length[i] = significantText(text, edges.at(i), 6, true);
-        if (length[i] < 0
-            || (i > 0 && length[i] == length[i - 1] && sameChars(text, text - room, length[i]))) {
+        if (length[i] < 0 ||
+            (i > 0 && length[i] == length[i - 1] && sameChars(text, text - room, length[i]))) {
             fillEdgeLabels(labels, edges, &labelDigits);
             return;
         }
@@ -515,7 +518,8 @@ void HistogramData::refillLabelsUnlocked()
     for (int i = 0; i < n; ++i) {
         const char *text = ascii.constData() + room * i;
         // A label that reads the same stays the object the records show.
-        if (i < labels.size() && (sameText(labels.at(i), text, length[i]) || writeInPlace(labels[i], text, length[i])))
+        if (i < labels.size() &&
+            (sameText(labels.at(i), text, length[i]) || writeInPlace(labels[i], text, length[i])))
             continue;
         QString label;
         while (!spareTexts.empty()) {
@@ -862,8 +866,8 @@ void HistogramData::putLimit(TextWriter &json, double value, int edge) const
 {
     // The outer edges are the limits, mostly to the bit: their labels at 6
     // digits are the text, unless they print an exponent ('G' writes "E").
-    if (labelDigits == 6 && edge >= 0 && edge < edges.size() && edges.at(edge) == value
-        && std::signbit(edges.at(edge)) == std::signbit(value) && !labels.at(edge).contains(QLatin1Char('E'))) {
+    if (labelDigits == 6 && edge >= 0 && edge < edges.size() && edges.at(edge) == value &&
+        std::signbit(edges.at(edge)) == std::signbit(value) && !labels.at(edge).contains(QLatin1Char('E'))) {
         json.put(labels.at(edge));
         return;
     }

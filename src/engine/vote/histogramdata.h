@@ -6,10 +6,9 @@
 #include <QStringList>
 #include <QVector>
 
+#include <atomic>
 #include <mutex>
 #include <shared_mutex>
-
-#include <atomic>
 #include <vector>
 
 class BallotixSettings;

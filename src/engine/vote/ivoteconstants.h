@@ -34,7 +34,8 @@ public:
     // True, with its 32-bit value in `code`, for an ID in the form the engine
     // writes (eight upper-case hexadecimal digits); false for any other text.
     // Units are bytes or UTF-16 code units.
-    template <typename Unit> static bool engineFormCode(const Unit *text, std::size_t length, std::uint32_t *code)
+    template <typename Unit>
+    static bool engineFormCode(const Unit *text, std::size_t length, std::uint32_t *code)
     {
         if (length != clickerIDLength)
             return false;

@@ -59,7 +59,8 @@ public:
     // both texts share it.
     bool showsBin(int bin, const QString &key) const
     {
-        return index == bin && shown && countedText.isSharedWith(key) && previousCountedText.isSharedWith(key);
+        return index == bin && shown && countedText.isSharedWith(key) &&
+               previousCountedText.isSharedWith(key);
     }
     // As showInBin without its test, and with no reference count touched:
     // key (a reference of its own) is moved in, and the text given up comes

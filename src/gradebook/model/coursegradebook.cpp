@@ -360,19 +360,23 @@ bool CourseGradebook::loadOnce()
 // averages rescore it.
 void CourseGradebook::computeSummaries()
 {
-    possible = Summary{lectures->getPossiblePoints(), lectures->getPossiblePerfPoints(),
-                       lectures->getPossiblePartPoints(), {}};
+    possible = Summary{lectures->getPossiblePoints(),
+                       lectures->getPossiblePerfPoints(),
+                       lectures->getPossiblePartPoints(),
+                       {}};
     for (clsSession *session : qAsConst(lectures->sessions))
         possible.sessions << session->getTotalPointsPossible();
-    average = Summary{lectures->getAverageTotalPoints(), lectures->getAveragePerfPoints(),
-                      lectures->getAveragePartPoints(), {}};
+    average = Summary{lectures->getAverageTotalPoints(),
+                      lectures->getAveragePerfPoints(),
+                      lectures->getAveragePartPoints(),
+                      {}};
     for (clsSession *session : qAsConst(lectures->sessions)) {
         double performance = 0;
         double participation = 0;
         average.sessions << session->getAverageScores(&performance, &participation);
     }
-    averagePercentage = Summary{lectures->getAveragePercentage(), lectures->getPerfPercentage(),
-                                lectures->getPartPercentage(), {}};
+    averagePercentage = Summary{
+        lectures->getAveragePercentage(), lectures->getPerfPercentage(), lectures->getPartPercentage(), {}};
     for (clsSession *session : qAsConst(lectures->sessions)) {
         double performance = 0;
         double participation = 0;
@@ -381,8 +385,8 @@ void CourseGradebook::computeSummaries()
 }
 
 CourseGradebook::ScoreRow CourseGradebook::scoreRow(RowKind kind, const QString &name,
-                                                   const QString &studentId, const QString &remoteId,
-                                                   bool registered) const
+                                                    const QString &studentId, const QString &remoteId,
+                                                    bool registered) const
 {
     ScoreRow row;
     row.kind = kind;
@@ -600,8 +604,7 @@ AdminWizardConfig CourseGradebook::getCurrentAdminWizardConfig(int &index) const
 bool CourseGradebook::isRosterFileMissing() const
 {
     const unsigned cms = settings->getCms();
-    return cms != LMSGeneral &&
-           LMSManagement::isRosterFileMissing(cms, settings->getCurrentCoursePath());
+    return cms != LMSGeneral && LMSManagement::isRosterFileMissing(cms, settings->getCurrentCoursePath());
 }
 
 void CourseGradebook::clearPreviousRegistrations()
@@ -653,7 +656,8 @@ QMap<QString, RosterStudent> CourseGradebook::getRosterStudents() const
 {
     QMap<QString, RosterStudent> out;
     for (const LMSEntry &entry : rosterEntries)
-        out.insert(entry.studentId.toLower(), RosterStudent{entry.firstName, entry.lastName, entry.studentId});
+        out.insert(entry.studentId.toLower(),
+                   RosterStudent{entry.firstName, entry.lastName, entry.studentId});
     return out;
 }
 

@@ -34,11 +34,10 @@ SessionPoints SessionPoints::ofStudent(clsSession *session, const RemoteIDFileHa
     QStringList registered;
     if (registrations)
         registrations->getRemoteIDsOfStudent(studentId, registered);
-    registered.erase(std::remove_if(registered.begin(), registered.end(),
-                                    [&](const QString &remote) {
-                                        return isLentToAnother(session, remote, studentId);
-                                    }),
-                     registered.end());
+    registered.erase(
+        std::remove_if(registered.begin(), registered.end(),
+                       [&](const QString &remote) { return isLentToAnother(session, remote, studentId); }),
+        registered.end());
     const QMap<QString, QStringList> &loans = session->getLoanedClickersByBorrower();
     const auto lent = loans.constFind(studentId);
     if (registered.isEmpty() && lent == loans.cend())
@@ -59,7 +58,8 @@ SessionPoints SessionPoints::ofStudent(clsSession *session, const RemoteIDFileHa
     return ofRemote(session, chosen);
 }
 
-bool SessionPoints::isLentToAnother(const clsSession *session, const QString &remote, const QString &studentId)
+bool SessionPoints::isLentToAnother(const clsSession *session, const QString &remote,
+                                    const QString &studentId)
 {
     if (!session || remote.trimmed().isEmpty())
         return false;

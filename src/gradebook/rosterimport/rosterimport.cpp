@@ -21,7 +21,6 @@
 
 namespace {
 
-
 QString defaultChooser(QWidget *parent, const QString &caption, const QString &filter)
 {
     QFileDialog dialog(parent, caption);

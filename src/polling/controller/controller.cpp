@@ -29,8 +29,7 @@ Controller::Controller(BallotixSettings *settings, VoteSessionStack *stack, Sess
                        IServiceManager *zuManager, IServiceManager *nimbManager, ActionList *actions,
                        QObject *parent)
     : QObject(parent), settings(settings), stack(stack), parameters(parameters), zuManager(zuManager),
-      nimbManager(nimbManager), actions(actions), sleeper(new SleeperBoost),
-      keepAliveTimer(new QTimer(this))
+      nimbManager(nimbManager), actions(actions), sleeper(new SleeperBoost), keepAliveTimer(new QTimer(this))
 {
     if (zuManager)
         zuManager->setController(this);
@@ -293,9 +292,8 @@ void Controller::finishSession(IVoteSession *stopped, bool awaitCollections, con
     // final fetch go in first. A newer question joined them already.
     if (awaitCollections && stopped == stack->currentSession && collectingVotes() &&
         sinceStop.elapsed() < finalFetchLimit) {
-        QTimer::singleShot(finalFetchCheck, Qt::PreciseTimer, this, [this, stopped, sinceStop] {
-            finishSession(stopped, true, sinceStop);
-        });
+        QTimer::singleShot(finalFetchCheck, Qt::PreciseTimer, this,
+                           [this, stopped, sinceStop] { finishSession(stopped, true, sinceStop); });
         return;
     }
     if (awaitCollections && collectingVotes())

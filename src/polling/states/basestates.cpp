@@ -2,9 +2,9 @@
 
 #include "core/ballotixsettings.h"
 #include "core/clsglobalsettingsxml.h"
-#include "core/windowplacement.h"
 #include "core/logs.h"
 #include "core/modalbox.h"
+#include "core/windowplacement.h"
 #include "engine/qt/errresp.h"
 #include "engine/vote/ivoteconstants.h"
 #include "engine/vote/webservercourse.h"

@@ -2,8 +2,7 @@
 
 #include "core/logs.h"
 
-StateMultipleClickersWarningShown::StateMultipleClickersWarningShown(QObject *warning,
-                                                                     QState *parent)
+StateMultipleClickersWarningShown::StateMultipleClickersWarningShown(QObject *warning, QState *parent)
     : QState(parent), warning(warning)
 {
 }

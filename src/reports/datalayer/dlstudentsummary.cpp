@@ -292,8 +292,9 @@ int DLStudentSummary::generateStudentSummaryReport(QStringList *reportNames, con
                 rosterEntries.value(r - headerRows - (unregisteredFirst ? unregisteredRows : 0));
             const bool sameStudent = entry.studentId.trimmed().toLower() == key.toLower();
             if (showName)
-                name = sameStudent ? entry.lastName.trimmed() + QStringLiteral(", ") + entry.firstName.trimmed()
-                                   : info.lastName.trimmed() + QStringLiteral(", ") + info.firstName.trimmed();
+                name = sameStudent
+                           ? entry.lastName.trimmed() + QStringLiteral(", ") + entry.firstName.trimmed()
+                           : info.lastName.trimmed() + QStringLiteral(", ") + info.firstName.trimmed();
             if (showStudentId)
                 studentId = sameStudent ? entry.studentId.trimmed() : key.toLower();
             auto lookUp = [&key](const QMap<QString, QStringList> &map) {
@@ -459,7 +460,8 @@ QString DLStudentSummary::generateStudentDetail(const QString &studentKey, const
     doc.appendChild(root);
 
     const QString fileName = reportName + QLatin1Char('_') + ReportData::fileNamePart(bareId(key).toUpper()) +
-                             QLatin1Char('_') + ReportData::fileNamePart(bare.toUpper()) + QStringLiteral(".xml");
+                             QLatin1Char('_') + ReportData::fileNamePart(bare.toUpper()) +
+                             QStringLiteral(".xml");
     const QFileInfo target(QDir(detailFolder).filePath(fileName));
     // The name is made of outside text: it must not lead out of the folder.
     if (QDir::cleanPath(target.absolutePath()) == QDir::cleanPath(QFileInfo(detailFolder).absoluteFilePath()))
@@ -493,7 +495,8 @@ const DLStudentSummary::SessionTexts &DLStudentSummary::sessionTexts(int index)
     // Every question a detail file can list: answered ones and the kept ones
     // an absent remote shows.
     QSet<int> numbers;
-    for (auto answers = session->clickerAnswers.cbegin(); answers != session->clickerAnswers.cend(); ++answers)
+    for (auto answers = session->clickerAnswers.cbegin(); answers != session->clickerAnswers.cend();
+         ++answers)
         for (auto it = answers->cbegin(); it != answers->cend(); ++it)
             numbers.insert(it.key());
     for (auto it = session->deletedQuestions.cbegin(); it != session->deletedQuestions.cend(); ++it)

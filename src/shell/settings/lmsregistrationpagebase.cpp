@@ -51,7 +51,8 @@ void LMSRegistrationPageBase::retranslate()
     m_rosterSource->clear();
     for (const LMSTypeName &entry : lmsTypeNames) {
         if (entry.listed)
-            m_rosterSource->addItem(entry.type == LMSGeneral ? tr("General") : QString::fromLatin1(entry.name),
+            m_rosterSource->addItem(entry.type == LMSGeneral ? tr("General")
+                                                             : QString::fromLatin1(entry.name),
                                     unsigned(entry.type));
     }
     m_rosterSource->setCurrentIndex(current < 0 ? 0 : current);

@@ -166,8 +166,7 @@ MainWindow::MainWindow(CourseModel *courseModel, Controller *controller, ICourse
             // The services are reached only when their sources exist.
             if (webAndCloudSwitch && zuManager)
                 zuManager->loadData();
-            const bool enabled =
-                webAndCloudSwitch && zuManager && zuManager->isCourseEnabled();
+            const bool enabled = webAndCloudSwitch && zuManager && zuManager->isCourseEnabled();
             const bool configReadable = QFile(QStringLiteral("Resources/Web_Voting_Config.xml")).exists();
             writeLogDump(QtDebugMsg,
                          QStringLiteral("web course enabled=%1, web voting configuration readable=%2")

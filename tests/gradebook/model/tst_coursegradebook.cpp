@@ -21,11 +21,10 @@ void writeSmallCourse(CourseFixture &course)
               "! Lastname, Firstname, StudentID\r\nZeta, Ann, ZA01\r\nAlpha, Bob, AB02\r\n");
     writeFile(course.course + QStringLiteral("/SessionData/RemoteID.csv"),
               "\"#1A2B3C4D\",\"AB02\"\n\"#22222222\",\"ZA01\"\n");
-    writeSessionFile(course.course, QStringLiteral("L2401151000.xml"),
-                     meetingXml(QStringLiteral("Week 1"), {{"1A2B3C4D", "A"},
-                                                           {"22222222", "B"},
-                                                           {"33333333", "A"},
-                                                           {"44444444", "A", "za01"}}));
+    writeSessionFile(
+        course.course, QStringLiteral("L2401151000.xml"),
+        meetingXml(QStringLiteral("Week 1"),
+                   {{"1A2B3C4D", "A"}, {"22222222", "B"}, {"33333333", "A"}, {"44444444", "A", "za01"}}));
     writeSessionFile(course.course, QStringLiteral("L2401221000.xml"),
                      meetingXml(QStringLiteral("Week 2"), {{"1A2B3C4D", "B"}, {"44444444", "A"}}, 2));
 }
@@ -77,8 +76,8 @@ private slots:
         QTest::addColumn<double>("average");
         const int student = int(CourseGradebook::RowKind::Student);
         const int remote = int(CourseGradebook::RowKind::RemoteId);
-        QTest::newRow("registered remote") << "Alpha, Bob" << student << QList<double>{2, 2} << 1.0 << 3.0
-                                           << 80.0;
+        QTest::newRow("registered remote")
+            << "Alpha, Bob" << student << QList<double>{2, 2} << 1.0 << 3.0 << 80.0;
         QTest::newRow("lent remote, own one silent")
             << "Zeta, Ann" << student << QList<double>{-1, 2} << 1.0 << 1.0 << 40.0;
         QTest::newRow("unregistered") << "33333333" << remote << QList<double>{-1, 2} << 1.0 << 1.0 << 40.0;
