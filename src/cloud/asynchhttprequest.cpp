@@ -3,6 +3,7 @@
 #include "cloud/credentials.h"
 #include "cloud/iprotocolnimbclicker.h"
 #include "core/logs.h"
+#include "lms/httpcommunication.h"
 #include "remotes/sync/clsregistrationdownload.h"
 
 #include <QCryptographicHash>
@@ -28,7 +29,6 @@ const QByteArray digestHeader = QByteArrayLiteral("Content-MD5");
 const QByteArray dateHeader = QByteArrayLiteral("Date");
 const QByteArray authorizationHeader = QByteArrayLiteral("Authorization");
 const QByteArray clientTagHeader = QByteArrayLiteral("Client-Tag");
-const char *const tooLargeProperty = "ballotixTooLarge";
 
 // Raw bytes first; an object only when it holds something.
 QByteArray bodyBytes(const QJsonObject *body, const QByteArray *raw)
@@ -233,27 +233,8 @@ QNetworkReply *AsynchHttpRequest::send(int method, const QNetworkRequest &reques
         reply = m_networkManager->put(request, bytes);
         break;
     }
-    guardSize(reply);
+    guardReplySize(reply, replySizeLimit);
     return reply;
-}
-
-void AsynchHttpRequest::guardSize(QNetworkReply *reply)
-{
-    const qint64 limit = replySizeLimit;
-    auto refuseOver = [reply, limit](qint64 bytes) {
-        if (bytes <= limit || reply->property(tooLargeProperty).toBool())
-            return;
-        reply->setProperty(tooLargeProperty, true);
-        // Not from inside the reply's own signal.
-        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refuseOver] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid())
-            refuseOver(length.toLongLong());
-    });
-    connect(reply, &QNetworkReply::downloadProgress, reply,
-            [refuseOver](qint64 received, qint64) { refuseOver(received); });
 }
 
 bool AsynchHttpRequest::refuseWhileWaiting(ErrResp &err)
@@ -320,8 +301,7 @@ QString AsynchHttpRequest::readReply(QNetworkReply *reply, ErrResp &err) const
 {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     err.httpStatus = status.isValid() ? status.toInt() : -1;
-    const bool tooLarge =
-        reply->property(tooLargeProperty).toBool() || reply->bytesAvailable() > replySizeLimit;
+    const bool tooLarge = replyTooLarge(reply, replySizeLimit);
     const bool outside2xx = status.isValid() && (err.httpStatus < 200 || err.httpStatus >= 300);
     QByteArray body;
     if (tooLarge) {

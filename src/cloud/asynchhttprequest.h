@@ -108,7 +108,6 @@ private:
     QString wait(QNetworkReply *reply, ErrResp &err, int limit);
     // Aborts the reply once its Content-Length or the bytes read pass the
     // size limit.
-    void guardSize(QNetworkReply *reply);
     QString readReply(QNetworkReply *reply, ErrResp &err) const;
     void emitRequestFinishedSignal(const QString &url, const QString &reply, const ErrResp &err);
     bool refuseWhileWaiting(ErrResp &err);

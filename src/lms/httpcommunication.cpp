@@ -291,22 +291,7 @@ QString HttpCommunication::send(Verb verb, QNetworkRequest request, const QByteA
     });
     limit->start(waitLimitMs);
     // A reply too large to keep is refused before, or while, it is read.
-    const qint64 sizeLimit = replySizeLimitBytes;
-    auto refuseOver = [reply, sizeLimit](qint64 bytes) {
-        if (bytes <= sizeLimit || reply->property(tooLargeProperty).toBool())
-            return;
-        reply->setProperty(tooLargeProperty, true);
-        // Not from inside the reply's own signal: the failure's handlers may
-        // open a message box.
-        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refuseOver] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid())
-            refuseOver(length.toLongLong());
-    });
-    connect(reply, &QNetworkReply::downloadProgress, reply,
-            [refuseOver](qint64 received, qint64) { refuseOver(received); });
+    guardReplySize(reply, replySizeLimitBytes);
 
     if (!wait) {
         connect(reply, &QNetworkReply::finished, this, [this, reply, verb] {
@@ -329,14 +314,37 @@ QString HttpCommunication::send(Verb verb, QNetworkRequest request, const QByteA
     return returnData;
 }
 
+void guardReplySize(QNetworkReply *reply, qint64 limit)
+{
+    auto refuseOver = [reply, limit](qint64 bytes) {
+        if (bytes <= limit || reply->property(tooLargeProperty).toBool())
+            return;
+        reply->setProperty(tooLargeProperty, true);
+        // Not from inside the reply's own signal: the failure's handlers may
+        // open a message box.
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refuseOver] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            refuseOver(length.toLongLong());
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [refuseOver](qint64 received, qint64) { refuseOver(received); });
+}
+
+bool replyTooLarge(const QNetworkReply *reply, qint64 limit)
+{
+    return reply->property(tooLargeProperty).toBool() || reply->bytesAvailable() > limit;
+}
+
 void HttpCommunication::complete(QNetworkReply *reply, Verb verb, bool async)
 {
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
     const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     const bool timedOut = reply->property(timedOutProperty).toBool();
-    const bool tooLarge =
-        reply->property(tooLargeProperty).toBool() || reply->bytesAvailable() > replySizeLimitBytes;
+    const bool tooLarge = replyTooLarge(reply, replySizeLimitBytes);
     if (verb != Verb::Get && !timedOut)
         httpStatus = status;
     replyStatus = timedOut ? 0 : status;

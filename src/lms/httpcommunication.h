@@ -15,6 +15,12 @@ class LMSIntegrator;
 class QNetworkAccessManager;
 class QNetworkRequest;
 
+// Refuses a reply larger than limit bytes: aborted once its Content-Length
+// or the bytes read pass it, and then replyTooLarge says so. Both HTTP
+// clients, this layer's and the cloud's, guard their replies with it.
+void guardReplySize(QNetworkReply *reply, qint64 limit);
+bool replyTooLarge(const QNetworkReply *reply, qint64 limit);
+
 // The HTTP client of the LMS clients and of the registration search.
 //
 // A synchronous call waits for its own reply in a local event loop, at most
