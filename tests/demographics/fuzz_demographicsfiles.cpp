@@ -13,6 +13,7 @@
 #include <QDomDocument>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QXmlStreamReader>
 
 #include <cstdio>
 
@@ -83,9 +84,13 @@ void demographicsFile(const QByteArray &content)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         abort();
+    // Read as XML reads it (the stream reader, which refuses what is not
+    // well-formed, a repeated attribute too) within the guard's limits.
     QStringList expected;
     QDomDocument document;
-    if (GuardedXml::setContent(&document, file.readAll())) {
+    const QByteArray bytes = file.readAll();
+    QXmlStreamReader reader(bytes);
+    if (GuardedXml::withinLimits(bytes) && document.setContent(&reader, false)) {
         const QDomNodeList children = document.documentElement().childNodes();
         for (int i = 0; i < children.size(); ++i) {
             const QDomElement element = children.at(i).toElement();
