@@ -10,8 +10,13 @@ build=${BUILD_DIR:-$top/build}
 read -r -a extra <<<"${BALLOTIX_CMAKE_ARGS:-}"
 # clang, whose precompiled headers hold the templates they instantiate: a
 # test compiles in a third of GCC's time (cmake/Ballotix.cmake).
+# Line tables only (-g1): each of the ~280 programs carries its own copy of
+# the libraries' debug information, and full information made the build
+# folder 5.8 GB, more than a CI machine may have free; line tables give 2 GB.
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${extra[@]}" >/dev/null
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  "${extra[@]}" >/dev/null
 # Let moc rescan every target: a Q_OBJECT header added to a globbed folder is
 # otherwise missed by an existing build folder (the rescan is cached and cheap).
 find "$build" -path '*_autogen/timestamp' -delete
