@@ -434,6 +434,14 @@ QString CreateInstructorAccount::createButtonClicked()
         QApplication::restoreOverrideCursor();
         return reply;
     }
+    // A log-in that answered without an account signed nobody in: the
+    // account may exist, but the dialog stays open and nothing is stored.
+    if (!CloudForm::isAccountReply(reply)) {
+        BXDEBUG << "account creation: the log-in reply holds no account";
+        showWarning(CloudForm::accountNotFoundMessage());
+        QApplication::restoreOverrideCursor();
+        return reply;
+    }
 
     m_accountCreated = true;
     NimbConfigManager store;

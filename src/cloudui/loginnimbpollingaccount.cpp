@@ -207,7 +207,7 @@ void LoginNimbPollingAccount::loginClicked()
     // Ids of another shape sign nobody in: the account kept none of them.
     if (!Credentials::isAccountReply(object)) {
         BXDEBUG << "cloud sign-in answered without an account";
-        showError(tr("Account not found. Check your email and password."));
+        showError(CloudForm::accountNotFoundMessage());
         m_signIn->setEnabled(true);
         return;
     }

@@ -206,7 +206,8 @@ WebServerCourse NimbPollingPage::verifyNimbCourseDetails()
     const CloudForm::StoredAccount account = CloudForm::storedAccount(m_manager);
     ErrResp err;
     const QString reply = controller->login(account.email, account.password, err);
-    if (err.bErr)
+    // A reply without an account signs nobody in: no course is asked for.
+    if (err.bErr || !CloudForm::isAccountReply(reply))
         return result;
     store->storeUserInfo(store->getConvertInfoToMAP(reply.trimmed(), account.password));
     QList<WebServerCourse> courses;

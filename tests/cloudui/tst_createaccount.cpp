@@ -365,8 +365,13 @@ private slots:
             << loginPath << 500 << QByteArray(R"({"error":{"code":9,"desc":"Later"}})") << "Later" << false;
         QTest::newRow("sign-in fails without words")
             << loginPath << 500 << QByteArray("oops") << CloudForm::connectionMessage() << false;
-        QTest::newRow("sign-in without user id")
-            << loginPath << 200 << QByteArray(R"({"seckey":"k"})") << "" << false;
+        // A log-in answered without an account signs nobody in.
+        QTest::newRow("sign-in without user id") << loginPath << 200 << QByteArray(R"({"seckey":"k"})")
+                                                 << CloudForm::accountNotFoundMessage() << false;
+        QTest::newRow("sign-in with ids of another shape")
+            << loginPath << 200
+            << QByteArray(R"({"userid":12345,"seckey":["x"],"email":"grace@example.edu"})")
+            << CloudForm::accountNotFoundMessage() << false;
     }
     void road()
     {

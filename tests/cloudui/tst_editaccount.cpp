@@ -238,6 +238,32 @@ private slots:
                  QStringLiteral("Newer-pw-7"));
     }
 
+    // A log-in answered without an account signs nobody in: the dialog
+    // stays open and the store keeps what it had.
+    void loginWithoutAccount()
+    {
+        QFile file(NimbConfigManager::filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        rig.peer().script(
+            "PUT", loginPath,
+            {200, R"({"userid":12345,"seckey":["x"],"email":"other@example.edu"})", 0, false, false, -1});
+        auto dialog = makeDialog();
+        QTest::keyClick(field(*dialog, "lastNameLineEdit"), Qt::Key_End);
+        QTest::keyClicks(field(*dialog, "lastNameLineEdit"), QStringLiteral("e"));
+        QTest::mouseClick(saveButton(*dialog), Qt::LeftButton);
+
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!dialog->isSaved());
+        QCOMPARE(warning(*dialog), shown(CloudForm::accountNotFoundMessage()));
+        QVERIFY(saveButton(*dialog)->isEnabled());
+        QCOMPARE(rig.peer().requestsTo("PUT", loginPath).size(), 1);
+        QCOMPARE(storedPassword(), password);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+
     // Refusals before sending, and the texts of refusing replies.
     void refused_data()
     {

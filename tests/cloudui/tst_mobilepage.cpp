@@ -43,6 +43,7 @@ namespace {
 const QString createPath = QStringLiteral("/sarvon/v10/account/course/create");
 const QString searchPath = QStringLiteral("/sarvon/v1/search");
 const QString infoPath = QStringLiteral("/sarvon/v6/course/info");
+const QString loginPath = QStringLiteral("/sarvon/v1/account/login");
 const QString profilePath = QStringLiteral("/sarvon/v4/profile");
 const QString northfield = QStringLiteral("6f1c2a9e-3b7d-4e5f-9a0b-1c2d3e4f5a6b");
 
@@ -226,6 +227,24 @@ private slots:
             QVERIFY2(label->width() >= label->minimumSizeHint().width(), qPrintable(label->objectName()));
         }
         saveScreenshot(page, QStringLiteral("mobilepage-linked"));
+    }
+
+    // A log-in answered without an account signs nobody in: the page shows
+    // no linked course and asks for none.
+    void loginWithoutAccountShowsNoCourse()
+    {
+        NimbRig rig;
+        QVERIFY(rig.enableCourse());
+        cloud.peer->script("PUT", loginPath,
+                           {200, R"({"userid":12345,"seckey":["x"]})", 0, false, false, -1});
+        const int reads = requestsTo("GET", infoPath);
+        const int logins = requestsTo("PUT", loginPath);
+        NimbPollingPage page(&rig.settings, &rig.manager, true);
+        page.retrieveSettings();
+        QVERIFY(page.form()->nimbGroupBox->isVisibleTo(&page));
+        QVERIFY(!page.form()->nimbCourseDetailsGroupBox->isVisibleTo(&page));
+        QVERIFY(requestsTo("PUT", loginPath) > logins);
+        QCOMPARE(requestsTo("GET", infoPath), reads);
     }
 
     // Edit opens the form only after the password held; a failed read of
