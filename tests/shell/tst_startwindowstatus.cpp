@@ -386,8 +386,20 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(buttonNamed(window, "zuEnabledToolButton")->isVisible(), shown);
         QCOMPARE(labelNamed(window, "zuEnabledLabel")->isVisible(), shown);
-        if (shown)
+        if (shown) {
+            // Both status texts whole, in the longer state, with this font.
+            for (const char *name : {"baseConnectedLabel", "zuEnabledLabel"}) {
+                QLabel *status = labelNamed(window, name);
+                QVERIFY2(status->text().contains(QLatin1String("disabled")), name);
+                const bool whole = status->wordWrap()
+                                       ? status->heightForWidth(status->width()) <= status->height()
+                                       : status->fontMetrics().horizontalAdvance(status->text()) <=
+                                             status->contentsRect().width();
+                QVERIFY2(whole, name);
+                QVERIFY2(status->geometry().right() < window.width(), name);
+            }
             QVERIFY(shoot(window, QStringLiteral("start-window-web-and-cloud-light")));
+        }
     }
 
     void visibility()

@@ -283,11 +283,16 @@ void MainWindow::setupUi()
     }
 
     baseConnectedToolButton = makeToolButton("baseConnectedToolButton", QRect(20, 322, 24, 14), central);
-    baseConnectedLabel = makeLabel("baseConnectedLabel", QRect(50, 320, 270, 18), central);
+    // Room for a second line: a wider font wraps the status text instead of
+    // cutting it off.
+    baseConnectedLabel = makeLabel("baseConnectedLabel", QRect(50, 320, 270, 30), central);
     zuEnabledToolButton = makeToolButton("zuEnabledToolButton", QRect(360, 322, 24, 14), central);
-    zuEnabledLabel = makeLabel("zuEnabledLabel", QRect(390, 320, 210, 18), central);
-    setPointSize(baseConnectedLabel, 7);
-    setPointSize(zuEnabledLabel, 7);
+    zuEnabledLabel = makeLabel("zuEnabledLabel", QRect(390, 320, 210, 30), central);
+    for (QLabel *status : {baseConnectedLabel, zuEnabledLabel}) {
+        setPointSize(status, 7);
+        status->setWordWrap(true);
+        status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
     setCentralWidget(central);
 
     auto makeAction = [this](const char *name) {
