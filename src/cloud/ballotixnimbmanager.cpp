@@ -6,7 +6,6 @@
 #include "core/logs.h"
 #include "polling/controller/controller.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 
 BallotixNimbManager::BallotixNimbManager(BallotixSettings *settings, QObject *parent)
@@ -37,7 +36,7 @@ bool BallotixNimbManager::isNimbCourseEnabled()
         const QString reply = controller->login(email, password, err);
         if (err.bErr) {
             BXDEBUG << "isNimbCourseEnabled: log-in failed, code" << err.errCode;
-        } else if (!Credentials::isAccountReply(QJsonDocument::fromJson(reply.trimmed().toUtf8()).object())) {
+        } else if (!Credentials::isAccountReply(reply)) {
             BXDEBUG << "isNimbCourseEnabled: the log-in reply holds no account";
         } else {
             configManager->storeUserInfo(configManager->getConvertInfoToMAP(reply.trimmed(), password));

@@ -36,6 +36,11 @@ bool Credentials::isAccountReply(const QJsonObject &reply)
            !cloudIdOf(reply.value(QStringLiteral("seckey"))).isNull();
 }
 
+bool Credentials::isAccountReply(const QString &reply)
+{
+    return isAccountReply(QJsonDocument::fromJson(reply.trimmed().toUtf8()).object());
+}
+
 void Credentials::adoptAccount(const QString &reply, const ErrResp &err)
 {
     const QJsonObject object = QJsonDocument::fromJson(reply.toUtf8()).object();

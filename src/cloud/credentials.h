@@ -41,6 +41,8 @@ public:
     // are both ids of the service's form (cloudIdOf). Nothing else signs in,
     // is stored or is kept.
     static bool isAccountReply(const QJsonObject &reply);
+    // The same test of a reply's text (surrounding blanks allowed).
+    static bool isAccountReply(const QString &reply);
 
     // Unsigned; the ids of a successful reply that is an account become the
     // account's (both or neither). The disciplines are loaded after a

@@ -1,15 +1,12 @@
 #include "cloudui/cloudform.h"
 
 #include "cloud/ballotixnimbmanager.h"
-#include "cloud/credentials.h"
 #include "cloud/nimbconfigmanager.h"
 #include "core/clsglobalsettingsxml.h"
 
 #include <QCoreApplication>
 #include <QDialog>
 #include <QIcon>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -31,11 +28,6 @@ QString connectionMessage()
 QString accountNotFoundMessage()
 {
     return QCoreApplication::translate("CloudForm", "Account not found. Check your email and password.");
-}
-
-bool isAccountReply(const QString &reply)
-{
-    return Credentials::isAccountReply(QJsonDocument::fromJson(reply.trimmed().toUtf8()).object());
 }
 
 QString warningImage()

@@ -22,9 +22,6 @@ QString connectionMessage();
 // Shown when a log-in answered without an account (Credentials::isAccountReply).
 QString accountNotFoundMessage();
 
-// True when the log-in reply text is an account that signs someone in.
-bool isAccountReply(const QString &reply);
-
 // The warning picture as rich text.
 QString warningImage();
 

@@ -1,6 +1,7 @@
 #include "cloudui/createinstructoraccount.h"
 
 #include "cloud/ballotixnimbmanager.h"
+#include "cloud/credentials.h"
 #include "cloud/nimbconfigmanager.h"
 #include "cloudui/canadianprivacypolicy.h"
 #include "cloudui/cloudform.h"
@@ -436,7 +437,7 @@ QString CreateInstructorAccount::createButtonClicked()
     }
     // A log-in that answered without an account signed nobody in: the
     // account may exist, but the dialog stays open and nothing is stored.
-    if (!CloudForm::isAccountReply(reply)) {
+    if (!Credentials::isAccountReply(reply)) {
         BXDEBUG << "account creation: the log-in reply holds no account";
         showWarning(CloudForm::accountNotFoundMessage());
         QApplication::restoreOverrideCursor();

@@ -1,6 +1,7 @@
 #include "cloudui/editinstructoraccount.h"
 
 #include "cloud/ballotixnimbmanager.h"
+#include "cloud/credentials.h"
 #include "cloud/nimbconfigmanager.h"
 #include "cloudui/canadianprivacypolicy.h"
 #include "cloudui/cloudform.h"
@@ -513,16 +514,18 @@ QString EditInstructorAccount::saveButtonClicked()
         // A changed password is the current one by now.
         const QString password = m_currentPassword;
         reply = m_controller ? m_controller->login(m_formdata.email, password, err) : QString();
-        if (!err.bErr && !CloudForm::isAccountReply(reply)) {
-            // Signed nobody in: nothing is stored and the dialog stays open.
-            BXDEBUG << "account save: the log-in reply holds no account";
-            showWarning(CloudForm::accountNotFoundMessage());
-        } else if (!err.bErr) {
-            NimbConfigManager *store = m_manager ? m_manager->accountStore() : nullptr;
-            if (store)
-                store->storeUserInfo(store->getConvertInfoToMAP(reply.trimmed(), password));
-            m_saved = true;
-            accept();
+        if (!err.bErr) {
+            if (Credentials::isAccountReply(reply)) {
+                NimbConfigManager *store = m_manager ? m_manager->accountStore() : nullptr;
+                if (store)
+                    store->storeUserInfo(store->getConvertInfoToMAP(reply.trimmed(), password));
+                m_saved = true;
+                accept();
+            } else {
+                // Signed nobody in: nothing is stored and the dialog stays open.
+                BXDEBUG << "account save: the log-in reply holds no account";
+                showWarning(CloudForm::accountNotFoundMessage());
+            }
         }
     }
     if (err.bErr) {

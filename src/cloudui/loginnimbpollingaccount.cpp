@@ -13,8 +13,6 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -203,9 +201,8 @@ void LoginNimbPollingAccount::loginClicked()
     }
 
     m_signIn->setEnabled(false);
-    const QJsonObject object = QJsonDocument::fromJson(reply.toUtf8()).object();
     // Ids of another shape sign nobody in: the account kept none of them.
-    if (!Credentials::isAccountReply(object)) {
+    if (!Credentials::isAccountReply(reply)) {
         BXDEBUG << "cloud sign-in answered without an account";
         showError(CloudForm::accountNotFoundMessage());
         m_signIn->setEnabled(true);

@@ -1,6 +1,7 @@
 #include "cloudui/nimbpollingpage.h"
 
 #include "cloud/ballotixnimbmanager.h"
+#include "cloud/credentials.h"
 #include "cloud/nimbconfigmanager.h"
 #include "cloudui/cloudform.h"
 #include "cloudui/coursedetails.h"
@@ -207,7 +208,7 @@ WebServerCourse NimbPollingPage::verifyNimbCourseDetails()
     ErrResp err;
     const QString reply = controller->login(account.email, account.password, err);
     // A reply without an account signs nobody in: no course is asked for.
-    if (err.bErr || !CloudForm::isAccountReply(reply))
+    if (err.bErr || !Credentials::isAccountReply(reply))
         return result;
     store->storeUserInfo(store->getConvertInfoToMAP(reply.trimmed(), account.password));
     QList<WebServerCourse> courses;
