@@ -6,6 +6,7 @@
 #include "updater/updatefailcritical.h"
 #include "updater/updatefailwarning.h"
 #include "updater/updatergui.h"
+#include "updater/updatexmlparser.h"
 
 #include <QAction>
 #include <QFile>
@@ -117,8 +118,16 @@ bool IUpdater::writeJournal(int step, bool rollingBack)
     QSaveFile file(inW(journalName));
     const QByteArray text =
         "step=" + QByteArray::number(step) + "\n" + (rollingBack ? "phase=rollback\n" : "phase=install\n") +
+        "from=" + fromVersion.toUtf8() + "\n" + "to=" + toVersion.toUtf8() + "\n" +
         "backup=" + getBackupFolderName().toUtf8() + "\n" + "package=" + packageFileName.toUtf8() + "\n";
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+    // Unbuffered: a buffered save file on a full disk commits an empty file
+    // and says it succeeded. What was committed is read back to be sure.
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+                   file.write(text) == text.size() && file.commit();
+    if (written) {
+        QFile back(inW(journalName));
+        written = back.open(QIODevice::ReadOnly) && back.read(text.size() + 1) == text;
+    }
     if (!written)
         writeLogDump(QtWarningMsg, QStringLiteral("IUpdater::writeJournal()--cannot write %1, step=%2")
                                        .arg(inW(journalName))
@@ -152,6 +161,10 @@ IUpdater::Journal IUpdater::readJournal() const
             journal.backup = value;
         else if (key == "package")
             journal.package = value;
+        else if (key == "from")
+            journal.from = value;
+        else if (key == "to")
+            journal.to = value;
     }
     // Names from the file stay plain names inside W and Archive.
     const auto plain = [](const QString &name) {
@@ -165,10 +178,40 @@ IUpdater::Journal IUpdater::readJournal() const
     return journal;
 }
 
+bool IUpdater::journalApplies(const Journal &journal, QString *why) const
+{
+    if (journal.backup.isEmpty() || journal.step < 0 || journal.step >= steps.size()) {
+        *why = QStringLiteral("not a journal of this updater");
+        return false;
+    }
+    const QString running = variables ? variables->versionFull : QString();
+    if (!UpdateXmlParser::isSameVersion(running, journal.from) &&
+        !UpdateXmlParser::isSameVersion(running, journal.to)) {
+        *why = QStringLiteral("it is of an update from version \"%1\" to \"%2\", this program is version %3")
+                   .arg(journal.from, journal.to, running);
+        return false;
+    }
+    if (!journal.rollingBack && journal.step >= firstStepAfterFiles)
+        return true;
+    // From the unpacking down, the partners move files back into the backup
+    // and "newVersion" folders; both were made by the first step.
+    if (journal.step >= 1) {
+        const QDir archive(inW(archiveFolderName));
+        for (const QString &folder : {journal.backup, newVersionFolderName})
+            if (!archive.exists() || !QFileInfo(archive.absoluteFilePath(folder)).isDir()) {
+                *why = QStringLiteral("the folder %1 is gone").arg(archive.absoluteFilePath(folder));
+                return false;
+            }
+    }
+    return true;
+}
+
 bool IUpdater::interruptedInstallComplete() const
 {
     const Journal journal = readJournal();
-    return journal.present && !journal.rollingBack && journal.step >= firstStepAfterFiles;
+    QString why;
+    return journal.present && !journal.rollingBack && journal.step >= firstStepAfterFiles &&
+           journalApplies(journal, &why);
 }
 
 IUpdater::Interrupted IUpdater::finishInterruptedInstall()
@@ -179,20 +222,26 @@ IUpdater::Interrupted IUpdater::finishInterruptedInstall()
     writeLogDump(QtDebugMsg, QStringLiteral("IUpdater::finishInterruptedInstall()--step=%1, rollback=%2")
                                  .arg(journal.step)
                                  .arg(int(journal.rollingBack)));
+    QString why;
+    if (!journalApplies(journal, &why)) {
+        // Another installation's word, or a folder changed by hand since:
+        // acting on it would move files that are not its own.
+        const QString line = QStringLiteral("IUpdater: the update journal %1 is left unused and removed: %2")
+                                 .arg(inW(journalName), why);
+        writeErrorLog(QtWarningMsg, line);
+        writeLogDump(QtWarningMsg, line);
+        removeJournal();
+        return Interrupted::Ignored;
+    }
     if (!journal.rollingBack && journal.step >= firstStepAfterFiles) {
         removeJournal();
         return Interrupted::Completed;
     }
-    if (journal.backup.isEmpty() || journal.step < 0) {
-        // Not one this engine wrote: nothing can be undone by its word.
-        writeErrorLog(QtWarningMsg,
-                      QStringLiteral("IUpdater: unreadable journal %1 left in place").arg(inW(journalName)));
-        return Interrupted::RollbackFailed;
-    }
     backupInUse = journal.backup;
     packageFileName = journal.package;
-    const int from = std::min(journal.step, int(rollbackSteps.size()) - 1);
-    const int failed = runRollbackPartners(from);
+    fromVersion = journal.from;
+    toVersion = journal.to;
+    const int failed = runRollbackPartners(journal.step);
     if (failed >= 0) {
         writeErrorLog(
             QtWarningMsg,
@@ -208,6 +257,7 @@ void IUpdater::run()
     unsigned int stepIndex = 0;
     bool needRollback = false;
     backupInUse = freeBackupName();
+    fromVersion = variables ? variables->versionFull : QString();
     // Once the new program runs it may finish the journal itself; this
     // program then writes nothing more of it.
     bool journalTaken = false;
@@ -356,8 +406,10 @@ bool IUpdater::rollback_prepareFolders()
     const bool plainPackage = !packageFileName.isEmpty() && !packageFileName.contains(QLatin1Char('/')) &&
                               !packageFileName.contains(QLatin1Char('\\')) &&
                               packageFileName != QLatin1String(".") && packageFileName != QLatin1String("..");
-    if (plainPackage && QFileInfo(inW(packageFileName)).isFile())
+    if (plainPackage && QFileInfo(inW(packageFileName)).isFile()) {
         ok4 = QFile::remove(inW(packageFileName)) && ok4;
+        fileOperationDone();
+    }
     QDir archive(inW(archiveFolderName));
     if (!archive.exists())
         return ok4;
@@ -365,6 +417,7 @@ bool IUpdater::rollback_prepareFolders()
         QDir newVersion(archive.absoluteFilePath(newVersionFolderName));
         emptyDir(newVersion);
         ok3 = archive.rmdir(newVersionFolderName);
+        fileOperationDone();
     }
     const QString backup = getBackupFolderName();
     if (archive.exists(backup)) {
@@ -514,6 +567,7 @@ bool IUpdater::renameOld_mainFolderContents()
             continue;
         }
         result = QFile::rename(currentPath, oldVersionPath);
+        fileOperationDone();
         if (!result) {
             writeLogDump(QtDebugMsg, line);
             break;
@@ -529,8 +583,10 @@ bool IUpdater::rollback_renameOld_mainFolderContents()
     BXDEBUG << "ROLLBACK: renameOld_mainFolderContents IUpdater";
     const QString b = inW(archiveFolderName) + QLatin1Char('/') + getBackupFolderName();
     for (const QString &doc : mainFolderFiles)
-        if (QFile::exists(b + QLatin1Char('/') + doc))
+        if (QFile::exists(b + QLatin1Char('/') + doc)) {
             QFile::rename(b + QLatin1Char('/') + doc, inW(doc));
+            fileOperationDone();
+        }
     return true;
 }
 
@@ -547,6 +603,7 @@ bool IUpdater::renameNew_mainFolderContents()
                 .arg(newVersionPath, currentPath);
         writeLogDump(QtDebugMsg, line);
         result = QFile::rename(newVersionPath, currentPath);
+        fileOperationDone();
         if (!result) {
             writeLogDump(QtDebugMsg, line);
             break;
@@ -562,8 +619,10 @@ bool IUpdater::rollback_renameNew_mainFolderContents()
     BXDEBUG << "ROLLBACK: renameNew_mainFolderContents IUpdater";
     const QString n = inW(archiveFolderName) + QLatin1Char('/') + newVersionFolderName;
     for (const QString &doc : mainFolderFiles)
-        if (QFile::exists(inW(doc)))
+        if (QFile::exists(inW(doc))) {
             QFile::rename(inW(doc), n + QLatin1Char('/') + doc);
+            fileOperationDone();
+        }
     return true;
 }
 
@@ -633,6 +692,7 @@ bool IUpdater::emptyDir(QDir &folder)
                 << "(*i)=" << info.fileName();
         if (!folder.rmdir(info.fileName()))
             return false;
+        fileOperationDone();
     }
     const QFileInfoList files = folder.entryInfoList(QDir::AllEntries | all, QDir::Unsorted);
     for (const QFileInfo &info : files) {
@@ -641,6 +701,7 @@ bool IUpdater::emptyDir(QDir &folder)
         BXDEBUG << "Going to remove file" << info.fileName();
         if (!folder.remove(info.fileName()))
             return false;
+        fileOperationDone();
     }
     return true;
 }

@@ -29,13 +29,21 @@ class UpdaterGUI;
 //   two entries for one path, and stops an entry that outgrows its size.
 // - No downgrade: only a version numerically newer than the running one is
 //   offered; an older or equal one, even correctly signed, is "up to date".
-// - A kill never leaves the folder without a program. The journal
-//   "updateJournal" in W names the step about to run (and the backup folder
-//   and package of this installation); it is rewritten atomically before
-//   each step and each rollback partner. At start-up an unfinished journal
-//   is rolled back from its step down to 0, or completed when it got past
-//   the last step that moves files; the folder is then the old installation
-//   byte for byte or the new one complete.
+// - A kill never leaves the folder without a program: the old program stays
+//   in W until the new one is renamed over it in one step, and a rollback
+//   puts the old one back the same way.
+// - The journal "updateJournal" in W names the step about to run, the
+//   version installed from and to, the backup folder and the package of
+//   this installation; it is rewritten atomically before each step and each
+//   rollback partner, written unbuffered and read back, so that a full disk
+//   is seen: an install whose journal cannot be written is rolled back. At
+//   start-up an unfinished journal is rolled back from its step down to 0,
+//   or completed when it got past the last step that moves files; the
+//   folder is then the old installation byte for byte or the new one
+//   complete. It is acted on only when the running program is of one of
+//   its two versions and the folders its partners move files into exist;
+//   otherwise it is logged and removed, and no file moves. A rollback
+//   partner never creates a folder to move files into.
 // - "updateFlag", which tells the next start that an update was installed,
 //   is written only once the last step has returned.
 // - An existing backup is never touched: when Archive/<backup name> exists,
@@ -67,7 +75,9 @@ public:
     virtual void run();
 
     // What the start-up found of an installation that did not end.
-    enum class Interrupted { None, Completed, RolledBack, RollbackFailed };
+    // Ignored: the journal was not of this installation (or not readable);
+    // it was removed and nothing else touched.
+    enum class Interrupted { None, Completed, RolledBack, RollbackFailed, Ignored };
     // The journal says every file of the new version is in place: this
     // start counts as the first after an update.
     bool interruptedInstallComplete() const;
@@ -123,6 +133,8 @@ public:
     void setArchive(bool archive) { archiveCurrentVersion = archive; }
     void setCloseTabulon(bool close) { closeTabulon = close; }
     void setPackageFileName(const QString &name) { packageFileName = name; }
+    // The version the package installs, as its description names it.
+    void setNewVersion(const QString &version) { toVersion = version; }
     QString getPackageFileName() const { return packageFileName; }
     void setCheckForUpdatesAction(QAction *action);
     QAction *getCheckForUpdatesAction() const { return checkForUpdatesAction; }
@@ -158,8 +170,16 @@ protected:
         bool rollingBack = false;
         QString backup;
         QString package;
+        QString from;
+        QString to;
     };
     Journal readJournal() const;
+    // Whether the journal belongs to this installation and its partners can
+    // run; why not, when it does not.
+    bool journalApplies(const Journal &journal, QString *why) const;
+    // Called after each file operation of a step that makes several, so a
+    // test can stop an installation between two of them.
+    virtual void fileOperationDone() {}
     // The first step after the last one that moves files: a journal at it
     // or beyond has the new version in place.
     static constexpr int firstStepAfterFiles = 10;
@@ -185,6 +205,9 @@ protected:
     // The backup folder of this installation: backupFolderName, or it with a
     // number when that folder holds an earlier backup.
     QString backupInUse;
+    // The versions of the installation under way (or being recovered).
+    QString fromVersion;
+    QString toVersion;
     ActionList *actionList;
     UpdaterGUI *updaterGUI = nullptr;
     QAction *checkForUpdatesAction = nullptr;

@@ -188,8 +188,10 @@ bool UpdaterGUI::setReadyForInfo(const QByteArray &data, bool silent)
             downloadManager->setSha256(parser.getSha256());
             downloadManager->setPackageSizekB(parser.getPackageSizekB());
         }
-        if (updater)
+        if (updater) {
             updater->setPackageFileName(parser.getPackageFileName());
+            updater->setNewVersion(parser.getVersion());
+        }
         rssText->setEnabled(true);
         rssText->setHtml(evaluateText(parser.getBytes()));
         const quint64 freeKB = variables ? variables->freeSpaceKB : 0;

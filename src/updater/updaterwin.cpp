@@ -13,9 +13,23 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 
 namespace {
+
+bool sameBytes(const QString &a, const QString &b)
+{
+    QFile x(a), y(b);
+    if (x.size() != y.size() || !x.open(QIODevice::ReadOnly) || !y.open(QIODevice::ReadOnly))
+        return false;
+    while (!x.atEnd())
+        if (x.read(1 << 16) != y.read(1 << 16))
+            return false;
+    return true;
+}
 
 // How long the companion program is given to end after it was asked to.
 constexpr int tabulonEndTimeoutMs = 5000;
@@ -108,16 +122,51 @@ bool UpdaterWin::unzip()
     return ok;
 }
 
-bool UpdaterWin::moveLibs(const QString &source, const QString &target, bool logMkpath)
+bool UpdaterWin::moveLibs(const QString &source, const QString &target, LibsMove move)
 {
     if (!QFileInfo(source).isDir())
         return false;
+    if (move == LibsMove::Rollback) {
+        // A folder gone since the install is not made again to take files:
+        // that would carry an installation's files away.
+        if (QFileInfo(QFileInfo(target).absolutePath()).isDir())
+            return renameRecursively(source, target);
+        writeLogDump(
+            QtWarningMsg,
+            QStringLiteral("UpdaterWin::moveLibs()--no folder %1").arg(QFileInfo(target).absolutePath()));
+        return false;
+    }
     const bool made = QDir().mkpath(target);
-    if (logMkpath)
+    if (move == LibsMove::OldLogged)
         writeLogDump(
             QtDebugMsg,
             QStringLiteral("UpdaterWin::renameOld_Libs()--dir.mkpath::(%1)=%2").arg(target).arg(int(made)));
     return renameRecursively(source, target);
+}
+
+bool UpdaterWin::renameOver(const QString &from, const QString &to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return false;
+    // Two names of one file: the rename leaves both.
+    if (QFileInfo::exists(from) || QFileInfo(from).isSymLink())
+        return QFile::remove(from);
+    return true;
+}
+
+bool UpdaterWin::copyOver(const QString &from, const QString &to)
+{
+    const QString part = to + QStringLiteral(".part");
+    QFile::remove(part);
+    // A second name of the file where the file system has them, a copy
+    // otherwise; either is complete before it takes the name.
+    const bool made = ::link(QFile::encodeName(from).constData(), QFile::encodeName(part).constData()) == 0 ||
+                      QFile::copy(from, part);
+    fileOperationDone();
+    if (made && renameOver(part, to))
+        return true;
+    QFile::remove(part);
+    return false;
 }
 
 bool UpdaterWin::moveBack(const QString &from, const QString &to)
@@ -139,7 +188,7 @@ bool UpdaterWin::renameOld_Libs()
     bool ok = QFile::rename(source, target);
     writeLogDump(QtDebugMsg, line.arg(source, target).arg(int(ok)).arg(QString()).arg(0));
     if (!ok)
-        ok = moveLibs(source, target, true);
+        ok = moveLibs(source, target, LibsMove::OldLogged);
     writeLogDump(QtDebugMsg, line.arg(source, target).arg(int(ok)).arg(QString()).arg(0));
     return ok;
 }
@@ -156,7 +205,7 @@ bool UpdaterWin::rollback_renameOld_Libs()
     bool ok = QFile::rename(source, target);
     // After a rebuilt move, what stayed behind still stands in W.
     if (!ok)
-        ok = moveLibs(source, target, false);
+        ok = moveLibs(source, target, LibsMove::Rollback);
     writeLogDump(QtDebugMsg, QStringLiteral("UpdaterWin::rollback_renameOld_Libs()--QFile::rename(%1, %2)=%3")
                                  .arg(source, target)
                                  .arg(int(ok)));
@@ -170,7 +219,9 @@ bool UpdaterWin::renameOld_ballotix()
     BXDEBUG << "Rename ballotix launcher: Win specifics";
     const QString source = inW(exeName);
     const QString target = backupPath(exeName);
-    const bool ok = QFile::rename(source, target);
+    // The program stays in W until the new one replaces it: the backup is a
+    // copy.
+    const bool ok = QFileInfo(source).isFile() && copyOver(source, target);
     writeLogDump(QtDebugMsg,
                  QStringLiteral(
                      "UpdaterWin::renameOld_ballotix()--QFile::rename(%1, %2)=%3, errorStr=%4, fileError=%5")
@@ -188,9 +239,12 @@ bool UpdaterWin::rollback_renameOld_ballotix()
     BXDEBUG << "ROLLBACK: Rename ballotix launcher: Win specifics";
     const QString source = backupPath(exeName);
     const QString target = inW(exeName);
+    // A copy cut short by a kill.
+    QFile::remove(source + QStringLiteral(".part"));
     if (!QFileInfo::exists(source))
         return true;
-    const bool ok = QFile::rename(source, target);
+    // Over the program in W (the same bytes), in one step.
+    const bool ok = renameOver(source, target);
     writeLogDump(QtDebugMsg,
                  QStringLiteral("UpdaterWin::rollback_renameOld_ballotix()--QFile::rename(%1, %2)=%3")
                      .arg(source, target)
@@ -239,7 +293,7 @@ bool UpdaterWin::renameNew_Libs()
     const QString target = inW(libsFolderName);
     bool ok = QFile::rename(source, target);
     if (!ok)
-        ok = moveLibs(source, target, false);
+        ok = moveLibs(source, target, LibsMove::New);
     writeLogDump(QtDebugMsg, QStringLiteral("UpdaterWin::renameNew_Libs()--QFile::rename(%1, %2)=%3")
                                  .arg(source, target)
                                  .arg(int(ok)));
@@ -257,7 +311,7 @@ bool UpdaterWin::rollback_renameNew_Libs()
         return true;
     bool ok = QFile::rename(source, target);
     if (!ok)
-        ok = moveLibs(source, target, false);
+        ok = moveLibs(source, target, LibsMove::Rollback);
     writeLogDump(QtDebugMsg, QStringLiteral("UpdaterWin::rollback_renameNew_Libs() QFile::rename(%1, %2)=%3")
                                  .arg(source, target)
                                  .arg(int(ok)));
@@ -271,7 +325,8 @@ bool UpdaterWin::renameNew_ballotix()
     BXDEBUG << "Rename new ballotix launcher: Win specifics";
     const QString source = newVersionPath(exeName);
     const QString target = inW(exeName);
-    const bool ok = QFile::rename(source, target);
+    // Over the old program in one step: W never lacks one.
+    const bool ok = QFileInfo(source).isFile() && renameOver(source, target);
     writeLogDump(QtDebugMsg, QStringLiteral("UpdaterWin::renameNew_ballotix() QFile::rename(%1, %2)=%3")
                                  .arg(source, target)
                                  .arg(int(ok)));
@@ -285,9 +340,20 @@ bool UpdaterWin::rollback_renameNew_ballotix()
     BXDEBUG << "ROLLBACK: Rename new ballotix launcher: Win specifics";
     const QString source = inW(exeName);
     const QString target = newVersionPath(exeName);
+    const QString old = backupPath(exeName);
     if (!QFileInfo::exists(source))
         return true;
-    const bool ok = QFile::rename(source, target);
+    // The new program goes back to "newVersion" as a copy, and the old one
+    // from the backup takes its place in one step. W holds the old program
+    // already when the step did not run (its copy in the backup has the same
+    // bytes), and "newVersion" holds the new one when the step did not run
+    // or this partner got that far.
+    bool ok = true;
+    if (!QFileInfo::exists(target) && !(QFileInfo::exists(old) && sameBytes(source, old)))
+        ok = copyOver(source, target);
+    fileOperationDone();
+    if (ok && QFileInfo::exists(old))
+        ok = copyOver(old, source);
     writeLogDump(QtDebugMsg,
                  QStringLiteral("UpdaterWin::rollback_renameNew_ballotix() QFile::rename(%1, %2)=%3")
                      .arg(source, target)

@@ -62,9 +62,18 @@ protected:
     virtual qint64 freeSpaceBytes() const;
     QString backupPath(const QString &name) const;
     QString newVersionPath(const QString &name) const;
+    // How a "Libs" folder is moved when it cannot be renamed whole: the old
+    // one into the backup (the made folder logged), the new one into W, or
+    // back in a rollback (into a folder that exists, never a made one).
+    enum class LibsMove { OldLogged, New, Rollback };
     // Renames source to target; when that fails and the folder exists, it
     // is rebuilt at target instead.
-    bool moveLibs(const QString &source, const QString &target, bool logMkpath);
+    bool moveLibs(const QString &source, const QString &target, LibsMove move);
+    // Renames from to to in one step, replacing a file there.
+    static bool renameOver(const QString &from, const QString &to);
+    // Puts a copy of from at to in one step (a second name of the file where
+    // the file system allows), replacing a file there.
+    bool copyOver(const QString &from, const QString &to);
     // Moves name from where it stands back to where it came from, when it
     // is there at all.
     bool moveBack(const QString &from, const QString &to);

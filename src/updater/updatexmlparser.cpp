@@ -9,6 +9,7 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <optional>
 
 UpdateXmlParser::UpdateXmlParser(const QByteArray *data, BallotixVariables *variables, QObject *parent)
     : QObject(parent), variables(variables)
@@ -114,28 +115,42 @@ QString UpdateXmlParser::getDate() const
     return day.isValid() ? QLocale().toString(day, QLocale::ShortFormat) : date;
 }
 
+namespace {
+
+// The numbers of a version text, missing parts counting as 0; false when a
+// part is not a number.
+bool versionNumbers(const QString &version, QList<qulonglong> *parts)
+{
+    bool ok = !version.trimmed().isEmpty();
+    for (const QString &part : version.trimmed().split(QLatin1Char('.'))) {
+        bool isNumber = false;
+        *parts << part.toULongLong(&isNumber, 10);
+        ok = ok && isNumber;
+    }
+    return ok;
+}
+
+// -1, 0 or 1 as a is before, equal to or after b; nullopt when either is no
+// version.
+std::optional<int> compareVersions(const QString &a, const QString &b)
+{
+    QList<qulonglong> x, y;
+    if (!versionNumbers(a, &x) || !versionNumbers(b, &y))
+        return std::nullopt;
+    for (int i = 0; i < std::max(x.size(), y.size()); ++i)
+        if (x.value(i, 0) != y.value(i, 0))
+            return x.value(i, 0) > y.value(i, 0) ? 1 : -1;
+    return 0;
+}
+
+} // namespace
+
 bool UpdateXmlParser::isNewerVersion(const QString &offered, const QString &running)
 {
-    const auto numbers = [](const QString &version, bool *ok) {
-        QList<qulonglong> parts;
-        *ok = !version.trimmed().isEmpty();
-        for (const QString &part : version.trimmed().split(QLatin1Char('.'))) {
-            bool isNumber = false;
-            parts << part.toULongLong(&isNumber, 10);
-            *ok = *ok && isNumber;
-        }
-        return parts;
-    };
-    bool okA = false, okB = false;
-    const QList<qulonglong> a = numbers(offered, &okA);
-    const QList<qulonglong> b = numbers(running, &okB);
-    if (!okA || !okB)
-        return false;
-    for (int i = 0; i < std::max(a.size(), b.size()); ++i) {
-        const qulonglong x = a.value(i, 0);
-        const qulonglong y = b.value(i, 0);
-        if (x != y)
-            return x > y;
-    }
-    return false;
+    return compareVersions(offered, running).value_or(0) > 0;
+}
+
+bool UpdateXmlParser::isSameVersion(const QString &a, const QString &b)
+{
+    return compareVersions(a, b) == 0;
 }

@@ -39,6 +39,8 @@ public:
     // number ("7.10" is after "7.9"; missing parts count as 0). A version
     // with a part that is not a number is never later.
     static bool isNewerVersion(const QString &offered, const QString &running);
+    // Whether both are versions and name the same one ("2.0" is "2.0.0").
+    static bool isSameVersion(const QString &a, const QString &b);
 
 private:
     void parseElement();

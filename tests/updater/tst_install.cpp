@@ -28,6 +28,19 @@ namespace {
 
 const QString backup = QStringLiteral("Archive/Version_7.28.0_b133");
 const QString package = QStringLiteral("ballotix-QA-134.zip");
+const QString newVersion = QStringLiteral("7.29.0");
+
+// A program for the folder that does what the program does first at its
+// start: finish an installation the journal names. It runs this test program
+// so, as the given version, and writes what it found to the file
+// $BALLOTIX_TEST_LAUNCH_RECORD names.
+QByteArray startingProgram(const QString &version)
+{
+    return "#!/bin/sh\n\"" + QFile::encodeName(QCoreApplication::applicationFilePath()) + "\" --start-up " +
+           version.toUtf8() +
+           " > \"$BALLOTIX_TEST_LAUNCH_RECORD.part\" &&\n"
+           "  mv \"$BALLOTIX_TEST_LAUNCH_RECORD.part\" \"$BALLOTIX_TEST_LAUNCH_RECORD\"\n";
+}
 
 // What the engine asks of the update dialog, counted.
 class CountingGUI : public UpdaterGUI
@@ -162,6 +175,7 @@ enum class Fault {
     ReadOnlyInstall,
     BadEntry,
     BlockedLibs,
+    BlockedBackup,
     ReadOnlyW,
     Fails,
     NoLibs,
@@ -280,7 +294,7 @@ private slots:
         const Fault faults[] = {Fault::ReadOnlyInstall,
                                 Fault::BadEntry,
                                 Fault::BlockedLibs,
-                                Fault::ReadOnlyW,
+                                Fault::BlockedBackup,
                                 Fault::Fails,
                                 Fault::ReadOnlyW,
                                 Fault::NoLibs,
@@ -610,26 +624,49 @@ private slots:
         compareSnapshots(snapshot(m_w, {QStringLiteral("logdump.txt")}), before);
     }
 
-    // A kill at any step, before or after its work, and a new start: the
-    // folder is the old installation byte for byte or the new one complete,
-    // and its program starts.
+    // A kill at any step or rollback partner, before, inside or after its
+    // work, and a start of the program file in the folder: the folder is the
+    // old installation byte for byte or the new one complete.
     void killedAtEveryStep_data()
     {
+        QTest::addColumn<bool>("rollingBack");
         QTest::addColumn<int>("step");
-        QTest::addColumn<bool>("after");
+        // -1 before the work, 0 after it, n inside it after its n-th file
+        // operation.
+        QTest::addColumn<int>("at");
+        const auto add = [](bool rollingBack, int step, int at) {
+            const QString where = at < 0    ? QStringLiteral("before")
+                                  : at == 0 ? QStringLiteral("after")
+                                            : QStringLiteral("inside (%1)").arg(at);
+            QTest::addRow("%s %d, %s its work", rollingBack ? "partner" : "step", step, qPrintable(where))
+                << rollingBack << step << at;
+        };
         // Before a step differs from after the one before it only by the
         // journal: that matters where the journal's step decides between
         // rolling back and completing.
-        for (int step = 0; step <= 12; ++step)
-            for (bool after : {false, true})
-                if (after || step == 0 || step == 10)
-                    QTest::addRow("step %d, %s its work", step, after ? "after" : "before") << step << after;
+        for (int step = 0; step <= 12; ++step) {
+            if (step == 0 || step == 10)
+                add(false, step, -1);
+            add(false, step, 0);
+        }
+        for (int step : {3, 5, 9})
+            add(false, step, 1);
+        // A rollback from step 10, when every file has moved.
+        for (int step = 10; step >= 0; --step) {
+            add(true, step, -1);
+            add(true, step, 0);
+        }
+        for (int step : {0, 1, 5, 9})
+            add(true, step, 1);
+        for (int at : {1, 2, 3})
+            add(true, 7, at);
     }
 
     void killedAtEveryStep()
     {
+        QFETCH(bool, rollingBack);
         QFETCH(int, step);
-        QFETCH(bool, after);
+        QFETCH(int, at);
         if (m_installed.isEmpty())
             QVERIFY(installedReference());
         prepareKillFolder(m_w);
@@ -637,8 +674,9 @@ private slots:
 
         QProcess child;
         child.setProgram(QCoreApplication::applicationFilePath());
-        child.setArguments({QStringLiteral("--install-child"), m_w, QString::number(step),
-                            after ? QStringLiteral("after") : QStringLiteral("before")});
+        child.setArguments({QStringLiteral("--install-child"), m_w,
+                            rollingBack ? QStringLiteral("rollback") : QStringLiteral("install"),
+                            QString::number(step), QString::number(at)});
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start();
         QVERIFY(child.waitForStarted(10000));
@@ -653,27 +691,131 @@ private slots:
         child.kill();
         QVERIFY(child.waitForFinished(10000));
         QVERIFY(!QFileInfo::exists(w(QStringLiteral("updateFlag"))));
+        // The new program started by the installation finishes first.
+        const bool launched = !rollingBack && step >= 11 && at >= 0;
+        if (launched) {
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_launched), 10000);
+            QVERIFY(QFile::remove(m_launched));
+        }
 
-        // The next start.
-        BallotixVariables variables;
-        UpdaterWin restarted(nullptr, &variables);
-        const bool complete = step >= 10;
-        QCOMPARE(restarted.interruptedInstallComplete(), complete);
-        QCOMPARE(restarted.finishInterruptedInstall(),
-                 complete ? IUpdater::Interrupted::Completed : IUpdater::Interrupted::RolledBack);
+        // The next start, of whatever program stands in the folder.
+        const bool complete = !rollingBack && step >= 10;
+        const QByteArray found = startProgram();
+        if (!launched)
+            QCOMPARE(found, complete ? QByteArray("installed=1 completed\n")
+                                     : QByteArray("installed=0 rolled back\n"));
         QVERIFY(!QFileInfo::exists(w(QStringLiteral("updateJournal"))));
         if (complete) // the package, still there, differs only in the time its entries were packed
             compareSnapshots(snapshot(m_w, {QStringLiteral("logdump.txt"), package}), m_installed);
         else
             compareSnapshots(snapshot(m_w, {QStringLiteral("logdump.txt")}), old);
         // A start again finds nothing to finish.
-        QCOMPARE(restarted.finishInterruptedInstall(), IUpdater::Interrupted::None);
+        QCOMPARE(startProgram(), QByteArray("installed=0 none\n"));
+    }
 
-        QProcess program;
-        program.start(w(QStringLiteral("ballotix")), QStringList());
-        QVERIFY(program.waitForFinished(10000));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
+    // A journal that another installation left, or one whose folders have
+    // gone since (a reinstall by hand), moves no file: it is logged and
+    // removed, and the start goes on as any other.
+    void journalOfAnotherInstall_data()
+    {
+        QTest::addColumn<QByteArray>("journal");
+        QTest::addColumn<bool>("newVersionFolder");
+        QTest::addColumn<bool>("backupFolder");
+        const auto text = [](int step, const char *from, const char *to,
+                             const char *backupName) -> QByteArray {
+            return "step=" + QByteArray::number(step) + "\nphase=install\nfrom=" + from + "\nto=" + to +
+                   "\nbackup=" + backupName + "\npackage=" + package.toUtf8() + "\n";
+        };
+        // Its partner would move the older backup's "Libs" into W.
+        QTest::newRow("another version, step 2")
+            << text(2, "7.26.0", "7.27.0", "Version_7.27.0_b120") << true << true;
+        // It would count as an update just installed.
+        QTest::newRow("another version, step 11")
+            << text(11, "7.26.0", "7.27.0", "Version_7.27.0_b120") << true << true;
+        // Its partner would make "newVersion" again and move "Libs" into it.
+        QTest::newRow("newVersion gone, step 6")
+            << text(6, "7.28.0", "7.29.0", "Version_7.28.0_b133") << false << true;
+        QTest::newRow("backup gone, step 3")
+            << text(3, "7.28.0", "7.29.0", "Version_7.28.0_b133") << true << false;
+    }
+
+    void journalOfAnotherInstall()
+    {
+        QFETCH(QByteArray, journal);
+        QFETCH(bool, newVersionFolder);
+        QFETCH(bool, backupFolder);
+        makeInstallation();
+        QVERIFY(writeFileWithMode(w(QStringLiteral("Archive/Version_7.27.0_b120/Libs/libolder.so")),
+                                  "older lib"));
+        if (newVersionFolder)
+            QVERIFY(
+                writeFileWithMode(w(QStringLiteral("Archive/newVersion/Libs/libcore.so.1")), "someone's"));
+        if (backupFolder)
+            QVERIFY(writeFileWithMode(w(backup + QStringLiteral("/ballotix")), "earlier backup", 0755));
+        QVERIFY(writeFileWithMode(w(package), "a package"));
+        QVERIFY(writeFileWithMode(w(QStringLiteral("updateJournal")), journal));
+        const QStringList ignored{QStringLiteral("logdump.txt"), QStringLiteral("errorlog.txt"),
+                                  QStringLiteral("updateJournal")};
+        const auto before = snapshot(m_w, ignored);
+
+        BallotixVariables variables;
+        UpdaterWin updater(nullptr, &variables);
+        QVERIFY(!updater.interruptedInstallComplete());
+        QCOMPARE(updater.finishInterruptedInstall(), IUpdater::Interrupted::Ignored);
+        compareSnapshots(snapshot(m_w, ignored), before);
+        QVERIFY(!QFileInfo::exists(w(QStringLiteral("updateJournal"))));
+        QVERIFY(fileBytes(w(QStringLiteral("errorlog.txt"))).contains("left unused and removed"));
+        QCOMPARE(updater.finishInterruptedInstall(), IUpdater::Interrupted::None);
+    }
+
+    // The fallback of a rollback's "Libs" move makes no folder to take them.
+    void rollbackMakesNoFolder()
+    {
+        makeInstallation();
+        const auto before = snapshot(m_w, {QStringLiteral("logdump.txt")});
+        BallotixVariables variables;
+        UpdaterWin updater(nullptr, &variables);
+        QVERIFY(!updater.rollback_renameNew_Libs());
+        QVERIFY(!QFileInfo::exists(w(QStringLiteral("Archive/newVersion"))));
+        compareSnapshots(snapshot(m_w, {QStringLiteral("logdump.txt")}), before);
+    }
+
+    // A journal that cannot be written on a full disk stops the install:
+    // what was done is rolled back, the failure is shown, the old program
+    // stays.
+    void journalOnFullDisk()
+    {
+        SmallTmpfs disk(m_tmp->filePath(QStringLiteral("disk")), 512);
+        if (!disk.isMounted())
+            QSKIP(qPrintable(QStringLiteral("no tmpfs could be mounted: ") + disk.errorString()));
+        m_w = m_tmp->filePath(QStringLiteral("disk/W"));
+        QVERIFY(QDir().mkpath(m_w));
+        QVERIFY(QDir::setCurrent(m_w));
+        makeInstallation();
+        QVERIFY(makePackage(Fault::None));
+        const auto before = snapshot(m_w, {QStringLiteral("logdump.txt"), package});
+        BallotixVariables variables;
+        ActionList actions(&variables);
+        FaultyUpdater updater(&actions, &variables);
+        CountingGUI gui(&updater, nullptr, &variables);
+        updater.setPackageFileName(package);
+        // The disk fills up while the first files move: the next journal
+        // does not fit.
+        updater.faultInStep(2, [&disk]() -> std::unique_ptr<BlockedFolders> {
+            disk.fill();
+            return nullptr;
+        });
+        DialogAnswerer answerer({QStringLiteral("Cancel")});
+        updater.run();
+        disk.unfill();
+
+        QCOMPARE(answerer.seen, QStringList{QStringLiteral("UpdateFailWarning")});
+        QCOMPARE(gui.resets, 1);
+        QVERIFY(!QFileInfo::exists(m_launched));
+        QVERIFY(!QFileInfo::exists(w(QStringLiteral("updateJournal"))));
+        QVERIFY(!QFileInfo::exists(w(QStringLiteral("updateFlag"))));
+        compareSnapshots(snapshot(m_w, {QStringLiteral("logdump.txt")}), before);
+        QVERIFY(QDir::setCurrent(m_tmp->path()));
     }
 
 private:
@@ -681,13 +823,16 @@ private:
 
     void makeInstallation() { ::makeInstallation(m_w); }
 
-    // An installation whose old program is a script that starts, and the
-    // package beside it.
+    // An installation whose old program and the package's new one finish an
+    // interrupted installation as they start, and the package beside it.
     void prepareKillFolder(const QString &folder)
     {
         ::makeInstallation(folder);
-        QVERIFY(writeFileWithMode(folder + QStringLiteral("/ballotix"), "#!/bin/sh\nexit 0\n", 0755));
-        QVERIFY(::makePackage(folder + QLatin1Char('/') + package));
+        QVERIFY(writeFileWithMode(folder + QStringLiteral("/ballotix"),
+                                  startingProgram(QStringLiteral("7.28.0")), 0755));
+        PackageContents contents;
+        contents.programText = startingProgram(newVersion);
+        QVERIFY(::makePackage(folder + QLatin1Char('/') + package, contents));
     }
 
     // What an installation left to run to its end makes of the folder,
@@ -698,14 +843,35 @@ private:
         prepareKillFolder(folder);
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--install-child"), folder,
-                                                              QStringLiteral("-1"), QStringLiteral("after")});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--install-child"), folder, QStringLiteral("install"),
+                     QStringLiteral("-1"), QStringLiteral("0")});
         if (!child.waitForFinished(20000) || child.exitCode() != 0)
             return false;
+        // The new program it started has found the journal finished or
+        // finished it itself.
+        if (!QTest::qWaitFor([this] { return QFileInfo::exists(m_launched); }, 10000))
+            return false;
+        QFile::remove(m_launched);
         m_installed =
             snapshot(folder, {QStringLiteral("logdump.txt"), QStringLiteral("updateFlag"), package});
-        return QFileInfo::exists(folder + QStringLiteral("/updateFlag")) &&
-               !QFileInfo::exists(folder + QStringLiteral("/updateJournal"));
+        return !QFileInfo::exists(folder + QStringLiteral("/updateJournal"));
+    }
+
+    // Starts the program file in W as the user's launcher would and returns
+    // what it found at its start.
+    QByteArray startProgram()
+    {
+        QProcess program;
+        program.setWorkingDirectory(m_w);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(w(QStringLiteral("ballotix")), QStringList());
+        if (!program.waitForFinished(10000) || program.exitStatus() != QProcess::NormalExit ||
+            program.exitCode() != 0)
+            return "not started: " + program.errorString().toUtf8();
+        const QByteArray found = fileBytes(m_launched);
+        QFile::remove(m_launched);
+        return found;
     }
 
     bool makePackage(Fault fault)
@@ -736,6 +902,9 @@ private:
             break;
         case Fault::BlockedLibs: // the folder and the backup it would go to
             folders = QStringList{w(QStringLiteral("Libs")), w(backup)};
+            break;
+        case Fault::BlockedBackup: // the numbered backup beside the earlier one
+            folders = QStringList{w(backup + QStringLiteral("_2"))};
             break;
         case Fault::ReadOnlyW:
             folders = QStringList{m_w};
@@ -801,25 +970,50 @@ private:
 
 namespace {
 
-// The engine of the kill test's child: it stops at one step, before or
-// after the step's work, says so and waits to be killed.
+// The engine of the kill test's child: it stops at one step, or at one
+// rollback partner of a rollback from step 10, before, inside or after its
+// work, says so and waits to be killed.
 class PausingUpdater : public UpdaterWin
 {
 public:
-    PausingUpdater(BallotixVariables *variables, int step, bool after)
-        : UpdaterWin(nullptr, variables), after(after), step(step)
+    PausingUpdater(BallotixVariables *variables, bool rollingBack, int step, int at)
+        : UpdaterWin(nullptr, variables), at(at), step(step)
     {
         if (step < 0)
             return;
-        original = steps.at(step);
-        steps[step] = static_cast<Step>(&PausingUpdater::paused);
+        QList<Step> &list = rollingBack ? rollbackSteps : steps;
+        original = list.at(step);
+        list[step] = static_cast<Step>(&PausingUpdater::paused);
+        if (rollingBack)
+            steps[10] = static_cast<Step>(&PausingUpdater::fails);
+    }
+
+protected:
+    void fileOperationDone() override
+    {
+        if (armed && ++operations == at)
+            pause();
     }
 
 private:
+    bool fails() { return false; }
     bool paused()
     {
-        if (after)
-            (this->*original)();
+        if (at < 0)
+            pause();
+        armed = at > 0;
+        (this->*original)();
+        if (at > 0) {
+            // Fewer operations than the test meant to stop after.
+            std::printf("missed\n");
+            std::fflush(stdout);
+            std::_Exit(4);
+        }
+        pause();
+        return false;
+    }
+    [[noreturn]] void pause()
+    {
         std::printf("at %d\n", step);
         std::fflush(stdout);
         // Until the test kills this process.
@@ -829,8 +1023,10 @@ private:
         std::_Exit(3);
     }
 
-    bool after;
+    int at;
     int step;
+    bool armed = false;
+    int operations = 0;
     Step original = nullptr;
 };
 
@@ -838,13 +1034,32 @@ int installChild(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("bx7Category.debug=false"));
-    if (argc < 5 || !QDir::setCurrent(QString::fromLocal8Bit(argv[2])))
+    if (argc < 6 || !QDir::setCurrent(QString::fromLocal8Bit(argv[2])))
         return 2;
     qputenv("BALLOTIX_TEST_LAUNCH_RECORD", argv[2] + QByteArray("/../launched"));
     BallotixVariables variables;
-    PausingUpdater updater(&variables, std::atoi(argv[3]), qstrcmp(argv[4], "after") == 0);
+    PausingUpdater updater(&variables, qstrcmp(argv[3], "rollback") == 0, std::atoi(argv[4]),
+                           std::atoi(argv[5]));
     updater.setPackageFileName(package);
+    updater.setNewVersion(newVersion);
     updater.run();
+    return 0;
+}
+
+// The start of the program in the folder, as the given version: what it
+// does first with a journal.
+int startUp(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("bx7Category.debug=false"));
+    if (argc < 3)
+        return 2;
+    BallotixVariables variables;
+    variables.versionFull = QString::fromLatin1(argv[2]);
+    UpdaterWin updater(nullptr, &variables);
+    const bool installed = updater.isUpdateFlagPresent() || updater.interruptedInstallComplete();
+    const char *names[] = {"none", "completed", "rolled back", "rollback failed", "ignored"};
+    std::printf("installed=%d %s\n", int(installed), names[int(updater.finishInterruptedInstall())]);
     return 0;
 }
 
@@ -854,6 +1069,8 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "--install-child") == 0)
         return installChild(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--start-up") == 0)
+        return startUp(argc, argv);
     QApplication app(argc, argv);
     TestInstall test;
     QTEST_SET_MAIN_SOURCE_PATH

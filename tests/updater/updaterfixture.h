@@ -17,6 +17,10 @@
 #include <quazipfile.h>
 #include <quazipnewinfo.h>
 
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -176,6 +180,8 @@ inline void makeInstallation(const QString &w)
 struct PackageContents
 {
     bool program = true;
+    // The program's bytes; empty: recordingProgram().
+    QByteArray programText;
     int programMode = 0755;
     bool libs = true;
     bool quickStart = true;
@@ -187,7 +193,9 @@ inline bool makePackage(const QString &path, const PackageContents &contents = {
 {
     QList<ZipEntry> entries;
     if (contents.program)
-        entries << ZipEntry{QStringLiteral("ballotix"), recordingProgram(), contents.programMode};
+        entries << ZipEntry{QStringLiteral("ballotix"),
+                            contents.programText.isEmpty() ? recordingProgram() : contents.programText,
+                            contents.programMode};
     if (contents.libs)
         entries << ZipEntry{QStringLiteral("Libs/"), QByteArray(), 0755, ZipEntry::Folder}
                 << ZipEntry{QStringLiteral("Libs/libcore.so.1"), "new core", 0755}
@@ -199,3 +207,46 @@ inline bool makePackage(const QString &path, const PackageContents &contents = {
         entries << ZipEntry{QStringLiteral("QuickStartGuide.pdf"), "new quick"};
     return makeZip(path, entries);
 }
+
+// A tmpfs of a few KiB mounted at path for as long as the object lives (the
+// tests run as root); fill() makes it full, as a full disk.
+class SmallTmpfs
+{
+public:
+    SmallTmpfs(const QString &path, int kib) : path(path)
+    {
+        QDir().mkpath(path);
+        const QByteArray options = "size=" + QByteArray::number(kib) + "k";
+        mounted = ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, options.constData()) == 0;
+        if (!mounted)
+            error = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    ~SmallTmpfs()
+    {
+        if (mounted)
+            ::umount2(QFile::encodeName(path).constData(), MNT_DETACH);
+    }
+    SmallTmpfs(const SmallTmpfs &) = delete;
+    SmallTmpfs &operator=(const SmallTmpfs &) = delete;
+
+    bool isMounted() const { return mounted; }
+    QString errorString() const { return error; }
+    // A file beside everything else grows until no byte more fits.
+    void fill()
+    {
+        QFile filler(path + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return;
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        while (filler.write("x", 1) == 1) {
+        }
+    }
+    void unfill() { QFile::remove(path + QStringLiteral("/filler")); }
+
+private:
+    QString path;
+    bool mounted = false;
+    QString error;
+};
