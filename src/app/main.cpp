@@ -248,7 +248,8 @@ int main(int argc, char *argv[])
         updater->removeUpdateFlag();
     }
     // Only one instance gets here: an installation that did not end is
-    // completed or rolled back before anything else starts.
+    // completed or rolled back before anything else starts (a journal of
+    // another installation is only dropped).
     updater->finishInterruptedInstall();
 
     // Free space.

@@ -135,6 +135,7 @@ public:
     void setPackageFileName(const QString &name) { packageFileName = name; }
     // The version the package installs, as its description names it.
     void setNewVersion(const QString &version) { toVersion = version; }
+    QString getNewVersion() const { return toVersion; }
     QString getPackageFileName() const { return packageFileName; }
     void setCheckForUpdatesAction(QAction *action);
     QAction *getCheckForUpdatesAction() const { return checkForUpdatesAction; }

@@ -761,8 +761,9 @@ private slots:
         BallotixVariables variables;
         UpdaterWin updater(nullptr, &variables);
         QVERIFY(!updater.interruptedInstallComplete());
-        QCOMPARE(updater.finishInterruptedInstall(), IUpdater::Interrupted::Ignored);
+        const IUpdater::Interrupted outcome = updater.finishInterruptedInstall();
         compareSnapshots(snapshot(m_w, ignored), before);
+        QCOMPARE(outcome, IUpdater::Interrupted::Ignored);
         QVERIFY(!QFileInfo::exists(w(QStringLiteral("updateJournal"))));
         QVERIFY(fileBytes(w(QStringLiteral("errorlog.txt"))).contains("left unused and removed"));
         QCOMPARE(updater.finishInterruptedInstall(), IUpdater::Interrupted::None);

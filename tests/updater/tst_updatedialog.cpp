@@ -141,6 +141,8 @@ private slots:
         QCOMPARE(table->currentItem(), table->item(0, 0));
         QVERIFY(rig.gui->getRssText()->toPlainText().contains(QStringLiteral("Released on 2024-03-07")));
         QCOMPARE(rig.updater.getPackageFileName(), QStringLiteral("ballotix-QA-134.zip"));
+        // The version the journal of the install names as the one installed.
+        QCOMPARE(rig.updater.getNewVersion(), QStringLiteral("7.29.0"));
         // The dialog's own icon beside the title.
         QLabel *icon = rig.gui->iconLabel();
         QCOMPARE(icon->objectName(), QStringLiteral("icon"));
