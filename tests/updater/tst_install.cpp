@@ -704,6 +704,8 @@ private slots:
         if (!launched)
             QCOMPARE(found, complete ? QByteArray("installed=1 completed\n")
                                      : QByteArray("installed=0 rolled back\n"));
+        else // unless the new program got there first
+            QVERIFY2(found == "installed=1 completed\n" || found == "installed=0 none\n", found.constData());
         QVERIFY(!QFileInfo::exists(w(QStringLiteral("updateJournal"))));
         if (complete) // the package, still there, differs only in the time its entries were packed
             compareSnapshots(snapshot(m_w, {QStringLiteral("logdump.txt"), package}), m_installed);
