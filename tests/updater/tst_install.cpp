@@ -739,6 +739,8 @@ private slots:
             << text(6, "7.28.0", "7.29.0", "Version_7.28.0_b133") << false << true;
         QTest::newRow("backup gone, step 3")
             << text(3, "7.28.0", "7.29.0", "Version_7.28.0_b133") << true << false;
+        QTest::newRow("empty") << QByteArray() << true << true;
+        QTest::newRow("torn") << text(6, "7.28.0", "7.29.0", "Version_7.28.0_b133").left(20) << true << true;
     }
 
     void journalOfAnotherInstall()
