@@ -8,11 +8,13 @@
 //   - resuming a session whose one question holds many distinct answers.
 // Then damaged or outsized inputs of the readers that grew faster than their
 // input, each at n, 2n and 4n, printed as time at 2n and at 4n over time at
-// n: a linear read shows about 2 and 4.
+// n: a linear read shows about 2 and 4. Those read up to 8n also print the
+// growth per doubling from n to 8n (the cube root of ms at 8n over ms at n).
 //   - a "Demographics.xml" question of many attributes through GuardedXml;
 //   - one LMSConfig asked n times of a "Config.xml" of n elements;
+//   - a "Config.xml" whose root holds n attributes, read once (to 8n);
 //   - the session summary's sheet names of n questions of one name;
-//   - a session file's typed question of n distinct responses;
+//   - a session file's typed question of n distinct responses (to 8n);
 //   - importing a "Demographics.xml" of n questions the bank lacks, and
 //     listing the bank for the course after;
 //   - the titles of a course list of n demographic questions, by their ids.
@@ -39,6 +41,7 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -116,6 +119,14 @@ QByteArray configOfElements(int elements)
     return bytes + "</ConfigSettings>\r\n";
 }
 
+QByteArray configOfRootAttributes(int attributes)
+{
+    QByteArray bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ConfigSettings";
+    for (int i = 0; i < attributes; ++i)
+        bytes += " Kept" + QByteArray::number(i) + "=\"by another installation\"";
+    return bytes + " CourseOfferingCaption=\"Section\"/>\r\n";
+}
+
 QByteArray demographicsOfNewTitles(int questions)
 {
     QByteArray bytes = "<Demographics AutoAdvance=\"00:30\">\n";
@@ -149,12 +160,13 @@ QByteArray distinctTypedResponses(int n)
     return out + " </p>\n</ssn>\n";
 }
 
-// A read at n, 2n and 4n.
+// A read at n, 2n, 4n and, with three doublings, 8n.
 struct Growth
 {
     const char *name;
     int n;
     std::function<double(int)> millisAt;
+    int doublings = 2;
 };
 
 struct Shape
@@ -249,6 +261,15 @@ int main(int argc, char **argv)
                      checksum += config.getCourseOfferingCaption().size() + (config.isShowCourseID() ? 1 : 0);
              });
          }},
+        {"lmsconfig_root_attributes", 125,
+         [&](int n) {
+             writeSettled(resources + QStringLiteral("/Config.xml"), configOfRootAttributes(n));
+             return bestMillisOf(3, [&] {
+                 LMSConfig config(dir.path(), static_cast<BallotixSettings *>(nullptr));
+                 checksum += config.getCourseOfferingCaption().size();
+             });
+         },
+         3},
         {"sheet_names_of_one_name", 20000,
          [&](int n) {
              return bestMillisOf(3, [&] {
@@ -267,7 +288,8 @@ int main(int argc, char **argv)
                  clsSession session(1, path, course, name);
                  checksum += session.getNumberOfStudents();
              });
-         }},
+         },
+         3},
         {"demographics_import_of_new_titles", 1000,
          [&](int n) {
              write(oldDemographics, demographicsOfNewTitles(n));
@@ -298,8 +320,8 @@ int main(int argc, char **argv)
          }},
     };
     for (const Growth &growth : growths) {
-        double ms[3] = {};
-        for (int k = 0; k < 3; ++k) {
+        double ms[4] = {};
+        for (int k = 0; k <= growth.doublings; ++k) {
             ms[k] = growth.millisAt(growth.n << k);
             std::printf("%s_%d_ms: %.1f\n", growth.name, growth.n << k, ms[k]);
         }
@@ -307,6 +329,11 @@ int main(int argc, char **argv)
                     growth.n);
         std::printf("ratio: %.2f (%s: ms at %d over ms at %d)\n", ms[2] / ms[0], growth.name, 4 * growth.n,
                     growth.n);
+        if (growth.doublings == 3)
+            std::printf(
+                "ratio: %.2f (%s: ms per doubling from %d to %d, the cube root of ms at %d over ms at "
+                "%d)\n",
+                std::cbrt(ms[3] / ms[0]), growth.name, growth.n, 8 * growth.n, 8 * growth.n, growth.n);
     }
     std::printf("checksum: %lld\n", checksum);
     return 0;

@@ -11,10 +11,18 @@ namespace GuardedXml {
 
 namespace {
 
-// The widest start tag's count, or, as soon as one has more than stopAbove,
-// that tag's count so far: past the bound the answer is known, and the rest
-// of a huge tag need not be read.
-int widestTagUpTo(const QByteArray &bytes, int stopAbove)
+// What one pass over the bytes finds of the tags: the most attributes on one
+// start tag and the deepest nesting of elements. Each is counted only until
+// it passes its bound: past the bound the answer is known, and the rest of a
+// huge file need not be read.
+struct TagScan
+{
+    int widest = 0;
+    int deepest = 0;
+    const char *deepestAt = nullptr; // where the nesting passed its bound
+};
+
+TagScan scanTags(const QByteArray &bytes, int widestAbove, int deepestAbove)
 {
     const char *at = bytes.constData();
     const char *const end = at + bytes.size();
@@ -23,7 +31,8 @@ int widestTagUpTo(const QByteArray &bytes, int stopAbove)
         const int found = bytes.indexOf(text, int(at - bytes.constData()));
         at = found < 0 ? end : bytes.constData() + found + text.size();
     };
-    int widest = 0;
+    TagScan scan;
+    int depth = 0;
     while (at < end) {
         at = static_cast<const char *>(std::memchr(at, '<', size_t(end - at)));
         if (!at)
@@ -41,42 +50,65 @@ int widestTagUpTo(const QByteArray &bytes, int stopAbove)
             skipPast(">");
             continue;
         }
+        if (at < end && *at == '/') {
+            depth = std::max(0, depth - 1);
+            skipPast(">");
+            continue;
+        }
+        if (++depth > scan.deepest) {
+            scan.deepest = depth;
+            if (depth > deepestAbove) {
+                scan.deepestAt = at;
+                return scan;
+            }
+        }
         int count = 0;
         char quote = 0;
+        char last = 0; // the last character outside quotes, before '>'
         for (; at < end; ++at) {
             const char c = *at;
             if (quote) {
                 if (c == quote)
                     quote = 0;
-            } else if (c == '"' || c == '\'') {
+                continue;
+            }
+            if (c == '"' || c == '\'') {
                 quote = c;
             } else if (c == '=') {
-                if (++count > stopAbove)
-                    return count;
+                if (++count > widestAbove) {
+                    scan.widest = count;
+                    return scan;
+                }
             } else if (c == '>') {
                 break;
             }
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+                last = c;
         }
-        widest = std::max(widest, count);
+        if (last == '/')
+            --depth;
+        scan.widest = std::max(scan.widest, count);
     }
-    return widest;
+    return scan;
 }
 
-} // namespace
-
-int widestTag(const QByteArray &bytes)
+// An internal entity's text may hold elements that the bytes do not show
+// where it is used: only an XML reader, which expands it, sees their depth.
+bool declaresEntities(const QByteArray &bytes)
 {
-    return widestTagUpTo(bytes, std::numeric_limits<int>::max());
+    return bytes.contains("<!ENTITY");
 }
 
-bool withinByteLimits(const QByteArray &bytes, QString *reason)
+// Size first, then one scan of the tags, its depth bounded by deepestAbove.
+bool withinBytesScanned(const QByteArray &bytes, int deepestAbove, TagScan *scan, QString *reason)
 {
     if (bytes.size() > maxBytes) {
         if (reason)
             *reason = QStringLiteral("file larger than %1 bytes").arg(maxBytes);
         return false;
     }
-    if (widestTagUpTo(bytes, maxAttributes) > maxAttributes) {
+    *scan = scanTags(bytes, maxAttributes, deepestAbove);
+    if (scan->widest > maxAttributes) {
         if (reason)
             *reason = QStringLiteral("an element with more than %1 attributes").arg(maxAttributes);
         return false;
@@ -84,11 +116,35 @@ bool withinByteLimits(const QByteArray &bytes, QString *reason)
     return true;
 }
 
+} // namespace
+
+int widestTag(const QByteArray &bytes)
+{
+    return scanTags(bytes, std::numeric_limits<int>::max(), std::numeric_limits<int>::max()).widest;
+}
+
+bool withinByteLimits(const QByteArray &bytes, QString *reason)
+{
+    TagScan scan;
+    return withinBytesScanned(bytes, std::numeric_limits<int>::max(), &scan, reason);
+}
+
 bool withinLimits(const QByteArray &bytes, QString *reason)
 {
-    // Before the stream reader: its own check of attributes is the square.
-    if (!withinByteLimits(bytes, reason))
+    // Depth from the same pass over the bytes: Qt's stream reader compares
+    // each attribute with every one before it, the square of a wide element.
+    TagScan scan;
+    if (!withinBytesScanned(bytes, maxDepth, &scan, reason))
         return false;
+    if (scan.deepestAt) {
+        if (reason)
+            *reason = QStringLiteral("elements nested deeper than %1 (line %2)")
+                          .arg(maxDepth)
+                          .arg(std::count(bytes.constData(), scan.deepestAt, '\n') + 1);
+        return false;
+    }
+    if (!declaresEntities(bytes))
+        return true;
     QXmlStreamReader reader(bytes);
     int depth = 0;
     while (!reader.atEnd()) {

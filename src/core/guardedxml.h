@@ -9,9 +9,10 @@ class QDomDocument;
 // hand. QDomDocument recurses once per nesting level, so a few tens of
 // thousands of nested elements overflow the stack; and Qt's XML readers
 // compare each attribute of an element with every one before it, so an
-// element of many thousands costs time by their square. A pass over the
-// bytes and a streaming pass check attributes, depth and size before the
-// DOM sees the bytes.
+// element of many thousands costs time by their square. One pass over the
+// bytes checks size, attributes and depth before the DOM sees them (a
+// document that declares entities also gets a streaming pass, which sees the
+// elements their texts hold).
 namespace GuardedXml {
 
 constexpr int maxDepth = 256;

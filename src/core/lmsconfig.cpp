@@ -375,24 +375,14 @@ QDomElement LMSConfig::configRoot()
         stamp.exists && QDateTime::currentMSecsSinceEpoch() * 1000000 - stamp.modified < racyWindowNs;
     if (stamp.exists && !readDocument(configPath, &configDocument))
         configDocument = QDomDocument();
-    takeConfigValues();
     return configDocument.documentElement();
-}
-
-void LMSConfig::takeConfigValues()
-{
-    configValues.clear();
-    const QDomNamedNodeMap attributes = configDocument.documentElement().attributes();
-    for (int i = 0; i < attributes.count(); ++i) {
-        const QDomAttr attribute = attributes.item(i).toAttr();
-        configValues.insert(attribute.name(), attribute.value());
-    }
 }
 
 QString LMSConfig::getConfigValue(const QString &name)
 {
-    configRoot();
-    return configValues.value(name);
+    // The element's attributes are hashed by name: one look-up, where a copy
+    // of them all would walk the DOM's map from its start for each item.
+    return configRoot().attribute(name);
 }
 
 bool LMSConfig::isShowCourseID()
@@ -434,7 +424,6 @@ bool LMSConfig::setShowSavePasswordOption(const QString &value)
     if (!writeDocument(configPath, document, true))
         return false;
     configDocument = document;
-    takeConfigValues();
     configStamp = FileStamp::of(configPath);
     configRacy = true;
     return true;

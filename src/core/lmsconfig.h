@@ -4,7 +4,6 @@
 #include "core/filestamp.h"
 
 #include <QDomDocument>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -94,7 +93,6 @@ private:
     AdminWizardConfig readSetup(const QDomElement &cms) const;
     // The parsed "Config.xml"; null when the file is missing or unreadable.
     QDomElement configRoot();
-    void takeConfigValues();
 
     QString resourcesPath;
     QString wizardPath;
@@ -105,9 +103,6 @@ private:
     bool wizardLineEndsCrLf = false;
     int wizardExists = -1;
     QDomDocument configDocument;
-    // The document element's attributes, which is all the getters read:
-    // looked up here, not in the tree.
-    QHash<QString, QString> configValues;
     FileStamp configStamp;
     bool configRead = false;
     bool configRacy = false;

@@ -169,6 +169,8 @@ QStringList DLExportData::scoreCells(const QString &name, const QString &student
     bool present = false;
     const bool unregistered = name.isEmpty() && studentId.isEmpty();
     const bool scored = lectures && !lectures->sessions.isEmpty();
+    const QVector<SessionPoints> *computed =
+        scored ? computedPoints(studentId, remoteId, unregistered) : nullptr;
     for (auto it = selectedSessions.cbegin(); it != selectedSessions.cend(); ++it) {
         if (!scored) {
             QString performance;
@@ -186,7 +188,8 @@ QStringList DLExportData::scoreCells(const QString &name, const QString &student
         }
         // Only the cells the table shows are formatted: the aggregate needs
         // none of a session's own.
-        const SessionPoints found = pointsData->sessionPoints(name, studentId, remoteId, it.key());
+        const SessionPoints found = computed ? computed->value(it.key())
+                                             : pointsData->sessionPoints(name, studentId, remoteId, it.key());
         if (found.present) {
             present = true;
             performanceSum += found.performance;
@@ -206,6 +209,18 @@ QStringList DLExportData::scoreCells(const QString &name, const QString &student
             cells << (present ? formatPoints(sums[column.kind]) : empty);
     }
     return cells;
+}
+
+const QVector<SessionPoints> *DLExportData::computedPoints(const QString &studentId, const QString &remoteId,
+                                                           bool unregistered) const
+{
+    // The gradebook's rows hold every session's points as its load counted
+    // them; they serve while the lectures are the ones it counted.
+    if (!gradebook || gradebook->loadedLectures() != lectures)
+        return nullptr;
+    const CourseGradebook::ScoreRow *row =
+        unregistered ? gradebook->unregisteredScoreRow(remoteId) : gradebook->studentScoreRow(studentId);
+    return row && row->sessions.size() == lectures->sessions.size() ? &row->sessions : nullptr;
 }
 
 QString DLExportData::getEmptyScoreCell(unsigned lmsType, bool zero)

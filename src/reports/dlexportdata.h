@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/lmsentry.h"
+#include "gradebook/model/sessionpoints.h"
 
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <memory>
 
@@ -74,6 +76,10 @@ private:
     QList<LMSEntry> sortedRoster() const;
     QStringList sortedUnregistered() const;
     QString registeredRemoteCell(const QString &studentId) const;
+    // A row's points of every session as the gradebook's load computed them;
+    // null where the gradebook has no such row for these lectures.
+    const QVector<SessionPoints> *computedPoints(const QString &studentId, const QString &remoteId,
+                                                 bool unregistered) const;
     // The score cells of one student over the selected sessions; usedRemoteId
     // is the remote that first gave a roster student a score.
     QStringList scoreCells(const QString &name, const QString &studentId, const QString &remoteId,

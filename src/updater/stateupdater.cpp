@@ -16,7 +16,7 @@
 StateUpdater::StateUpdater(UpdaterGUI *gui, MainWindow *mainWindow, BallotixVariables *variables,
                            const Server &server, bool updatesSwitch, QState *parent)
     : QState(parent), gui(gui), mainWindow(mainWindow), variables(variables), server(server),
-      updatesSwitch(updatesSwitch), network(new QNetworkAccessManager(this))
+      updatesSwitch(updatesSwitch), network(nullptr)
 {
     const QString hostAndFolder = server.host + QStringLiteral("/bx7files");
     const QString channelPath = QStringLiteral("/ballotix/") + variables->channel + QStringLiteral("/");
@@ -31,13 +31,19 @@ StateUpdater::StateUpdater(UpdaterGUI *gui, MainWindow *mainWindow, BallotixVari
 QNetworkReply *StateUpdater::get(const QUrl &address, qint64 maxBytes)
 {
     QNetworkRequest request(address);
-    request.setSslConfiguration(server.tls);
+    if (server.tls)
+        request.setSslConfiguration(*server.tls);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setRawHeader("User-Agent",
                          (variables->shortName + QLatin1Char(' ') + variables->buildNumber).toUtf8());
     request.setTransferTimeout(server.stallTimeoutMs);
     body.clear();
     maxBody = maxBytes;
+    // Made on the first request: the first manager of a process loads Qt's
+    // network plug-ins, which every start would pay for an update check
+    // that is mostly never made.
+    if (!network)
+        network = new QNetworkAccessManager(this);
     QNetworkReply *sent = network->get(request);
     // Qt keeps no more than this unread; the rest waits in the socket.
     sent->setReadBufferSize(64 * 1024);

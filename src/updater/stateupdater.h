@@ -8,6 +8,8 @@
 #include <QState>
 #include <QUrl>
 
+#include <optional>
+
 class BallotixVariables;
 class MainWindow;
 class QNetworkAccessManager;
@@ -31,7 +33,9 @@ public:
         QString host;
         // Base64 of the 32-byte Ed25519 public key; empty refuses every update.
         QString publicKey;
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        // Unset: the default configuration, read when a request is sent (it
+        // loads OpenSSL, which a start that never checks for updates skips).
+        std::optional<QSslConfiguration> tls;
         int stallTimeoutMs = UpdateLimits::stallTimeoutMs;
     };
 

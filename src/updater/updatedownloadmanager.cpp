@@ -15,7 +15,7 @@
 #include <QSaveFile>
 
 UpdateDownloadManager::UpdateDownloadManager(IUpdater *updater, BallotixVariables *variables, QObject *parent)
-    : QObject(parent), updater(updater), variables(variables), network(new QNetworkAccessManager(this)),
+    : QObject(parent), updater(updater), variables(variables), network(nullptr),
       stallTimeoutMs(UpdateLimits::stallTimeoutMs)
 {
 }
@@ -35,12 +35,18 @@ QNetworkReply *UpdateDownloadManager::get(const QUrl &address)
     if (address.scheme() != QLatin1String("https") || address.host().isEmpty())
         return nullptr;
     QNetworkRequest request(address);
-    request.setSslConfiguration(tls);
+    if (tls)
+        request.setSslConfiguration(*tls);
     // A redirect could lead off HTTPS; only the named address counts.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setRawHeader("User-Agent",
                          "ballotix " + (variables ? variables->versionFull.toUtf8() : QByteArray()));
     request.setTransferTimeout(stallTimeoutMs);
+    // Made on the first request: the first manager of a process loads Qt's
+    // network plug-ins, which every start would pay for an update check
+    // that is mostly never made.
+    if (!network)
+        network = new QNetworkAccessManager(this);
     return network->get(request);
 }
 

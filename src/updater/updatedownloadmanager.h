@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class BallotixVariables;
 class IUpdater;
@@ -73,7 +74,9 @@ protected:
     UpdaterGUI *updaterGUI = nullptr;
     QString url;
     QString sha256;
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    // Unset: the default configuration, read when a request is sent (it
+    // loads OpenSSL, which a start that never updates skips).
+    std::optional<QSslConfiguration> tls;
     bool packageDownloadLive = true;
     qint64 packageSizekB = 0;
     int stallTimeoutMs;

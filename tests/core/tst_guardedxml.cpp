@@ -50,6 +50,20 @@ private slots:
             << wide(20000) << false << false << QStringLiteral("more than 1024 attributes");
         QTest::newRow("oversized") << QByteArray(int(GuardedXml::maxBytes) + 1, ' ') << false << false
                                    << QStringLiteral("larger than");
+        // The depth is counted from the bytes: end tags, empty elements,
+        // comments, CDATA and '>' inside a value close nothing or open nothing.
+        QTest::newRow("empty elements and comments do not nest")
+            << "<r>" + QByteArray("<e a='/>'/><!-- <e> --><![CDATA[<e>]]><?p <e>?>").repeated(300) + "</r>"
+            << true << true << QString();
+        QTest::newRow("'>' inside a value, one over")
+            << QByteArray("<e a='>'>").repeated(GuardedXml::maxDepth + 1) +
+                   QByteArray("</e>").repeated(GuardedXml::maxDepth + 1)
+            << false << false << QStringLiteral("nested deeper than 256 (line 1)");
+        // An entity's elements nest where it is used, which only a reader sees.
+        QTest::newRow("deep through an entity")
+            << "<!DOCTYPE e [<!ENTITY d \"" + nested(200) + "\">]>" + QByteArray("<e>").repeated(60) + "&d;" +
+                   QByteArray("</e>").repeated(60)
+            << false << false << QStringLiteral("nested deeper than 256");
         // Malformed input is left to the parser, which says what is wrong.
         QTest::newRow("mismatched tag") << QByteArray("<a><b></a>") << true << false << QString();
         QTest::newRow("unclosed") << QByteArray("<a>") << true << false << QString();

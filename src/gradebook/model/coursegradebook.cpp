@@ -145,7 +145,7 @@ void CourseGradebook::releaseLectures()
     lectures = nullptr;
     unregisteredAppIDs.clear();
     unregisteredRemoteIDs.clear();
-    rows.clear();
+    clearRows();
 }
 
 bool CourseGradebook::cancelLoad(bool release)
@@ -290,7 +290,7 @@ bool CourseGradebook::loadOnce()
 {
     BXDEBUG << "CourseGradebook::load() entered";
     keepLoading = true;
-    rows.clear();
+    clearRows();
     if (observer)
         observer->loadStarted();
 
@@ -442,6 +442,7 @@ bool CourseGradebook::computeUnregisteredRows(float rowStep, int base, int &valu
             if (!keepLoading)
                 return false;
             rows << scoreRow(kind, QString(), QString(), id, false);
+            unregisteredRowIndex.insert(id, rows.size() - 1);
             if (!reportRows(++done, base, rowStep, value))
                 return false;
         }
@@ -476,10 +477,30 @@ bool CourseGradebook::computeRows(float rowStep, int base, int &value)
         studentIDs << id;
         rows << scoreRow(RowKind::Student, entry.lastName + QStringLiteral(", ") + entry.firstName, id,
                          QString(), studentRemoteIDs.contains(id));
+        studentRowIndex.insert(id, rows.size() - 1);
         if (!reportRows(++done, studentBase, rowStep, value))
             return false;
     }
     return unregisteredFirst || computeUnregisteredRows(rowStep, base, value);
+}
+
+void CourseGradebook::clearRows()
+{
+    rows.clear();
+    studentRowIndex.clear();
+    unregisteredRowIndex.clear();
+}
+
+const CourseGradebook::ScoreRow *CourseGradebook::studentScoreRow(const QString &studentId) const
+{
+    const auto found = studentRowIndex.constFind(studentId);
+    return found == studentRowIndex.cend() ? nullptr : &rows.at(found.value());
+}
+
+const CourseGradebook::ScoreRow *CourseGradebook::unregisteredScoreRow(const QString &remoteId) const
+{
+    const auto found = unregisteredRowIndex.constFind(remoteId);
+    return found == unregisteredRowIndex.cend() ? nullptr : &rows.at(found.value());
 }
 
 const CourseGradebook::ScoreRow *CourseGradebook::scoreRowAt(int tableRow) const

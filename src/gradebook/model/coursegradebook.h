@@ -9,6 +9,7 @@
 #include "shell/startwindow/icourseservicemanager.h"
 #include "shell/widgets/iunregisteredremotessource.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -155,6 +156,10 @@ public:
 
     // What the last load computed.
     const QList<ScoreRow> &scoreRows() const { return rows; }
+    // The row of a roster student (lower-case ID) or of an unregistered ID
+    // (as the unregistered lists hold it); null where the last load made none.
+    const ScoreRow *studentScoreRow(const QString &studentId) const;
+    const ScoreRow *unregisteredScoreRow(const QString &remoteId) const;
     // The row shown at table row r (from headerRows on); null outside.
     const ScoreRow *scoreRowAt(int tableRow) const;
     // Its name cell: the name, else the student ID, else the bare ID or
@@ -234,6 +239,7 @@ private:
                       bool registered) const;
     bool reportRows(int done, int rowBase, float rowStep, int &value);
     void releaseLectures();
+    void clearRows();
     // Empties the roster lists and the row map; fill: refills the lists.
     void fillRosterLists(bool fill);
 
@@ -259,6 +265,9 @@ private:
     QStringList uniqueUnregisteredList;
     QList<LMSEntry> rosterEntries;
     QList<ScoreRow> rows;
+    // Where each student's and each unregistered ID's row is in rows.
+    QHash<QString, int> studentRowIndex;
+    QHash<QString, int> unregisteredRowIndex;
     Summary possible;
     Summary average;
     Summary averagePercentage;

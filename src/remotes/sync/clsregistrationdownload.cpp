@@ -54,7 +54,7 @@ ClsRegistrationDownload::ClsRegistrationDownload(IWebClickerRegistrations *zuMan
                                                  ICloudRosterSource *controller, BallotixSettings *settings,
                                                  BallotixVariables *variables, QObject *parent)
     : QObject(parent), zuManager(zuManager), controller(controller), settings(settings), variables(variables),
-      network(new QNetworkAccessManager(this)), sslConfiguration(QSslConfiguration::defaultConfiguration())
+      network(new QNetworkAccessManager(this))
 {
     m_connectToURL = settings->getWebCode();
     writeErrorLog(
@@ -225,7 +225,8 @@ void ClsRegistrationDownload::sendRequest(QUrl url)
     request.setRawHeader("User-Agent", (QStringLiteral("ballotix ") + variables->versionFull).toLocal8Bit());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(maximumRedirects);
-    request.setSslConfiguration(sslConfiguration);
+    if (sslConfiguration)
+        request.setSslConfiguration(*sslConfiguration);
     request.setTransferTimeout(transferTimeout);
     m_reply = network->get(request);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &ClsRegistrationDownload::downloadProgress);

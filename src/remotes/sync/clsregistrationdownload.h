@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <optional>
+
 class BallotixSettings;
 class BallotixVariables;
 class ICloudRosterSource;
@@ -115,6 +117,8 @@ private:
     // This instance asked for the roster and waits for the reply.
     bool rosterRequested = false;
 
-    QSslConfiguration sslConfiguration;
+    // Unset: the default configuration, read when a request is sent (it
+    // loads OpenSSL, which a start that never looks a registration up skips).
+    std::optional<QSslConfiguration> sslConfiguration;
     int transferTimeout = defaultTransferTimeout;
 };
