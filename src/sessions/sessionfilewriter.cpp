@@ -29,8 +29,19 @@ qint64 roomAfter(int size)
 }
 
 const QByteArray lineEnd = QByteArrayLiteral("\r\n");
-const QByteArray blankTail =
-    QByteArrayLiteral(" ans=\"\" scr=\"\" fanst=\"\" att=\"\" fans=\"\" tm=\"\"/>\r\n");
+
+// The answer attributes, empty, of a remote that gave none.
+const QByteArray &blankTail()
+{
+    static const QByteArray text = []() -> QByteArray {
+        QByteArray out;
+        for (const QString *name : {&sessionfile::tagAns, &sessionfile::tagScr, &sessionfile::tagFanst,
+                                    &sessionfile::tagAtt, &sessionfile::tagFans, &sessionfile::tagTm})
+            out += ' ' + name->toUtf8() + "=\"\"";
+        return out + "/>" + lineEnd;
+    }();
+    return text;
+}
 
 // Attribute values escaped as the DOM writes them: markup, quotes and the
 // white space that attribute normalisation would otherwise fold.
@@ -1082,7 +1093,8 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
         // One copy per piece into memory sized beforehand: the remotes'
         // lines are most of the file.
         const qsizetype blanks = order.size() - question.answered;
-        const qsizetype block = headsSize + question.tails.size() + blanks * blankTail.size();
+        const QByteArray &blank = blankTail();
+        const qsizetype block = headsSize + question.tails.size() + blanks * blank.size();
         const int at = out.size();
         out.resize(int(at + block));
         char *to = out.data() + at;
@@ -1099,8 +1111,8 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
                 std::memcpy(to, tails + span.start, size_t(span.size));
                 to += span.size;
             } else {
-                std::memcpy(to, blankTail.constData(), size_t(blankTail.size()));
-                to += blankTail.size();
+                std::memcpy(to, blank.constData(), size_t(blank.size()));
+                to += blank.size();
             }
         }
         Q_ASSERT(to == out.constData() + out.size());
