@@ -311,9 +311,17 @@ void Reports::buildForm()
     layout->addLayout(buttonRow);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    for (int i = 1; i < reportCount; ++i)
-        setTabOrder(reportBoxes.at(i - 1), reportBoxes.at(i));
-    setTabOrder(reportBoxes.last(), studentName);
+    // The reports made in either format in a row, then the student
+    // information; a CSV-only box keeps its place of creation.
+    QWidget *previous = nullptr;
+    for (int i = 0; i < reportCount; ++i) {
+        if (reportRows[i].csvOnly)
+            continue;
+        if (previous)
+            setTabOrder(previous, reportBoxes.at(i));
+        previous = reportBoxes.at(i);
+    }
+    setTabOrder(previous, studentName);
     setTabOrder(studentName, studentID);
     setTabOrder(studentID, clickerID);
     setTabOrder(clickerID, excelRadioButton);
