@@ -90,15 +90,18 @@ class TestCourseChecks : public QObject
     }
     // Compares bytes with the fixture of that name, as the code wrote it
     // when the fixture was taken; on a difference the file written now is
-    // left in the working folder.
+    // kept beside the test program, to be looked at (and, for a change of
+    // format meant, to become the fixture).
     static void compareWritten(const QString &name, const QByteArray &bytes)
     {
         QVERIFY2(!bytes.isEmpty(), qPrintable(name));
         const QByteArray expected = timeless(readFile(writtenFixture(name)));
         const QByteArray actual = timeless(bytes);
         if (actual != expected) {
-            writeFile(QDir::current().absoluteFilePath(name), bytes);
-            qWarning().noquote() << name << "differs; written now:" << QDir::current().absoluteFilePath(name);
+            const QString kept = QCoreApplication::applicationDirPath() + QStringLiteral("/written/") + name;
+            QDir().mkpath(QFileInfo(kept).path());
+            writeFile(kept, bytes);
+            qWarning().noquote() << name << "differs from its fixture; written now:" << kept;
         }
         QCOMPARE(actual, expected);
     }
