@@ -60,9 +60,9 @@ awk '
 : >"$work/names"
 while IFS=$'\t' read -r span bases; do
     case $span in
-    '' | *'<'* | *'*'* | *' '* | -* | *'...'* | .*) continue ;;
+    '' | *'<'* | *'*'* | *' '* | -* | *'...'* | .h | .cpp | .moc) continue ;;
     esac
-    if [[ $span == */* || $span =~ \.(h|cpp|txt|sh|md|cmake|py|qrc|supp|conf|json|qml|html|js|css|xsl|xml)$ ]]; then
+    if [[ $span == */* || $span == .* || $span =~ \.(h|cpp|txt|sh|md|cmake|py|qrc|supp|conf|json|qml|html|js|css|xsl|xml)$ ]]; then
         printf '%s\t%s\n' "${span%/}" "$bases" >>"$work/paths"
         continue
     fi
