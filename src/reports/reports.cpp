@@ -31,9 +31,139 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+struct Reports::Run
+{
+    Reports *dialog = nullptr;
+    CourseGradebook *gradebook = nullptr;
+    BallotixSettings *settings = nullptr;
+    BallotixVariables *variables = nullptr;
+    Progress *progress = nullptr;
+    ReportData::Clock clock;
+    bool excel = true;
+    QList<int> sessions;
+    QString attributes;
+    QString destination;
+    QString csvFolder;
+    QString courseName;
+    // Progress steps per student row, and the course's counts (taken only
+    // when a ticked report asks for them).
+    int weight = 0;
+    int sessionCount = 0;
+    int questionTotal = 0;
+    // The engine's result of the last report that ran one.
+    int rc = 1;
+    // Stopped where the rest of the run is left out.
+    bool abandoned = false;
+};
+
 namespace {
 
 const QString overallBase = QStringLiteral("Overall_Summary_Report");
+const QString sessionBase = QStringLiteral("Session_Report");
+
+void runOverallSummary(Reports::Run &run)
+{
+    if (run.dialog->sessionReports.isEmpty()) {
+        clsLectures *lectures = run.gradebook->loadedLectures();
+        const int count = lectures ? lectures->sessions.size() : 0;
+        for (int i = 0; i < count; ++i)
+            run.dialog->sessionReports.append(SessionReportEntry{i, QString(), QString()});
+    }
+    DLOverallSummary builder(run.settings, run.variables, run.gradebook, run.dialog);
+    builder.setClock(run.clock);
+    const QString dataPath = run.destination + QLatin1Char('/') + overallBase + QStringLiteral(".xml");
+    builder.setSessionReports(run.dialog->sessionReports);
+    builder.generateXMLForCourse(dataPath, run.courseName, run.progress);
+    const QString suffix = run.excel ? QStringLiteral(".xlsx") : QStringLiteral(".htm");
+    run.rc = run.excel ? run.dialog->callCreateExcelReport(overallBase + suffix, run.destination, dataPath,
+                                                           overallBase + suffix, overallBase)
+                       : run.dialog->callCreateHtmlReport(overallBase + suffix, run.destination, dataPath,
+                                                          overallBase + suffix, overallBase);
+}
+
+void runSessionSummary(Reports::Run &run)
+{
+    BXDEBUG << run.attributes << "generating session xml files started...";
+    QStringList files;
+    DLSessionSummary builder(run.gradebook);
+    builder.setClock(run.clock);
+    run.rc = builder.generateSessionSummaryXMLsForCourse(&files, run.destination + QLatin1Char('/'),
+                                                         run.courseName, run.sessions, run.attributes,
+                                                         run.progress, run.weight);
+    if (!run.progress->stopped)
+        run.rc = run.excel ? run.dialog->createSessionSummaryExcelReport(files, run.destination)
+                           : run.dialog->createSessionSummaryHtmlReport(files, run.destination);
+    if (run.progress->stopped) {
+        BXDEBUG << "generating session report has been canceled";
+        run.abandoned = true;
+    }
+}
+
+void runStudentSummary(Reports::Run &run)
+{
+    DLStudentSummary builder(run.settings, run.variables, run.gradebook, run.dialog);
+    builder.setClock(run.clock);
+    QStringList files;
+    run.rc = builder.generateStudentSummaryReport(&files, run.destination + QLatin1Char('/'), run.courseName,
+                                                  run.attributes, run.progress, run.weight);
+    run.rc = run.excel ? run.dialog->createStudentSummaryExcelReport(files, run.destination)
+                       : run.dialog->createStudentSummaryHtmlReport(files, run.destination);
+}
+
+void runQuestionDetail(Reports::Run &run)
+{
+    DLQuestionSummary builder(run.gradebook);
+    builder.generateQuestionSummaryCSVsForCourse(run.csvFolder + QLatin1Char('/'), run.sessions,
+                                                 run.attributes, run.progress);
+}
+
+// One row per report, in the dialog's order: everything the dialog, its
+// checks, its progress and its run know of a report. A new report is one
+// row here (with its run), its template and its data builder.
+struct ReportRow
+{
+    const char *objectName;
+    const char *text;            // the box's text, in the Reports context
+    const char *note;            // a note beside the box, or null
+    QCheckBox *Reports::*box;    // the form's name for the box, or null
+    QLabel *Reports::*noteLabel; // the form's name for the note, or null
+    bool tickedOnOpen;
+    // Only made as CSV: while ticked the other reports and the format are
+    // off; not in Select All, and unticked again after a run and at every
+    // opening.
+    bool csvOnly;
+    bool needsSessions;    // the session choice is asked first
+    bool needsStudentInfo; // refused without a student information box ticked
+    bool countsSessions;   // the progress total needs the course's counts
+    // Runs after the reports of a lower phase (the overall summary links the
+    // session reports of the same run).
+    int phase;
+    // The start of its data files' names, archived after every run; null
+    // for none.
+    const QString *dataFiles;
+    int (*steps)(const Reports::Run &);
+    void (*run)(Reports::Run &);
+};
+
+const ReportRow reportRows[] = {
+    {"overallSummary", QT_TRANSLATE_NOOP("Reports", "Overall Summary"), nullptr, &Reports::overallSummary,
+     nullptr, true, false, false, false, false, 1, &overallBase,
+     [](const Reports::Run &run) { return run.sessionCount; }, runOverallSummary},
+    {"sessionSummary", QT_TRANSLATE_NOOP("Reports", "Session Summary"), nullptr, &Reports::sessionSummary,
+     nullptr, false, false, true, false, true, 0, &sessionBase,
+     [](const Reports::Run &run) { return (run.weight + 8) * run.sessionCount + 6 * run.questionTotal; },
+     runSessionSummary},
+    {"studentSummary", QT_TRANSLATE_NOOP("Reports", "Student Summary"), nullptr, &Reports::studentSummary,
+     nullptr, false, false, false, true, true, 0, &DLStudentSummary::reportName,
+     [](const Reports::Run &) { return 6; }, runStudentSummary},
+    {"questionDetail", QT_TRANSLATE_NOOP("Reports", "Question Detail Report"),
+     QT_TRANSLATE_NOOP("Reports", " (only available in CSV format)"), &Reports::questionDetail,
+     &Reports::questionNote, false, true, true, true, false, 0, nullptr,
+     [](const Reports::Run &) { return 0; }, runQuestionDetail},
+};
+const int reportCount = int(sizeof reportRows / sizeof reportRows[0]);
 
 } // namespace
 
@@ -80,7 +210,9 @@ Reports::Reports(BallotixSettings *settings, BallotixVariables *variables, Multi
     connect(unselectAll, &QPushButton::clicked, this, &Reports::unselectAllButtonClicked);
     connect(studentName, &QCheckBox::clicked, this, &Reports::studentInfoCheckBoxClicked);
     connect(studentID, &QCheckBox::clicked, this, &Reports::studentInfoCheckBoxClicked);
-    connect(questionDetail, &QCheckBox::clicked, this, &Reports::questionDetailCheckBoxClicked);
+    for (int i = 0; i < reportCount; ++i)
+        if (reportRows[i].csvOnly)
+            connect(reportBoxes.at(i), &QCheckBox::clicked, this, &Reports::questionDetailCheckBoxClicked);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     chooseFolder = [](QWidget *parent, const QString &caption, const QString &start) {
@@ -108,31 +240,36 @@ void Reports::buildForm()
     reportLabel = new QLabel(this);
     layout->addWidget(named(reportLabel, "reportLabel"));
     auto *reportsGrid = new QGridLayout;
-    overallSummary = new QCheckBox(this);
-    label_2 = new QLabel(this);
-    sessionSummary = new QCheckBox(this);
-    label_4 = new QLabel(this);
-    studentSummary = new QCheckBox(this);
-    label_5 = new QLabel(this);
-    reportsGrid->addWidget(named(overallSummary, "overallSummary"), 0, 0);
-    reportsGrid->addWidget(named(label_2, "label_2"), 0, 1);
-    reportsGrid->addWidget(named(sessionSummary, "sessionSummary"), 1, 0);
-    reportsGrid->addWidget(named(label_4, "label_4"), 1, 1);
-    reportsGrid->addWidget(named(studentSummary, "studentSummary"), 2, 0);
-    reportsGrid->addWidget(named(label_5, "label_5"), 2, 1);
-    auto *detailRow = new QHBoxLayout;
-    questionDetail = new QCheckBox(this);
-    QFont detailFont = questionDetail->font();
-    detailFont.setPointSize(11);
-    questionDetail->setFont(detailFont);
-    questionNote = new QLabel(this);
-    QFont noteFont = detailFont;
-    noteFont.setPointSize(detailFont.pointSize() - 1);
-    questionNote->setFont(noteFont);
-    detailRow->addWidget(named(questionDetail, "questionDetail"));
-    detailRow->addWidget(named(questionNote, "questionNote"));
-    detailRow->addStretch();
-    reportsGrid->addLayout(detailRow, 3, 0, 1, 2);
+    for (int i = 0; i < reportCount; ++i) {
+        const ReportRow &row = reportRows[i];
+        auto *box = new QCheckBox(this);
+        named(box, row.objectName);
+        reportBoxes.append(box);
+        reportNotes.append(nullptr);
+        if (row.box)
+            this->*row.box = box;
+        if (!row.note) {
+            reportsGrid->addWidget(box, i, 0);
+            continue;
+        }
+        // A smaller box with its note beside it, across both columns.
+        QFont boxFont = box->font();
+        boxFont.setPointSize(11);
+        box->setFont(boxFont);
+        auto *note = new QLabel(this);
+        reportNotes.last() = note;
+        QFont noteFont = boxFont;
+        noteFont.setPointSize(boxFont.pointSize() - 1);
+        note->setFont(noteFont);
+        if (row.noteLabel)
+            this->*row.noteLabel = note;
+        auto *noteRow = new QHBoxLayout;
+        noteRow->addWidget(box);
+        noteRow->addWidget(note);
+        noteRow->addStretch();
+        reportsGrid->addLayout(noteRow, i, 0, 1, 2);
+    }
+    savedReports = QVector<bool>(reportCount, false);
     layout->addLayout(reportsGrid);
 
     label = new QLabel(this);
@@ -174,9 +311,17 @@ void Reports::buildForm()
     layout->addLayout(buttonRow);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    setTabOrder(overallSummary, sessionSummary);
-    setTabOrder(sessionSummary, studentSummary);
-    setTabOrder(studentSummary, studentName);
+    // The reports made in either format in a row, then the student
+    // information; a CSV-only box keeps its place of creation.
+    QWidget *previous = nullptr;
+    for (int i = 0; i < reportCount; ++i) {
+        if (reportRows[i].csvOnly)
+            continue;
+        if (previous)
+            setTabOrder(previous, reportBoxes.at(i));
+        previous = reportBoxes.at(i);
+    }
+    setTabOrder(previous, studentName);
     setTabOrder(studentName, studentID);
     setTabOrder(studentID, clickerID);
     setTabOrder(clickerID, excelRadioButton);
@@ -190,11 +335,11 @@ void Reports::retranslate()
 {
     setWindowTitle(tr("Report Settings"));
     reportLabel->setText(tr("Select the reports to be generated."));
-    overallSummary->setText(tr("Overall Summary"));
-    sessionSummary->setText(tr("Session Summary"));
-    studentSummary->setText(tr("Student Summary"));
-    questionDetail->setText(tr("Question Detail Report"));
-    questionNote->setText(tr(" (only available in CSV format)"));
+    for (int i = 0; i < reportCount; ++i) {
+        reportBoxes.at(i)->setText(tr(reportRows[i].text));
+        if (reportNotes.at(i))
+            reportNotes.at(i)->setText(tr(reportRows[i].note));
+    }
     label->setText(tr("Select the student information to be included in the reports."));
     studentName->setText(tr("Student Name"));
     studentID->setText(tr("Student ID"));
@@ -230,8 +375,9 @@ void Reports::displayReportsWindow()
         }
     }
     savedStudentName = true;
-    savedOverall = true;
-    savedStudentID = savedClickerID = savedSession = savedStudent = savedQuestionDetail = false;
+    savedStudentID = savedClickerID = false;
+    for (int i = 0; i < reportCount; ++i)
+        savedReports[i] = reportRows[i].tickedOnOpen;
     format = 0;
     cancelButtonClicked();
     excelRadioButton->setChecked(true);
@@ -249,39 +395,44 @@ void Reports::cancelButtonClicked()
     studentName->setChecked(savedStudentName);
     studentID->setChecked(savedStudentID);
     clickerID->setChecked(savedClickerID);
-    overallSummary->setChecked(savedOverall);
-    sessionSummary->setChecked(savedSession);
-    studentSummary->setChecked(savedStudent);
-    questionDetail->setChecked(false);
-    for (QWidget *widget : {static_cast<QWidget *>(overallSummary), static_cast<QWidget *>(sessionSummary),
-                            static_cast<QWidget *>(studentSummary), static_cast<QWidget *>(excelRadioButton),
-                            static_cast<QWidget *>(htmlRadioButton)})
-        widget->setEnabled(true);
+    for (int i = 0; i < reportCount; ++i) {
+        reportBoxes.at(i)->setChecked(!reportRows[i].csvOnly && savedReports.at(i));
+        reportBoxes.at(i)->setEnabled(true);
+    }
+    excelRadioButton->setEnabled(true);
+    htmlRadioButton->setEnabled(true);
 }
 
 void Reports::selectAllButtonClicked()
 {
     cancelButtonClicked();
-    for (QCheckBox *box : {studentName, studentID, clickerID, overallSummary, sessionSummary, studentSummary})
+    for (QCheckBox *box : {studentName, studentID, clickerID})
         box->setChecked(true);
+    for (int i = 0; i < reportCount; ++i)
+        if (!reportRows[i].csvOnly)
+            reportBoxes.at(i)->setChecked(true);
 }
 
 void Reports::unselectAllButtonClicked()
 {
     cancelButtonClicked();
-    for (QCheckBox *box : {studentName, studentID, clickerID, overallSummary, sessionSummary, studentSummary})
+    for (QCheckBox *box : {studentName, studentID, clickerID})
         box->setChecked(false);
+    for (int i = 0; i < reportCount; ++i)
+        if (!reportRows[i].csvOnly)
+            reportBoxes.at(i)->setChecked(false);
 }
 
 void Reports::studentInfoCheckBoxClicked(bool) {}
 
 void Reports::questionDetailCheckBoxClicked(bool pVarChecked)
 {
-    // The question detail exists only as CSV.
-    for (QCheckBox *box : {overallSummary, sessionSummary, studentSummary}) {
+    for (int i = 0; i < reportCount; ++i) {
+        if (reportRows[i].csvOnly)
+            continue;
         if (pVarChecked)
-            box->setChecked(false);
-        box->setEnabled(!pVarChecked);
+            reportBoxes.at(i)->setChecked(false);
+        reportBoxes.at(i)->setEnabled(!pVarChecked);
     }
     excelRadioButton->setEnabled(!pVarChecked);
     htmlRadioButton->setEnabled(!pVarChecked);
@@ -329,14 +480,15 @@ void Reports::okButtonClicked()
     savedStudentName = studentName->isChecked();
     savedStudentID = studentID->isChecked();
     savedClickerID = clickerID->isChecked();
-    savedOverall = overallSummary->isChecked();
-    savedSession = sessionSummary->isChecked();
-    savedStudent = studentSummary->isChecked();
-    savedQuestionDetail = questionDetail->isChecked();
-
     const bool anyInfo = savedStudentName || savedStudentID || savedClickerID;
-    if ((!savedOverall && !savedSession && !savedStudent && !savedQuestionDetail) ||
-        (savedStudent && !anyInfo) || (savedQuestionDetail && !anyInfo)) {
+    bool anyReport = false;
+    bool lacksInfo = false;
+    for (int i = 0; i < reportCount; ++i) {
+        savedReports[i] = reportBoxes.at(i)->isChecked();
+        anyReport = anyReport || savedReports.at(i);
+        lacksInfo = lacksInfo || (savedReports.at(i) && reportRows[i].needsStudentInfo && !anyInfo);
+    }
+    if (!anyReport || lacksInfo) {
         QMessageBox box(QMessageBox::Information, tr("Report Settings"),
                         tr("Please select student information and a report type. Then try again."),
                         QMessageBox::Ok, this, Qt::Sheet);
@@ -350,129 +502,77 @@ void Reports::okButtonClicked()
 void Reports::generate()
 {
     const int chosenFormat = formatButtonGroup->checkedId();
-    const bool excel = chosenFormat != 1;
-    QList<int> sessions;
-    if (savedSession || savedQuestionDetail) {
-        if (selectSessions(sessions) == 0)
+    auto ticked = [this](auto flag) {
+        for (int i = 0; i < reportCount; ++i)
+            if (savedReports.at(i) && reportRows[i].*flag)
+                return true;
+        return false;
+    };
+    Run run;
+    run.dialog = this;
+    run.gradebook = gradebook;
+    run.settings = settings;
+    run.variables = variables;
+    run.progress = progress;
+    run.clock = clock;
+    run.excel = chosenFormat != 1;
+    run.csvFolder = gradebook->getCurrentCoursePath() + QStringLiteral("/Reports/CSV");
+    run.courseName = settings->getCourseName().trimmed();
+    if (ticked(&ReportRow::needsSessions)) {
+        if (selectSessions(run.sessions) == 0)
             return;
     }
-    const QString attributes = getStudentAttributes();
-    const QString csvFolder = gradebook->getCurrentCoursePath() + QStringLiteral("/Reports/CSV");
-    const QString destination = createAndSetReportPath();
-    if (!QDir(csvFolder).exists())
-        QDir().mkpath(csvFolder);
-    if (destination.isEmpty())
+    run.attributes = getStudentAttributes();
+    run.destination = createAndSetReportPath();
+    if (!QDir(run.csvFolder).exists())
+        QDir().mkpath(run.csvFolder);
+    if (run.destination.isEmpty())
         return;
 
     RunGuard guard(this);
     failures.clear();
     accept();
 
-    int rc = 1;
-    bool shown = false;
-    const QString courseName = settings->getCourseName().trimmed();
     const bool anyInfo = savedStudentName || savedStudentID || savedClickerID;
-    const int weight =
-        anyInfo ? (gradebook->getUnregisteredRemoteIDs().size() + gradebook->getUnregisteredAppIDs().size() +
-                   gradebook->getRosterEntries().size()) /
-                      10
-                : 0;
-    int sessionCount = 0;
-    int questionTotal = 0;
-    if ((savedSession && !sessions.isEmpty()) || savedStudent) {
+    run.weight = anyInfo
+                     ? (gradebook->getUnregisteredRemoteIDs().size() +
+                        gradebook->getUnregisteredAppIDs().size() + gradebook->getRosterEntries().size()) /
+                           10
+                     : 0;
+    if (ticked(&ReportRow::countsSessions)) {
         DLSessionSummary counter(gradebook);
-        counter.countSessionsAndQuestions(sessionCount, questionTotal);
+        counter.countSessionsAndQuestions(run.sessionCount, run.questionTotal);
     }
-    const int maxProgress =
-        (savedSession && !sessions.isEmpty() ? (weight + 8) * sessionCount + 6 * questionTotal : 0) +
-        (savedStudent ? 6 : 0) + (savedOverall ? sessionCount : 0);
+    int maxProgress = 0;
+    QVector<int> order;
+    for (int i = 0; i < reportCount; ++i) {
+        if (!savedReports.at(i))
+            continue;
+        maxProgress += reportRows[i].steps(run);
+        order.append(i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](int a, int b) { return reportRows[a].phase < reportRows[b].phase; });
 
-    auto showProgress = [&] {
-        if (!shown)
-            progress->displayProgressWindow(maxProgress);
-        shown = true;
-    };
-
-    if (savedSession && !sessions.isEmpty()) {
-        BXDEBUG << "okButtonClicked() - generating session summary report started...";
-        showProgress();
-        BXDEBUG << attributes << "okButtonClicked() - generating session xml files started...";
-        QStringList files;
-        DLSessionSummary builder(gradebook);
-        builder.setClock(clock);
-        rc = builder.generateSessionSummaryXMLsForCourse(&files, destination + QLatin1Char('/'), courseName,
-                                                         sessions, attributes, progress, weight);
-        BXDEBUG << "okButtonClicked() - generating session xml files done";
-        if (progress->stopped) {
-            BXDEBUG << "okButtonClicked() - generating session report has been canceled";
+    progress->displayProgressWindow(maxProgress);
+    for (const int i : qAsConst(order)) {
+        BXDEBUG << "generating" << reportRows[i].objectName;
+        reportRows[i].run(run);
+        if (run.abandoned)
             return;
-        }
-        BXDEBUG << "okButtonClicked() - generating session excel/html files started...";
-        rc = excel ? createSessionSummaryExcelReport(files, destination)
-                   : createSessionSummaryHtmlReport(files, destination);
-        BXDEBUG << "okButtonClicked() - generating session excel/html files done";
-        BXDEBUG << "okButtonClicked() - generating session summary report done";
-        if (progress->stopped) {
-            BXDEBUG << "okButtonClicked() - generating session report has been canceled";
-            return;
-        }
     }
 
-    if (savedQuestionDetail && !sessions.isEmpty()) {
-        showProgress();
-        DLQuestionSummary builder(gradebook);
-        builder.generateQuestionSummaryCSVsForCourse(csvFolder + QLatin1Char('/'), sessions, attributes,
-                                                     progress);
-        BXDEBUG << attributes;
-    }
-
-    if (savedStudent) {
-        showProgress();
-        DLStudentSummary builder(settings, variables, gradebook, this);
-        builder.setClock(clock);
-        BXDEBUG << attributes;
-        QStringList files;
-        rc = builder.generateStudentSummaryReport(&files, destination + QLatin1Char('/'), courseName,
-                                                  attributes, progress, weight);
-        rc = excel ? createStudentSummaryExcelReport(files, destination)
-                   : createStudentSummaryHtmlReport(files, destination);
-    }
-
-    if (savedOverall) {
-        if (sessionReports.isEmpty()) {
-            clsLectures *lectures = gradebook->loadedLectures();
-            const int count = lectures ? lectures->sessions.size() : 0;
-            for (int i = 0; i < count; ++i)
-                sessionReports.append(SessionReportEntry{i, QString(), QString()});
-        }
-        showProgress();
-        DLOverallSummary builder(settings, variables, gradebook, this);
-        builder.setClock(clock);
-        const QString dataPath = destination + QLatin1Char('/') + overallBase + QStringLiteral(".xml");
-        builder.setSessionReports(sessionReports);
-        builder.generateXMLForCourse(dataPath, courseName, progress);
-        const QString suffix = excel ? QStringLiteral(".xlsx") : QStringLiteral(".htm");
-        rc = excel ? callCreateExcelReport(overallBase + suffix, destination, dataPath, overallBase + suffix,
-                                           overallBase)
-                   : callCreateHtmlReport(overallBase + suffix, destination, dataPath, overallBase + suffix,
-                                          overallBase);
-    }
-
-    BXDEBUG << "okButtonClicked() - removeOldXmlFiles() started...";
     removeOldXmlFiles();
-    BXDEBUG << "okButtonClicked() - removeOldXmlFiles() done";
     progress->hideProgressWindow();
 
     if (!progress->stopped)
-        showFailures(excel);
-    if (rc == 0 && failures.isEmpty() && !progress->stopped)
-        selectReportToOpen(destination, chosenFormat);
+        showFailures(run.excel);
+    if (run.rc == 0 && failures.isEmpty() && !progress->stopped)
+        selectReportToOpen(run.destination, chosenFormat);
 
     BXDEBUG << "okButtonClicked() done";
-    if (savedQuestionDetail) {
-        savedQuestionDetail = false;
+    if (ticked(&ReportRow::csvOnly))
         cancelButtonClicked();
-    }
 }
 
 int Reports::runEngine(bool excel, const QString &reportName, const QString &destination,
@@ -579,10 +679,12 @@ int Reports::createStudentSummaryHtmlReport(const QStringList &builderList, cons
 void Reports::removeOldXmlFiles()
 {
     QDir folder(reportsPath);
+    QStringList patterns;
+    for (const ReportRow &row : reportRows)
+        if (row.dataFiles)
+            patterns.append(*row.dataFiles + QStringLiteral("*.xml"));
     const QStringList files =
-        folder.entryList({overallBase + QStringLiteral("*.xml"), QStringLiteral("Session_Report*.xml"),
-                          QStringLiteral("Student_Summary_Report*.xml")},
-                         QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed);
+        folder.entryList(patterns, QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed);
     const QString archive = reportsPath + QStringLiteral("/xmlDataArchive");
     if (!QDir(archive).exists())
         QDir().mkdir(archive);

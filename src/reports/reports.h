@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <functional>
 #include <memory>
@@ -67,14 +68,15 @@ public:
 
     bool isRunning() const { return running; }
 
-    // The form.
+    // What one run hands each report's generation, and what it leaves.
+    struct Run;
+
+    // The form. The reports' boxes are made from the table of reports
+    // (reports.cpp); these name the boxes of the first four.
     QLabel *reportLabel = nullptr;
     QCheckBox *overallSummary = nullptr;
-    QLabel *label_2 = nullptr;
     QCheckBox *sessionSummary = nullptr;
-    QLabel *label_4 = nullptr;
     QCheckBox *studentSummary = nullptr;
-    QLabel *label_5 = nullptr;
     QCheckBox *questionDetail = nullptr;
     QLabel *questionNote = nullptr;
     QLabel *label = nullptr;
@@ -105,6 +107,8 @@ public slots:
     void okButtonClicked();
     void cancelButtonClicked();
     void studentInfoCheckBoxClicked(bool bChecked);
+    // A report only made as CSV (the question detail), ticked or not: the
+    // other reports and the format are off while it is ticked.
     void questionDetailCheckBoxClicked(bool pVarChecked);
 
 protected:
@@ -132,10 +136,11 @@ private:
     bool savedStudentName = false;
     bool savedStudentID = false;
     bool savedClickerID = false;
-    bool savedOverall = false;
-    bool savedSession = false;
-    bool savedStudent = false;
-    bool savedQuestionDetail = false;
+    // By row of the table of reports: its box, its note (or null) and its
+    // tick as last run.
+    QVector<QCheckBox *> reportBoxes;
+    QVector<QLabel *> reportNotes;
+    QVector<bool> savedReports;
     int format = 0;
 
     bool running = false;

@@ -446,7 +446,7 @@ bool clsSession::readContent(const QByteArray &bytes, Content *content, QString 
             for (const QXmlStreamAttribute &attribute : reader.attributes()) {
                 const QString attributeName = attribute.qualifiedName().toString();
                 const QString value = attribute.value().toString();
-                if (attributeName.startsWith(QLatin1String("resp")))
+                if (attributeName.startsWith(tagResp))
                     read.respAttributes.append({attributeName, value});
                 read.attributes.insert(attributeName, value);
             }
@@ -664,7 +664,7 @@ void clsSession::buildQuestionInfo(const Content &content)
         } else {
             for (const auto &attribute : p.respAttributes) {
                 QString answer = attribute.first;
-                answer.remove(QStringLiteral("resp_"));
+                answer.remove(respPrefix);
                 responses.append({answer, splitResponseValue(attribute.second)});
             }
         }
@@ -1397,7 +1397,7 @@ void clsSession::takeAnyPoints(const Question &p, const AnswerPoints &points)
         // By name, the writer's order.
         QMap<QString, QString> byName;
         for (const auto &attribute : p.respAttributes) {
-            if (attribute.first.startsWith(QLatin1String("resp_")))
+            if (attribute.first.startsWith(respPrefix))
                 byName.insert(attribute.first, attribute.second);
         }
         values = byName.values();

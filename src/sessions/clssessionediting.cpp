@@ -403,7 +403,7 @@ bool clsSession::setScoringSettings(double correctPoints, double anyAnswerPoints
             const QDomNamedNodeMap attributes = p.attributes();
             for (int i = 0; i < attributes.count(); ++i) {
                 const QString name = attributes.item(i).nodeName();
-                if (!name.startsWith(QLatin1String("resp")))
+                if (!name.startsWith(tagResp))
                     continue;
                 const QString answer = QString(name).remove(respPrefix);
                 if (answer.trimmed().isEmpty())

@@ -11,58 +11,7 @@
 
 #include <algorithm>
 
-const QString ClsXml::ssn = QStringLiteral("ssn");
-const QString ClsXml::p = QStringLiteral("p");
-const QString ClsXml::v = QStringLiteral("v");
-const QString ClsXml::qn = QStringLiteral("qn");
-const QString ClsXml::quuid = QStringLiteral("quuid");
-const QString ClsXml::resp = QStringLiteral("resp");
-const QString ClsXml::strt = QStringLiteral("strt");
-const QString ClsXml::stp = QStringLiteral("stp");
-const QString ClsXml::isspp = QStringLiteral("isspp");
-const QString ClsXml::isap = QStringLiteral("isap");
-const QString ClsXml::qType = QStringLiteral("qType");
-const QString ClsXml::sig = QStringLiteral("sig");
-const QString ClsXml::idx = QStringLiteral("idx");
-const QString ClsXml::cans = QStringLiteral("cans");
-const QString ClsXml::cansLs = QStringLiteral("cansLs");
-const QString ClsXml::cansR = QStringLiteral("cansR");
-const QString ClsXml::ans = QStringLiteral("ans");
-const QString ClsXml::ansO = QStringLiteral("ansO");
-const QString ClsXml::fans = QStringLiteral("fans");
-const QString ClsXml::id = QStringLiteral("id");
-const QString ClsXml::scr = QStringLiteral("scr");
-const QString ClsXml::fanst = QStringLiteral("fanst");
-const QString ClsXml::att = QStringLiteral("att");
-const QString ClsXml::tm = QStringLiteral("tm");
-const QString ClsXml::lto = QStringLiteral("lto");
-const QString ClsXml::part = QStringLiteral("part");
-const QString ClsXml::perf = QStringLiteral("perf");
-const QString ClsXml::minrep = QStringLiteral("minrep");
-const QString ClsXml::ssnn = QStringLiteral("ssnn");
-const QString ClsXml::anspt = QStringLiteral("anspt");
-const QString ClsXml::anypt = QStringLiteral("anypt");
-const QString ClsXml::tscr = QStringLiteral("tscr");
-const QString ClsXml::isDel = QStringLiteral("isDel");
-const QString ClsXml::MinPart_S = QStringLiteral("MinPart_S");
-const QString ClsXml::spp = QStringLiteral("spp");
-const QString ClsXml::akfile = QStringLiteral("akfile");
-const QString ClsXml::extra = QStringLiteral("extra");
-const QString ClsXml::cdts = QStringLiteral("cdts");
-const QString ClsXml::suuid = QStringLiteral("suuid");
-const QString ClsXml::respLs = QStringLiteral("respLs");
-const QString ClsXml::respR = QStringLiteral("respR");
-const QString ClsXml::respLS = QStringLiteral("respLS");
-const QString ClsXml::respCP = QStringLiteral("respCP");
-const QString ClsXml::respS = QStringLiteral("respS");
-const QString ClsXml::flagYes = QStringLiteral("Y");
-const QString ClsXml::valueSeparator = QStringLiteral("||");
-const QString ClsXml::legacySeparator = QStringLiteral(",");
-const QString ClsXml::defaultResponse = QStringLiteral("0||0.00");
-const QString ClsXml::legacyDefaultResponse = QStringLiteral("0,0.00");
-
-using sessionfile::fileLocale;
-using sessionfile::twoDecimals;
+using namespace sessionfile;
 
 namespace {
 
@@ -81,8 +30,8 @@ QString cellAt(const QStringList &cells, int index)
 // The count and points of a response value ("3||1.00", older "3,1.00").
 QPair<double, double> countAndPoints(const QString &value)
 {
-    const QStringList parts = value.contains(ClsXml::valueSeparator) ? value.split(ClsXml::valueSeparator)
-                                                                     : value.split(ClsXml::legacySeparator);
+    const QStringList parts =
+        value.contains(valueSeparator) ? value.split(valueSeparator) : value.split(legacySeparator);
     return {toNumber(parts.value(0)), parts.size() > 1 ? toNumber(parts.at(1)) : 0};
 }
 
@@ -97,8 +46,6 @@ bool isTyped(const QString &type)
 {
     return type != QLatin1String("MC") && questionTypes().contains(type);
 }
-
-const QString demographicsMark = QStringLiteral("Demographics Question");
 
 // The response a response line is for: its label cell less the leading
 // word, so an answer that itself holds "Response" stays whole.
@@ -124,41 +71,41 @@ ClsXml::ClsXml(QObject *parent) : QObject(parent) {}
 void ClsXml::writeNamingConvention(QDomDocument doc)
 {
     const QList<QPair<QString, const char *>> tags{
-        {qn, " : Question Name"},
-        {quuid, " : Question Universally Unique Identifier"},
-        {resp, " : Response prefix"},
-        {strt, " : Start Time"},
-        {stp, " : Stop Time"},
-        {isspp, " : is self paced polling"},
-        {isap, " : is Anonymous polling"},
-        {qType, " : Question Type"},
-        {sig, " : Significiant Characters"},
-        {idx, " : Question Index (SrNo)"},
-        {cans, " : Correct answer"},
-        {ssn, " : Session tag"},
-        {v, " : Voting"},
-        {ans, " : Final Response recorded"},
-        {fans, " : first response"},
-        {id, " : Clicker ID"},
-        {scr, " : Score"},
-        {fanst, " : Final answer time"},
-        {att, " : Number of attempts"},
-        {tm, " : Time"},
-        {lto, " : Loaned clicker to"},
-        {p, " : Polling tag name"},
-        {part, " : Participation Points"},
-        {perf, " : performance points"},
-        {minrep, " : Minimum reply"},
-        {ssnn, " : Session Name"},
-        {anspt, " : Correct answer points"},
-        {tscr, " : total score across polling questions for the student"},
-        {isDel, " : flag to indicate whether the quesiton is deleted"},
-        {MinPart_S,
+        {tagQn, " : Question Name"},
+        {tagQuuid, " : Question Universally Unique Identifier"},
+        {tagResp, " : Response prefix"},
+        {tagStrt, " : Start Time"},
+        {tagStp, " : Stop Time"},
+        {tagIsspp, " : is self paced polling"},
+        {tagIsap, " : is Anonymous polling"},
+        {tagQType, " : Question Type"},
+        {tagSig, " : Significiant Characters"},
+        {tagIdx, " : Question Index (SrNo)"},
+        {tagCans, " : Correct answer"},
+        {tagSsn, " : Session tag"},
+        {tagV, " : Voting"},
+        {tagAns, " : Final Response recorded"},
+        {tagFans, " : first response"},
+        {tagId, " : Clicker ID"},
+        {tagScr, " : Score"},
+        {tagFanst, " : Final answer time"},
+        {tagAtt, " : Number of attempts"},
+        {tagTm, " : Time"},
+        {tagLto, " : Loaned clicker to"},
+        {tagP, " : Polling tag name"},
+        {tagPart, " : Participation Points"},
+        {tagPerf, " : performance points"},
+        {tagMinrep, " : Minimum reply"},
+        {tagSsnn, " : Session Name"},
+        {tagAnspt, " : Correct answer points"},
+        {tagTscr, " : total score across polling questions for the student"},
+        {tagIsDel, " : flag to indicate whether the quesiton is deleted"},
+        {tagMinPartS,
          " : store the Participation Requirement setting as it was selected in Ballotix -> Scoring tab"},
-        {spp, " : store information whether the session was an SPP session"},
-        {akfile, " : store information about the answer key file used to run this SPP session"},
-        {extra, " : store extra information required for future internal or external use"},
-        {anypt, " : this tag will be used to store response any choice points"},
+        {tagSpp, " : store information whether the session was an SPP session"},
+        {tagAkfile, " : store information about the answer key file used to run this SPP session"},
+        {tagExtra, " : store extra information required for future internal or external use"},
+        {tagAnypt, " : this tag will be used to store response any choice points"},
     };
     QStringList lines{QStringLiteral("**************** Naming Convention **********")};
     for (const auto &tag : tags)
@@ -191,28 +138,28 @@ void ClsXml::formatRootNode(QDomElement root, const QStringList &scoringCells, c
         const int dot = name.indexOf(QLatin1Char('.'));
         created = name.mid(1, dot < 0 ? -1 : dot - 1).left(6);
     }
-    root.setAttribute(MinPart_S, requirement.trimmed());
-    root.setAttribute(spp, selfPaced ? QStringLiteral("true") : QStringLiteral("false"));
-    root.setAttribute(akfile, selfPaced ? answerKeyFile.trimmed() : QString());
-    root.setAttribute(extra, extraText.trimmed());
+    root.setAttribute(tagMinPartS, requirement.trimmed());
+    root.setAttribute(tagSpp, selfPaced ? QStringLiteral("true") : QStringLiteral("false"));
+    root.setAttribute(tagAkfile, selfPaced ? answerKeyFile.trimmed() : QString());
+    root.setAttribute(tagExtra, extraText.trimmed());
     for (QString cell : scoringCells) {
         cell = cell.remove(QLatin1Char('"')).trimmed();
         if (cell.isEmpty())
             continue;
-        root.setAttribute(ssnn, QString());
-        root.setAttribute(cdts, created);
-        root.setAttribute(suuid, sessionUuid);
+        root.setAttribute(tagSsnn, QString());
+        root.setAttribute(tagCdts, created);
+        root.setAttribute(tagSuuid, sessionUuid);
         const QString value = cell.mid(cell.indexOf(QLatin1Char('=')) + 1).trimmed();
         if (cell.startsWith(QLatin1String("Performance")))
-            root.setAttribute(perf, value);
+            root.setAttribute(tagPerf, value);
         else if (cell.startsWith(QLatin1String("Participation")))
-            root.setAttribute(part, value);
+            root.setAttribute(tagPart, value);
         else if (cell.startsWith(QLatin1String("Min Reply")))
-            root.setAttribute(minrep, value);
+            root.setAttribute(tagMinrep, value);
         else if (cell.startsWith(QLatin1String("Min Correct")) || cell.startsWith(QLatin1String("Scoring")))
             continue;
         else
-            root.setAttribute(ssnn, cell);
+            root.setAttribute(tagSsnn, cell);
     }
 }
 
@@ -257,7 +204,7 @@ void ClsXml::buildPollingAndVotes(QDomDocument doc, QDomElement root, const LogT
     // Counted among the root's children: a search of the whole tree would
     // visit every vote of every earlier question again.
     int n = 0;
-    for (QDomElement e = root.firstChildElement(p); !e.isNull(); e = e.nextSiblingElement(p))
+    for (QDomElement e = root.firstChildElement(tagP); !e.isNull(); e = e.nextSiblingElement(tagP))
         ++n;
     RowIndex rows(table);
     for (int column = 3; column < table.questionCells.size() - 5; column += 6) {
@@ -294,14 +241,14 @@ QDomElement ClsXml::questionElement(QDomDocument &doc, const RowIndex &rows, int
 {
     const LogTable &table = rows.table;
     const QStringList parts = table.questionCells.at(c).split(QLatin1Char('|'));
-    if (parts.first().contains(demographicsMark))
+    if (parts.first().contains(demographicMark))
         return QDomElement();
-    QDomElement question = doc.createElement(p);
+    QDomElement question = doc.createElement(tagP);
     QString type = QStringLiteral("MC");
     QString figures = QStringLiteral("16");
     QString anonymous = QStringLiteral("N"), selfPaced = QStringLiteral("N"), deleted = QStringLiteral("N");
     const QString name = parts.first().trimmed();
-    question.setAttribute(qn, name.isEmpty() ? QStringLiteral("Question %1").arg(n + 1) : name);
+    question.setAttribute(tagQn, name.isEmpty() ? QStringLiteral("Question %1").arg(n + 1) : name);
     for (int i = 1; i < parts.size(); ++i) {
         const QString part = parts.at(i).trimmed();
         bool isNumber = false;
@@ -318,30 +265,30 @@ QDomElement ClsXml::questionElement(QDomDocument &doc, const RowIndex &rows, int
         else if (upper == QLatin1String("YY"))
             deleted = flagYes;
     }
-    question.setAttribute(idx, n + 1);
-    question.setAttribute(qType, type);
-    question.setAttribute(sig, figures);
-    question.setAttribute(isspp, selfPaced);
-    question.setAttribute(isap, anonymous);
-    question.setAttribute(isDel, deleted);
-    question.setAttribute(strt, cellAt(table.startCells, c).trimmed());
-    question.setAttribute(stp, cellAt(table.stopCells, c).trimmed());
+    question.setAttribute(tagIdx, n + 1);
+    question.setAttribute(tagQType, type);
+    question.setAttribute(tagSig, figures);
+    question.setAttribute(tagIsspp, selfPaced);
+    question.setAttribute(tagIsap, anonymous);
+    question.setAttribute(tagIsDel, deleted);
+    question.setAttribute(tagStrt, cellAt(table.startCells, c).trimmed());
+    question.setAttribute(tagStp, cellAt(table.stopCells, c).trimmed());
     if (c < table.uuidCells.size())
-        question.setAttribute(quuid, table.uuidCells.at(c).trimmed());
+        question.setAttribute(tagQuuid, table.uuidCells.at(c).trimmed());
 
     QString correct = cellAt(table.correctCells, c).trimmed();
     if (type == QLatin1String("LA"))
         correct = correct.toUpper();
-    question.setAttribute(cans, correct);
-    question.setAttribute(anspt, table.correctPoints);
+    question.setAttribute(tagCans, correct);
+    question.setAttribute(tagAnspt, table.correctPoints);
     if (!table.anyPoints.trimmed().isEmpty())
-        question.setAttribute(anypt, table.anyPoints);
+        question.setAttribute(tagAnypt, table.anyPoints);
 
     if (type == QLatin1String("MC")) {
         static const QStringList letters{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
                                          QStringLiteral("d"), QStringLiteral("e")};
         for (const QString &letter : letters) {
-            const QString attribute = QStringLiteral("resp_") + letter;
+            const QString attribute = respPrefix + letter;
             if (!question.hasAttribute(attribute))
                 question.setAttribute(attribute, defaultResponse);
         }
@@ -350,8 +297,7 @@ QDomElement ClsXml::questionElement(QDomDocument &doc, const RowIndex &rows, int
             const QString &response = rows.lowers.at(r);
             if (!letters.contains(response))
                 continue;
-            const QString attribute =
-                QStringLiteral("resp_") + QString(response).replace(QLatin1Char(' '), '_');
+            const QString attribute = respPrefix + QString(response).replace(QLatin1Char(' '), '_');
             if (row.size() <= c + 1) {
                 if (row.size() > c)
                     question.setAttribute(attribute, row.at(c).trimmed());
@@ -370,10 +316,10 @@ QDomElement ClsXml::questionElement(QDomDocument &doc, const RowIndex &rows, int
     } else if (isTyped(type)) {
         const QString answers = correct.toUpper();
         if (!answers.isEmpty()) {
-            QDomElement list = doc.createElement(cansLs);
+            QDomElement list = doc.createElement(tagCansLs);
             for (const QString &answer : answers.split(QLatin1Char('|'))) {
-                QDomElement item = doc.createElement(cansR);
-                item.setAttribute(cans, answer);
+                QDomElement item = doc.createElement(tagCansR);
+                item.setAttribute(tagCans, answer);
                 list.appendChild(item);
             }
             question.appendChild(list);
@@ -409,12 +355,12 @@ QDomElement ClsXml::questionElement(QDomDocument &doc, const RowIndex &rows, int
             it->text = fileLocale().toString(it->count, 'g', 15) + valueSeparator + twoDecimals(it->points);
         }
         if (!stored.isEmpty()) {
-            QDomElement list = doc.createElement(respLs);
+            QDomElement list = doc.createElement(tagRespLs);
             for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
-                QDomElement item = doc.createElement(respR);
-                item.setAttribute(respLS, it.key());
-                item.setAttribute(respCP, it->text);
-                item.setAttribute(respS, it->spelling);
+                QDomElement item = doc.createElement(tagRespR);
+                item.setAttribute(tagRespLS, it.key());
+                item.setAttribute(tagRespCP, it->text);
+                item.setAttribute(tagRespS, it->spelling);
                 list.appendChild(item);
             }
             question.appendChild(list);
@@ -425,16 +371,16 @@ QDomElement ClsXml::questionElement(QDomDocument &doc, const RowIndex &rows, int
         const QStringList &row = table.remoteRows.at(r);
         if (row.size() <= c + 5)
             continue;
-        QDomElement vote = doc.createElement(v);
-        vote.setAttribute(id, row.at(0).trimmed().toUpper());
-        vote.setAttribute(lto, row.value(1).trimmed());
-        vote.setAttribute(tscr, row.value(2).trimmed());
-        vote.setAttribute(ans, row.at(c).trimmed());
-        vote.setAttribute(scr, row.at(c + 1).trimmed());
-        vote.setAttribute(fanst, row.at(c + 2).trimmed());
-        vote.setAttribute(att, row.at(c + 3).trimmed());
-        vote.setAttribute(fans, row.at(c + 4).trimmed());
-        vote.setAttribute(tm, row.at(c + 5).trimmed());
+        QDomElement vote = doc.createElement(tagV);
+        vote.setAttribute(tagId, row.at(0).trimmed().toUpper());
+        vote.setAttribute(tagLto, row.value(1).trimmed());
+        vote.setAttribute(tagTscr, row.value(2).trimmed());
+        vote.setAttribute(tagAns, row.at(c).trimmed());
+        vote.setAttribute(tagScr, row.at(c + 1).trimmed());
+        vote.setAttribute(tagFanst, row.at(c + 2).trimmed());
+        vote.setAttribute(tagAtt, row.at(c + 3).trimmed());
+        vote.setAttribute(tagFans, row.at(c + 4).trimmed());
+        vote.setAttribute(tagTm, row.at(c + 5).trimmed());
         question.appendChild(vote);
     }
     return question;

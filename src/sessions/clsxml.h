@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sessions/sessionfilenames.h"
+
 #include <QDomDocument>
 #include <QDomElement>
 #include <QList>
@@ -13,7 +15,8 @@
 // per ordinary question with one vote element per remote. This is the road
 // of old ".csv" logs, converted once; a live meeting's file is written from
 // its records (SessionFileWriter). Holds no state between calls; every
-// writer makes its own.
+// writer makes its own. The names it writes are sessionfile's, which the
+// readers share.
 class ClsXml : public QObject
 {
     Q_OBJECT
@@ -72,15 +75,6 @@ public:
     static QStringList splitLogLine(const QString &line);
     // Quotes a cell that would not read back whole.
     static QString quoteLogCell(const QString &cell);
-
-    static const QString ssn, p, v, qn, quuid, resp, strt, stp, isspp, isap, qType, sig, idx, cans, cansLs,
-        cansR, ans, ansO, fans, id, scr, fanst, att, tm, lto, part, perf, minrep, ssnn, anspt, anypt, tscr,
-        isDel, MinPart_S, spp, akfile, extra, cdts, suuid, respLs, respR, respLS, respCP, respS;
-    static const QString flagYes;
-    static const QString valueSeparator;
-    static const QString legacySeparator;
-    static const QString defaultResponse;
-    static const QString legacyDefaultResponse;
 
 private:
     // What the question columns share, worked out once per table: each

@@ -34,7 +34,7 @@ bool CsvProcessingThread::convertCsvToXml(QString path)
     }
 
     QDomDocument doc;
-    QDomElement root = doc.createElement(ClsXml::ssn);
+    QDomElement root = doc.createElement(sessionfile::tagSsn);
     ClsXml writer;
     writer.writeNamingConvention(doc);
 

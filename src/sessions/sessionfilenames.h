@@ -1,5 +1,6 @@
-// The names and number form of the session file, shared by the document
-// and its editing operations.
+// The names and number form of the session file: the one table its readers
+// (the document and its editing operations) and its writers (ClsXml,
+// SessionFileWriter) share.
 #pragma once
 
 #include <QDomElement>
@@ -45,8 +46,14 @@ inline const QString tagRespR = QStringLiteral("respR");
 inline const QString tagRespLS = QStringLiteral("respLS");
 inline const QString tagRespCP = QStringLiteral("respCP");
 inline const QString tagRespS = QStringLiteral("respS");
+inline const QString tagResp = QStringLiteral("resp");
+inline const QString tagAkfile = QStringLiteral("akfile");
+inline const QString tagExtra = QStringLiteral("extra");
 inline const QString flagYes = QStringLiteral("Y");
 inline const QString valueSeparator = QStringLiteral("||");
+// Older logs separate a response's count and points with a comma.
+inline const QString legacySeparator = QStringLiteral(",");
+inline const QString defaultResponse = QStringLiteral("0||0.00");
 inline const QString anonymousAnswer = QStringLiteral("%ap%");
 inline const QString demographicMark = QStringLiteral("Demographics Question");
 inline const QString tagCansLs = QStringLiteral("cansLs");

@@ -29,8 +29,19 @@ qint64 roomAfter(int size)
 }
 
 const QByteArray lineEnd = QByteArrayLiteral("\r\n");
-const QByteArray blankTail =
-    QByteArrayLiteral(" ans=\"\" scr=\"\" fanst=\"\" att=\"\" fans=\"\" tm=\"\"/>\r\n");
+
+// The answer attributes, empty, of a remote that gave none.
+const QByteArray &blankTail()
+{
+    static const QByteArray text = []() -> QByteArray {
+        QByteArray out;
+        for (const QString *name : {&sessionfile::tagAns, &sessionfile::tagScr, &sessionfile::tagFanst,
+                                    &sessionfile::tagAtt, &sessionfile::tagFans, &sessionfile::tagTm})
+            out += ' ' + name->toUtf8() + "=\"\"";
+        return out + "/>" + lineEnd;
+    }();
+    return text;
+}
 
 // Attribute values escaped as the DOM writes them: markup, quotes and the
 // white space that attribute normalisation would otherwise fold.
@@ -284,7 +295,7 @@ const QByteArray &namingConvention()
 {
     static const QByteArray text = [] {
         QDomDocument doc;
-        doc.createElement(ClsXml::ssn); // gives the document its body before it is shared
+        doc.createElement(sessionfile::tagSsn); // gives the document its body before it is shared
         ClsXml().writeNamingConvention(doc);
         QByteArray out;
         for (QDomNode node = doc.firstChild(); !node.isNull(); node = node.nextSibling())
@@ -384,7 +395,7 @@ double fileNumber(const QString &text)
 // A response value's count and points ("3||1.00").
 QPair<double, double> countAndPoints(const QString &value)
 {
-    const QStringList parts = value.split(ClsXml::valueSeparator);
+    const QStringList parts = value.split(sessionfile::valueSeparator);
     return {fileNumber(parts.value(0)), parts.size() > 1 ? fileNumber(parts.at(1)) : 0};
 }
 
@@ -405,15 +416,15 @@ sessionfile::AnswerPoints writeContent(QByteArray &attributes, QByteArray &lists
     const unsigned figures = record.precision >= 1 && record.precision <= 16 ? record.precision : 16;
     QMap<QString, QString> values;
     const QString name = scored.cell.section(QLatin1Char('|'), 0, 0).trimmed();
-    values.insert(ClsXml::qn, name.isEmpty() ? QStringLiteral("Question %1").arg(written + 1) : name);
-    values.insert(ClsXml::qType, type);
-    values.insert(ClsXml::sig, QString::number(figures));
-    values.insert(ClsXml::isspp, QStringLiteral("N"));
-    values.insert(ClsXml::isap, record.anonymous ? ClsXml::flagYes : QStringLiteral("N"));
-    values.insert(ClsXml::isDel, QStringLiteral("N"));
-    values.insert(ClsXml::strt, record.startTime.trimmed());
-    values.insert(ClsXml::stp, record.stopTime.trimmed());
-    values.insert(ClsXml::quuid, record.uuid.toString(QUuid::WithoutBraces));
+    values.insert(sessionfile::tagQn, name.isEmpty() ? QStringLiteral("Question %1").arg(written + 1) : name);
+    values.insert(sessionfile::tagQType, type);
+    values.insert(sessionfile::tagSig, QString::number(figures));
+    values.insert(sessionfile::tagIsspp, QStringLiteral("N"));
+    values.insert(sessionfile::tagIsap, record.anonymous ? sessionfile::flagYes : QStringLiteral("N"));
+    values.insert(sessionfile::tagIsDel, QStringLiteral("N"));
+    values.insert(sessionfile::tagStrt, record.startTime.trimmed());
+    values.insert(sessionfile::tagStp, record.stopTime.trimmed());
+    values.insert(sessionfile::tagQuuid, record.uuid.toString(QUuid::WithoutBraces));
 
     // A self-paced session's key gives each question, by its place, its
     // correct answers and points; a BLANK row has no correct answer, but is
@@ -432,15 +443,15 @@ sessionfile::AnswerPoints writeContent(QByteArray &attributes, QByteArray &lists
             correct = sessionfile::isBlankKey(row.first) ? row.first.trimmed().toUpper() : QString();
         correctPoints = row.second;
     }
-    values.insert(ClsXml::cans, correct);
-    values.insert(ClsXml::anspt, correctPoints);
+    values.insert(sessionfile::tagCans, correct);
+    values.insert(sessionfile::tagAnspt, correctPoints);
     const QString anyText = shortest(meeting.anyPoints);
-    values.insert(ClsXml::anypt, anyText);
+    values.insert(sessionfile::tagAnypt, anyText);
     sessionfile::AnswerPoints points(type, figures, true, fileNumber(anyText));
 
     if (type == QLatin1String("MC")) {
         for (const char *letter : {"a", "b", "c", "d", "e"})
-            values.insert(sessionfile::respPrefix + QLatin1String(letter), ClsXml::defaultResponse);
+            values.insert(sessionfile::respPrefix + QLatin1String(letter), sessionfile::defaultResponse);
         for (const auto &response : responses) {
             const QString name = response.first.trimmed().toLower();
             if (name.size() != 1 || name.at(0) < QLatin1Char('a') || name.at(0) > QLatin1Char('e'))
@@ -454,20 +465,20 @@ sessionfile::AnswerPoints writeContent(QByteArray &attributes, QByteArray &lists
             QString &value = values[sessionfile::respPrefix + name];
             const QPair<double, double> current = countAndPoints(value);
             if (fileNumber(count) > current.first || fileNumber(given) > current.second)
-                value = count + ClsXml::valueSeparator + given;
+                value = count + sessionfile::valueSeparator + given;
         }
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             points.addChoice(it.key(), it.value());
     } else {
         const QString answers = keyed ? correct : correct.toUpper();
         if (!answers.isEmpty() && !sessionfile::isBlankKey(answers)) {
-            lists.append("  <").append(ClsXml::cansLs.toUtf8()).append('>').append(lineEnd);
+            lists.append("  <").append(sessionfile::tagCansLs.toUtf8()).append('>').append(lineEnd);
             for (const QString &answer : answers.split(QLatin1Char('|'))) {
-                lists.append("   <").append(ClsXml::cansR.toUtf8());
-                appendAttribute(lists, ClsXml::cans, answer);
+                lists.append("   <").append(sessionfile::tagCansR.toUtf8());
+                appendAttribute(lists, sessionfile::tagCans, answer);
                 lists.append("/>").append(lineEnd);
             }
-            lists.append("  </").append(ClsXml::cansLs.toUtf8()).append('>').append(lineEnd);
+            lists.append("  </").append(sessionfile::tagCansLs.toUtf8()).append('>').append(lineEnd);
         }
         // The key's answers are matched as the written cans, in lower case.
         const QStringList accepted =
@@ -494,26 +505,26 @@ sessionfile::AnswerPoints writeContent(QByteArray &attributes, QByteArray &lists
             auto it = stored.find(lower);
             if (it == stored.end()) {
                 stored.insert(lower, {fileNumber(count), fileNumber(given), spelling,
-                                      count + ClsXml::valueSeparator + given});
+                                      count + sessionfile::valueSeparator + given});
                 continue;
             }
             it->count += fileNumber(count);
             it->points = qMax(it->points, fileNumber(given));
             it->spelling = spelling;
-            it->text = sessionfile::fileLocale().toString(it->count, 'g', 15) + ClsXml::valueSeparator +
+            it->text = sessionfile::fileLocale().toString(it->count, 'g', 15) + sessionfile::valueSeparator +
                        twoDecimals(it->points);
         }
         if (!stored.isEmpty()) {
-            lists.append("  <").append(ClsXml::respLs.toUtf8()).append('>').append(lineEnd);
+            lists.append("  <").append(sessionfile::tagRespLs.toUtf8()).append('>').append(lineEnd);
             for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
-                lists.append("   <").append(ClsXml::respR.toUtf8());
-                appendAttribute(lists, ClsXml::respCP, it->text);
-                appendAttribute(lists, ClsXml::respLS, it.key());
-                appendAttribute(lists, ClsXml::respS, it->spelling);
+                lists.append("   <").append(sessionfile::tagRespR.toUtf8());
+                appendAttribute(lists, sessionfile::tagRespCP, it->text);
+                appendAttribute(lists, sessionfile::tagRespLS, it.key());
+                appendAttribute(lists, sessionfile::tagRespS, it->spelling);
                 lists.append("/>").append(lineEnd);
                 points.addTyped(it.key(), it->text);
             }
-            lists.append("  </").append(ClsXml::respLs.toUtf8()).append('>').append(lineEnd);
+            lists.append("  </").append(sessionfile::tagRespLs.toUtf8()).append('>').append(lineEnd);
         }
     }
     for (auto it = values.cbegin(); it != values.cend(); ++it)
@@ -566,7 +577,7 @@ int SessionFileWriter::slotOf(const QString &remote)
     else
         slotsOfRemotes.insert(remote, slot);
     heads.append(RemoteHead());
-    static const QByteArray idName = ClsXml::id.toUtf8();
+    static const QByteArray idName = sessionfile::tagId.toUtf8();
     QByteArray &id = heads[slot].id;
     if (coded) {
         // Upper-case hexadecimal already: the label is the ID after '#'.
@@ -611,12 +622,12 @@ void SessionFileWriter::build(Question &question, const Meeting &meeting, const 
 
     // All answers' text in one piece, written at a cursor into memory sized
     // before each line: a thousand small appends cost more than the text.
-    static const Piece names[6] = {Piece(QByteArrayLiteral(" ") + ClsXml::ans.toUtf8() + "=\""),
-                                   Piece("\" " + ClsXml::scr.toUtf8() + "=\""),
-                                   Piece("\" " + ClsXml::fanst.toUtf8() + "=\""),
-                                   Piece("\" " + ClsXml::att.toUtf8() + "=\""),
-                                   Piece("\" " + ClsXml::fans.toUtf8() + "=\""),
-                                   Piece("\" " + ClsXml::tm.toUtf8() + "=\"")};
+    static const Piece names[6] = {Piece(QByteArrayLiteral(" ") + sessionfile::tagAns.toUtf8() + "=\""),
+                                   Piece("\" " + sessionfile::tagScr.toUtf8() + "=\""),
+                                   Piece("\" " + sessionfile::tagFanst.toUtf8() + "=\""),
+                                   Piece("\" " + sessionfile::tagAtt.toUtf8() + "=\""),
+                                   Piece("\" " + sessionfile::tagFans.toUtf8() + "=\""),
+                                   Piece("\" " + sessionfile::tagTm.toUtf8() + "=\"")};
     static const Piece close("\"/>" + lineEnd);
     static const int fixedRoom = [] {
         int room = close.size() + 3 * 16 + 24 + pieceSlack; // the numbers' room
@@ -814,18 +825,19 @@ QByteArray SessionFileWriter::rootText(const Meeting &meeting, int minimumReply)
 {
     const VoteSessionStackProcess *process = meeting.process;
     QByteArray out = namingConvention();
-    out.append('<').append(ClsXml::ssn.toUtf8());
-    appendAttribute(out, ClsXml::ssnn, QString());
-    appendAttribute(out, ClsXml::cdts, meeting.created);
-    appendAttribute(out, ClsXml::suuid, process->stackUuid.toString(QUuid::WithoutBraces));
-    appendAttribute(out, ClsXml::perf, shortest(meeting.maxPoints));
-    appendAttribute(out, ClsXml::part, shortest(meeting.participationPoints));
-    appendAttribute(out, ClsXml::minrep, QString::number(minimumReply));
-    appendAttribute(out, ClsXml::MinPart_S, meeting.requirement.trimmed());
-    appendAttribute(out, ClsXml::spp, process->selfPaced ? QStringLiteral("true") : QStringLiteral("false"));
-    appendAttribute(out, ClsXml::akfile,
+    out.append('<').append(sessionfile::tagSsn.toUtf8());
+    appendAttribute(out, sessionfile::tagSsnn, QString());
+    appendAttribute(out, sessionfile::tagCdts, meeting.created);
+    appendAttribute(out, sessionfile::tagSuuid, process->stackUuid.toString(QUuid::WithoutBraces));
+    appendAttribute(out, sessionfile::tagPerf, shortest(meeting.maxPoints));
+    appendAttribute(out, sessionfile::tagPart, shortest(meeting.participationPoints));
+    appendAttribute(out, sessionfile::tagMinrep, QString::number(minimumReply));
+    appendAttribute(out, sessionfile::tagMinPartS, meeting.requirement.trimmed());
+    appendAttribute(out, sessionfile::tagSpp,
+                    process->selfPaced ? QStringLiteral("true") : QStringLiteral("false"));
+    appendAttribute(out, sessionfile::tagAkfile,
                     process->selfPaced ? process->answerKeyFileName.trimmed() : QString());
-    appendAttribute(out, ClsXml::extra, QString());
+    appendAttribute(out, sessionfile::tagExtra, QString());
     out.append('>').append(lineEnd);
     return out;
 }
@@ -857,21 +869,21 @@ const QByteArray &SessionFileWriter::resumedText(const VoteSessionStackProcess *
         sorted.insert(map.item(i).nodeName(), map.item(i).nodeValue());
     resumedMinReplyAt = -1;
     for (auto it = sorted.cbegin(); it != sorted.cend(); ++it) {
-        if (it.key() == ClsXml::minrep)
+        if (it.key() == sessionfile::tagMinrep)
             resumedMinReplyAt = resumedPrefix.size();
         else
             appendAttribute(resumedPrefix, it.key(), it.value());
     }
-    resumedMinReply = root.attribute(ClsXml::minrep);
-    resumedRequirement = root.attribute(ClsXml::MinPart_S);
+    resumedMinReply = root.attribute(sessionfile::tagMinrep);
+    resumedRequirement = root.attribute(sessionfile::tagMinPartS);
     resumedPrefix.append('>').append(lineEnd);
     for (QDomNode child = root.firstChild(); !child.isNull(); child = child.nextSibling())
         appendNode(resumedPrefix, child, 1);
-    const QDomNodeList elements = root.elementsByTagName(ClsXml::p);
+    const QDomNodeList elements = root.elementsByTagName(sessionfile::tagP);
     resumedQuestionElements = elements.size();
     resumedKeptQuestions = 0;
     for (int i = 0; i < elements.size(); ++i) {
-        if (elements.at(i).toElement().attribute(ClsXml::isDel) == QLatin1String("N"))
+        if (elements.at(i).toElement().attribute(sessionfile::tagIsDel) == QLatin1String("N"))
             ++resumedKeptQuestions;
     }
     return resumedPrefix;
@@ -1005,9 +1017,9 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
             total += meeting.participationPoints;
         const QString loan = meeting.loanedTo ? meeting.loanedTo(remotes.at(i)).trimmed() : QString();
         const QByteArray &id = heads.at(slot).id;
-        static const Piece open(QByteArrayLiteral("  <") + ClsXml::v.toUtf8());
-        static const Piece loanOpen(QByteArrayLiteral(" ") + ClsXml::lto.toUtf8() + "=\"");
-        static const Piece totalOpen(QByteArrayLiteral("\" ") + ClsXml::tscr.toUtf8() + "=\"");
+        static const Piece open(QByteArrayLiteral("  <") + sessionfile::tagV.toUtf8());
+        static const Piece loanOpen(QByteArrayLiteral(" ") + sessionfile::tagLto.toUtf8() + "=\"");
+        static const Piece totalOpen(QByteArrayLiteral("\" ") + sessionfile::tagTscr.toUtf8() + "=\"");
         char number[32];
         char *numberEnd = sessionfile::writeShortest(number, total);
         if (!numberEnd) {
@@ -1050,7 +1062,7 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
             // The questions stored since the resume count as well.
             const int appended = std::max(0, written - int(process->resumedQuestions));
             out.append(prefix.constData(), resumedMinReplyAt);
-            appendAttribute(out, ClsXml::minrep, resumedMinimumReply(appended));
+            appendAttribute(out, sessionfile::tagMinrep, resumedMinimumReply(appended));
             out.append(prefix.constData() + resumedMinReplyAt, prefix.size() - resumedMinReplyAt);
         }
         index = resumedQuestionElements;
@@ -1059,8 +1071,9 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
             return QByteArray();
         out.append(rootText(meeting, minimumReply));
     }
-    const QByteArray questionOpen = QByteArrayLiteral(" <") + ClsXml::p.toUtf8() + ' ' + ClsXml::idx.toUtf8();
-    const QByteArray questionClose = QByteArrayLiteral(" </") + ClsXml::p.toUtf8() + '>' + lineEnd;
+    const QByteArray questionOpen =
+        QByteArrayLiteral(" <") + sessionfile::tagP.toUtf8() + ' ' + sessionfile::tagIdx.toUtf8();
+    const QByteArray questionClose = QByteArrayLiteral(" </") + sessionfile::tagP.toUtf8() + '>' + lineEnd;
     for (const unsigned key : qAsConst(keys)) {
         const Question &question = questions[key];
         if (question.demographic)
@@ -1080,7 +1093,8 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
         // One copy per piece into memory sized beforehand: the remotes'
         // lines are most of the file.
         const qsizetype blanks = order.size() - question.answered;
-        const qsizetype block = headsSize + question.tails.size() + blanks * blankTail.size();
+        const QByteArray &blank = blankTail();
+        const qsizetype block = headsSize + question.tails.size() + blanks * blank.size();
         const int at = out.size();
         out.resize(int(at + block));
         char *to = out.data() + at;
@@ -1097,8 +1111,8 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
                 std::memcpy(to, tails + span.start, size_t(span.size));
                 to += span.size;
             } else {
-                std::memcpy(to, blankTail.constData(), size_t(blankTail.size()));
-                to += blankTail.size();
+                std::memcpy(to, blank.constData(), size_t(blank.size()));
+                to += blank.size();
             }
         }
         Q_ASSERT(to == out.constData() + out.size());
@@ -1107,7 +1121,7 @@ QByteArray SessionFileWriter::text(const Meeting &meeting)
     if (resumed)
         out.append(resumedSuffix);
     else
-        out.append("</").append(ClsXml::ssn.toUtf8()).append('>').append(lineEnd);
+        out.append("</").append(sessionfile::tagSsn.toUtf8()).append('>').append(lineEnd);
     lastGrowth = std::max(0, out.size() - previous);
     return out;
 }

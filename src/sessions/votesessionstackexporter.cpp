@@ -289,7 +289,7 @@ QString sessionIdOf(const QString &path)
         return QString();
     QXmlStreamReader reader(&file);
     while (reader.readNextStartElement())
-        return reader.attributes().value(ClsXml::suuid).toString().trimmed();
+        return reader.attributes().value(sessionfile::tagSuuid).toString().trimmed();
     return QString();
 }
 

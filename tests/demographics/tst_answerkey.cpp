@@ -143,38 +143,42 @@ private slots:
 
         QDomDocument doc;
         QVERIFY(doc.setContent(readFile(m.coursePath + QStringLiteral("/SessionData/L1309231102.xml"))));
-        QCOMPARE(doc.documentElement().attribute(ClsXml::akfile), key);
-        const QDomNodeList questions = doc.elementsByTagName(ClsXml::p);
+        QCOMPARE(doc.documentElement().attribute(sessionfile::tagAkfile), key);
+        const QDomNodeList questions = doc.elementsByTagName(sessionfile::tagP);
         QCOMPARE(questions.size(), 3);
         const QDomElement first = questions.at(0).toElement();
         const QDomElement second = questions.at(1).toElement();
         const QDomElement third = questions.at(2).toElement();
-        QCOMPARE(first.attribute(ClsXml::cans), QStringLiteral("C"));
-        QCOMPARE(first.attribute(ClsXml::anspt), QStringLiteral("1.00"));
-        QCOMPARE(second.attribute(ClsXml::cans), QStringLiteral("A|B"));
-        QCOMPARE(second.attribute(ClsXml::anspt), QStringLiteral("2.50"));
-        QCOMPARE(second.elementsByTagName(ClsXml::cansR).at(1).toElement().attribute(ClsXml::cans),
-                 QStringLiteral("B"));
+        QCOMPARE(first.attribute(sessionfile::tagCans), QStringLiteral("C"));
+        QCOMPARE(first.attribute(sessionfile::tagAnspt), QStringLiteral("1.00"));
+        QCOMPARE(second.attribute(sessionfile::tagCans), QStringLiteral("A|B"));
+        QCOMPARE(second.attribute(sessionfile::tagAnspt), QStringLiteral("2.50"));
+        QCOMPARE(
+            second.elementsByTagName(sessionfile::tagCansR).at(1).toElement().attribute(sessionfile::tagCans),
+            QStringLiteral("B"));
         // The typed responses that the key accepts carry the key's points.
-        const QDomNodeList responses = second.elementsByTagName(ClsXml::respR);
+        const QDomNodeList responses = second.elementsByTagName(sessionfile::tagRespR);
         QCOMPARE(responses.size(), 2);
-        QCOMPARE(responses.at(1).toElement().attribute(ClsXml::respLS), QStringLiteral("b"));
-        QCOMPARE(responses.at(1).toElement().attribute(ClsXml::respCP), QStringLiteral("1||2.50"));
+        QCOMPARE(responses.at(1).toElement().attribute(sessionfile::tagRespLS), QStringLiteral("b"));
+        QCOMPARE(responses.at(1).toElement().attribute(sessionfile::tagRespCP), QStringLiteral("1||2.50"));
         // A BLANK row keeps its points but has no correct answer: typing
         // "BLANK" earns nothing.
-        QCOMPARE(third.attribute(ClsXml::cans), QStringLiteral("BLANK"));
-        QVERIFY(third.elementsByTagName(ClsXml::cansR).isEmpty());
-        QCOMPARE(third.elementsByTagName(ClsXml::respR).at(0).toElement().attribute(ClsXml::respCP),
+        QCOMPARE(third.attribute(sessionfile::tagCans), QStringLiteral("BLANK"));
+        QVERIFY(third.elementsByTagName(sessionfile::tagCansR).isEmpty());
+        QCOMPARE(third.elementsByTagName(sessionfile::tagRespR)
+                     .at(0)
+                     .toElement()
+                     .attribute(sessionfile::tagRespCP),
                  QStringLiteral("1||0.00"));
 
         // Every answer's score and every remote's total come from the key.
         QMap<QString, QStringList> scores;
         QMap<QString, QString> totals;
-        const QDomNodeList votes = doc.elementsByTagName(ClsXml::v);
+        const QDomNodeList votes = doc.elementsByTagName(sessionfile::tagV);
         for (int i = 0; i < votes.size(); ++i) {
             const QDomElement v = votes.at(i).toElement();
-            scores[v.attribute(ClsXml::id)] << v.attribute(ClsXml::scr);
-            totals.insert(v.attribute(ClsXml::id), v.attribute(ClsXml::tscr));
+            scores[v.attribute(sessionfile::tagId)] << v.attribute(sessionfile::tagScr);
+            totals.insert(v.attribute(sessionfile::tagId), v.attribute(sessionfile::tagTscr));
         }
         QCOMPARE(scores.value(QStringLiteral("#00000001")), (QStringList{"1.00", "2.50", "0.00"}));
         QCOMPARE(scores.value(QStringLiteral("#00000002")), (QStringList{"", "2.50", ""}));

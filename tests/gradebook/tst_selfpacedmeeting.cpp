@@ -181,22 +181,22 @@ private slots:
         // The file: each answer's score and each remote's total by the key.
         QDomDocument doc;
         QVERIFY(doc.setContent(readFile(path)));
-        QCOMPARE(doc.documentElement().attribute(ClsXml::spp), QStringLiteral("true"));
-        QCOMPARE(doc.documentElement().attribute(ClsXml::akfile), keyPath);
-        const QDomNodeList questions = doc.elementsByTagName(ClsXml::p);
+        QCOMPARE(doc.documentElement().attribute(sessionfile::tagSpp), QStringLiteral("true"));
+        QCOMPARE(doc.documentElement().attribute(sessionfile::tagAkfile), keyPath);
+        const QDomNodeList questions = doc.elementsByTagName(sessionfile::tagP);
         QCOMPARE(questions.size(), key.size());
-        QCOMPARE(questions.at(0).toElement().attribute(ClsXml::cans), QStringLiteral("A|B"));
-        QCOMPARE(questions.at(1).toElement().attribute(ClsXml::cans), QStringLiteral("3.14"));
+        QCOMPARE(questions.at(0).toElement().attribute(sessionfile::tagCans), QStringLiteral("A|B"));
+        QCOMPARE(questions.at(1).toElement().attribute(sessionfile::tagCans), QStringLiteral("3.14"));
         // The BLANK row keeps its points: no answer earns them.
-        QCOMPARE(questions.at(2).toElement().attribute(ClsXml::cans), QStringLiteral("BLANK"));
-        QCOMPARE(questions.at(2).toElement().attribute(ClsXml::anspt), QStringLiteral("1.00"));
+        QCOMPARE(questions.at(2).toElement().attribute(sessionfile::tagCans), QStringLiteral("BLANK"));
+        QCOMPARE(questions.at(2).toElement().attribute(sessionfile::tagAnspt), QStringLiteral("1.00"));
         QMap<QString, QStringList> scores;
         QMap<QString, double> totals;
-        const QDomNodeList votes = doc.elementsByTagName(ClsXml::v);
+        const QDomNodeList votes = doc.elementsByTagName(sessionfile::tagV);
         for (int i = 0; i < votes.size(); ++i) {
             const QDomElement v = votes.at(i).toElement();
-            scores[v.attribute(ClsXml::id)] << v.attribute(ClsXml::scr);
-            totals.insert(v.attribute(ClsXml::id), v.attribute(ClsXml::tscr).toDouble());
+            scores[v.attribute(sessionfile::tagId)] << v.attribute(sessionfile::tagScr);
+            totals.insert(v.attribute(sessionfile::tagId), v.attribute(sessionfile::tagTscr).toDouble());
         }
         QCOMPARE(scores, expectedScores);
         QCOMPARE(totals, expectedTotals);

@@ -10,8 +10,11 @@
 #include "reports/datalayer/dlsessionsummary.h"
 #include "reports/datalayer/dlstudentsummary.h"
 #include "reports/dlexportdata.h"
+#include "reports/exportsessiondata.h"
 #include "reports/myexcelreport.h"
 #include "reports/myreport.h"
+#include "sessions/clssession.h"
+#include "sessions/csvprocessingthread.h"
 
 #include <QLabel>
 #include <QRegularExpression>
@@ -54,6 +57,53 @@ class TestCourseChecks : public QObject
                 return p.present ? QString::number(p.total, 'f', 2) : CourseGradebook::absentText;
             }
         return QStringLiteral("<no row>");
+    }
+    static QString writtenFixture(const QString &name)
+    {
+        return QStringLiteral(BALLOTIX_SOURCE_DIR "/tests/reports/written/") + name;
+    }
+    // A written file without what may differ between two runs of the same
+    // code: the times it carries (the workbook's creation stamps) and the
+    // order of a tag's attributes, which the session document writes in
+    // hash order.
+    static QByteArray timeless(const QByteArray &bytes)
+    {
+        static const QRegularExpression stamp(
+            QStringLiteral("\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(\\.\\d+)?Z?"));
+        static const QRegularExpression tag(
+            QStringLiteral("<([\\w:.-]+)((?:\\s+[\\w:.-]+=\"[^\"]*\")+)\\s*(/?)>"));
+        static const QRegularExpression attribute(QStringLiteral("[\\w:.-]+=\"[^\"]*\""));
+        const QString text = QString::fromUtf8(bytes).replace(stamp, QStringLiteral("<time>"));
+        QString out;
+        int at = 0;
+        for (auto tags = tag.globalMatch(text); tags.hasNext();) {
+            const QRegularExpressionMatch m = tags.next();
+            QStringList attributes;
+            for (auto a = attribute.globalMatch(m.captured(2)); a.hasNext();)
+                attributes.append(a.next().captured());
+            attributes.sort();
+            out += text.mid(at, m.capturedStart() - at) + QLatin1Char('<') + m.captured(1) +
+                   QLatin1Char(' ') + attributes.join(QLatin1Char(' ')) + m.captured(3) + QLatin1Char('>');
+            at = m.capturedEnd();
+        }
+        return (out + text.mid(at)).toUtf8();
+    }
+    // Compares bytes with the fixture of that name, as the code wrote it
+    // when the fixture was taken; on a difference the file written now is
+    // kept beside the test program, to be looked at (and, for a change of
+    // format meant, to become the fixture).
+    static void compareWritten(const QString &name, const QByteArray &bytes)
+    {
+        QVERIFY2(!bytes.isEmpty(), qPrintable(name));
+        const QByteArray expected = timeless(readFile(writtenFixture(name)));
+        const QByteArray actual = timeless(bytes);
+        if (actual != expected) {
+            const QString kept = QCoreApplication::applicationDirPath() + QStringLiteral("/written/") + name;
+            QDir().mkpath(QFileInfo(kept).path());
+            writeFile(kept, bytes);
+            qWarning().noquote() << name << "differs from its fixture; written now:" << kept;
+        }
+        QCOMPARE(actual, expected);
     }
 
 private slots:
@@ -190,6 +240,56 @@ private slots:
             0);
         QStringList written = QDir(csv).entryList(QDir::Files, QDir::Name);
         QCOMPARE(written, (QStringList{"Later__3___a__b.csv", "Loan.csv"}));
+    }
+
+    // The files the course's own tools write, against those the same code
+    // wrote when the fixtures in tests/reports/written were taken, less the
+    // times they carry: an old session log converted to a session file, a
+    // session edited (key, name), the session workbook and the score export.
+    void writtenFilesStayTheSame()
+    {
+        const QString data = course->course + QStringLiteral("/SessionData/");
+        const QString log = data + QStringLiteral("L2403170900.csv");
+        QVERIFY(QFile::copy(writtenFixture(QStringLiteral("L2403170900.csv")), log));
+        CsvProcessingThread converter;
+        QVERIFY(converter.convertAndRetire(log));
+        compareWritten(QStringLiteral("session.xml"), readFile(data + QStringLiteral("L2403170900.xml")));
+
+        {
+            clsSession capped(1, data + QStringLiteral("L2403140900.xml"), course->course,
+                              QStringLiteral("L2403140900.xml"));
+            QVERIFY(capped.setCorrectAnswer(2, {{QStringLiteral("B"), 0}}, true));
+            QVERIFY(capped.setSessionName(QStringLiteral("Capped, again")));
+        }
+        compareWritten(QStringLiteral("edited.xml"), readFile(data + QStringLiteral("L2403140900.xml")));
+
+        QVERIFY(course->load());
+        // The converted session is the newest.
+        const QString base = sessionData(0);
+        QVERIFY(!base.isEmpty());
+        MyReport::initParameters();
+        QDir().mkpath(QStringLiteral("Resources"));
+        MyExcelReport report;
+        const QString name = QFileInfo(base).fileName();
+        QCOMPARE(report.createReport(QStringLiteral("sessionSummary.xlsx"), output,
+                                     base + QStringLiteral(".xml"), name + QStringLiteral(".xlsx"), name,
+                                     nullptr),
+                 0);
+        const ZipEntries parts = readZip(output + QLatin1Char('/') + name + QStringLiteral(".xlsx"));
+        QByteArray workbook;
+        for (auto part = parts.cbegin(); part != parts.cend(); ++part)
+            workbook += "== " + part.key().toUtf8() + "\n" + part.value() + "\n";
+        compareWritten(QStringLiteral("workbook.txt"), workbook);
+
+        ExportSessionData dialog(nullptr, course->settings.get(), &course->variables, nullptr,
+                                 course->gradebook.get());
+        const QString exported = QDir::current().absoluteFilePath(QStringLiteral("UploadFile.csv"));
+        dialog.setSaveFileChooser(
+            [&](QWidget *, const QString &, const QString &, const QString &) { return exported; });
+        dialog.exportData->loadCourseData();
+        dialog.selectedSessions = {{0, {"x"}}, {1, {"x"}}, {2, {"x"}}, {3, {"x"}}};
+        dialog.exportButtonClicked();
+        compareWritten(QStringLiteral("export.csv"), readFile(exported));
     }
 };
 

@@ -47,7 +47,7 @@ const char *legacyLog =
 
 QDomElement questionAt(const QDomDocument &doc, int index)
 {
-    return doc.documentElement().elementsByTagName(ClsXml::p).at(index).toElement();
+    return doc.documentElement().elementsByTagName(sessionfile::tagP).at(index).toElement();
 }
 
 QDomDocument parse(const QString &path)
@@ -70,7 +70,7 @@ private slots:
     void namingConventionComesFirst()
     {
         QDomDocument doc;
-        QDomElement root = doc.createElement(ClsXml::ssn);
+        QDomElement root = doc.createElement(sessionfile::tagSsn);
         ClsXml writer;
         writer.writeNamingConvention(doc);
         doc.appendChild(root);
@@ -117,20 +117,21 @@ private slots:
         QFETCH(QString, logPath);
         QFETCH(QString, expected);
         QDomDocument doc;
-        QDomElement root = doc.createElement(ClsXml::ssn);
+        QDomElement root = doc.createElement(sessionfile::tagSsn);
         ClsXml writer;
         for (const QString &line : lines)
             writer.formatRootNode(root, line, QStringLiteral(" at least one question "), logPath,
                                   QStringLiteral("u-u-i-d"), false, QStringLiteral("key.db"), QString());
-        const QString got = QStringList{root.attribute(ClsXml::perf), root.attribute(ClsXml::part),
-                                        root.attribute(ClsXml::minrep), root.attribute(ClsXml::ssnn),
-                                        root.attribute(ClsXml::cdts)}
-                                .join(QLatin1Char(' '));
+        const QString got =
+            QStringList{root.attribute(sessionfile::tagPerf), root.attribute(sessionfile::tagPart),
+                        root.attribute(sessionfile::tagMinrep), root.attribute(sessionfile::tagSsnn),
+                        root.attribute(sessionfile::tagCdts)}
+                .join(QLatin1Char(' '));
         QCOMPARE(got, expected);
-        QCOMPARE(root.attribute(ClsXml::MinPart_S), QStringLiteral("at least one question"));
-        QCOMPARE(root.attribute(ClsXml::spp), QStringLiteral("false"));
-        QCOMPARE(root.attribute(ClsXml::akfile), QString());
-        QCOMPARE(root.attribute(ClsXml::suuid), QStringLiteral("u-u-i-d"));
+        QCOMPARE(root.attribute(sessionfile::tagMinPartS), QStringLiteral("at least one question"));
+        QCOMPARE(root.attribute(sessionfile::tagSpp), QStringLiteral("false"));
+        QCOMPARE(root.attribute(sessionfile::tagAkfile), QString());
+        QCOMPARE(root.attribute(sessionfile::tagSuuid), QStringLiteral("u-u-i-d"));
     }
 
     void questionCellParts_data()
@@ -155,7 +156,7 @@ private slots:
         QFETCH(QString, cell);
         QFETCH(QString, expected);
         QDomDocument doc;
-        QDomElement root = doc.createElement(ClsXml::ssn);
+        QDomElement root = doc.createElement(sessionfile::tagSsn);
         doc.appendChild(root);
         ClsXml::LogTable table;
         table.questionCells = QStringList{"Question", " ", " "} + block(cell) + QStringList{"\n"};
@@ -164,11 +165,12 @@ private slots:
         const QDomElement q = questionAt(doc, 0);
         QVERIFY(!q.isNull());
         const QString got =
-            QStringList{q.attribute(ClsXml::qn),   q.attribute(ClsXml::qType), q.attribute(ClsXml::sig),
-                        q.attribute(ClsXml::isap), q.attribute(ClsXml::isspp), q.attribute(ClsXml::isDel)}
+            QStringList{q.attribute(sessionfile::tagQn),    q.attribute(sessionfile::tagQType),
+                        q.attribute(sessionfile::tagSig),   q.attribute(sessionfile::tagIsap),
+                        q.attribute(sessionfile::tagIsspp), q.attribute(sessionfile::tagIsDel)}
                 .join(QLatin1Char('|'));
         QCOMPARE(got, expected);
-        QCOMPARE(q.attribute(ClsXml::idx), QStringLiteral("1"));
+        QCOMPARE(q.attribute(sessionfile::tagIdx), QStringLiteral("1"));
     }
 
     // Rows end where their last question was: each column sees the rows
@@ -176,7 +178,7 @@ private slots:
     void rowsEndingAtDifferentColumns()
     {
         QDomDocument doc;
-        QDomElement root = doc.createElement(ClsXml::ssn);
+        QDomElement root = doc.createElement(sessionfile::tagSsn);
         doc.appendChild(root);
         ClsXml::LogTable table;
         table.questionCells = QStringList{"Question", " ", " "} + block("Q1|MC") + block("Q2|AN") +
@@ -195,24 +197,25 @@ private slots:
 
         const QDomElement q1 = questionAt(doc, 0);
         QCOMPARE(q1.attribute(QStringLiteral("resp_a")), QStringLiteral("4"));
-        QCOMPARE(q1.attribute(QStringLiteral("resp_b")), ClsXml::defaultResponse);
-        QCOMPARE(q1.elementsByTagName(ClsXml::v).size(), 2);
-        QCOMPARE(q1.firstChildElement(ClsXml::v).attribute(ClsXml::ans), QStringLiteral("A"));
+        QCOMPARE(q1.attribute(QStringLiteral("resp_b")), sessionfile::defaultResponse);
+        QCOMPARE(q1.elementsByTagName(sessionfile::tagV).size(), 2);
+        QCOMPARE(q1.firstChildElement(sessionfile::tagV).attribute(sessionfile::tagAns), QStringLiteral("A"));
 
         const QDomElement q2 = questionAt(doc, 1);
-        const QDomElement responses = q2.firstChildElement(ClsXml::respLs);
-        QCOMPARE(responses.elementsByTagName(ClsXml::respR).size(), 2);
-        QCOMPARE(responses.firstChildElement().attribute(ClsXml::respLS), QStringLiteral("paris"));
-        QCOMPARE(responses.firstChildElement().attribute(ClsXml::respCP), QStringLiteral("2||1.00"));
-        QCOMPARE(responses.lastChildElement().attribute(ClsXml::respS), QStringLiteral("Rome"));
-        QCOMPARE(q2.elementsByTagName(ClsXml::v).size(), 1);
-        QCOMPARE(q2.firstChildElement(ClsXml::v).attribute(ClsXml::ans), QStringLiteral("Rome"));
+        const QDomElement responses = q2.firstChildElement(sessionfile::tagRespLs);
+        QCOMPARE(responses.elementsByTagName(sessionfile::tagRespR).size(), 2);
+        QCOMPARE(responses.firstChildElement().attribute(sessionfile::tagRespLS), QStringLiteral("paris"));
+        QCOMPARE(responses.firstChildElement().attribute(sessionfile::tagRespCP), QStringLiteral("2||1.00"));
+        QCOMPARE(responses.lastChildElement().attribute(sessionfile::tagRespS), QStringLiteral("Rome"));
+        QCOMPARE(q2.elementsByTagName(sessionfile::tagV).size(), 1);
+        QCOMPARE(q2.firstChildElement(sessionfile::tagV).attribute(sessionfile::tagAns),
+                 QStringLiteral("Rome"));
 
         const QDomElement q3 = questionAt(doc, 2);
         QCOMPARE(q3.attribute(QStringLiteral("resp_b")), QStringLiteral("5||2.00"));
-        QCOMPARE(q3.attribute(QStringLiteral("resp_a")), ClsXml::defaultResponse);
-        QCOMPARE(q3.elementsByTagName(ClsXml::v).size(), 1);
-        QCOMPARE(q3.firstChildElement(ClsXml::v).attribute(ClsXml::ans), QStringLiteral("B"));
+        QCOMPARE(q3.attribute(QStringLiteral("resp_a")), sessionfile::defaultResponse);
+        QCOMPARE(q3.elementsByTagName(sessionfile::tagV).size(), 1);
+        QCOMPARE(q3.firstChildElement(sessionfile::tagV).attribute(sessionfile::tagAns), QStringLiteral("B"));
     }
 
     // Cells with commas and quotes read back whole; old unquoted cells
@@ -261,57 +264,60 @@ private slots:
 
         const QDomDocument doc = parse(xmlPath);
         const QDomElement root = doc.documentElement();
-        QCOMPARE(root.tagName(), ClsXml::ssn);
-        QCOMPARE(root.attribute(ClsXml::ssnn), QStringLiteral("Bio, Monday"));
-        QCOMPARE(root.attribute(ClsXml::cdts), QStringLiteral("130923"));
-        QCOMPARE(root.attribute(ClsXml::perf), QStringLiteral("1"));
-        QCOMPARE(root.attribute(ClsXml::minrep), QStringLiteral("2"));
-        QCOMPARE(root.attribute(ClsXml::spp), QStringLiteral("false"));
+        QCOMPARE(root.tagName(), sessionfile::tagSsn);
+        QCOMPARE(root.attribute(sessionfile::tagSsnn), QStringLiteral("Bio, Monday"));
+        QCOMPARE(root.attribute(sessionfile::tagCdts), QStringLiteral("130923"));
+        QCOMPARE(root.attribute(sessionfile::tagPerf), QStringLiteral("1"));
+        QCOMPARE(root.attribute(sessionfile::tagMinrep), QStringLiteral("2"));
+        QCOMPARE(root.attribute(sessionfile::tagSpp), QStringLiteral("false"));
 
         // The demographic question is skipped; idx counts written questions.
-        QCOMPARE(root.elementsByTagName(ClsXml::p).size(), 3);
+        QCOMPARE(root.elementsByTagName(sessionfile::tagP).size(), 3);
         const QDomElement mc = questionAt(doc, 0);
-        QCOMPARE(mc.attribute(ClsXml::cans), QStringLiteral("B"));
+        QCOMPARE(mc.attribute(sessionfile::tagCans), QStringLiteral("B"));
         QCOMPARE(mc.attribute(QStringLiteral("resp_a")), QStringLiteral("1||0.00"));
         QCOMPARE(mc.attribute(QStringLiteral("resp_c")), QStringLiteral("0||0.00"));
-        QCOMPARE(mc.elementsByTagName(ClsXml::v).size(), 3);
-        const QDomElement lent = mc.firstChildElement(ClsXml::v);
-        QCOMPARE(lent.attribute(ClsXml::id), QStringLiteral("#0A1B2C3D"));
-        QCOMPARE(lent.attribute(ClsXml::lto), QStringLiteral("Smith, Jo"));
-        QCOMPARE(lent.attribute(ClsXml::tscr), QStringLiteral("3"));
-        QCOMPARE(lent.attribute(ClsXml::ans), QStringLiteral("B"));
-        QCOMPARE(lent.attribute(ClsXml::fans), QStringLiteral("A"));
-        QCOMPARE(lent.attribute(ClsXml::att), QStringLiteral("2"));
-        const QDomElement unanswered = lent.nextSiblingElement(ClsXml::v);
-        QCOMPARE(unanswered.attribute(ClsXml::lto), QString());
-        QCOMPARE(unanswered.attribute(ClsXml::ans), QString());
-        QCOMPARE(unanswered.attribute(ClsXml::scr), QString());
+        QCOMPARE(mc.elementsByTagName(sessionfile::tagV).size(), 3);
+        const QDomElement lent = mc.firstChildElement(sessionfile::tagV);
+        QCOMPARE(lent.attribute(sessionfile::tagId), QStringLiteral("#0A1B2C3D"));
+        QCOMPARE(lent.attribute(sessionfile::tagLto), QStringLiteral("Smith, Jo"));
+        QCOMPARE(lent.attribute(sessionfile::tagTscr), QStringLiteral("3"));
+        QCOMPARE(lent.attribute(sessionfile::tagAns), QStringLiteral("B"));
+        QCOMPARE(lent.attribute(sessionfile::tagFans), QStringLiteral("A"));
+        QCOMPARE(lent.attribute(sessionfile::tagAtt), QStringLiteral("2"));
+        const QDomElement unanswered = lent.nextSiblingElement(sessionfile::tagV);
+        QCOMPARE(unanswered.attribute(sessionfile::tagLto), QString());
+        QCOMPARE(unanswered.attribute(sessionfile::tagAns), QString());
+        QCOMPARE(unanswered.attribute(sessionfile::tagScr), QString());
 
         const QDomElement nu = questionAt(doc, 1);
-        QCOMPARE(nu.attribute(ClsXml::qType), QStringLiteral("NU"));
-        QCOMPARE(nu.attribute(ClsXml::sig), QStringLiteral("3"));
-        QCOMPARE(nu.attribute(ClsXml::isap), QStringLiteral("Y"));
-        QCOMPARE(nu.attribute(ClsXml::strt), QStringLiteral("11:04:00"));
-        QVERIFY(!nu.hasAttribute(ClsXml::quuid));
-        QVERIFY(nu.firstChildElement(ClsXml::cansLs).isNull());
-        QCOMPARE(nu.firstChildElement(ClsXml::respLs).firstChildElement().attribute(ClsXml::respCP),
+        QCOMPARE(nu.attribute(sessionfile::tagQType), QStringLiteral("NU"));
+        QCOMPARE(nu.attribute(sessionfile::tagSig), QStringLiteral("3"));
+        QCOMPARE(nu.attribute(sessionfile::tagIsap), QStringLiteral("Y"));
+        QCOMPARE(nu.attribute(sessionfile::tagStrt), QStringLiteral("11:04:00"));
+        QVERIFY(!nu.hasAttribute(sessionfile::tagQuuid));
+        QVERIFY(nu.firstChildElement(sessionfile::tagCansLs).isNull());
+        QCOMPARE(nu.firstChildElement(sessionfile::tagRespLs)
+                     .firstChildElement()
+                     .attribute(sessionfile::tagRespCP),
                  QStringLiteral("2||0.00"));
         // A remote line too short for a question gives no vote there.
-        QCOMPARE(nu.elementsByTagName(ClsXml::v).size(), 2);
+        QCOMPARE(nu.elementsByTagName(sessionfile::tagV).size(), 2);
 
         const QDomElement an = questionAt(doc, 2);
-        QCOMPARE(an.attribute(ClsXml::qn), QStringLiteral("Question 3"));
-        QCOMPARE(an.attribute(ClsXml::idx), QStringLiteral("3"));
-        QCOMPARE(an.firstChildElement(ClsXml::cansLs).firstChildElement().attribute(ClsXml::cans),
-                 QStringLiteral("PARIS"));
+        QCOMPARE(an.attribute(sessionfile::tagQn), QStringLiteral("Question 3"));
+        QCOMPARE(an.attribute(sessionfile::tagIdx), QStringLiteral("3"));
+        QCOMPARE(
+            an.firstChildElement(sessionfile::tagCansLs).firstChildElement().attribute(sessionfile::tagCans),
+            QStringLiteral("PARIS"));
         // Paris and paris merge: counts added, highest points kept; Rome has
         // neither count nor points.
-        const QDomElement responses = an.firstChildElement(ClsXml::respLs);
-        QCOMPARE(responses.elementsByTagName(ClsXml::respR).size(), 1);
+        const QDomElement responses = an.firstChildElement(sessionfile::tagRespLs);
+        QCOMPARE(responses.elementsByTagName(sessionfile::tagRespR).size(), 1);
         const QDomElement paris = responses.firstChildElement();
-        QCOMPARE(paris.attribute(ClsXml::respLS), QStringLiteral("paris"));
-        QCOMPARE(paris.attribute(ClsXml::respCP), QStringLiteral("2||2.00"));
-        QCOMPARE(paris.attribute(ClsXml::respS), QStringLiteral("paris"));
+        QCOMPARE(paris.attribute(sessionfile::tagRespLS), QStringLiteral("paris"));
+        QCOMPARE(paris.attribute(sessionfile::tagRespCP), QStringLiteral("2||2.00"));
+        QCOMPARE(paris.attribute(sessionfile::tagRespS), QStringLiteral("paris"));
     }
 
     void existingXmlIsLeftAlone()

@@ -94,13 +94,13 @@ struct Meeting : MeetingFixture
             d.setContent(readFile(path));
             return d;
         }();
-        const QDomNodeList votes = doc.elementsByTagName(ClsXml::v);
+        const QDomNodeList votes = doc.elementsByTagName(sessionfile::tagV);
         for (int i = 0; i < votes.size(); ++i) {
             const QDomElement v = votes.at(i).toElement();
-            const double written = v.attribute(ClsXml::tscr).toDouble();
-            const double scored = document.getStudentTotalScore(v.attribute(ClsXml::id));
+            const double written = v.attribute(sessionfile::tagTscr).toDouble();
+            const double scored = document.getStudentTotalScore(v.attribute(sessionfile::tagId));
             if (!qFuzzyCompare(1 + written, 1 + scored)) {
-                qWarning() << v.attribute(ClsXml::id) << "file" << written << "document" << scored;
+                qWarning() << v.attribute(sessionfile::tagId) << "file" << written << "document" << scored;
                 return false;
             }
         }
@@ -112,10 +112,10 @@ struct Meeting : MeetingFixture
         QDomDocument d;
         d.setContent(readFile(dataPath(name)));
         QMap<QString, QString> out;
-        const QDomNodeList votes = d.elementsByTagName(ClsXml::v);
+        const QDomNodeList votes = d.elementsByTagName(sessionfile::tagV);
         for (int i = 0; i < votes.size(); ++i)
-            out.insert(votes.at(i).toElement().attribute(ClsXml::id),
-                       votes.at(i).toElement().attribute(ClsXml::tscr));
+            out.insert(votes.at(i).toElement().attribute(sessionfile::tagId),
+                       votes.at(i).toElement().attribute(sessionfile::tagTscr));
         return out;
     }
 
@@ -134,13 +134,13 @@ QByteArray logWriterText(Meeting &m)
 {
     const VoteSessionStackExporter::Log log = m.exporter.buildLog();
     QDomDocument doc;
-    QDomElement root = doc.createElement(ClsXml::ssn);
+    QDomElement root = doc.createElement(sessionfile::tagSsn);
     ClsXml writer;
     writer.writeNamingConvention(doc);
     writer.formatRootNode(root, log.scoringCells, log.requirement, QString(),
                           m.process.stackUuid.toString(QUuid::WithoutBraces), m.process.selfPaced,
                           m.process.answerKeyFileName, QString());
-    root.setAttribute(ClsXml::cdts, QStringLiteral("1309231102"));
+    root.setAttribute(sessionfile::tagCdts, QStringLiteral("1309231102"));
     doc.appendChild(root);
     writer.buildPollingAndVotes(doc, root, log.table);
     return ClsXml::fileText(doc);
@@ -270,14 +270,14 @@ private slots:
         const QString name = QStringLiteral("L1309231102.xml");
         QDomDocument doc;
         QVERIFY(doc.setContent(readFile(m.dataPath(name))));
-        QTEST(doc.documentElement().attribute(ClsXml::minrep), "minrep");
+        QTEST(doc.documentElement().attribute(sessionfile::tagMinrep), "minrep");
         const QMap<QString, QString> totals = m.totals(name);
         QTEST(totals.value(QStringLiteral("#00000001")), "first");
         QTEST(totals.value(QStringLiteral("#00000002")), "second");
         // The anonymous question's choices carry only the any-answer points.
-        const QDomElement anonymous = doc.elementsByTagName(ClsXml::p).at(1).toElement();
+        const QDomElement anonymous = doc.elementsByTagName(sessionfile::tagP).at(1).toElement();
         QCOMPARE(anonymous.attribute(QStringLiteral("resp_a")), QStringLiteral("2||0.50"));
-        const QDomElement uncorrected = doc.elementsByTagName(ClsXml::p).at(2).toElement();
+        const QDomElement uncorrected = doc.elementsByTagName(sessionfile::tagP).at(2).toElement();
         QCOMPARE(uncorrected.attribute(QStringLiteral("resp_c")), QStringLiteral("1||0.50"));
         QCOMPARE(uncorrected.attribute(QStringLiteral("resp_a")), QStringLiteral("0||0.50"));
         QVERIFY(m.scoresRoundTrip(name));
@@ -298,9 +298,9 @@ private slots:
         const QString name = QStringLiteral("L1309231102.xml");
         QDomDocument doc;
         QVERIFY(doc.setContent(readFile(m.dataPath(name))));
-        QCOMPARE(doc.documentElement().attribute(ClsXml::minrep), QStringLiteral("0"));
-        QCOMPARE(doc.elementsByTagName(ClsXml::p).size(), 1);
-        QCOMPARE(doc.elementsByTagName(ClsXml::p).at(0).toElement().attribute(ClsXml::idx),
+        QCOMPARE(doc.documentElement().attribute(sessionfile::tagMinrep), QStringLiteral("0"));
+        QCOMPARE(doc.elementsByTagName(sessionfile::tagP).size(), 1);
+        QCOMPARE(doc.elementsByTagName(sessionfile::tagP).at(0).toElement().attribute(sessionfile::tagIdx),
                  QStringLiteral("1"));
         const QMap<QString, QString> totals = m.totals(name);
         QCOMPARE(totals.value(QStringLiteral("#00000001")), QStringLiteral("3.5"));
@@ -326,14 +326,14 @@ private slots:
         m.poll(IVoteConstants::AN, {{"00000001", answer}}, answer);
         QDomDocument doc;
         QVERIFY(doc.setContent(readFile(m.dataPath(QStringLiteral("L1309231102.xml")))));
-        const QDomElement v = doc.elementsByTagName(ClsXml::v).at(0).toElement();
-        QCOMPARE(v.attribute(ClsXml::ans), answer);
-        QCOMPARE(v.attribute(ClsXml::fans), answer);
-        QCOMPARE(v.attribute(ClsXml::lto), answer);
-        QCOMPARE(v.attribute(ClsXml::tscr), QStringLiteral("3.5"));
-        const QDomElement response = doc.elementsByTagName(ClsXml::respR).at(0).toElement();
-        QCOMPARE(response.attribute(ClsXml::respS), answer);
-        QCOMPARE(response.attribute(ClsXml::respCP), QStringLiteral("1||2.50"));
+        const QDomElement v = doc.elementsByTagName(sessionfile::tagV).at(0).toElement();
+        QCOMPARE(v.attribute(sessionfile::tagAns), answer);
+        QCOMPARE(v.attribute(sessionfile::tagFans), answer);
+        QCOMPARE(v.attribute(sessionfile::tagLto), answer);
+        QCOMPARE(v.attribute(sessionfile::tagTscr), QStringLiteral("3.5"));
+        const QDomElement response = doc.elementsByTagName(sessionfile::tagRespR).at(0).toElement();
+        QCOMPARE(response.attribute(sessionfile::tagRespS), answer);
+        QCOMPARE(response.attribute(sessionfile::tagRespCP), QStringLiteral("1||2.50"));
 
         // The log text of the CSV kind reads back to the same cells.
         const QString csvName = QStringLiteral("L1309231102.csv");
@@ -344,10 +344,13 @@ private slots:
         QVERIFY(converter.convertCsvToXml(m.dataPath(csvName)));
         QDomDocument converted;
         QVERIFY(converted.setContent(readFile(m.dataPath(QStringLiteral("L1309231102.xml")))));
-        const QDomElement cv = converted.elementsByTagName(ClsXml::v).at(0).toElement();
-        QCOMPARE(cv.attribute(ClsXml::ans), answer);
-        QCOMPARE(cv.attribute(ClsXml::lto), answer);
-        QCOMPARE(converted.elementsByTagName(ClsXml::respR).at(0).toElement().attribute(ClsXml::respS),
+        const QDomElement cv = converted.elementsByTagName(sessionfile::tagV).at(0).toElement();
+        QCOMPARE(cv.attribute(sessionfile::tagAns), answer);
+        QCOMPARE(cv.attribute(sessionfile::tagLto), answer);
+        QCOMPARE(converted.elementsByTagName(sessionfile::tagRespR)
+                     .at(0)
+                     .toElement()
+                     .attribute(sessionfile::tagRespS),
                  answer);
     }
 
@@ -379,10 +382,12 @@ private slots:
         QString error;
         QVERIFY2(doc.setContent(readFile(m.dataPath(QStringLiteral("L1309231102.xml"))), &error),
                  qPrintable(error));
-        const QDomElement v = doc.elementsByTagName(ClsXml::v).at(0).toElement();
-        QCOMPARE(v.attribute(ClsXml::ans), written);
-        QCOMPARE(v.attribute(ClsXml::fans), written);
-        QCOMPARE(doc.elementsByTagName(ClsXml::respR).at(0).toElement().attribute(ClsXml::respS), written);
+        const QDomElement v = doc.elementsByTagName(sessionfile::tagV).at(0).toElement();
+        QCOMPARE(v.attribute(sessionfile::tagAns), written);
+        QCOMPARE(v.attribute(sessionfile::tagFans), written);
+        QCOMPARE(
+            doc.elementsByTagName(sessionfile::tagRespR).at(0).toElement().attribute(sessionfile::tagRespS),
+            written);
     }
 
     // The file of every stop is the document the log writer makes of the
@@ -515,7 +520,7 @@ private slots:
         const QByteArray text = readFile(xmlPath);
         QCOMPARE(readFile(livePath), text);
         QVERIFY(doc.setContent(text));
-        QCOMPARE(doc.elementsByTagName(ClsXml::p).size(), 2);
+        QCOMPARE(doc.elementsByTagName(sessionfile::tagP).size(), 2);
     }
 
     // The generation a stop replaces is let go once the event loop is
@@ -551,7 +556,7 @@ private slots:
         QCOMPARE(readFile(m.dataPath(QStringLiteral("L1309231102.xraw"))), text);
         QDomDocument doc;
         QVERIFY(doc.setContent(text));
-        QCOMPARE(doc.elementsByTagName(ClsXml::p).size(), 2);
+        QCOMPARE(doc.elementsByTagName(sessionfile::tagP).size(), 2);
     }
 
     // A second meeting in the same minute never takes over another
@@ -567,7 +572,7 @@ private slots:
         QCOMPARE(readFile(m.dataPath(QStringLiteral("L1309231102.xml"))), other);
         QDomDocument doc;
         QVERIFY(doc.setContent(readFile(m.dataPath(QStringLiteral("L1309231102_3.xml")))));
-        QCOMPARE(doc.documentElement().attribute(ClsXml::cdts), QStringLiteral("1309231102"));
+        QCOMPARE(doc.documentElement().attribute(sessionfile::tagCdts), QStringLiteral("1309231102"));
         // Its own file (same meeting) keeps the stem.
         QCOMPARE(m.exporter.openClassSession(), QStringLiteral("L1309231102_3"));
     }
@@ -594,7 +599,7 @@ private slots:
         QCOMPARE(m.failures.size(), 2);
         QDomDocument doc;
         QVERIFY(doc.setContent(readFile(folder + QStringLiteral("/L1309231102.xml"))));
-        QCOMPARE(doc.elementsByTagName(ClsXml::p).size(), 2);
+        QCOMPARE(doc.elementsByTagName(sessionfile::tagP).size(), 2);
 
         // A write cut short (a file-size limit stands in for a full disk) is
         // a failure, and the complete file of the previous stop stays.
@@ -610,7 +615,7 @@ private slots:
                  (QStringList{QStringLiteral("L1309231102.xml"), QStringLiteral("L1309231102.xraw")}));
         QCOMPARE(m.exporter.exportData(xml, false, QString()), QString());
         QVERIFY(doc.setContent(readFile(folder + QStringLiteral("/L1309231102.xml"))));
-        QCOMPARE(doc.elementsByTagName(ClsXml::p).size(), 3);
+        QCOMPARE(doc.elementsByTagName(sessionfile::tagP).size(), 3);
 
         // A live copy that cannot be written only warns.
         QVERIFY(QFile::remove(folder + QStringLiteral("/L1309231102.xraw")));
@@ -618,7 +623,7 @@ private slots:
         m.poll(IVoteConstants::MC, {{"00000001", "D"}});
         QCOMPARE(m.lastResult, QString());
         QVERIFY(doc.setContent(readFile(folder + QStringLiteral("/L1309231102.xml"))));
-        QCOMPARE(doc.elementsByTagName(ClsXml::p).size(), 4);
+        QCOMPARE(doc.elementsByTagName(sessionfile::tagP).size(), 4);
     }
 };
 

@@ -116,7 +116,8 @@ QStringList questionsOf(const QString &path)
 {
     QStringList out;
     const QDomElement root = rootOf(path);
-    for (QDomElement p = root.firstChildElement(ClsXml::p); !p.isNull(); p = p.nextSiblingElement(ClsXml::p))
+    for (QDomElement p = root.firstChildElement(sessionfile::tagP); !p.isNull();
+         p = p.nextSiblingElement(sessionfile::tagP))
         out << canonicalElement(p);
     return out;
 }
@@ -196,11 +197,11 @@ private slots:
         const QStringList after = questionsOf(path);
         QCOMPARE(after.size(), 3);
         QCOMPARE(after.mid(0, 2), before);
-        const QDomElement third = rootOf(path).lastChildElement(ClsXml::p);
-        QCOMPARE(third.attribute(ClsXml::idx), QStringLiteral("3"));
-        QCOMPARE(third.attribute(ClsXml::qn), QStringLiteral("Question 3"));
-        QCOMPARE(third.elementsByTagName(ClsXml::v).size(), 3);
-        QCOMPARE(rootOf(path).attribute(ClsXml::suuid), meeting.toString(QUuid::WithoutBraces));
+        const QDomElement third = rootOf(path).lastChildElement(sessionfile::tagP);
+        QCOMPARE(third.attribute(sessionfile::tagIdx), QStringLiteral("3"));
+        QCOMPARE(third.attribute(sessionfile::tagQn), QStringLiteral("Question 3"));
+        QCOMPARE(third.elementsByTagName(sessionfile::tagV).size(), 3);
+        QCOMPARE(rootOf(path).attribute(sessionfile::tagSuuid), meeting.toString(QUuid::WithoutBraces));
         QCOMPARE(readFile(c.dataPath(QStringLiteral("L1309231102.xraw"))), readFile(path));
         clsSession document(1, path, c.coursePath, QStringLiteral("L1309231102.xml"));
         QVERIFY(document.isValid());
@@ -237,18 +238,19 @@ private slots:
         c.poll(IVoteConstants::MC, {{"11111111", "B"}, {"22222222", "A"}}, QStringLiteral("B"));
         c.closeToolbar();
         const QString path = c.dataPath(QStringLiteral("L1309231102.xml"));
-        QCOMPARE(rootOf(path).attribute(ClsXml::minrep), oneQuestion);
+        QCOMPARE(rootOf(path).attribute(sessionfile::tagMinrep), oneQuestion);
 
         c.restart();
         QCOMPARE(c.resume(), 0);
         c.poll(IVoteConstants::MC, {{"11111111", "C"}});
         c.poll(IVoteConstants::MC, {{"22222222", "D"}});
-        QCOMPARE(rootOf(path).attribute(ClsXml::minrep), threeQuestions);
+        QCOMPARE(rootOf(path).attribute(sessionfile::tagMinrep), threeQuestions);
         c.closeToolbar();
-        QCOMPARE(rootOf(path).attribute(ClsXml::minrep), threeQuestions);
+        QCOMPARE(rootOf(path).attribute(sessionfile::tagMinrep), threeQuestions);
         clsSession document(1, path, c.coursePath, QStringLiteral("L1309231102.xml"));
         QCOMPARE(document.getQuestionCount(), 3);
-        QCOMPARE(document.computeMinReply(rootOf(path).attribute(ClsXml::MinPart_S)), threeQuestions.toInt());
+        QCOMPARE(document.computeMinReply(rootOf(path).attribute(sessionfile::tagMinPartS)),
+                 threeQuestions.toInt());
     }
 
     // The instructor's edits of the resumed file, made in the gradebook
@@ -270,7 +272,7 @@ private slots:
         }
         QDomDocument doc;
         QVERIFY(doc.setContent(readFile(path)));
-        doc.documentElement().setAttribute(ClsXml::extra, QStringLiteral("kept"));
+        doc.documentElement().setAttribute(sessionfile::tagExtra, QStringLiteral("kept"));
         QVERIFY(writeSessionFile(c.coursePath, name, doc.toByteArray(1)) == path);
         const QMap<QString, QString> rootBefore = attributesOf(rootOf(path));
         const QStringList before = questionsOf(path);
@@ -285,8 +287,8 @@ private slots:
         // Kept as they were, but for the minimum reply: of the requirement
         // "100% of questions" over the two questions not deleted now.
         QMap<QString, QString> rootAfter = rootBefore;
-        QCOMPARE(rootBefore.value(ClsXml::minrep), QStringLiteral("1"));
-        rootAfter.insert(ClsXml::minrep, QStringLiteral("2"));
+        QCOMPARE(rootBefore.value(sessionfile::tagMinrep), QStringLiteral("1"));
+        rootAfter.insert(sessionfile::tagMinrep, QStringLiteral("2"));
         QCOMPARE(attributesOf(rootOf(path)), rootAfter);
         const QStringList after = questionsOf(path);
         QCOMPARE(after.size(), 3);
@@ -316,8 +318,8 @@ private slots:
         c.poll(voteMode, {{"11111111", answer}});
         c.closeToolbar();
         QCOMPARE(rootOf(c.dataPath(QStringLiteral("L1309231102.xml")))
-                     .firstChildElement(ClsXml::p)
-                     .attribute(ClsXml::qType),
+                     .firstChildElement(sessionfile::tagP)
+                     .attribute(sessionfile::tagQType),
                  VoteConstantsQt().getQuestionTypeCode(mode));
 
         c.restart();
