@@ -17,6 +17,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <limits>
+
 const QString CanvasIntegrator::rosterFileName = QStringLiteral("roster_canvas.csv");
 const QString CanvasIntegrator::rosterHeader = QStringLiteral("Student,ID,SIS User ID,SIS Login ID,Section ");
 const QString CanvasIntegrator::rosterPointsLine =
@@ -176,17 +178,42 @@ bool CanvasIntegrator::isThrottled(const HttpCommunication &request)
                                           request.returnData.contains(text, Qt::CaseInsensitive));
 }
 
+qint64 CanvasIntegrator::retryAfterMs(const QString &value, const QDateTime &now)
+{
+    const QString after = value.trimmed();
+    if (isDigits(after)) {
+        // Leading zeros are allowed; more digits than this are longer than any wait.
+        QString digits = after;
+        while (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
+            digits.remove(0, 1);
+        return digits.size() > 9 ? std::numeric_limits<qint64>::max() : digits.toLongLong() * 1000;
+    }
+    // The HTTP-date forms: IMF-fixdate, the obsolete RFC 850 form with a
+    // two-digit year, and asctime, whose one-digit day is padded with a blank.
+    const QString text = after.simplified();
+    const QLocale c = QLocale::c();
+    QDateTime when = c.toDateTime(text, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    if (!when.isValid()) {
+        // Its day name is read after the century is known.
+        const int comma = text.indexOf(QLatin1String(", "));
+        when = c.toDateTime(text.mid(comma + 2), QStringLiteral("dd-MMM-yy HH:mm:ss 'GMT'"));
+        // A two-digit year more than 50 years ahead is the last one past.
+        while (when.isValid() && when.date().year() + 100 <= now.date().year() + 50)
+            when = when.addYears(100);
+        if (when.isValid() && c.dayName(when.date().dayOfWeek()) != text.left(comma))
+            when = QDateTime();
+    }
+    if (!when.isValid())
+        when = c.toDateTime(text, QStringLiteral("ddd MMM d HH:mm:ss yyyy"));
+    if (!when.isValid())
+        return -1;
+    when.setTimeSpec(Qt::UTC);
+    return qMax<qint64>(0, now.msecsTo(when));
+}
+
 int CanvasIntegrator::throttleDelay(const HttpCommunication &request, int retry, int baseMs)
 {
-    const QString after = request.retryAfter.trimmed();
-    qint64 ms = -1;
-    if (isDigits(after)) {
-        ms = after.size() > 6 ? qint64(maxRetryAfterMs) : after.toLongLong() * 1000;
-    } else if (!after.isEmpty()) {
-        const QDateTime when = QDateTime::fromString(after, Qt::RFC2822Date);
-        if (when.isValid())
-            ms = qMax<qint64>(0, QDateTime::currentDateTimeUtc().msecsTo(when));
-    }
+    qint64 ms = retryAfterMs(request.retryAfter, QDateTime::currentDateTimeUtc());
     if (ms < 0)
         ms = qint64(baseMs) << qBound(0, retry - 1, 16);
     return int(qMin<qint64>(ms, maxRetryAfterMs));

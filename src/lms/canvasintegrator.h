@@ -15,6 +15,8 @@
 
 #include <functional>
 
+class QDateTime;
+
 class QEventLoop;
 
 // The Canvas client (REST API v1). Every request carries the OAuth2 access
@@ -97,6 +99,9 @@ public:
     // before the retry-th resend (from 1).
     static bool isThrottled(const HttpCommunication &request);
     static int throttleDelay(const HttpCommunication &request, int retry, int baseMs);
+    // The wait a Retry-After value asks for, in ms from now: delay-seconds or
+    // an HTTP-date in any of its three forms; -1 when it reads as neither.
+    static qint64 retryAfterMs(const QString &value, const QDateTime &now);
 
     static const QString rosterFileName;
     static const QString rosterHeader;
