@@ -526,12 +526,17 @@ QString CanvasIntegrator::downloadRoster(const QString &folder, const QString &p
 
     QMap<QString, QString> students;
     QMap<QString, QStringList> unused;
+    rosterReadWhole = true;
     for (const QString &body : pages.bodies) {
         ++pagesProcessed;
         const QMap<QString, QString> some =
             formatCourseRoster(QStringLiteral("{\"Roster\":") + body + QLatin1Char('}'), unused);
         for (auto it = some.constBegin(); it != some.constEnd(); ++it)
             students.insert(it.key(), it.value());
+    }
+    if (!rosterReadWhole) {
+        BXWARNING << "Canvas roster: an enrollment names no user id; nothing written";
+        return noStudentEnrollmentText;
     }
     // The registration searches wait too: a cancel may come meanwhile.
     if (getFlag())
@@ -572,7 +577,10 @@ const QMap<QString, QString> CanvasIntegrator::formatCourseRoster(QString reply,
         for (const QJsonValue &value : enrollments) {
             const QJsonObject enrollment = value.toObject();
             const QJsonObject user = enrollment.value(QStringLiteral("user")).toObject();
-            const QString uid = idText(user.value(QStringLiteral("id")));
+            const QString uid = userIdOf(enrollment);
+            // Whoever it is, a roster without them is not the course's.
+            if (uid.isEmpty())
+                rosterReadWhole = false;
             if (enrollment.value(QStringLiteral("role"))
                         .toString()
                         .compare(studentRole, Qt::CaseInsensitive) == 0 &&
@@ -650,6 +658,7 @@ void CanvasIntegrator::searchRegistrations(const QStringList &userIds)
 namespace {
 
 const QString notAvailable = QStringLiteral("NV");
+const QString submissionsUnreadableText = QStringLiteral("the submissions could not be read");
 const QString scoreComment = QStringLiteral("ballotix polling scores");
 
 bool readNumber(const QString &text, double &value)
@@ -851,7 +860,7 @@ bool CanvasIntegrator::getAllSubmission(QStringList &pages)
         const Pages some = getPages(apiUrl(path), false, {});
         if (some.failed) {
             BXWARNING << "Canvas upload: a page of the submissions failed";
-            refuseUpload({errorRow(serverErrorPrefix + QStringLiteral("the submissions could not be read"))});
+            refuseUpload({errorRow(serverErrorPrefix + submissionsUnreadableText)});
             return false;
         }
         pages << some.bodies;
@@ -859,8 +868,18 @@ bool CanvasIntegrator::getAllSubmission(QStringList &pages)
     return true;
 }
 
-QHash<QString, QHash<QString, double>> CanvasIntegrator::formatAllSubmission(const QStringList &pages) const
+QString CanvasIntegrator::userIdOf(const QJsonObject &item)
 {
+    const QString id = idText(item.value(QStringLiteral("user_id")));
+    return id.isEmpty() ? idText(item.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")))
+                        : id;
+}
+
+QHash<QString, QHash<QString, double>> CanvasIntegrator::formatAllSubmission(const QStringList &pages,
+                                                                             bool *whole) const
+{
+    if (whole)
+        *whole = true;
     QHash<QString, QHash<QString, double>> scores;
     for (const QString &page : pages) {
         const QJsonArray list = parsedObject(QStringLiteral("{\"Submission\":") + page + QLatin1Char('}'))
@@ -869,7 +888,10 @@ QHash<QString, QHash<QString, double>> CanvasIntegrator::formatAllSubmission(con
         for (const QJsonValue &value : list) {
             const QJsonObject submission = value.toObject();
             const QString assignment = idText(submission.value(QStringLiteral("assignment_id")));
-            const QString user = idText(submission.value(QStringLiteral("user_id")));
+            const QString user = userIdOf(submission);
+            // A score of nobody known could be a higher one overwritten.
+            if (user.isEmpty() && whole)
+                *whole = false;
             if (!assignment.isEmpty() && !user.isEmpty())
                 scores[assignment][user] = submission.value(QStringLiteral("score")).toDouble(0);
         }
@@ -1199,8 +1221,16 @@ const QString CanvasIntegrator::uploadGrades(QMap<int, QStringList> scores, QMap
             QStringList pages;
             if (!getAllSubmission(pages))
                 return QString();
-            if (!pages.isEmpty())
-                refused = compareExistingScores(formatAllSubmission(pages));
+            if (!pages.isEmpty()) {
+                bool whole = true;
+                const QHash<QString, QHash<QString, double>> held = formatAllSubmission(pages, &whole);
+                if (!whole) {
+                    BXWARNING << "Canvas upload: a submission names no user id";
+                    refuseUpload({errorRow(serverErrorPrefix + submissionsUnreadableText)});
+                    return QString();
+                }
+                refused = compareExistingScores(held);
+            }
         }
         if (!refused.isEmpty()) {
             refuseUpload(refused);

@@ -4,6 +4,7 @@
 #include "lms/lmsintegrator.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QMap>
@@ -128,7 +129,13 @@ public:
     // Name -> assignment of one search page wrapped as {"Assignments": page}.
     QHash<QString, Assignment> parseAssignments(const QString &reply) const;
     // Assignment id -> Canvas user id -> score of the submissions pages.
-    QHash<QString, QHash<QString, double>> formatAllSubmission(const QStringList &pages) const;
+    // A submission that names its student by neither "user_id" nor
+    // "user.id" clears whole: the pages do not read.
+    QHash<QString, QHash<QString, double>> formatAllSubmission(const QStringList &pages,
+                                                               bool *whole = nullptr) const;
+    // The user id of an enrollment or a submission: "user_id", else the
+    // included user's "id"; empty when it has neither.
+    static QString userIdOf(const QJsonObject &item);
     // The URL of a bulk update's job that has not completed; else empty.
     QString getProgressCheckURL(const QString &reply) const;
 
@@ -213,6 +220,8 @@ private:
     QMap<QString, QString> remoteIdMap;
     // Canvas user id -> the key the remote-ID file gets for that student.
     QMap<QString, QString> usernameMap;
+    // Cleared by an enrollment without a user id: the roster does not read.
+    bool rosterReadWhole = true;
     int pageCount = 0;
     int pagesProcessed = 0;
     int enrollmentsProcessed = 0;
