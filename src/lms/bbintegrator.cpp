@@ -334,9 +334,11 @@ const QString BBIntegrator::uploadGrades(QMap<int, QStringList> scores, QMap<int
     requestMode = 1;
     QString document = formatGradesForUpload(scores, sessions, courseId, row, maxUsers, {});
     if (document.trimmed().isEmpty()) {
-        emit on_noScoresToUpload();
+        if (!reportHeldBack())
+            emit on_noScoresToUpload();
         return noDataToUploadText;
     }
+    lastBatchSent = row >= scores.size();
     // The writer indents one blank per level, two levels deep.
     document.remove(QLatin1Char('\n'))
         .replace(QLatin1String("> <"), QLatin1String("><"))
@@ -356,7 +358,7 @@ const QString BBIntegrator::uploadGrades(QMap<int, QStringList> scores, QMap<int
         emit on_errReturnedGradesUpload(QNetworkReply::UnknownContentError, failure);
         return failure;
     }
-    emit on_completedGradesUpload(parseUploadResponse(xml));
+    emit on_completedGradesUpload(withHeldBack(parseUploadResponse(xml)));
     return xml;
 }
 
@@ -383,7 +385,7 @@ void BBIntegrator::requestFinishedForUploadScores(QString reply)
         emit on_errReturnedGradesUpload(QNetworkReply::UnknownContentError, failure);
         return;
     }
-    emit on_completedGradesUpload(parseUploadResponse(xml));
+    emit on_completedGradesUpload(withHeldBack(parseUploadResponse(xml)));
 }
 
 void BBIntegrator::requestFinished(QString body)

@@ -1000,7 +1000,7 @@ void CanvasIntegrator::syncNextAssignment()
 void CanvasIntegrator::finishAssignments()
 {
     buildUploadRows();
-    if (uploadRows.isEmpty() && notEnrolledRows.isEmpty()) {
+    if (uploadRows.isEmpty() && unsentRows.isEmpty()) {
         emit on_noScoresToUpload();
         return;
     }
@@ -1025,7 +1025,7 @@ void CanvasIntegrator::takeAssignmentReply(const QString &body)
 void CanvasIntegrator::buildUploadRows()
 {
     uploadRows.clear();
-    notEnrolledRows.clear();
+    unsentRows.clear();
     progressValue = 0;
     const bool absent = gradebook && gradebook->getUploadAbsentAsZero();
     const bool zero = gradebook && gradebook->getUploadZeroAsZero();
@@ -1052,15 +1052,14 @@ void CanvasIntegrator::buildUploadRows()
                 continue;
             // A login the roster has no Canvas id for goes nowhere.
             if (user.isEmpty()) {
-                notEnrolledRows << errorRow(notEnrolledText, QString(), sessionNameOf(c),
-                                            it.value().at(2).trimmed(), score);
+                holdBack(sessionNameOf(c), it.value().at(2).trimmed(), score);
                 continue;
             }
             uploadRows << UploadRow{assignmentId, user, score};
         }
     }
     progressStep = uploadRows.isEmpty() ? 0 : double(gradeRows.size()) / double(uploadRows.size());
-    BXDEBUG << "Canvas upload:" << uploadRows.size() << "scores to send," << notEnrolledRows.size()
+    BXDEBUG << "Canvas upload:" << uploadRows.size() << "scores to send," << unsentRows.size()
             << "without a Canvas id";
 }
 
@@ -1104,6 +1103,7 @@ bool CanvasIntegrator::uploadStudentScore(const QString &assignmentId, const QMa
     lastProgressUrl = progressUrl;
     if (gradebook)
         gradebook->saveLmsProgressIdentifier(progressUrl);
+    scoresSent += grades.size();
     return true;
 }
 
@@ -1243,9 +1243,7 @@ const QString CanvasIntegrator::uploadGrades(QMap<int, QStringList> scores, QMap
     if (uploadRowIndex >= uploadRows.size()) {
         row = gradeRows.size() + 1;
         // The students Canvas has no id for are the only rows left to show.
-        const QList<QStringList> rows = notEnrolledRows;
-        notEnrolledRows.clear();
-        emit on_completedGradesUpload(rows);
+        emit on_completedGradesUpload(unsentRows);
         return QString();
     }
     if (config.Canvas_UploadScoreInBulk) {
@@ -1259,9 +1257,7 @@ const QString CanvasIntegrator::uploadGrades(QMap<int, QStringList> scores, QMap
         if (sent == 2)
             return QString();
         row = gradeRows.size() + 1;
-        const QList<QStringList> rows = notEnrolledRows;
-        notEnrolledRows.clear();
-        emit on_completedGradesUpload(rows);
+        emit on_completedGradesUpload(unsentRows);
         return QString();
     }
     const UploadRow &next = uploadRows.at(uploadRowIndex);
@@ -1272,6 +1268,7 @@ const QString CanvasIntegrator::uploadGrades(QMap<int, QStringList> scores, QMap
         ++row;
     }
     ++uploadRowIndex;
+    ++scoresSent;
     uploadStudentScore(next.assignmentId.trimmed(), next.studentId.trimmed(), next.score.trimmed());
     return QString();
 }
@@ -1280,10 +1277,8 @@ void CanvasIntegrator::requestFinished(QString body)
 {
     if (requestMode == 1) {
         // After the last score, the students Canvas has no id for.
-        QList<QStringList> rows;
-        if (uploadRowIndex >= uploadRows.size())
-            rows.swap(notEnrolledRows);
-        emit on_completedGradesUpload(rows);
+        emit on_completedGradesUpload(uploadRowIndex >= uploadRows.size() ? unsentRows
+                                                                          : QList<QStringList>());
         return;
     }
     if (requestMode == 2)

@@ -206,7 +206,6 @@ private:
     QHash<QString, Assignment> existingAssignments;
     QHash<QString, QString> assignmentIds;
     QList<UploadRow> uploadRows;
-    QList<QStringList> notEnrolledRows;
     int assignmentColumn = 4;
     int uploadRowIndex = 0;
     double progressStep = 0;

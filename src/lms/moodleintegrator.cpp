@@ -294,9 +294,11 @@ const QString MoodleIntegrator::uploadGrades(QMap<int, QStringList> scores, QMap
     requestMode = 1;
     QString document = formatGradesForUpload(scores, sessions, courseId, row, maxUsers, lmsStudentIdMap);
     if (document.trimmed().isEmpty()) {
-        emit on_noScoresToUpload();
+        if (!reportHeldBack())
+            emit on_noScoresToUpload();
         return noDataToUploadText;
     }
+    lastBatchSent = row >= scores.size();
     QMap<QString, QString> fields = credentials(QStringLiteral("post"));
     fields.insert(QStringLiteral("_xml"), document.remove(QLatin1Char('\n')).trimmed());
     return communication.post(requestUrl(site.gradebookPath + courseId), fields,
@@ -367,7 +369,7 @@ void MoodleIntegrator::requestFinishedForUploadScores(QString reply)
     const QString text = accepted(communication) || reply != forbidden
                              ? reply
                              : QString::number(communication.httpStatus) + forbiddenTail;
-    const QList<QStringList> rows = parseUploadResponse(text);
+    const QList<QStringList> rows = withHeldBack(parseUploadResponse(text));
     BXDEBUG << "upload reply: status" << communication.httpStatus << "bytes" << reply.size() << "rows"
             << rows.size();
     emit on_completedGradesUpload(rows);
