@@ -266,7 +266,10 @@ const QMap<QString, QString> MoodleIntegrator::formatCourseRoster(QString reply,
             lines.insert(login, line);
             idsByLogin.insert(login.toLower(), QStringList{id});
             idByLogin.insert(login.toLower(), id);
-            loginById.insert(id, login.toLower());
+            // No login goes under an empty id: an upload reply naming none
+            // names nobody.
+            if (!id.trimmed().isEmpty())
+                loginById.insert(id, login.toLower());
             const QStringList remotes = member.attribute(QStringLiteral("clickerid")).split(QLatin1Char(','));
             for (const QString &remote : remotes) {
                 const QString cleaned = PeerText::withoutControls(remote).trimmed().toUpper();
