@@ -462,8 +462,8 @@ void SyncLMS::completedGradesUpload(QList<QStringList> errorList)
     if (!errorRows.isEmpty() && errorRows == client->unsentRows) {
         // Everything sent went; the report names the students left out.
         BXDEBUG << "LMS sync:" << client->scoresSent << "scores sent," << errorRows.size() << "held back";
-        finishUpload(tr("%1 scores uploaded successfully. %2 not sent: the roster has no LMS id for their "
-                        "students (see the transmission report).")
+        finishUpload(tr("Scores uploaded successfully: %1 sent, %2 not sent (the roster has no LMS id for "
+                        "their students; the transmission report names them).")
                          .arg(client->scoresSent)
                          .arg(errorRows.size()),
                      Qt::AlignLeft | Qt::AlignVCenter, true);

@@ -324,7 +324,7 @@ private slots:
                                       sync->transmissionReport()->rows.value(0).value(3), leftOut,
                                       sync->transmissionReport()->rows.value(0).value(5)}}));
         QVERIFY(!sync->transmissionReport()->rows.value(0).value(3).isEmpty());
-        QVERIFY2(detail().startsWith(QLatin1String("2 scores uploaded successfully. 1 not sent")),
+        QVERIFY2(detail().startsWith(QLatin1String("Scores uploaded successfully: 2 sent, 1 not sent")),
                  qPrintable(detail()));
     }
 
