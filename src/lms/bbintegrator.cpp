@@ -36,7 +36,7 @@ const QString BBIntegrator::notVerifiedText = QStringLiteral(
 const QString BBIntegrator::noDataToUploadText = QStringLiteral("No data found to upload.");
 const QString BBIntegrator::rosterErrorTitle = QStringLiteral("Roster Download Error");
 const QString BBIntegrator::noRosterText = QStringLiteral("No roster found");
-const QString BBIntegrator::memberElement = QStringLiteral("member");
+const QString BBIntegrator::idAttribute = QStringLiteral("id");
 
 namespace {
 
@@ -251,12 +251,20 @@ const QMap<QString, QString> BBIntegrator::formatCourseRoster(QString reply, QMa
         BXWARNING << "Blackboard roster reply does not parse:" << reply.size() << "characters";
         return lines;
     }
-    // Only member elements are members: anything else the reply holds
-    // would make a row without a user name.
+    // An entry is known by its attributes, whatever its element is called
+    // (a "user", a prefixed "bb:member"); one without an id would make a
+    // row without a user name.
     QList<QDomElement> members;
-    for (QDomElement member = document.documentElement().firstChildElement(memberElement); !member.isNull();
-         member = member.nextSiblingElement(memberElement))
-        members << member;
+    int withoutId = 0;
+    for (QDomElement member = document.documentElement().firstChildElement(); !member.isNull();
+         member = member.nextSiblingElement()) {
+        if (member.hasAttribute(idAttribute))
+            members << member;
+        else
+            ++withoutId;
+    }
+    if (withoutId > 0)
+        BXWARNING << "Blackboard roster reply: skipped" << withoutId << "elements without an id";
     const QString count = QString::number(members.size());
     emit on_receivedRosterData(count);
 
@@ -266,7 +274,7 @@ const QMap<QString, QString> BBIntegrator::formatCourseRoster(QString reply, QMa
         const bool student =
             member.attribute(QStringLiteral("userType"), QStringLiteral("S")).toUpper().trimmed() ==
             QLatin1String("S");
-        const QString id = PeerText::withoutControls(member.attribute(QStringLiteral("id")));
+        const QString id = PeerText::withoutControls(member.attribute(idAttribute));
         if (student && id.trimmed().isEmpty())
             ++withoutUserName;
         if (student && !id.trimmed().isEmpty()) {
@@ -326,9 +334,11 @@ const QString BBIntegrator::uploadGrades(QMap<int, QStringList> scores, QMap<int
     requestMode = 1;
     QString document = formatGradesForUpload(scores, sessions, courseId, row, maxUsers, {});
     if (document.trimmed().isEmpty()) {
-        emit on_noScoresToUpload();
+        if (!reportHeldBack())
+            emit on_noScoresToUpload();
         return noDataToUploadText;
     }
+    lastBatchSent = row >= scores.size();
     // The writer indents one blank per level, two levels deep.
     document.remove(QLatin1Char('\n'))
         .replace(QLatin1String("> <"), QLatin1String("><"))
@@ -348,7 +358,7 @@ const QString BBIntegrator::uploadGrades(QMap<int, QStringList> scores, QMap<int
         emit on_errReturnedGradesUpload(QNetworkReply::UnknownContentError, failure);
         return failure;
     }
-    emit on_completedGradesUpload(parseUploadResponse(xml));
+    emit on_completedGradesUpload(withHeldBack(parseUploadResponse(xml)));
     return xml;
 }
 
@@ -375,7 +385,7 @@ void BBIntegrator::requestFinishedForUploadScores(QString reply)
         emit on_errReturnedGradesUpload(QNetworkReply::UnknownContentError, failure);
         return;
     }
-    emit on_completedGradesUpload(parseUploadResponse(xml));
+    emit on_completedGradesUpload(withHeldBack(parseUploadResponse(xml)));
 }
 
 void BBIntegrator::requestFinished(QString body)

@@ -67,8 +67,8 @@ public:
     static const QString noDataToUploadText;
     static const QString rosterErrorTitle;
     static const QString noRosterText;
-    // The roster reply's element of one course member.
-    static const QString memberElement;
+    // The attribute that makes a child of the roster reply a course member.
+    static const QString idAttribute;
 
 public slots:
     void requestFinished(QString body) override;

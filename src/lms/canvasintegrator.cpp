@@ -17,6 +17,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <limits>
+
 const QString CanvasIntegrator::rosterFileName = QStringLiteral("roster_canvas.csv");
 const QString CanvasIntegrator::rosterHeader = QStringLiteral("Student,ID,SIS User ID,SIS Login ID,Section ");
 const QString CanvasIntegrator::rosterPointsLine =
@@ -176,17 +178,42 @@ bool CanvasIntegrator::isThrottled(const HttpCommunication &request)
                                           request.returnData.contains(text, Qt::CaseInsensitive));
 }
 
+qint64 CanvasIntegrator::retryAfterMs(const QString &value, const QDateTime &now)
+{
+    const QString after = value.trimmed();
+    if (isDigits(after)) {
+        // Leading zeros are allowed; more digits than this are longer than any wait.
+        QString digits = after;
+        while (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
+            digits.remove(0, 1);
+        return digits.size() > 9 ? std::numeric_limits<qint64>::max() : digits.toLongLong() * 1000;
+    }
+    // The HTTP-date forms: IMF-fixdate, the obsolete RFC 850 form with a
+    // two-digit year, and asctime, whose one-digit day is padded with a blank.
+    const QString text = after.simplified();
+    const QLocale c = QLocale::c();
+    QDateTime when = c.toDateTime(text, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    if (!when.isValid()) {
+        // Its day name is read after the century is known.
+        const int comma = text.indexOf(QLatin1String(", "));
+        when = c.toDateTime(text.mid(comma + 2), QStringLiteral("dd-MMM-yy HH:mm:ss 'GMT'"));
+        // A two-digit year more than 50 years ahead is the last one past.
+        while (when.isValid() && when.date().year() + 100 <= now.date().year() + 50)
+            when = when.addYears(100);
+        if (when.isValid() && c.dayName(when.date().dayOfWeek()) != text.left(comma))
+            when = QDateTime();
+    }
+    if (!when.isValid())
+        when = c.toDateTime(text, QStringLiteral("ddd MMM d HH:mm:ss yyyy"));
+    if (!when.isValid())
+        return -1;
+    when.setTimeSpec(Qt::UTC);
+    return qMax<qint64>(0, now.msecsTo(when));
+}
+
 int CanvasIntegrator::throttleDelay(const HttpCommunication &request, int retry, int baseMs)
 {
-    const QString after = request.retryAfter.trimmed();
-    qint64 ms = -1;
-    if (isDigits(after)) {
-        ms = after.size() > 6 ? qint64(maxRetryAfterMs) : after.toLongLong() * 1000;
-    } else if (!after.isEmpty()) {
-        const QDateTime when = QDateTime::fromString(after, Qt::RFC2822Date);
-        if (when.isValid())
-            ms = qMax<qint64>(0, QDateTime::currentDateTimeUtc().msecsTo(when));
-    }
+    qint64 ms = retryAfterMs(request.retryAfter, QDateTime::currentDateTimeUtc());
     if (ms < 0)
         ms = qint64(baseMs) << qBound(0, retry - 1, 16);
     return int(qMin<qint64>(ms, maxRetryAfterMs));
@@ -499,12 +526,17 @@ QString CanvasIntegrator::downloadRoster(const QString &folder, const QString &p
 
     QMap<QString, QString> students;
     QMap<QString, QStringList> unused;
+    rosterReadWhole = true;
     for (const QString &body : pages.bodies) {
         ++pagesProcessed;
         const QMap<QString, QString> some =
             formatCourseRoster(QStringLiteral("{\"Roster\":") + body + QLatin1Char('}'), unused);
         for (auto it = some.constBegin(); it != some.constEnd(); ++it)
             students.insert(it.key(), it.value());
+    }
+    if (!rosterReadWhole) {
+        BXWARNING << "Canvas roster: an enrollment names no user id; nothing written";
+        return noStudentEnrollmentText;
     }
     // The registration searches wait too: a cancel may come meanwhile.
     if (getFlag())
@@ -545,7 +577,10 @@ const QMap<QString, QString> CanvasIntegrator::formatCourseRoster(QString reply,
         for (const QJsonValue &value : enrollments) {
             const QJsonObject enrollment = value.toObject();
             const QJsonObject user = enrollment.value(QStringLiteral("user")).toObject();
-            const QString uid = idText(user.value(QStringLiteral("id")));
+            const QString uid = userIdOf(enrollment);
+            // Whoever it is, a roster without them is not the course's.
+            if (uid.isEmpty())
+                rosterReadWhole = false;
             if (enrollment.value(QStringLiteral("role"))
                         .toString()
                         .compare(studentRole, Qt::CaseInsensitive) == 0 &&
@@ -623,6 +658,7 @@ void CanvasIntegrator::searchRegistrations(const QStringList &userIds)
 namespace {
 
 const QString notAvailable = QStringLiteral("NV");
+const QString submissionsUnreadableText = QStringLiteral("the submissions could not be read");
 const QString scoreComment = QStringLiteral("ballotix polling scores");
 
 bool readNumber(const QString &text, double &value)
@@ -824,7 +860,7 @@ bool CanvasIntegrator::getAllSubmission(QStringList &pages)
         const Pages some = getPages(apiUrl(path), false, {});
         if (some.failed) {
             BXWARNING << "Canvas upload: a page of the submissions failed";
-            refuseUpload({errorRow(serverErrorPrefix + QStringLiteral("the submissions could not be read"))});
+            refuseUpload({errorRow(serverErrorPrefix + submissionsUnreadableText)});
             return false;
         }
         pages << some.bodies;
@@ -832,8 +868,18 @@ bool CanvasIntegrator::getAllSubmission(QStringList &pages)
     return true;
 }
 
-QHash<QString, QHash<QString, double>> CanvasIntegrator::formatAllSubmission(const QStringList &pages) const
+QString CanvasIntegrator::userIdOf(const QJsonObject &item)
 {
+    const QString id = idText(item.value(QStringLiteral("user_id")));
+    return id.isEmpty() ? idText(item.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")))
+                        : id;
+}
+
+QHash<QString, QHash<QString, double>> CanvasIntegrator::formatAllSubmission(const QStringList &pages,
+                                                                             bool *whole) const
+{
+    if (whole)
+        *whole = true;
     QHash<QString, QHash<QString, double>> scores;
     for (const QString &page : pages) {
         const QJsonArray list = parsedObject(QStringLiteral("{\"Submission\":") + page + QLatin1Char('}'))
@@ -842,7 +888,10 @@ QHash<QString, QHash<QString, double>> CanvasIntegrator::formatAllSubmission(con
         for (const QJsonValue &value : list) {
             const QJsonObject submission = value.toObject();
             const QString assignment = idText(submission.value(QStringLiteral("assignment_id")));
-            const QString user = idText(submission.value(QStringLiteral("user_id")));
+            const QString user = userIdOf(submission);
+            // A score of nobody known could be a higher one overwritten.
+            if (user.isEmpty() && whole)
+                *whole = false;
             if (!assignment.isEmpty() && !user.isEmpty())
                 scores[assignment][user] = submission.value(QStringLiteral("score")).toDouble(0);
         }
@@ -951,7 +1000,7 @@ void CanvasIntegrator::syncNextAssignment()
 void CanvasIntegrator::finishAssignments()
 {
     buildUploadRows();
-    if (uploadRows.isEmpty() && notEnrolledRows.isEmpty()) {
+    if (uploadRows.isEmpty() && unsentRows.isEmpty()) {
         emit on_noScoresToUpload();
         return;
     }
@@ -976,7 +1025,7 @@ void CanvasIntegrator::takeAssignmentReply(const QString &body)
 void CanvasIntegrator::buildUploadRows()
 {
     uploadRows.clear();
-    notEnrolledRows.clear();
+    unsentRows.clear();
     progressValue = 0;
     const bool absent = gradebook && gradebook->getUploadAbsentAsZero();
     const bool zero = gradebook && gradebook->getUploadZeroAsZero();
@@ -1003,15 +1052,14 @@ void CanvasIntegrator::buildUploadRows()
                 continue;
             // A login the roster has no Canvas id for goes nowhere.
             if (user.isEmpty()) {
-                notEnrolledRows << errorRow(notEnrolledText, QString(), sessionNameOf(c),
-                                            it.value().at(2).trimmed(), score);
+                holdBack(sessionNameOf(c), it.value().at(2).trimmed(), score);
                 continue;
             }
             uploadRows << UploadRow{assignmentId, user, score};
         }
     }
     progressStep = uploadRows.isEmpty() ? 0 : double(gradeRows.size()) / double(uploadRows.size());
-    BXDEBUG << "Canvas upload:" << uploadRows.size() << "scores to send," << notEnrolledRows.size()
+    BXDEBUG << "Canvas upload:" << uploadRows.size() << "scores to send," << unsentRows.size()
             << "without a Canvas id";
 }
 
@@ -1055,6 +1103,7 @@ bool CanvasIntegrator::uploadStudentScore(const QString &assignmentId, const QMa
     lastProgressUrl = progressUrl;
     if (gradebook)
         gradebook->saveLmsProgressIdentifier(progressUrl);
+    scoresSent += grades.size();
     return true;
 }
 
@@ -1172,8 +1221,16 @@ const QString CanvasIntegrator::uploadGrades(QMap<int, QStringList> scores, QMap
             QStringList pages;
             if (!getAllSubmission(pages))
                 return QString();
-            if (!pages.isEmpty())
-                refused = compareExistingScores(formatAllSubmission(pages));
+            if (!pages.isEmpty()) {
+                bool whole = true;
+                const QHash<QString, QHash<QString, double>> held = formatAllSubmission(pages, &whole);
+                if (!whole) {
+                    BXWARNING << "Canvas upload: a submission names no user id";
+                    refuseUpload({errorRow(serverErrorPrefix + submissionsUnreadableText)});
+                    return QString();
+                }
+                refused = compareExistingScores(held);
+            }
         }
         if (!refused.isEmpty()) {
             refuseUpload(refused);
@@ -1186,9 +1243,7 @@ const QString CanvasIntegrator::uploadGrades(QMap<int, QStringList> scores, QMap
     if (uploadRowIndex >= uploadRows.size()) {
         row = gradeRows.size() + 1;
         // The students Canvas has no id for are the only rows left to show.
-        const QList<QStringList> rows = notEnrolledRows;
-        notEnrolledRows.clear();
-        emit on_completedGradesUpload(rows);
+        emit on_completedGradesUpload(unsentRows);
         return QString();
     }
     if (config.Canvas_UploadScoreInBulk) {
@@ -1202,9 +1257,7 @@ const QString CanvasIntegrator::uploadGrades(QMap<int, QStringList> scores, QMap
         if (sent == 2)
             return QString();
         row = gradeRows.size() + 1;
-        const QList<QStringList> rows = notEnrolledRows;
-        notEnrolledRows.clear();
-        emit on_completedGradesUpload(rows);
+        emit on_completedGradesUpload(unsentRows);
         return QString();
     }
     const UploadRow &next = uploadRows.at(uploadRowIndex);
@@ -1215,6 +1268,7 @@ const QString CanvasIntegrator::uploadGrades(QMap<int, QStringList> scores, QMap
         ++row;
     }
     ++uploadRowIndex;
+    ++scoresSent;
     uploadStudentScore(next.assignmentId.trimmed(), next.studentId.trimmed(), next.score.trimmed());
     return QString();
 }
@@ -1223,10 +1277,8 @@ void CanvasIntegrator::requestFinished(QString body)
 {
     if (requestMode == 1) {
         // After the last score, the students Canvas has no id for.
-        QList<QStringList> rows;
-        if (uploadRowIndex >= uploadRows.size())
-            rows.swap(notEnrolledRows);
-        emit on_completedGradesUpload(rows);
+        emit on_completedGradesUpload(uploadRowIndex >= uploadRows.size() ? unsentRows
+                                                                          : QList<QStringList>());
         return;
     }
     if (requestMode == 2)

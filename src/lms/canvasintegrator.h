@@ -4,6 +4,7 @@
 #include "lms/lmsintegrator.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QMap>
@@ -14,6 +15,8 @@
 #include <QVariant>
 
 #include <functional>
+
+class QDateTime;
 
 class QEventLoop;
 
@@ -97,6 +100,9 @@ public:
     // before the retry-th resend (from 1).
     static bool isThrottled(const HttpCommunication &request);
     static int throttleDelay(const HttpCommunication &request, int retry, int baseMs);
+    // The wait a Retry-After value asks for, in ms from now: delay-seconds or
+    // an HTTP-date in any of its three forms; -1 when it reads as neither.
+    static qint64 retryAfterMs(const QString &value, const QDateTime &now);
 
     static const QString rosterFileName;
     static const QString rosterHeader;
@@ -123,7 +129,13 @@ public:
     // Name -> assignment of one search page wrapped as {"Assignments": page}.
     QHash<QString, Assignment> parseAssignments(const QString &reply) const;
     // Assignment id -> Canvas user id -> score of the submissions pages.
-    QHash<QString, QHash<QString, double>> formatAllSubmission(const QStringList &pages) const;
+    // A submission that names its student by neither "user_id" nor
+    // "user.id" clears whole: the pages do not read.
+    QHash<QString, QHash<QString, double>> formatAllSubmission(const QStringList &pages,
+                                                               bool *whole = nullptr) const;
+    // The user id of an enrollment or a submission: "user_id", else the
+    // included user's "id"; empty when it has neither.
+    static QString userIdOf(const QJsonObject &item);
     // The URL of a bulk update's job that has not completed; else empty.
     QString getProgressCheckURL(const QString &reply) const;
 
@@ -194,7 +206,6 @@ private:
     QHash<QString, Assignment> existingAssignments;
     QHash<QString, QString> assignmentIds;
     QList<UploadRow> uploadRows;
-    QList<QStringList> notEnrolledRows;
     int assignmentColumn = 4;
     int uploadRowIndex = 0;
     double progressStep = 0;
@@ -208,6 +219,8 @@ private:
     QMap<QString, QString> remoteIdMap;
     // Canvas user id -> the key the remote-ID file gets for that student.
     QMap<QString, QString> usernameMap;
+    // Cleared by an enrollment without a user id: the roster does not read.
+    bool rosterReadWhole = true;
     int pageCount = 0;
     int pagesProcessed = 0;
     int enrollmentsProcessed = 0;

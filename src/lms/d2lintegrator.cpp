@@ -4,6 +4,7 @@
 #include "core/csvfields.h"
 #include "core/logs.h"
 #include "gradebook/model/coursegradebook.h"
+#include "gradebook/model/lmsstudentmaps.h"
 #include "lms/peertext.h"
 
 #include <QCryptographicHash>
@@ -705,6 +706,15 @@ bool D2LIntegrator::isCountingRow(int row) const
            !cells.value(2).trimmed().startsWith(QLatin1Char('#')) && !cells.value(3).trimmed().isEmpty();
 }
 
+QString D2LIntegrator::studentKeyOf(int row) const
+{
+    // The table holds the D2L user id, or the login where the roster gave
+    // none there (SIS ids on, or no Identifier): the roster's then.
+    const QString cell = uploadTable.value(row).value(2).trimmed();
+    const auto login = lmsStudentIdMap.constFind(cell.toLower());
+    return login == lmsStudentIdMap.constEnd() ? cell : login.value().trimmed();
+}
+
 bool D2LIntegrator::cellCounts(const QString &cell) const
 {
     const bool absentAsZero = gradebook && gradebook->getUploadAbsentAsZero();
@@ -726,6 +736,7 @@ const QString D2LIntegrator::uploadGrades(QMap<int, QStringList> scores, QMap<in
         if (rowIndex < gradeValueRows.size()) {
             const QStringList value = gradeValueRows.at(rowIndex);
             uploadGradeValue(value.value(0).trimmed(), value.value(1).trimmed(), value.value(2).trimmed());
+            ++scoresSent;
             if (progressStep > 0) {
                 progressValue += progressStep;
                 row = int(progressValue);
@@ -735,7 +746,7 @@ const QString D2LIntegrator::uploadGrades(QMap<int, QStringList> scores, QMap<in
             ++rowIndex;
         } else {
             row = uploadTable.size() + 1;
-            emit on_completedGradesUpload({});
+            emit on_completedGradesUpload(unsentRows);
         }
         return QString();
     }
@@ -867,7 +878,10 @@ bool D2LIntegrator::getAllSubmissions()
     for (auto it = uploadTable.constBegin(); it != uploadTable.constEnd(); ++it) {
         if (!isCountingRow(it.key()))
             continue;
-        const QString student = it.value().value(2).trimmed();
+        // A student without a D2L id gets nothing sent; nothing to read.
+        const QString student = studentKeyOf(it.key());
+        if (student.isEmpty())
+            continue;
         QString path = studentValuesPath;
         path.replace(QStringLiteral(":courseid:"), segment(uploadCourseId));
         path.replace(QStringLiteral(":studentid:"), segment(student));
@@ -908,7 +922,7 @@ QList<QStringList> D2LIntegrator::checkExistingScores()
         for (auto it = uploadTable.constBegin(); it != uploadTable.constEnd(); ++it) {
             if (it.key() < 1)
                 continue;
-            const QString student = it.value().value(2).trimmed();
+            const QString student = studentKeyOf(it.key());
             const QString score = it.value().value(c).trimmed();
             const double lmsPoints = existingGradeValues.value(id).value(student, 0);
             if (tableNumber(score) < lmsPoints)
@@ -960,7 +974,8 @@ void D2LIntegrator::startGradeValues()
     requestMode = 1;
     buildGradeValueRows();
     if (gradeValueRows.isEmpty()) {
-        emit on_noScoresToUpload();
+        if (!reportHeldBack())
+            emit on_noScoresToUpload();
         return;
     }
     rowIndex = 0;
@@ -992,6 +1007,7 @@ void D2LIntegrator::updateGradeObject(const QString &name, const QString &points
 void D2LIntegrator::buildGradeValueRows()
 {
     gradeValueRows.clear();
+    unsentRows.clear();
     progressValue = 0;
     const QStringList captions = uploadTable.value(0);
     for (auto it = uploadTable.constBegin(); it != uploadTable.constEnd(); ++it) {
@@ -1009,10 +1025,18 @@ void D2LIntegrator::buildGradeValueRows()
             if (id.isEmpty())
                 continue;
             const QString cell = it.value().value(c);
+            QString score;
             if (cellCounts(cell))
-                gradeValueRows << QStringList{id, it.value().value(2).trimmed(), cell};
+                score = cell;
             else if (config.UploadUnAvailableScoresAsZero)
-                gradeValueRows << QStringList{id, it.value().value(2).trimmed(), QStringLiteral("0")};
+                score = QStringLiteral("0");
+            else
+                continue;
+            const QString student = studentKeyOf(it.key());
+            if (student.isEmpty())
+                holdBack(name.trimmed(), it.value().value(2).trimmed(), score);
+            else
+                gradeValueRows << QStringList{id, student, score};
         }
     }
     progressStep = gradeValueRows.isEmpty() ? 0 : double(uploadTable.size()) / gradeValueRows.size();
@@ -1047,7 +1071,8 @@ void D2LIntegrator::requestFinished(QString body)
         return;
     }
     if (requestMode == 1) {
-        emit on_completedGradesUpload({});
+        // After the last value, the students without a D2L id.
+        emit on_completedGradesUpload(rowIndex >= gradeValueRows.size() ? unsentRows : QList<QStringList>());
         return;
     }
     processGradeObjects(QStringLiteral("{\"Assignments\":") + body + QLatin1Char('}'));

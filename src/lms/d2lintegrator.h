@@ -140,6 +140,8 @@ private:
     // The upload's steps, in the order they run.
     bool isCountingRow(int row) const;
     bool cellCounts(const QString &cell) const;
+    // The D2L user id of an upload table row; empty when the roster has none.
+    QString studentKeyOf(int row) const;
     int checkScoresToUpload() const;
     // Ends the upload with the error signal when a required read failed.
     bool failedRead(const Pages &pages);

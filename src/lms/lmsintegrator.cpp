@@ -36,6 +36,7 @@ const QString LMSIntegrator::pointsPossibleLessText =
     QStringLiteral("Uploaded points possible less than existing points possible in LMS");
 const QString LMSIntegrator::scoreLessText = QStringLiteral("Uploaded score less than existing score in LMS");
 const QString LMSIntegrator::notEnrolledText = QStringLiteral("Student(s) not enrolled in LMS");
+const QString LMSIntegrator::noLmsIdText = QStringLiteral("No LMS id in the roster");
 const QString LMSIntegrator::existingAssignmentText =
     QStringLiteral("Error: upload score with exist assignment");
 const QString LMSIntegrator::defaultPointsPossible = QStringLiteral("100");
@@ -132,6 +133,36 @@ LMSIntegrator::LMSIntegrator(CourseGradebook *gradebook, AdminWizardConfig confi
                              QObject *parent)
     : QObject(parent), config(std::move(config)), lmsIndex(lmsIndex), gradebook(gradebook)
 {
+}
+
+void LMSIntegrator::resetUploadTally()
+{
+    unsentRows.clear();
+    scoresSent = 0;
+}
+
+void LMSIntegrator::holdBack(const QString &session, const QString &student, const QString &score)
+{
+    const QStringList row{QStringLiteral("1"), notEnrolledText, noLmsIdText, session, student, score};
+    if (!unsentRows.contains(row))
+        unsentRows << row;
+}
+
+bool LMSIntegrator::reportHeldBack()
+{
+    if (unsentRows.isEmpty())
+        return false;
+    BXDEBUG << "upload:" << scoresSent << "scores sent," << unsentRows.size()
+            << "held back without an LMS id";
+    emit on_completedGradesUpload(unsentRows);
+    return true;
+}
+
+QList<QStringList> LMSIntegrator::withHeldBack(QList<QStringList> rows) const
+{
+    if (lastBatchSent || !rows.isEmpty())
+        rows << unsentRows;
+    return rows;
 }
 
 bool LMSIntegrator::setFlag(bool value)
@@ -299,34 +330,53 @@ const QString LMSIntegrator::formatGradesForUpload(QMap<int, QStringList> scores
         return (readNumber(cell, value) && value > 0) || config.UploadUnAvailableScoresAsZero;
     };
 
+    // The user of a row with what it would send; held back, and no user,
+    // when the row's student has no LMS id.
+    const auto userOf = [&](const QStringList &cells) {
+        UploadUser user;
+        if (!eligible(cells))
+            return user;
+        for (int c = 4; c < cells.size(); ++c) {
+            if (!uploaded(cells.at(c)))
+                continue;
+            const QString key = header.value(c).trimmed();
+            LineItem item;
+            item.name = fetchSessionName(key, sessions);
+            item.pointsPossible = fetchSessionPointsPossible(key, sessions);
+            double value = 0;
+            item.score = twoDecimals(readNumber(cells.at(c), value) ? value : 0);
+            user.items << item;
+        }
+        if (user.items.isEmpty())
+            return user;
+        user.id = lmsIdentifier(cells.at(2), lmsIds);
+        if (user.id.isEmpty()) {
+            for (const LineItem &item : qAsConst(user.items))
+                holdBack(item.name, cells.at(2).trimmed(), item.score);
+            user.items.clear();
+        }
+        return user;
+    };
+
     QList<UploadUser> users;
     QMap<QString, QString> sessionPointsByName;
-    bool dataFound = false;
     while (row <= last && users.size() < maxUsers) {
-        const QStringList cells = scores.value(row);
-        if (eligible(cells)) {
-            UploadUser user;
-            for (int c = 4; c < cells.size(); ++c) {
-                if (!uploaded(cells.at(c)))
-                    continue;
-                const QString key = header.value(c).trimmed();
-                LineItem item;
-                item.name = fetchSessionName(key, sessions);
-                item.pointsPossible = fetchSessionPointsPossible(key, sessions);
-                double value = 0;
-                item.score = twoDecimals(readNumber(cells.at(c), value) ? value : 0);
+        const UploadUser user = userOf(scores.value(row));
+        if (!user.items.isEmpty()) {
+            for (const LineItem &item : user.items)
                 sessionPointsByName.insert(item.name, item.pointsPossible);
-                user.items << item;
-                dataFound = true;
-            }
-            if (!user.items.isEmpty()) {
-                user.id = lmsIdentifier(cells.at(2), lmsIds);
-                users << user;
-            }
+            users << user;
         }
         ++row;
     }
-    if (!dataFound)
+
+    // The caller stops when nothing further would be sent.
+    bool more = false;
+    for (int r = row; r <= last && !more; ++r)
+        more = !userOf(scores.value(r)).items.isEmpty();
+    if (!more)
+        row = scores.size();
+    if (users.isEmpty())
         return QString();
 
     if (config.UploadUnRegisteredStudentsAsZero && gradebook) {
@@ -334,23 +384,16 @@ const QString LMSIntegrator::formatGradesForUpload(QMap<int, QStringList> scores
         for (const CardData &card : unregistered) {
             UploadUser user;
             user.id = lmsIdentifier(card.getStudentID(), lmsIds);
+            // Zeros of nobody are no zeros at all.
+            if (user.id.isEmpty())
+                continue;
             for (auto it = sessionPointsByName.cbegin(); it != sessionPointsByName.cend(); ++it)
                 user.items << LineItem{it.key(), it.value(), twoDecimals(0)};
             users << user;
         }
     }
-
-    // The caller stops when nothing further would be sent.
-    bool more = false;
-    for (int r = row; r <= last && !more; ++r) {
-        const QStringList cells = scores.value(r);
-        if (!eligible(cells))
-            continue;
-        for (int c = 4; c < cells.size() && !more; ++c)
-            more = uploaded(cells.at(c));
-    }
-    if (!more)
-        row = scores.size();
+    for (const UploadUser &user : qAsConst(users))
+        scoresSent += user.items.size();
     return gradeDocument(courseId, users);
 }
 

@@ -79,6 +79,15 @@ public:
     // cannot be written.
     bool writeTextFile(QString path, QString text);
 
+    // What an upload leaves out: a score whose student the roster gives no
+    // LMS id is never sent (the LMS would file it under nobody); its row
+    // (number, notEnrolledText, noLmsIdText, session, student, score) is
+    // reported with the last completion. The sync dialog resets the tally
+    // before each upload and tells the instructor how many scores went.
+    void resetUploadTally();
+    QList<QStringList> unsentRows;
+    int scoresSent = 0;
+
     static const QString courseNameSeparator;
     static const QString courseIdAttribute;
     static const QString courseNameAttribute;
@@ -94,6 +103,8 @@ public:
     static const QString pointsPossibleLessText;
     static const QString scoreLessText;
     static const QString notEnrolledText;
+    // The detail of a score held back for want of an LMS id.
+    static const QString noLmsIdText;
     static const QString existingAssignmentText;
     static const QString defaultPointsPossible;
     // The one row of an upload reply that is neither empty nor XML.
@@ -130,10 +141,21 @@ public:
     // sync dialog then looks nothing up.
     bool rosterFailed = false;
     QString uploadSectionId;
+    // The plug-in clients: whether the pending upload request is the last.
+    bool lastBatchSent = false;
     // Per-request state of a client.
     QMap<int, QStringList> requestRows;
     QMap<int, QStringList> requestColumns;
     QString requestText;
+
+protected:
+    // Records a held-back score once.
+    void holdBack(const QString &session, const QString &student, const QString &score);
+    // Reports the held-back scores as the upload's end; false when none.
+    bool reportHeldBack();
+    // A plug-in reply's rows, with the held-back scores when the upload
+    // ends with it: its last batch, or rows that stop the dialog.
+    QList<QStringList> withHeldBack(QList<QStringList> rows) const;
 
 signals:
     void on_startedRosterDownload();

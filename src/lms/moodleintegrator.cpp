@@ -266,7 +266,10 @@ const QMap<QString, QString> MoodleIntegrator::formatCourseRoster(QString reply,
             lines.insert(login, line);
             idsByLogin.insert(login.toLower(), QStringList{id});
             idByLogin.insert(login.toLower(), id);
-            loginById.insert(id, login.toLower());
+            // No login goes under an empty id: an upload reply naming none
+            // names nobody.
+            if (!id.trimmed().isEmpty())
+                loginById.insert(id, login.toLower());
             const QStringList remotes = member.attribute(QStringLiteral("clickerid")).split(QLatin1Char(','));
             for (const QString &remote : remotes) {
                 const QString cleaned = PeerText::withoutControls(remote).trimmed().toUpper();
@@ -294,9 +297,11 @@ const QString MoodleIntegrator::uploadGrades(QMap<int, QStringList> scores, QMap
     requestMode = 1;
     QString document = formatGradesForUpload(scores, sessions, courseId, row, maxUsers, lmsStudentIdMap);
     if (document.trimmed().isEmpty()) {
-        emit on_noScoresToUpload();
+        if (!reportHeldBack())
+            emit on_noScoresToUpload();
         return noDataToUploadText;
     }
+    lastBatchSent = row >= scores.size();
     QMap<QString, QString> fields = credentials(QStringLiteral("post"));
     fields.insert(QStringLiteral("_xml"), document.remove(QLatin1Char('\n')).trimmed());
     return communication.post(requestUrl(site.gradebookPath + courseId), fields,
@@ -367,7 +372,7 @@ void MoodleIntegrator::requestFinishedForUploadScores(QString reply)
     const QString text = accepted(communication) || reply != forbidden
                              ? reply
                              : QString::number(communication.httpStatus) + forbiddenTail;
-    const QList<QStringList> rows = parseUploadResponse(text);
+    const QList<QStringList> rows = withHeldBack(parseUploadResponse(text));
     BXDEBUG << "upload reply: status" << communication.httpStatus << "bytes" << reply.size() << "rows"
             << rows.size();
     emit on_completedGradesUpload(rows);

@@ -439,6 +439,7 @@ void SyncLMS::startUploadingScores()
     client->uploadToSection = toSection;
     client->uploadSectionId = toSection ? sectionId : QString();
     BXDEBUG << "LMS sync: uploading" << totalStudents << "rows";
+    client->resetUploadTally();
     const QString result =
         client->uploadGrades(gradeRows, pointsRows, uploadCourseId, currentStudent, uploadStep, false);
     // A refusal already opened the report with its rows.
@@ -456,6 +457,18 @@ void SyncLMS::completedGradesUpload(QList<QStringList> errorList)
         ui->progressBar->setValue(currentStudent);
         ui->lblDetailMsg->setText(tr("Student %1 of %2").arg(currentStudent).arg(totalStudents));
         client->uploadGrades(gradeRows, pointsRows, uploadCourseId, currentStudent, uploadStep, false);
+        return;
+    }
+    if (!errorRows.isEmpty() && errorRows == client->unsentRows) {
+        // Everything sent went; the report names the students left out.
+        BXDEBUG << "LMS sync:" << client->scoresSent << "scores sent," << errorRows.size() << "held back";
+        finishUpload(tr("Scores uploaded successfully: %1 sent, %2 not sent (the roster has no LMS id for "
+                        "their students; the transmission report names them).")
+                         .arg(client->scoresSent)
+                         .arg(errorRows.size()),
+                     Qt::AlignLeft | Qt::AlignVCenter, true);
+        report->rows = errorRows;
+        report->displayTransmissionReportWindow();
         return;
     }
     if (!errorRows.isEmpty()) {

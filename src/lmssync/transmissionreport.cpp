@@ -79,6 +79,7 @@ bool TransmissionReport::fillTable()
             auto *item = new QTableWidgetItem(c == 0 ? position : cells.value(c));
             item->setFlags(item->flags() & ~Qt::ItemIsEditable);
             item->setStatusTip(position);
+            item->setToolTip(item->text());
             item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             tableWidget->setItem(r, c, item);
             items << item;
@@ -87,9 +88,11 @@ bool TransmissionReport::fillTable()
         rowItems.insert(r, items);
     }
     tableWidget->setSortingEnabled(true);
-    // The issue texts are long; the other columns keep their width.
-    if (rowCount > 0)
+    // The issue and detail texts are long; the other columns keep their width.
+    if (rowCount > 0) {
         tableWidget->resizeColumnToContents(1);
+        tableWidget->resizeColumnToContents(2);
+    }
     return true;
 }
 

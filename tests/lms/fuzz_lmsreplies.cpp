@@ -135,8 +135,9 @@ void blackboardRoster(const QString &reply)
 {
     QMap<QString, QStringList> unused;
     const QMap<QString, QString> lines = blackboard->formatCourseRoster(reply, unused);
-    if (lines.size() > reply.count(QStringLiteral("<member")))
-        fail("more Blackboard roster lines than members");
+    // Every entry carries an id attribute, whatever its element.
+    if (lines.size() > reply.count(QStringLiteral("id")))
+        fail("more Blackboard roster lines than entries");
     lineBreaksNothing(lines);
     for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
         if (it.key().trimmed().isEmpty())

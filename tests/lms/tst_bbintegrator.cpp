@@ -490,6 +490,43 @@ private slots:
         QCOMPARE(log.count({"skipped", "1", "without a user name"}), 1);
     }
 
+    // A roster entry is read by its attributes, whatever its element's name
+    // or prefix; an element without an id is skipped and counted in the log.
+    void entriesByTheirAttributes_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::newRow("user elements")
+            << QByteArray("<roster><user userType=\"S\" firstname=\"John\" lastname=\"Smith\" id=\"jsmith\" "
+                          "clickerid=\"1234567A\"/><user userType=\"S\" firstname=\"Ann\" lastname=\"Roe\" "
+                          "id=\"aroe\"/><count total=\"2\"/></roster>");
+        QTest::newRow("prefixed members")
+            << QByteArray("<bb:roster xmlns:bb=\"urn:bb\"><bb:member firstname=\"John\" lastname=\"Smith\" "
+                          "id=\"jsmith\" clickerid=\"1234567A\"/><bb:member userType=\"S\" firstname=\"Ann\" "
+                          "lastname=\"Roe\" id=\"aroe\"/><bb:paging total=\"2\"/></bb:roster>");
+        QTest::newRow("mixed names") << QByteArray(
+            "<roster><member firstname=\"John\" lastname=\"Smith\" id=\"jsmith\" "
+            "clickerid=\"1234567A\"/><student firstname=\"Ann\" lastname=\"Roe\" id=\"aroe\"/>"
+            "<note text=\"two\"/></roster>");
+    }
+    void entriesByTheirAttributes()
+    {
+        QFETCH(QByteArray, xml);
+        startPeer();
+        peer->rosterXml = xml;
+        auto client = makeClient();
+        QSignalSpy total(client.get(), &LMSIntegrator::on_receivedRosterData);
+        MessageBoxAnswerer boxes;
+        LogCapture log;
+        QCOMPARE(downloadRoster(*client, true), QString());
+        QCOMPARE(boxes.seen, QStringList());
+        QCOMPARE(TestFiles::readAll(rosterFile()), QByteArray("Last Name, First Name, Username\n"
+                                                              "Roe, Ann, aroe\n"
+                                                              "Smith, John, jsmith\n"));
+        QCOMPARE(client->getRemoteIDMap(), (QMap<QString, QString>{{"1234567A", "jsmith"}}));
+        QCOMPARE(total.value(0).value(0).toString(), QStringLiteral("2"));
+        QCOMPARE(log.count({"skipped", "1", "without an id"}), 1);
+    }
+
     void uploadNothing()
     {
         startPeer();

@@ -219,6 +219,81 @@ private slots:
         auto client = env->makeClient(config);
         QCOMPARE(client->downloadCourseList(), expected);
     }
+
+    // Retry-After as HTTP writes it: delay-seconds, leading zeros allowed;
+    // an HTTP-date in each of its three forms. The wait without one is the
+    // base of 7 ms; none is longer than the bound.
+    void retryAfterValues_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("ms");
+        QTest::newRow("2") << "2" << 2000;
+        QTest::newRow("leading zeros") << "0000002" << 2000;
+        QTest::newRow("zero") << "0" << 0;
+        QTest::newRow("zeros only") << "00000000" << 0;
+        QTest::newRow("huge") << "99999999999999999999999" << int(CanvasIntegrator::maxRetryAfterMs);
+        QTest::newRow("negative") << "-5" << 7;
+        QTest::newRow("not a number") << "soon" << 7;
+        // Dates far ahead: each form waits the bound.
+        QTest::newRow("asctime, one-digit day")
+            << "Sat Dec  4 00:44:00 2027" << int(CanvasIntegrator::maxRetryAfterMs);
+        QTest::newRow("RFC 850, far")
+            << "Saturday, 04-Dec-27 00:44:00 GMT" << int(CanvasIntegrator::maxRetryAfterMs);
+    }
+    void retryAfterValues()
+    {
+        QFETCH(QString, value);
+        HttpCommunication reply;
+        reply.replyStatus = 429;
+        reply.retryAfter = value;
+        QTEST(CanvasIntegrator::throttleDelay(reply, 1, 7), "ms");
+    }
+    void retryAfterDates_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("IMF-fixdate") << "ddd, dd MMM yyyy HH:mm:ss 'GMT'";
+        QTest::newRow("RFC 850") << "dddd, dd-MMM-yy HH:mm:ss 'GMT'";
+        // The day padded to two places with a blank.
+        QTest::newRow("asctime") << "ddd MMM %1 HH:mm:ss yyyy";
+    }
+    void retryAfterDates()
+    {
+        QFETCH(QString, format);
+        const QDateTime when = QDateTime::currentDateTimeUtc().addSecs(5);
+        HttpCommunication reply;
+        reply.replyStatus = 429;
+        reply.retryAfter =
+            QLocale::c().toString(when, format.arg(when.date().day(), 2, 10, QLatin1Char(' ')));
+        const int ms = CanvasIntegrator::throttleDelay(reply, 1, 7);
+        QVERIFY2(ms > 3000 && ms <= 5000, qPrintable(reply.retryAfter + " -> " + QString::number(ms)));
+    }
+    // The two-digit year of the RFC 850 form is this century's unless that
+    // lies over 50 years ahead; asctime's one-digit day reads.
+    void retryAfterFixedDates_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<qint64>("ms");
+        const QDateTime dec18(QDate(2026, 12, 18), QTime(0, 43), Qt::UTC);
+        const QDateTime dec4(QDate(2026, 12, 4), QTime(0, 43), Qt::UTC);
+        QTest::newRow("RFC 850") << "Friday, 18-Dec-26 00:44:00 GMT" << dec18 << qint64(60000);
+        QTest::newRow("RFC 850, 1998") << "Friday, 18-Dec-98 00:44:00 GMT" << dec18 << qint64(0);
+        QTest::newRow("RFC 850, 2076")
+            << "Friday, 18-Dec-76 00:44:00 GMT" << dec18
+            << dec18.msecsTo(QDateTime(QDate(2076, 12, 18), QTime(0, 44), Qt::UTC));
+        QTest::newRow("RFC 850, another day's name")
+            << "Monday, 18-Dec-26 00:44:00 GMT" << dec18 << qint64(-1);
+        QTest::newRow("asctime") << "Fri Dec  4 00:44:00 2026" << dec4 << qint64(60000);
+        QTest::newRow("IMF-fixdate") << "Fri, 04 Dec 2026 00:44:00 GMT" << dec4 << qint64(60000);
+        QTest::newRow("past") << "Fri, 04 Dec 2026 00:42:00 GMT" << dec4 << qint64(0);
+        QTest::newRow("no such day") << "Fri, 34 Dec 2026 00:44:00 GMT" << dec4 << qint64(-1);
+    }
+    void retryAfterFixedDates()
+    {
+        QFETCH(QString, value);
+        QFETCH(QDateTime, now);
+        QTEST(CanvasIntegrator::retryAfterMs(value, now), "ms");
+    }
 };
 
 QTEST_MAIN(TestCanvasIntegrator)

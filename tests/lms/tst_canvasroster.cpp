@@ -288,6 +288,49 @@ private slots:
         QCOMPARE(elsewhere.server.requests().size(), 0);
     }
 
+    // A student's Canvas id from the enrollment's "user_id" or its user's
+    // "id"; an enrollment with neither is a roster that does not read: the
+    // old file stays, byte for byte, and no completion is reported.
+    void userIdFromEitherField_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::newRow("user.id") << int(CanvasPeer::UserIds::AsGiven);
+        QTest::newRow("user_id beside a user without id") << int(CanvasPeer::UserIds::UserIdBesideUser);
+        QTest::newRow("user_id, no user") << int(CanvasPeer::UserIds::UserIdOnly);
+        QTest::newRow("neither") << int(CanvasPeer::UserIds::Neither);
+    }
+    void userIdFromEitherField()
+    {
+        QFETCH(int, form);
+        const QByteArray old =
+            "Student,ID,SIS User ID,SIS Login ID,Section \r\n\"Old, A\",9,9,9,My Course\r\n";
+        QVERIFY(TestFiles::makeFile(rosterFile(), old));
+        QJsonArray enrollments;
+        for (int i = 1; i <= 5; ++i)
+            enrollments.append(student(i, QStringLiteral("S%1, A").arg(i)));
+        peer->courseEnrollments.insert("12", enrollments);
+        peer->pageSize = 2;
+        // Two of five, one of them on the last page.
+        peer->enrollmentUserIds = CanvasPeer::UserIds(form);
+        peer->reshapedUsers = {"2", "5"};
+        auto client = env->makeClient();
+        QSignalSpy completed(client.get(), &LMSIntegrator::on_processRosterCompleted);
+        const QString result = client->downloadCourseRoster(course, "12", true);
+        if (CanvasPeer::UserIds(form) == CanvasPeer::UserIds::Neither) {
+            QCOMPARE(result, LMSIntegrator::noStudentEnrollmentText);
+            QCOMPARE(TestFiles::readAll(rosterFile()), old);
+            QCOMPARE(completed.size(), 0);
+            return;
+        }
+        QCOMPARE(result, QString());
+        QCOMPARE(completed.size(), 1);
+        LMSManagement::updateLoanClickerStudentList(course, canvasRosterType);
+        QStringList ids;
+        for (const LMSEntry &entry : LMSManagement::getLoanClickerStudentList())
+            ids << entry.lmsUserId;
+        QCOMPARE(ids, (QStringList{"1", "2", "3", "4", "5"}));
+    }
+
     // Success is the 2xx status, whatever phrase the server sends with it.
     void anyReasonPhrase()
     {

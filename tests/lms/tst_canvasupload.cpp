@@ -305,6 +305,39 @@ private slots:
     }
 
     // A failed later page of the assignment search refuses the upload.
+    // A submission names its student by "user_id" or by the included
+    // "user"; a higher Canvas score found either way refuses the upload.
+    // One naming neither is no score read: the upload stops, nothing sent.
+    void submissionUserIds_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("user_id") << int(CanvasPeer::UserIds::AsGiven)
+                                 << "Uploaded score less than existing score in LMS|LMS Score: 15";
+        QTest::newRow("user.id") << int(CanvasPeer::UserIds::UserObjectOnly)
+                                 << "Uploaded score less than existing score in LMS|LMS Score: 15";
+        QTest::newRow("neither")
+            << int(CanvasPeer::UserIds::Neither)
+            << "The server returned the following error: the submissions could not be read|";
+    }
+    void submissionUserIds()
+    {
+        QFETCH(int, form);
+        QFETCH(QString, refusal);
+        auto client = makeClient();
+        peer->assignments.insert("12", QJsonArray{assignment(41, week1, 10)});
+        peer->scores["41"]["101"] = 15;
+        peer->submissionUserIds = CanvasPeer::UserIds(form);
+        Driver driver(client.get(), gradeTable({{"12.00", "2.00"}}), pointsTable());
+        driver.run();
+        QVERIFY(driver.done);
+        QStringList seen;
+        for (const QStringList &row : driver.rows)
+            seen << row.value(1) + '|' + row.value(2);
+        QCOMPARE(seen, QStringList{refusal});
+        QCOMPARE(peer->requestsTo("POST").size() + peer->requestsTo("PUT").size(), 0);
+    }
+
     void failedSearchPageRefuses()
     {
         auto client = makeClient();

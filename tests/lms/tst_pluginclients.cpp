@@ -406,6 +406,32 @@ private slots:
         QCOMPARE(waiting, gradebook->getUnregisteredRemoteIDs() + gradebook->getUnregisteredAppIDs());
     }
 
+    // A student the plug-in gives no id keeps an empty id, which no upload
+    // sends; no login goes under the empty id.
+    void rosterStudentWithoutId_data()
+    {
+        addSiteColumn();
+        QTest::newRow("Moodle") << Site::Moodle;
+        QTest::newRow("Sakai") << Site::Sakai;
+    }
+    void rosterStudentWithoutId()
+    {
+        QFETCH(Site, site);
+        course->writeCourse();
+        auto gradebook = course->makeGradebook();
+        QVERIFY(gradebook->load());
+        startPeer(site);
+        peer->rosterXml = "<students>"
+                          "<student firstname=\"Ann\" lastname=\"A\" emailid=\"ann\" id=\"7\"/>"
+                          "<student firstname=\"Bo\" lastname=\"B\" emailid=\"bo\" id=\"\"/>"
+                          "</students>";
+        auto client = makeClient(site, gradebook.get());
+        QSignalSpy completed(client.get(), &LMSIntegrator::on_processRosterCompleted);
+        QVERIFY(downloadRoster(*client, completed));
+        QCOMPARE(lmsStudentIdMap, (QMap<QString, QString>{{"ann", "7"}, {"bo", ""}}));
+        QCOMPARE(lmsStudentLoginMap, (QMap<QString, QString>{{"7", "ann"}}));
+    }
+
     void rosterMembers_data()
     {
         addSiteColumn();

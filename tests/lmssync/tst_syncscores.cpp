@@ -3,6 +3,8 @@
 // the upload driven student by student to its end, a refusal shown in the
 // transmission report, the section road, and Sync Scores enabled again.
 
+#include "../gradebook/coursefixture.h"
+#include "core/lmsmanagement.h"
 #include "gradebook/model/coursegradebook.h"
 #include "lms/canvasintegrator.h"
 #include "lmssync/lmslogin.h"
@@ -11,7 +13,9 @@
 #include "lmssync/uploadsessiondata.h"
 #include "lmssyncfixture.h"
 #include "polling/actionlist.h"
+#include "reports/dlexportdata.h"
 #include "support/canvaspeer.h"
+#include "support/d2lpeer.h"
 #include "support/messageboxanswerer.h"
 #include "support/pluginpeer.h"
 #include "support/registrationdoubles.h"
@@ -60,15 +64,17 @@ class TestSyncScores : public QObject
     }
     // Plays the instructor's choice in the session selection: these tables,
     // then Upload, from action 33 as the machine runs it.
-    void chooseOnUpload(const QMap<int, QStringList> &grades)
+    void chooseOnUpload(const QMap<int, QStringList> &grades,
+                        const QMap<int, QStringList> &points = {
+                            {0, {"10.00", "Week 1", "10.00", "0.00", "1/15/2024"}}})
     {
         connect(
             actions->actions.value(33), &QAction::triggered, this,
-            [this, grades] {
+            [this, grades, points] {
                 ++choices;
                 syncScores()->setEnabled(false);
                 upload->gradeRows = grades;
-                upload->pointsRows = {{0, {"10.00", "Week 1", "10.00", "0.00", "1/15/2024"}}};
+                upload->pointsRows = points;
                 emit upload->onStartUploadingScores();
             },
             Qt::QueuedConnection);
@@ -163,6 +169,163 @@ private slots:
         QCOMPARE(puts, 3);
         QVERIFY(syncScores()->isEnabled());
         QVERIFY(sync->uploadErrorRows().isEmpty());
+    }
+
+    // Every score goes to its student's LMS id as the roster file gives it
+    // (its fourth column; Blackboard's user name), the course loaded by the
+    // gradebook and the tables built as the session choice builds them. A
+    // student the roster gives no id is left out: the report names them and
+    // the dialog says how many scores went.
+    void scoresReachTheirStudents_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("sisIds");
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<QString>("leftOut");
+        const QStringList internal{"7730501", "7730502"};
+        QTest::newRow("Moodle") << "MOODLE" << false << internal << "cnolms@uni.test";
+        QTest::newRow("Sakai") << "SAKAI" << false << internal << "cn03";
+        QTest::newRow("Blackboard") << "BB" << false << QStringList{"ab02", "cn03", "zq01"} << "";
+        QTest::newRow("D2L") << "D2L" << false << internal << "cn03";
+        QTest::newRow("D2L, SIS ids") << "D2L" << true << internal << "cn03";
+        QTest::newRow("Canvas") << "CANVAS" << false << internal << "cn03";
+        QTest::newRow("Canvas, SIS ids") << "CANVAS" << true << internal << "cn03";
+    }
+    void scoresReachTheirStudents()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, sisIds);
+        QFETCH(QStringList, ids);
+        QFETCH(QString, leftOut);
+        const QByteArray sis = QByteArray("<CanvasID>\n<fillSISID>") + (sisIds ? "true" : "false") +
+                               "</fillSISID>\n</CanvasID>\n";
+        // Ada and Zebulon have their LMS ids; Cy none (Blackboard: a user name).
+        const QMap<QString, QPair<unsigned, QByteArray>> rosters{
+            {"MOODLE",
+             {5, "First name \t Surname \t Email address \t Internal ID\n"
+                 "Zebulon\t Quokkafeld\t zquokkafeld@uni.test\t7730501\n"
+                 "Ada\t Byron\t abyron@uni.test\t7730502\n"
+                 "Cy\t Nolms\t cnolms@uni.test\t\n"}},
+            {"SAKAI",
+             {6, "Student ID,Student Name,Internal ID\nzq01,\"Quokkafeld,Zebulon\",\"7730501\"\n"
+                 "ab02,\"Byron,Ada\",\"7730502\"\ncn03,\"Nolms,Cy\"\n"}},
+            {"BB",
+             {2, "Last Name, First Name, Username\nQuokkafeld, Zebulon, zq01\nByron, Ada, ab02\n"
+                 "Nolms, Cy, cn03\n"}},
+            {"D2L",
+             {3, "Username,Last Name,First Name,Identifier\nzq01,Quokkafeld,Zebulon,7730501\n"
+                 "ab02,Byron,Ada,7730502\ncn03,Nolms,Cy,\n"}},
+            {"CANVAS",
+             {4,
+              "Student,ID,SIS User ID,SIS Login ID,Section \n \tPoints Possible,\"\",\"\",\"\",\"\",\"\" \n"
+              "\"Quokkafeld, Zebulon\",7730501,S-1,zq01,My Course\n"
+              "\"Byron, Ada\",7730502,S-2,ab02,My Course\n\"Nolms, Cy\",,S-3,cn03,My Course\n"}}};
+        const unsigned cms = rosters.value(type).first;
+        const QStringList logins =
+            type == QLatin1String("MOODLE")
+                ? QStringList{"zquokkafeld@uni.test", "abyron@uni.test", "cnolms@uni.test"}
+                : QStringList{"zq01", "ab02", "cn03"};
+        writeFile(course->path + QLatin1Char('/') + LMSManagement::getFileName(cms),
+                  rosters.value(type).second);
+        writeFile(course->path + QStringLiteral("/SessionData/RemoteID.csv"),
+                  QStringLiteral("\"#11111111\",\"%1\"\n\"#22222222\",\"%2\"\n\"#33333333\",\"%3\"\n")
+                      .arg(logins.at(0), logins.at(1), logins.at(2))
+                      .toUtf8());
+        writeSessionFile(
+            course->path, QStringLiteral("L2401151000.xml"),
+            meetingXml(QStringLiteral("Week 1"), {{"11111111", "A"}, {"22222222", "A"}, {"33333333", "B"}}));
+        course->settings->setCms(cms);
+
+        PluginPeer site(type == QLatin1String("MOODLE")  ? PluginPeer::Site::Moodle
+                        : type == QLatin1String("SAKAI") ? PluginPeer::Site::Sakai
+                                                         : PluginPeer::Site::Blackboard);
+        D2LPeer brightspace;
+        if (type == QLatin1String("CANVAS")) {
+            writeSetup(false, sis);
+        } else if (type == QLatin1String("D2L")) {
+            QVERIFY(brightspace.start(ca));
+            Course::writeWizard("AutoLogin=\"True\"", "Type=\"D2L\" URL=\"" + brightspace.lmsUrl().toUtf8() +
+                                                          "\" D2LUseCustomKeys=\"True\" D2LApplicationID=\"" +
+                                                          brightspace.appId.toUtf8().toBase64() +
+                                                          "\" D2LApplicationKey=\"" +
+                                                          brightspace.appKey.toUtf8().toBase64() + "\"");
+            LMSConfig config(QStringLiteral("./"));
+            QVERIFY(config.setD2LUserId(brightspace.userId, 0));
+            QVERIFY(config.setD2LUserKey(brightspace.userKey, 0));
+        } else {
+            QVERIFY(site.start(ca));
+            site.enrolledIds = QSet<QString>(ids.cbegin(), ids.cend());
+            Course::writeWizard("AutoLogin=\"True\"",
+                                "Type=\"" + type.toUtf8() + "\" URL=\"" + site.lmsUrl().toUtf8() + "\"");
+            LMSConfig config(QStringLiteral("./"));
+            QVERIFY(config.setUserName(site.login, 0));
+            QVERIFY(config.setPwd(site.password, 0));
+        }
+        if (type != QLatin1String("CANVAS")) {
+            Course::writeConfig("ShowCourseID=\"False\"");
+            WorkingFolder::writeGlobalConfig(sis);
+            clsGlobalSettingsXml::resetFirstRead();
+            course->settings->setSelectedCourseMapForLms(QStringLiteral("12|Biology"));
+        }
+        QVERIFY(gradebook->load());
+        QMap<int, QStringList> grades, points;
+        DLExportData tables(course->settings.get(), &course->variables, gradebook.get());
+        tables.loadCourseData();
+        QVERIFY(
+            tables.buildUploadScoresTable(grades, points, {{0, {"Week 1"}}}, true, true, true, true, 0, 0));
+        QCOMPARE(grades.size(), 4);
+        chooseOnUpload(grades, points);
+
+        // The report over the dialog, then the dialog with its Close.
+        const QString shot = QString(QTest::currentDataTag()).remove(',').replace(' ', '-').toLower();
+        bool reportShown = false;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            QPushButton *button = sync->form().buttonBox->button(QDialogButtonBox::Cancel);
+            if (sync->transmissionReport()->isVisible()) {
+                reportShown = true;
+                saveScreenshot(*sync->transmissionReport(), QStringLiteral("syncscores-left-out-") + shot);
+                sync->transmissionReport()->buttons()->button(QDialogButtonBox::Close)->click();
+            } else if (sync->isVisible() && button->text() == QLatin1String("Close")) {
+                saveScreenshot(*sync, QStringLiteral("syncscores-sent-") + shot);
+                button->click();
+            }
+        });
+        closer.start(5);
+        MessageBoxAnswerer boxes({QStringLiteral("Continue")});
+        sync->displaySyncScoresWindow();
+        // The end: the dialog closed, after its Close or behind the report.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            choices == 1 && !sync->isVisible() &&
+                (reportShown ||
+                 sync->form().buttonBox->button(QDialogButtonBox::Cancel)->text() == QLatin1String("Close")),
+            20000);
+
+        // What the LMS received, under whose ids.
+        QStringList received;
+        if (type == QLatin1String("CANVAS")) {
+            for (const QMap<QString, double> &held : qAsConst(peer->scores))
+                received << held.keys();
+        } else if (type == QLatin1String("D2L")) {
+            received = brightspace.gradeValues.value(QStringLiteral("12")).keys();
+        } else {
+            received = site.gradedIds;
+        }
+        received.sort();
+        QCOMPARE(received, ids);
+        if (leftOut.isEmpty()) {
+            QVERIFY(!reportShown);
+            QCOMPARE(detail(), QStringLiteral("Scores uploaded successfully."));
+            return;
+        }
+        QVERIFY(reportShown);
+        QCOMPARE(sync->transmissionReport()->rows,
+                 (QList<QStringList>{{"1", LMSIntegrator::notEnrolledText, LMSIntegrator::noLmsIdText,
+                                      sync->transmissionReport()->rows.value(0).value(3), leftOut,
+                                      sync->transmissionReport()->rows.value(0).value(5)}}));
+        QVERIFY(!sync->transmissionReport()->rows.value(0).value(3).isEmpty());
+        QVERIFY2(detail().startsWith(QLatin1String("Scores uploaded successfully: 2 sent, 1 not sent")),
+                 qPrintable(detail()));
     }
 
     // Canvas holds larger points possible: no progress dialog, the rows in

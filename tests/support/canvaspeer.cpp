@@ -161,7 +161,7 @@ LoopbackAnswer CanvasPeer::handle(const LoopbackRequest &raw)
         const QMap<QString, QJsonArray> &lists =
             rest.value(0) == QLatin1String("courses") ? courseEnrollments : sectionEnrollments;
         if (lists.contains(rest.value(1)))
-            answer = paged(lists.value(rest.value(1)), request);
+            answer = paged(shaped(lists.value(rest.value(1)), enrollmentUserIds), request);
         else
             answer = status(404, "Not Found",
                             R"({"errors":[{"message":"The specified resource does not exist."}]})");
@@ -242,6 +242,44 @@ LoopbackAnswer CanvasPeer::paged(const QJsonArray &items, const CanvasPeerReques
         links << link(qMax(0, (items.size() - 1) / size) * size, "last");
     answer.headers << qMakePair(QByteArray("Link"), links.join(','));
     return answer;
+}
+
+QJsonArray CanvasPeer::shaped(const QJsonArray &items, UserIds form) const
+{
+    if (form == UserIds::AsGiven)
+        return items;
+    QJsonArray out;
+    for (const QJsonValue &value : items) {
+        QJsonObject item = value.toObject();
+        QJsonObject user = item.value("user").toObject();
+        const QJsonValue id = item.contains("user_id") ? item.value("user_id") : user.value("id");
+        if (!reshapedUsers.isEmpty() && !reshapedUsers.contains(id.toVariant().toString())) {
+            out.append(item);
+            continue;
+        }
+        item.remove("user_id");
+        item.remove("user");
+        user.remove("id");
+        switch (form) {
+        case UserIds::UserIdBesideUser:
+            item.insert("user", user);
+            item.insert("user_id", id);
+            break;
+        case UserIds::UserIdOnly:
+            item.insert("user_id", id);
+            break;
+        case UserIds::UserObjectOnly:
+            user.insert("id", id);
+            item.insert("user", user);
+            break;
+        default:
+            if (!user.isEmpty())
+                item.insert("user", user);
+            break;
+        }
+        out.append(item);
+    }
+    return out;
 }
 
 QMap<QString, QString> CanvasPeer::formFields(const QByteArray &body)
@@ -328,7 +366,7 @@ LoopbackAnswer CanvasPeer::handleUpload(const CanvasPeerRequest &request, const 
                                          {"user_id", it.key().toLongLong()},
                                          {"score", it.value()}});
         }
-        return paged(found, request);
+        return paged(shaped(found, submissionUserIds), request);
     }
     // courses|sections/:id/assignments/:aid/submissions/:uid or update_grades
     if (rest.size() == 6 && rest.value(2) == QLatin1String("assignments") &&

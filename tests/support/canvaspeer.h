@@ -68,6 +68,16 @@ public:
     QJsonArray courses;
     QMap<QString, QJsonArray> courseEnrollments;  // course id -> enrollments
     QMap<QString, QJsonArray> sectionEnrollments; // section id -> enrollments
+    // How enrollments and submissions name their user: as given (an
+    // enrollment's "user" object, a submission's "user_id"), by "user_id"
+    // beside a "user" object without "id", by "user_id" alone, by the
+    // "user" object alone, or by neither. Both documented fields name the
+    // same user.
+    enum class UserIds { AsGiven, UserIdBesideUser, UserIdOnly, UserObjectOnly, Neither };
+    UserIds enrollmentUserIds = UserIds::AsGiven;
+    UserIds submissionUserIds = UserIds::AsGiven;
+    // The users so named (decimal ids); empty: every user.
+    QSet<QString> reshapedUsers;
     // Answers this body, as text/html with 200, to every GET of this path.
     QMap<QString, QByteArray> htmlReplies;
 
@@ -120,6 +130,7 @@ protected:
     LoopbackAnswer paged(const QJsonArray &items, const CanvasPeerRequest &request);
 
 private:
+    QJsonArray shaped(const QJsonArray &items, UserIds form) const;
     LoopbackAnswer handleUpload(const CanvasPeerRequest &request, const QStringList &rest, bool *handled);
 
     QSet<QPair<QString, int>> failures; // (path, page)

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QTimer>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -148,6 +149,30 @@ QString PluginPeer::checkCredentials(const PluginRequest &request) const
     return key.value(0).toLatin1() == expected ? QString() : QStringLiteral("digest");
 }
 
+QByteArray PluginPeer::takeGrades(const QString &document)
+{
+    QStringList unknown;
+    QXmlStreamReader xml(document);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("user"))
+            continue;
+        const QString id = xml.attributes().value(QStringLiteral("id")).toString();
+        gradedIds << id;
+        if (!enrolledIds.contains(id))
+            unknown << id;
+    }
+    if (enrolledIds.isEmpty())
+        return uploadReply;
+    QByteArray reply = "<result>";
+    if (!unknown.isEmpty()) {
+        reply += "<Userdoesnotexisterrors>";
+        for (const QString &id : qAsConst(unknown))
+            reply += "<user id=\"" + id.toHtmlEscaped().toUtf8() + "\"/>";
+        reply += "</Userdoesnotexisterrors>";
+    }
+    return reply + "</result>";
+}
+
 LoopbackAnswer PluginPeer::handle(const LoopbackRequest &request)
 {
     PluginRequest seen;
@@ -202,7 +227,7 @@ LoopbackAnswer PluginPeer::handle(const LoopbackRequest &request)
         else if (seen.operation == QLatin1String("getRoster"))
             answer = base64Answer(rosterXml);
         else if (seen.operation == QLatin1String("putGrades"))
-            answer = base64Answer(uploadReply);
+            answer = base64Answer(takeGrades(seen.decoded(QStringLiteral("xml"))));
         else
             answer = base64Answer(verifyXml);
     } else {
@@ -218,7 +243,7 @@ LoopbackAnswer PluginPeer::handle(const LoopbackRequest &request)
         else if (seen.operation == QLatin1String("students"))
             answer = answerOf(200, "OK", rosterXml);
         else
-            answer = answerOf(200, "OK", uploadReply);
+            answer = answerOf(200, "OK", takeGrades(seen.field(QStringLiteral("_xml"))));
     }
     requests_ << seen;
     emit requestRecorded();

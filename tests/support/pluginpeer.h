@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -79,6 +80,11 @@ public:
     QByteArray coursesXml = "<courses/>";
     QByteArray rosterXml = "<students/>";
     QByteArray uploadReply;
+    // The "id" of every "user" of the grade documents received, in order.
+    QStringList gradedIds;
+    // The site's users by id: when set, the upload reply is the plug-in's
+    // own, each user of another id refused as not enrolled.
+    QSet<QString> enrolledIds;
     // Seconds the digest's time stamp may differ from the peer's clock.
     int clockSlack = 120;
 
@@ -91,6 +97,8 @@ private:
     QString checkBlackboardCredentials(const PluginRequest &request) const;
     QString blackboardOperation(const QString &target) const;
     LoopbackAnswer refusedAnswer() const;
+    // Records the users of a grade document; the reply's XML.
+    QByteArray takeGrades(const QString &document);
 
     Site site;
     LoopbackHttpServer server_;

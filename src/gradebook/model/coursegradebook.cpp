@@ -193,8 +193,12 @@ bool CourseGradebook::rosterPass()
             return false;
         const QString id = entry.studentId.toLower();
         remoteIdHandler->addRosterStudent(CardData(entry.firstName, entry.lastName, entry.studentId));
-        lmsStudentIdMap.insert(id, entry.sisId);
-        lmsStudentLoginMap.insert(entry.sisId, id);
+        // The roster's fourth column is the LMS's own id of the student; a
+        // student without one keeps an empty id, which no upload sends.
+        const QString lmsId = entry.lmsUserId.trimmed();
+        lmsStudentIdMap.insert(id, lmsId);
+        if (!lmsId.isEmpty())
+            lmsStudentLoginMap.insert(lmsId, id);
         const QString first = entry.firstName.trimmed().toLower();
         const QString last = entry.lastName.trimmed().toLower();
         // A student without a name is matched by ID only.

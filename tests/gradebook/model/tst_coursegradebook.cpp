@@ -4,6 +4,7 @@
 
 #include "gradebook/coursefixture.h"
 #include "gradebook/model/coursegradebook.h"
+#include "gradebook/model/lmsstudentmaps.h"
 #include "sessions/clslectures.h"
 
 #include <QSignalSpy>
@@ -63,6 +64,28 @@ private slots:
     {
         gradebook.reset();
         course.reset();
+    }
+
+    // The LMS id map takes the roster's fourth column, with SIS ids on as
+    // off (the fifth is the SIS id); a student without one keeps an empty
+    // id, and no login goes under the empty id.
+    void lmsIdsFromTheFourthColumn_data()
+    {
+        QTest::addColumn<bool>("sisIds");
+        QTest::newRow("SIS ids off") << false;
+        QTest::newRow("SIS ids on") << true;
+    }
+    void lmsIdsFromTheFourthColumn()
+    {
+        QFETCH(bool, sisIds);
+        WorkingFolder::writeGlobalConfig(QByteArray("<CanvasID>\n<fillSISID>") + (sisIds ? "true" : "false") +
+                                         "</fillSISID>\n</CanvasID>\n");
+        clsGlobalSettingsXml::resetFirstRead();
+        writeFile(course->course + QStringLiteral("/roster.txt"),
+                  "Zeta, Ann, ZA01, 7730501, S-1\r\nAlpha, Bob, AB02, , S-2\r\nMid, Cy, MC03\r\n");
+        QVERIFY(gradebook->load());
+        QCOMPARE(lmsStudentIdMap, (QMap<QString, QString>{{"za01", "7730501"}, {"ab02", ""}, {"mc03", ""}}));
+        QCOMPARE(lmsStudentLoginMap, (QMap<QString, QString>{{"7730501", "za01"}}));
     }
 
     // Sessions newest first: week 2 (3 points possible), then week 1 (2).
