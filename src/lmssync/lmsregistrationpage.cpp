@@ -532,11 +532,12 @@ bool LMSRegistrationPage::saveSettings(bool skipInstitutionCheck)
             m_settings->setCms(LMSManagement::computeType(m_setup.Type));
             m_settings->setSkipNationalSync(ui->syncLms->isChecked());
         }
-        rosterFileStep(m_settings->getCms(), oldType);
     }
     if (m_courseSelection || m_registrationOptions)
         m_settings->setWebCode(ui->webAddress->text());
 
+    // The list's type is what stays stored: its roster file is checked
+    // once per Save.
     const unsigned type = listType();
     m_settings->setCms(type);
     rosterFileStep(type, oldType);

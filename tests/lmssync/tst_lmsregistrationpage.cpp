@@ -382,22 +382,26 @@ private slots:
         QCOMPARE(course->settings->cmsChanged, changed);
     }
 
-    // A type whose roster file is missing keeps the roster the list chose.
+    // A type whose roster file is missing keeps the roster the list chose;
+    // one Save tells it once, with the course selection too.
     void missingRosterFile_data()
     {
         QTest::addColumn<bool>("alert");
+        QTest::addColumn<bool>("courseSelection");
         QTest::addColumn<QStringList>("boxes");
-        QTest::newRow("alert on") << true
-                                  << QStringList{QStringLiteral("Roster File Not Found||") +
-                                                 QLatin1String(LMSManagement::rosterNotFoundHint)};
-        QTest::newRow("alert off") << false << QStringList();
+        const QStringList once{QStringLiteral("Roster File Not Found||") +
+                               QLatin1String(LMSManagement::rosterNotFoundHint)};
+        QTest::newRow("alert on") << true << false << once;
+        QTest::newRow("alert on, course selection") << true << true << once;
+        QTest::newRow("alert off") << false << false << QStringList();
     }
     void missingRosterFile()
     {
         QFETCH(bool, alert);
+        QFETCH(bool, courseSelection);
         QFETCH(QStringList, boxes);
         writeAlert(alert);
-        auto page = makePage();
+        auto page = makePage(courseSelection);
         child<QComboBox>(*page, "LMS")->setCurrentIndex(4);
         LMSManagement *chosen = LMSManagement::getInstance();
         QCOMPARE(chosen->getType(), 4u);
