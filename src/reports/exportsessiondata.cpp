@@ -74,7 +74,8 @@ void ExportSessionData::warnOfMissingRoster()
 
 void ExportSessionData::displayExportSessionDataWindow()
 {
-    if (!skipMultipleClickersCheck)
+    const bool back = skipMultipleClickersCheck;
+    if (!back)
         checkMultipleClickers();
     skipMultipleClickersCheck = false;
     warnOfMissingRoster();
@@ -83,6 +84,8 @@ void ExportSessionData::displayExportSessionDataWindow()
         information(parentWidget(), tr("Export Session Data"), tr("No session data to export"));
         return;
     }
+    if (back)
+        restoreSelectedSessions();
     if (exec() != QDialog::Accepted)
         return;
     exportCustomization = new ExportCustomization(this, actions, sessionMode, pointsMode, parentWidget());
