@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -559,7 +560,15 @@ void LMSRegistrationPage::rosterFileStep(unsigned type, unsigned oldType)
             QMessageBox box(QMessageBox::Information, tr("Roster File Not Found"), QString(), QMessageBox::Ok,
                             this);
             box.setObjectName(QStringLiteral("rosterNotFoundBox"));
-            box.setInformativeText(tr(LMSManagement::rosterNotFoundHint));
+            // Without the course selection nothing syncs the roster: the
+            // file is the instructor's to bring.
+            box.setInformativeText(
+                m_courseSelection
+                    ? tr(LMSManagement::rosterNotFoundHint)
+                    : tr("Your course roster will not appear in the gradebook until the file %1 is in your "
+                         "course folder, %2. Copy it there, or use Import in the gradebook.")
+                          .arg(LMSManagement::getFileName(type),
+                               QDir::toNativeSeparators(m_settings->getCurrentCoursePath())));
             box.exec();
         }
         return;

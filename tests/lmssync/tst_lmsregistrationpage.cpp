@@ -388,18 +388,28 @@ private slots:
     {
         QTest::addColumn<bool>("alert");
         QTest::addColumn<bool>("courseSelection");
-        QTest::addColumn<QStringList>("boxes");
-        const QStringList once{QStringLiteral("Roster File Not Found||") +
-                               QLatin1String(LMSManagement::rosterNotFoundHint)};
-        QTest::newRow("alert on") << true << false << once;
-        QTest::newRow("alert on, course selection") << true << true << once;
-        QTest::newRow("alert off") << false << false << QStringList();
+        QTest::addColumn<int>("shown");
+        QTest::newRow("alert on") << true << false << 1;
+        QTest::newRow("alert on, course selection") << true << true << 1;
+        QTest::newRow("alert off") << false << false << 0;
     }
     void missingRosterFile()
     {
         QFETCH(bool, alert);
         QFETCH(bool, courseSelection);
-        QFETCH(QStringList, boxes);
+        QFETCH(int, shown);
+        // Where the roster can be synced the box says so; elsewhere it says
+        // where the file goes.
+        const QString hint =
+            courseSelection
+                ? QLatin1String(LMSManagement::rosterNotFoundHint)
+                : QStringLiteral(
+                      "Your course roster will not appear in the gradebook until the file "
+                      "roster_canvas.csv is in your course folder, %1. Copy it there, or use Import "
+                      "in the gradebook.")
+                      .arg(QDir::toNativeSeparators(course->settings->getCurrentCoursePath()));
+        const QStringList boxes =
+            shown ? QStringList{QStringLiteral("Roster File Not Found||") + hint} : QStringList();
         writeAlert(alert);
         auto page = makePage(courseSelection);
         child<QComboBox>(*page, "LMS")->setCurrentIndex(4);
