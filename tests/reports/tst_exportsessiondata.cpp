@@ -164,7 +164,10 @@ private slots:
                 clickExport(options);
             },
             this);
+        MessageBoxAnswerer written;
         dialog->displayExportSessionDataWindow();
+        QCOMPARE(written.seen, QStringList{"Export Session Data|The scores were exported to " +
+                                           QDir::toNativeSeparators(file) + ".|"});
         QCOMPARE(formatShown, QStringLiteral("General"));
         QCOMPARE(dialog->selectedSessions.keys(), (QList<int>{0, 1}));
         QCOMPARE(dialog->sessionMode, 1);
@@ -337,7 +340,8 @@ private slots:
                                              this);
         MessageBoxAnswerer answerer;
         dialog->displayExportSessionDataWindow();
-        QCOMPARE(answerer.seen, QStringList());
+        QCOMPARE(answerer.seen, QStringList{"Export Session Data|The scores were exported to " +
+                                            QDir::toNativeSeparators(file) + ".|"});
         QCOMPARE(dialog->lmsType, cms);
         QVERIFY(TestFiles::readAll(file).count('\n') > 1);
     }
