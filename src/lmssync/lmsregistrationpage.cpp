@@ -762,6 +762,8 @@ bool LMSRegistrationPage::autoLoginTo(LMSType lmsType)
         // The LMS's own words: plain text.
         box.setTextFormat(Qt::PlainText);
         box.setText(failure);
+        box.setInformativeText(tr("Check your LMS log-in and the internet connection, then select the "
+                                  "course again."));
         box.exec();
         return false;
     }

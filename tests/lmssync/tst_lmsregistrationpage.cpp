@@ -600,9 +600,13 @@ private slots:
         MessageBoxAnswerer answerer;
         child<QPushButton>(*page, "selectCourse")->click();
         QCOMPARE(login.count, logInDialogs);
-        QCOMPARE(answerer.seen, checkFails ? QStringList{QStringLiteral("Learning Management System|") +
-                                                         expected + QLatin1Char('|')}
-                                           : QStringList());
+        // The LMS's words, and what to do next.
+        QCOMPARE(answerer.seen,
+                 checkFails
+                     ? QStringList{QStringLiteral("Learning Management System|") + expected +
+                                   QStringLiteral("|Check your LMS log-in and the internet connection, "
+                                                  "then select the course again.")}
+                     : QStringList());
         QCOMPARE(child<QLabel>(*page, "lblCourseSelected")->text(), shown);
         QVERIFY(child<QPushButton>(*page, "selectCourse")->isEnabled());
         if (listAction == QLatin1String("102"))
