@@ -86,8 +86,10 @@ Assembly::Assembly(QApplication *application, BallotixVariables *variables, Spla
     : application(application), variables(variables), splash(splash), actions(actions), updater(updater),
       updaterGUI(updaterGUI)
 {
-    // Escape answers every message box of the program.
+    // Escape answers every message box of the program; each opens wide
+    // enough for its title.
     ModalBox::installEscapeRule();
+    ModalBox::installTitleRule();
 
     // The user's credential store, before anything reads an LMS set-up.
     credentials = std::make_unique<KeychainCredentialStore>();

@@ -1,11 +1,15 @@
 #include "core/modalbox.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -61,6 +65,30 @@ protected:
     }
 };
 
+// Widens a message box as it shows, before QMessageBox sizes itself in its
+// own show handling: it takes the width of its widest row, the buttons'.
+class TitleRule : public QObject
+{
+public:
+    explicit TitleRule(QObject *parent) : QObject(parent)
+    {
+        setObjectName(QStringLiteral("ModalBoxTitleRule"));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType())
+            if (auto *box = qobject_cast<QMessageBox *>(watched))
+                if (auto *buttons = box->findChild<QDialogButtonBox *>()) {
+                    const QMargins margins = box->layout() ? box->layout()->contentsMargins() : QMargins();
+                    buttons->setMinimumWidth(
+                        std::max(0, ModalBox::titleWidth(box) - margins.left() - margins.right()));
+                }
+        return false;
+    }
+};
+
 } // namespace
 
 bool ModalBox::unattended()
@@ -95,6 +123,28 @@ void ModalBox::installEscapeRule()
         application->findChild<QObject *>(QStringLiteral("ModalBoxEscapeRule"), Qt::FindDirectChildrenOnly))
         return;
     application->installEventFilter(new EscapeRule(application));
+}
+
+void ModalBox::installTitleRule()
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application ||
+        application->findChild<QObject *>(QStringLiteral("ModalBoxTitleRule"), Qt::FindDirectChildrenOnly))
+        return;
+    application->installEventFilter(new TitleRule(application));
+}
+
+int ModalBox::titleWidth(const QMessageBox *box)
+{
+    if (!box || box->windowTitle().isEmpty())
+        return 0;
+    // Window systems draw titles in a font of their own, often bold and
+    // larger, beside an icon and three buttons each about as wide as the
+    // bar is high.
+    QFont title = QApplication::font("QMdiSubWindowTitleBar");
+    title.setBold(true);
+    const QFontMetrics metrics(title);
+    return metrics.horizontalAdvance(box->windowTitle()) * 5 / 4 + 8 * metrics.height();
 }
 
 QAbstractButton *ModalBox::escapeAnswer(const QMessageBox *box)

@@ -24,4 +24,11 @@ public:
     static void installEscapeRule();
     // The button Escape clicks in the box under that rule, null for none.
     static QAbstractButton *escapeAnswer(const QMessageBox *box);
+
+    // Every message box of the application opens wide enough for the window
+    // system to show its whole title beside the title bar's buttons, once
+    // this ran (installed once, however often it is called).
+    static void installTitleRule();
+    // The width a box needs for its title so.
+    static int titleWidth(const QMessageBox *box);
 };

@@ -252,6 +252,37 @@ void keepTitleBarClearOf(QWidget *window, const QWidget *avoid)
     }
 }
 
+void keepClearOf(QWidget *window, const QWidget *avoid)
+{
+    if (!window || !avoid || !avoid->isVisible())
+        return;
+    const QRect blocked = avoid->frameGeometry();
+    const QRect title = titleBarOf(window);
+    const QMargins margins = frameMargins(window);
+    const QSize frameSize(window->width() + margins.left() + margins.right(),
+                          window->height() + margins.top() + margins.bottom());
+    if (title.isEmpty() || !QRect(title.topLeft(), frameSize).intersects(blocked))
+        return;
+    const QRect available = availableNear(window, nullptr);
+    const int below = blocked.bottom() + 1 + gap;
+    if (below + frameSize.height() - 1 <= available.bottom()) {
+        window->move(title.left(), below);
+        return;
+    }
+    const QRect side = clearOf(frameSize, blocked, available);
+    if (side.size() == frameSize && !side.intersects(blocked)) {
+        window->move(side.topLeft());
+        return;
+    }
+    const int room = available.bottom() + 1 - below - margins.top() - margins.bottom();
+    if (room >= window->minimumSizeHint().height() && room >= window->minimumHeight()) {
+        window->resize(window->width(), std::min(window->height(), room));
+        window->move(title.left(), below);
+        return;
+    }
+    keepTitleBarClearOf(window, avoid);
+}
+
 void placeClearOf(QWidget *box, const QWidget *avoid)
 {
     if (!box || !avoid)

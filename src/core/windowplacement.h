@@ -47,6 +47,12 @@ QRect titleBarOf(const QWidget *window);
 // room left. Nothing changes while `avoid` is hidden or clear of it.
 void keepTitleBarClearOf(QWidget *window, const QWidget *avoid);
 
+// Moves a window that lies under `avoid` so that none of it does: below
+// `avoid` when it fits there, else on the side `clearOf` finds room on, else
+// below it shrunk to the room left; where even that is too small for the
+// window, as keepTitleBarClearOf.
+void keepClearOf(QWidget *window, const QWidget *avoid);
+
 // Moves a top-level box (a message box of the polling states) onto the
 // screen of `avoid` (the floating toolbar) clear of it, so none of its
 // buttons lies under a window that stays on top.

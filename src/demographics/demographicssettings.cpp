@@ -762,10 +762,14 @@ void DemographicsSettings::portFromXmlToDatabase(const QString &path)
         // as one that cannot be read.
         QString error;
         const QByteArray bytes = xml.readAll();
-        // Through the stream reader: the DOM's own reader keeps only the
-        // low 16 bits of a character reference beyond U+FFFF ("&#x1F600;").
+        // Read through the stream reader: the DOM's own reader keeps only
+        // the low 16 bits of a character reference beyond U+FFFF
+        // ("&#x1F600;"). The stream reader takes names no XML name may be
+        // ("X}"), so the DOM's reader still decides what is well-formed.
         QXmlStreamReader reader(bytes);
-        if (!GuardedXml::withinLimits(bytes, &error) || !document.setContent(&reader, false, &error)) {
+        QDomDocument check;
+        if (!GuardedXml::withinLimits(bytes, &error) || !check.setContent(bytes, false, &error) ||
+            !document.setContent(&reader, false, &error)) {
             BXWARNING << "DemographicsSettings: the older demographics file does not parse:" << error;
             document = QDomDocument();
         }

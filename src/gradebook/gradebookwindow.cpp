@@ -170,8 +170,8 @@ GradebookWindow::GradebookWindow(CourseGradebook *gradebook, std::unique_ptr<Cou
             ui->menuHelp->addAction(about);
         if (actionList->gradebookToolbar)
             addToolBar(Qt::TopToolBarArea, actionList->gradebookToolbar);
-        if (QAction *roster = actionList->actions.value(27))
-            connect(roster, &QAction::triggered, this, &GradebookWindow::handleRosterImport_Action);
+        // The Roster action reaches handleRosterImport_Action through the
+        // state machine only: a second connection opened the dialog twice.
     } else {
         ui->menuCourse->addAction(ui->actionLoan_Clicker);
         ui->menuCourse->addSeparator();

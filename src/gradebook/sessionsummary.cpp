@@ -189,7 +189,10 @@ void SessionSummary::deleteButtonClicked()
         box.setIcon(QMessageBox::Question);
         box.setText(tr("Are you sure you want to delete this session?"));
         QPushButton *remove = box.addButton(tr("Delete"), QMessageBox::AcceptRole);
-        box.addButton(tr("Cancel"), QMessageBox::RejectRole);
+        QPushButton *cancel = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
+        // Return keeps the session: deleting takes a deliberate click.
+        box.setDefaultButton(cancel);
+        box.setEscapeButton(cancel);
         box.exec();
         if (box.clickedButton() != remove)
             return;

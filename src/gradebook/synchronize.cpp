@@ -141,6 +141,7 @@ void Synchronize::downloadRegistrationDone(int status)
         QMessageBox box(QMessageBox::Warning, tr("Synchronize"),
                         tr("Failed to get student registration for Ballotix ID %1.").arg(currentRemoteId),
                         QMessageBox::Ok, this, Qt::WindowFlags(5));
+        box.setInformativeText(tr("Check the internet connection, then press Cancel and synchronize again."));
         box.exec();
         return;
     }

@@ -62,9 +62,9 @@ void Ui_LmsLoginD2L::retranslateUi(QDialog *dialog)
     label->setText(LmsLoginD2L::tr("Log in to your learning management system"));
     lblMessage->setText(LmsLoginD2L::tr(
         "<html><head/><body><p>Open your default browser and log into D2L using your D2L credentials before "
-        "clicking &quot;Login&quot; below. </p><p><br/>NOTE: if \u201cSave my credentials and automatically "
+        "clicking &quot;Log In&quot; below. </p><p><br/>NOTE: if \u201cSave my credentials and automatically "
         "log "
-        "me into my LMS\u201d is checked below, your D2L credentials can be saved after your first time "
+        "me in to my LMS\u201d is checked below, your D2L credentials can be saved after your first time "
         "using "
         "integrate wizard. Do not check this option if you wish to enter  your D2L credentials each time you "
         "use integrate wizard.</p></body></html>"));
@@ -100,7 +100,7 @@ LmsLoginD2L::LmsLoginD2L(BallotixSettings *settings, BallotixVariables *variable
         ui->lblMessage->setTextFormat(Qt::PlainText);
         ui->lblMessage->setText(
             tr("Open your default browser and log into D2L using your D2L credentials before "
-               "clicking \"Login\" below."));
+               "clicking \"Log In\" below."));
     }
 }
 

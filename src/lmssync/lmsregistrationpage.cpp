@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -532,11 +533,12 @@ bool LMSRegistrationPage::saveSettings(bool skipInstitutionCheck)
             m_settings->setCms(LMSManagement::computeType(m_setup.Type));
             m_settings->setSkipNationalSync(ui->syncLms->isChecked());
         }
-        rosterFileStep(m_settings->getCms(), oldType);
     }
     if (m_courseSelection || m_registrationOptions)
         m_settings->setWebCode(ui->webAddress->text());
 
+    // The list's type is what stays stored: its roster file is checked
+    // once per Save.
     const unsigned type = listType();
     m_settings->setCms(type);
     rosterFileStep(type, oldType);
@@ -558,7 +560,15 @@ void LMSRegistrationPage::rosterFileStep(unsigned type, unsigned oldType)
             QMessageBox box(QMessageBox::Information, tr("Roster File Not Found"), QString(), QMessageBox::Ok,
                             this);
             box.setObjectName(QStringLiteral("rosterNotFoundBox"));
-            box.setInformativeText(tr(LMSManagement::rosterNotFoundHint));
+            // Without the course selection nothing syncs the roster: the
+            // file is the instructor's to bring.
+            box.setInformativeText(
+                m_courseSelection
+                    ? tr(LMSManagement::rosterNotFoundHint)
+                    : tr("Your course roster will not appear in the gradebook until the file %1 is in your "
+                         "course folder, %2. Copy it there, or use Import in the gradebook.")
+                          .arg(LMSManagement::getFileName(type),
+                               QDir::toNativeSeparators(m_settings->getCurrentCoursePath())));
             box.exec();
         }
         return;
@@ -752,6 +762,8 @@ bool LMSRegistrationPage::autoLoginTo(LMSType lmsType)
         // The LMS's own words: plain text.
         box.setTextFormat(Qt::PlainText);
         box.setText(failure);
+        box.setInformativeText(tr("Check your LMS log-in and the internet connection, then select the "
+                                  "course again."));
         box.exec();
         return false;
     }

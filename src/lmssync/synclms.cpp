@@ -489,7 +489,9 @@ void SyncLMS::errReturnedGradesUpload(QNetworkReply::NetworkError errorCode, QSt
 
 void SyncLMS::noScoresToUpload()
 {
-    finishUpload(QStringLiteral("No scores to upload."), Qt::AlignCenter, false);
+    finishUpload(tr("No scores to upload: the chosen sessions hold no score for a student of this LMS "
+                    "course. Choose other sessions, or sync the roster, and upload again."),
+                 Qt::AlignCenter, true);
 }
 
 void SyncLMS::finishUpload(const QString &detail, Qt::Alignment alignment, bool wrap)
@@ -634,6 +636,7 @@ void SyncLMS::downloadRegistrationDone(int success)
         QMessageBox box(QMessageBox::Warning, tr("Synchronize"),
                         tr("Failed to get student registration for Ballotix ID %1.").arg(currentId),
                         QMessageBox::Ok, this);
+        box.setInformativeText(tr("Check the internet connection, then sync the roster again."));
         box.exec();
         // The lookup and the sync end here, with the failure's words and Close.
         lookupRunning = false;

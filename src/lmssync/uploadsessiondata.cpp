@@ -47,13 +47,8 @@ void UploadSessionData::displayUploadSessionDataWindow()
         information(parentWidget(), tr("Upload Session Data"), tr("No session data to upload"));
         return;
     }
-    // Back from the options keeps what was ticked at Next: the sessions
-    // chosen then, where the reloaded list still has them.
     if (back)
-        for (auto it = selectedSessions.cbegin(); it != selectedSessions.cend(); ++it)
-            if (QTableWidgetItem *item = sessionItems.value(it.key()))
-                if (item->text() == it.value().value(0))
-                    item->setCheckState(Qt::Checked);
+        restoreSelectedSessions();
     if (exec() != QDialog::Accepted)
         return;
     options = new UploadCustomization(this, actions, sessionMode, pointsMode, parentWidget());

@@ -9,6 +9,7 @@
 #include "reports/dlexportdata.h"
 #include "reports/exportcustomization.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -74,7 +75,8 @@ void ExportSessionData::warnOfMissingRoster()
 
 void ExportSessionData::displayExportSessionDataWindow()
 {
-    if (!skipMultipleClickersCheck)
+    const bool back = skipMultipleClickersCheck;
+    if (!back)
         checkMultipleClickers();
     skipMultipleClickersCheck = false;
     warnOfMissingRoster();
@@ -83,6 +85,8 @@ void ExportSessionData::displayExportSessionDataWindow()
         information(parentWidget(), tr("Export Session Data"), tr("No session data to export"));
         return;
     }
+    if (back)
+        restoreSelectedSessions();
     if (exec() != QDialog::Accepted)
         return;
     exportCustomization = new ExportCustomization(this, actions, sessionMode, pointsMode, parentWidget());
@@ -162,9 +166,15 @@ void ExportSessionData::exportButtonClicked()
     // A stored number that is no type has no layout.
     if (!write)
         return;
-    // A cancelled save dialog writes nothing and says nothing.
-    if (file.isEmpty() || write())
+    // A cancelled save dialog writes nothing and says nothing; a written
+    // file is named, so the instructor knows where to find it.
+    if (file.isEmpty())
         return;
+    if (write()) {
+        information(this, tr("Export Session Data"),
+                    tr("The scores were exported to %1.").arg(QDir::toNativeSeparators(file)));
+        return;
+    }
     QMessageBox box(QMessageBox::Warning, tr("Export Session Data"), tr("Error writing to disk"),
                     QMessageBox::Ok, this);
     box.setWindowFlags(Qt::Sheet);

@@ -220,6 +220,14 @@ void SessionChooser::collectSelectedSessions()
             selectedSessions.insert(it.key(), QStringList{it.value()->text()});
 }
 
+void SessionChooser::restoreSelectedSessions()
+{
+    for (auto it = selectedSessions.cbegin(); it != selectedSessions.cend(); ++it)
+        if (QTableWidgetItem *item = sessionItems.value(it.key()))
+            if (item->text() == it.value().value(0))
+                item->setCheckState(Qt::Checked);
+}
+
 void SessionChooser::information(QWidget *parent, const QString &title, const QString &text,
                                  const QString &informative)
 {

@@ -69,6 +69,9 @@ protected:
     bool fillSessionTable(bool longDate, bool ticked);
     // Rebuilds selectedSessions from the ticks, in index order.
     void collectSelectedSessions();
+    // Back from the options: ticks again the sessions chosen at Next, where
+    // the reloaded list still has them under the same title.
+    void restoreSelectedSessions();
     void showFormat();
     static void information(QWidget *parent, const QString &title, const QString &text,
                             const QString &informative = QString());

@@ -930,10 +930,13 @@ QString clsSession::getSessionName()
 {
     refresh();
     const QString name = sessionAttributes.value(tagSsnn, sessionName);
-    // An unnamed session keeps its default name in memory only: reading never
-    // writes the file, an explicit rename does.
     if (!name.trimmed().isEmpty())
         sessionName = name;
+    // The default name follows the session's place in the list: stored once,
+    // it stays when an older session is deleted. A damaged file, or one read
+    // from its live copy, is left as it is.
+    else if (valid && !fromLiveCopy)
+        setSessionName(sessionName);
     return sessionName;
 }
 

@@ -5,19 +5,26 @@
 // without its roster file, Escape answers the gradebook's box.
 
 #include "app/adapters.h"
+#include "core/modalbox.h"
 #include "gradebook/gradebookwindow.h"
+#include "lmssync/lmsregistrationpage.h"
 #include "polling/warning/multipleclickerswarning.h"
 #include "programfixture.h"
 #include "reports/reports.h"
 #include "sessions/sessionfiles.h"
+#include "shell/settings/settingswidget.h"
 #include "shell/startwindow/mainwindow.h"
 #include "support/screenshots.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSignalTransition>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
@@ -114,6 +121,121 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(inState(machine, machine->stateMainWinShown), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(assembly->mainWindow->isVisible(), 20000);
         saveScreenshot(*assembly->mainWindow, QStringLiteral("reportroad-startwindow"));
+    }
+
+    // The gradebook's Roster button opens the import dialog once: Escape
+    // ends it and it does not come back.
+    void rosterImportOncePerClick()
+    {
+        CourseRig rig;
+        QVERIFY(rig.open(QStringLiteral("Geology")));
+        writeFile(rig.course + QStringLiteral("/roster_canvas.csv"),
+                  "Student,ID,SIS User ID,SIS Login ID,Section\r\n"
+                  "    Points Possible,,,,\r\n\"Alpha, Ann\",1,AA01,ann,S1\r\n");
+        writeSessionFile(rig.course, QStringLiteral("L2403140900.xml"), twoRemotesOfAnn());
+        QVERIFY(storeCourse(rig.course, [](BallotixSettings &s) { s.setCms(4); }));
+        ProgramParts program;
+        auto assembly = program.assemble();
+        StateMachine *machine = assembly->stateMachine.get();
+        QTRY_VERIFY_WITH_TIMEOUT(inState(machine, machine->stateMainWinShown), 30000);
+        QTimer warnings;
+        connect(&warnings, &QTimer::timeout, this, [&] {
+            if (assembly->warning->isBuilt() && assembly->warning->window()->isVisible())
+                assembly->warning->window()->closeButtonClicked();
+        });
+        warnings.start(20);
+        QAction *openGradebook = assembly->mainWindow->getAction(2);
+        openGradebook->setEnabled(true);
+        openGradebook->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            assembly->gradebookWindow->isBuilt() && assembly->gradebookWindow->isVisible(), 20000);
+        GradebookWindow *gradebook = assembly->gradebookWindow->window();
+        QVERIFY(QTest::qWaitForWindowExposed(gradebook));
+
+        QAction *roster = program.actions.actions.value(27);
+        auto *button =
+            qobject_cast<QAbstractButton *>(program.actions.gradebookToolbar->widgetForAction(roster));
+        QVERIFY(button);
+        QTRY_VERIFY(button->isVisible());
+        int shown = 0;
+        QPointer<QDialog> open;
+        QTimer escape;
+        connect(&escape, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog || dialog->objectName() != QLatin1String("RosterImport") ||
+                !QTest::qWaitForWindowExposed(dialog, 0))
+                return;
+            if (dialog == open && dialog->isVisible())
+                return;
+            open = dialog;
+            if (++shown == 1)
+                saveScreenshot(*dialog, QStringLiteral("reportroad-roster-import"));
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        escape.start(20);
+        // The machine takes the action's transition from its own queue:
+        // once it has, every dialog the click opens has been shown.
+        QSignalTransition *transition = nullptr;
+        for (QAbstractTransition *t : machine->actionTransitions)
+            if (auto *s = qobject_cast<QSignalTransition *>(t); s && s->senderObject() == roster)
+                transition = s;
+        QVERIFY(transition);
+        QSignalSpy taken(transition, &QAbstractTransition::triggered);
+        button->click();
+        QTRY_COMPARE_WITH_TIMEOUT(taken.count(), 1, 20000);
+        escape.stop();
+        QCOMPARE(shown, 1);
+    }
+
+    // The settings dialog's Gradebook page saved with Canvas and no Canvas
+    // roster: one box, wide enough for its title, saying where the file
+    // goes, as this build syncs no roster.
+    void rosterFileBoxOnSave()
+    {
+        CourseRig rig;
+        QVERIFY(rig.open(QStringLiteral("Physics")));
+        writeFile(rig.course + QStringLiteral("/roster.txt"),
+                  "! Lastname, Firstname, StudentID\r\nAlpha, Ann, AA01\r\n");
+        QVERIFY(storeCourse(rig.course, [](BallotixSettings &s) { s.setCms(1); }));
+        ProgramParts program;
+        auto assembly = program.assemble();
+        StateMachine *machine = assembly->stateMachine.get();
+        QTRY_VERIFY_WITH_TIMEOUT(inState(machine, machine->stateMainWinShown), 30000);
+        program.actions.actions.value(11)->trigger();
+        SettingsWidget *dialog = assembly->settingsDialog->dialog();
+        QTRY_VERIFY(dialog->isVisible());
+        auto *page = qobject_cast<LMSRegistrationPage *>(dialog->gradebookPage());
+        QVERIFY(page);
+        dialog->tabWidget()->setCurrentWidget(page);
+        auto *list = page->findChild<QComboBox *>(QStringLiteral("LMS"));
+        QVERIFY(list);
+        list->setCurrentIndex(4);
+
+        QStringList seen;
+        QList<int> widths; // the box's, and what its title needs
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || !QTest::qWaitForWindowExposed(box, 0))
+                return;
+            seen << box->windowTitle() + QLatin1Char('|') + box->informativeText();
+            widths << box->width() << ModalBox::titleWidth(box);
+            if (seen.size() == 1)
+                saveScreenshot(*box, QStringLiteral("reportroad-roster-file-not-found"));
+            box->button(QMessageBox::Ok)->click();
+        });
+        answer.start(20);
+        dialog->saveButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 20000);
+        answer.stop();
+        QCOMPARE(seen.size(), 1);
+        QVERIFY2(seen.first().startsWith(QStringLiteral("Roster File Not Found|")), qPrintable(seen.first()));
+        QVERIFY(widths.at(1) > 0);
+        QVERIFY2(widths.at(0) >= widths.at(1),
+                 qPrintable(QStringLiteral("%1 < %2").arg(widths.at(0)).arg(widths.at(1))));
+        QVERIFY2(seen.first().contains(QStringLiteral("roster_canvas.csv")), qPrintable(seen.first()));
+        QVERIFY2(seen.first().contains(QDir::toNativeSeparators(rig.course)), qPrintable(seen.first()));
+        QVERIFY2(!seen.first().contains(QStringLiteral("sync")), qPrintable(seen.first()));
     }
 
     // A Canvas course without its roster file: the gradebook's "Roster not

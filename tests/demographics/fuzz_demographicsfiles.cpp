@@ -85,12 +85,15 @@ void demographicsFile(const QByteArray &content)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         abort();
     // Read as XML reads it (the stream reader, which refuses what is not
-    // well-formed, a repeated attribute too) within the guard's limits.
+    // well-formed, a repeated attribute too, and the DOM's reader, which
+    // also refuses a name no XML name may be) within the guard's limits.
     QStringList expected;
     QDomDocument document;
+    QDomDocument check;
     const QByteArray bytes = file.readAll();
     QXmlStreamReader reader(bytes);
-    if (GuardedXml::withinLimits(bytes) && document.setContent(&reader, false)) {
+    if (GuardedXml::withinLimits(bytes) && check.setContent(bytes, false) &&
+        document.setContent(&reader, false)) {
         const QDomNodeList children = document.documentElement().childNodes();
         for (int i = 0; i < children.size(); ++i) {
             const QDomElement element = children.at(i).toElement();

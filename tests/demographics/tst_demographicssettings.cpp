@@ -525,6 +525,14 @@ private slots:
                                  << "" << QStringList() << 0;
         QTest::newRow("unclosed") << "<D AutoAdvance='01:00'>" + three << "TRUE"
                                   << "" << QStringList() << 0;
+        // Characters no XML name may hold: the file is not well-formed.
+        const QList<QPair<const char *, const char *>> names{{"}", "X}"}, {"{", "X{"}, {"U+007F", "X\x7F"}};
+        for (const auto &name : names)
+            QTest::addRow("%s in an attribute name", name.first)
+                << "<D AutoAdvance='00:45'><Q Selected='TRUE' Title='Age' " + QByteArray(name.second) +
+                       "='x'/></D>"
+                << "TRUE"
+                << "" << QStringList() << 0;
     }
     void import()
     {

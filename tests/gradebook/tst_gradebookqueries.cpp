@@ -431,6 +431,9 @@ private slots:
         });
         MessageBoxAnswerer boxes;
         QSignalSpy loads(window.get(), &GradebookWindow::tableLoaded);
+        // The state machine connects the action in the program.
+        connect(actions.actions.value(27), &QAction::triggered, window.get(),
+                &GradebookWindow::handleRosterImport_Action);
         actions.actions.value(27)->trigger();
         QCOMPARE(driver.count(), 1);
         QCOMPARE(loads.size(), accepted ? 1 : 0);

@@ -106,7 +106,13 @@ private slots:
         QCOMPARE(browse->text(), QStringLiteral("Browse"));
         QVERIFY(browse->isDefault());
         QCOMPARE(button(*dialog, QDialogButtonBox::Ok)->text(), QStringLiteral("Import"));
-        QVERIFY(dialog->findChild<QTextEdit *>(QStringLiteral("txtPath"))->isReadOnly());
+        // Read-only, and so it looks: the window's colour, no caret, no
+        // tab stop; Browse fills it.
+        auto *path = dialog->findChild<QTextEdit *>(QStringLiteral("txtPath"));
+        QVERIFY(path->isReadOnly());
+        QCOMPARE(path->viewport()->palette().color(QPalette::Base),
+                 dialog->palette().color(QPalette::Window));
+        QCOMPARE(path->focusPolicy(), Qt::NoFocus);
     }
 
     // A tiny file per LMS type, checked as the course's roster reader reads it.

@@ -18,6 +18,7 @@
 #include <QDomDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -116,6 +117,8 @@ private slots:
     void deleteSession_data();
     void deleteSession();
     void deletedSessionLeavesTheGradebook();
+    void deleteConfirmationKeepsTheSession_data();
+    void deleteConfirmationKeepsTheSession();
 
     void requirement_data();
     void requirement();
@@ -359,6 +362,41 @@ void TestSessionDialogs::deletedSessionLeavesTheGradebook()
     QVERIFY(!viewer->isVisible());
     QVERIFY(gradebook.isVisible());
     QCOMPARE(gradebook.tableModel()->columnCount(), 5 + 2);
+}
+
+void TestSessionDialogs::deleteConfirmationKeepsTheSession_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+}
+
+// Neither Return nor Escape deletes: Cancel is the confirmation's default.
+void TestSessionDialogs::deleteConfirmationKeepsTheSession()
+{
+    QFETCH(int, key);
+    ViewerRig rig;
+    const QString file = rig.sessionPath(localSession);
+    const int index = rig.indexOf(localSession);
+    SessionSummary summary(&rig.controller, QString(), nullptr, rig.lectures.get(), index, false);
+    summary.show();
+    QString defaultText;
+    WhenShown<QMessageBox> answer([&](QMessageBox *box) {
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
+        if (key == Qt::Key_Return)
+            saveScreenshot(*box, QStringLiteral("sessionsummary-delete-confirmation"));
+        QTest::keyClick(box, Qt::Key(key));
+        if (box->isVisible())
+            box->done(QMessageBox::Ok);
+    });
+    summary.form().deleteSession->click();
+    QVERIFY(answer.done);
+    QCOMPARE(defaultText, QStringLiteral("Cancel"));
+    QVERIFY(!summary.isSessionDeleted());
+    QVERIFY(summary.isVisible());
+    QVERIFY(QFileInfo::exists(file));
+    QCOMPARE(rig.lectures->sessions.size(), 3);
 }
 
 // ---- scoring ---------------------------------------------------------------------

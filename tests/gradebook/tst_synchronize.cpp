@@ -306,7 +306,8 @@ private slots:
         // The dialog stays open after the warning, until Cancel.
         QVERIFY(runSync([&] { return !boxes.seen.isEmpty(); }));
         QCOMPARE(boxes.seen,
-                 QStringList{"Synchronize|Failed to get student registration for Ballotix ID 00000001.|"});
+                 QStringList{"Synchronize|Failed to get student registration for Ballotix ID 00000001.|"
+                             "Check the internet connection, then press Cancel and synchronize again."});
         QCOMPARE(requestedIds(), (QStringList{"00000001", "00000001", "00000001", "00000001"}));
         QCOMPARE(readFile(remoteIdPath()), remoteIdFile);
         QCOMPARE(loads.size(), 0);

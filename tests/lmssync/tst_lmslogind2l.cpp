@@ -129,6 +129,18 @@ private slots:
         QCOMPARE(Course::autoLoginAttribute(), ticked ? QStringLiteral("True") : QStringLiteral("False"));
     }
 
+    // The explanation names the button and the option as they read.
+    void messageNamesTheButtonAndTheOption()
+    {
+        writeSetup(false);
+        LmsLoginD2L dialog(course->settings.get(), &course->variables, Course::setup(), 0, false, nullptr);
+        const QString message = dialog.findChild<QLabel *>(QStringLiteral("lblMessage"))->text();
+        const QString option = dialog.findChild<QCheckBox *>(QStringLiteral("chkSaveCredentials"))->text();
+        QVERIFY2(message.contains(QStringLiteral("&quot;%1&quot;").arg(logInButton(dialog)->text())),
+                 qPrintable(message));
+        QVERIFY2(message.contains(QChar(0x201C) + option + QChar(0x201D)), qPrintable(message));
+    }
+
     void hiddenOptionSavesNothing()
     {
         writeSetup(true, true);
@@ -138,7 +150,8 @@ private slots:
         QCOMPARE(
             dialog.findChild<QLabel *>(QStringLiteral("lblMessage"))->text(),
             QStringLiteral("Open your default browser and log into D2L using your D2L credentials before "
-                           "clicking \"Login\" below."));
+                           "clicking \"Log In\" below."));
+        QCOMPARE(logInButton(dialog)->text(), QStringLiteral("Log In"));
         TestBrowser browser(trustingTestCa());
         DialogDriver<LMSSelectCourse> list(chooseKey(QStringLiteral("12")));
         logInButton(dialog)->click();

@@ -382,22 +382,36 @@ private slots:
         QCOMPARE(course->settings->cmsChanged, changed);
     }
 
-    // A type whose roster file is missing keeps the roster the list chose.
+    // A type whose roster file is missing keeps the roster the list chose;
+    // one Save tells it once, with the course selection too.
     void missingRosterFile_data()
     {
         QTest::addColumn<bool>("alert");
-        QTest::addColumn<QStringList>("boxes");
-        QTest::newRow("alert on") << true
-                                  << QStringList{QStringLiteral("Roster File Not Found||") +
-                                                 QLatin1String(LMSManagement::rosterNotFoundHint)};
-        QTest::newRow("alert off") << false << QStringList();
+        QTest::addColumn<bool>("courseSelection");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("alert on") << true << false << 1;
+        QTest::newRow("alert on, course selection") << true << true << 1;
+        QTest::newRow("alert off") << false << false << 0;
     }
     void missingRosterFile()
     {
         QFETCH(bool, alert);
-        QFETCH(QStringList, boxes);
+        QFETCH(bool, courseSelection);
+        QFETCH(int, shown);
+        // Where the roster can be synced the box says so; elsewhere it says
+        // where the file goes.
+        const QString hint =
+            courseSelection
+                ? QLatin1String(LMSManagement::rosterNotFoundHint)
+                : QStringLiteral(
+                      "Your course roster will not appear in the gradebook until the file "
+                      "roster_canvas.csv is in your course folder, %1. Copy it there, or use Import "
+                      "in the gradebook.")
+                      .arg(QDir::toNativeSeparators(course->settings->getCurrentCoursePath()));
+        const QStringList boxes =
+            shown ? QStringList{QStringLiteral("Roster File Not Found||") + hint} : QStringList();
         writeAlert(alert);
-        auto page = makePage();
+        auto page = makePage(courseSelection);
         child<QComboBox>(*page, "LMS")->setCurrentIndex(4);
         LMSManagement *chosen = LMSManagement::getInstance();
         QCOMPARE(chosen->getType(), 4u);
@@ -586,9 +600,13 @@ private slots:
         MessageBoxAnswerer answerer;
         child<QPushButton>(*page, "selectCourse")->click();
         QCOMPARE(login.count, logInDialogs);
-        QCOMPARE(answerer.seen, checkFails ? QStringList{QStringLiteral("Learning Management System|") +
-                                                         expected + QLatin1Char('|')}
-                                           : QStringList());
+        // The LMS's words, and what to do next.
+        QCOMPARE(answerer.seen,
+                 checkFails
+                     ? QStringList{QStringLiteral("Learning Management System|") + expected +
+                                   QStringLiteral("|Check your LMS log-in and the internet connection, "
+                                                  "then select the course again.")}
+                     : QStringList());
         QCOMPARE(child<QLabel>(*page, "lblCourseSelected")->text(), shown);
         QVERIFY(child<QPushButton>(*page, "selectCourse")->isEnabled());
         if (listAction == QLatin1String("102"))

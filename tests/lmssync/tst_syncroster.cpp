@@ -305,7 +305,8 @@ private slots:
         sync->processRosterCompleted({"#00000001", "#00000002"});
         QTRY_VERIFY_WITH_TIMEOUT(!boxes.seen.isEmpty(), 20000);
         QCOMPARE(boxes.seen,
-                 QStringList{"Synchronize|Failed to get student registration for Ballotix ID 00000001.|"});
+                 QStringList{"Synchronize|Failed to get student registration for Ballotix ID 00000001.|"
+                             "Check the internet connection, then sync the roster again."});
         QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
         QVERIFY(!lookup->requestedIds().contains(QStringLiteral("00000002")));
         QVERIFY(sync->isLookupFinished());

@@ -328,6 +328,33 @@ private slots:
                  qPrintable(detail()));
     }
 
+    // Nothing of the chosen sessions for a student of the course: the
+    // dialog ends saying what to do next.
+    void noScoresSaysWhatToDo()
+    {
+        writeSetup(false);
+        chooseOnUpload({{0, {"Last Name", "First Name", "Student ID", "Remote ID", "0_Total"}}});
+        QString shown;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, this, [&] {
+            QPushButton *button = sync->form().buttonBox->button(QDialogButtonBox::Cancel);
+            if (sync->isVisible() && button->text() == QLatin1String("Close") && shown.isEmpty()) {
+                shown = detail();
+                saveScreenshot(*sync, QStringLiteral("syncscores-no-scores"));
+                button->click();
+            }
+        });
+        timer.start(5);
+        MessageBoxAnswerer boxes;
+        sync->displaySyncScoresWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 20000);
+        QCOMPARE(shown, QStringLiteral("No scores to upload: the chosen sessions hold no score for a student "
+                                       "of this LMS course. Choose other sessions, or sync the roster, and "
+                                       "upload again."));
+        QVERIFY(sync->form().lblDetailMsg->wordWrap());
+        QVERIFY(boxes.seen.isEmpty());
+    }
+
     // Canvas holds larger points possible: no progress dialog, the rows in
     // the report.
     void refusalOpensTheReport()

@@ -334,6 +334,8 @@ private slots:
                                   .arg(toolbar.frameGeometry().height());
         QVERIFY2(title.height() > 0, qPrintable(place));
         QVERIFY2(!title.intersects(toolbar.frameGeometry()), qPrintable(place));
+        // Nor does the toolbar cover a card.
+        QVERIFY2(!rig.window->frameGeometry().intersects(toolbar.frameGeometry()), qPrintable(place));
         QVERIFY2(available.contains(title), qPrintable(place));
         QVERIFY2(available.contains(rig.window->frameGeometry().united(rig.window->geometry())),
                  qPrintable(place));
@@ -543,6 +545,37 @@ private slots:
         QCOMPARE(rig.label("timer"), shown);
         QCOMPARE(rig.label("group"), group);
         QVERIFY(!rig.window->isClosing());
+    }
+
+    // Escape ends the roll call wherever the focus is, the board's view
+    // (where a click on a card leaves it) too.
+    void escapeFromTheBoardCloses()
+    {
+        RollCallRig rig(classOf(2));
+        rig.startRollCall(QSize());
+        QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+        QApplication::setActiveWindow(rig.window.get());
+        QVERIFY(rig.window->sceneView());
+        QWidget *view = rig.window->sceneView()->widget();
+        view->setFocus(Qt::MouseFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), view);
+        QTest::keyClick(view, Qt::Key_Escape);
+        QVERIFY(rig.window->isClosing());
+        rig.waitForEnd();
+    }
+
+    // A roster without students: no group to show.
+    void emptyRosterShowsNoGroup()
+    {
+        RollCallRig rig(classOf(0));
+        rig.startRollCall(QSize());
+        QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+        QTRY_VERIFY(rig.window->sceneView() && rig.window->sceneView()->rootObject());
+        QCOMPARE(rig.label("registered"), QStringLiteral("0/0"));
+        QCOMPARE(rig.label("group"), QStringLiteral("0/0"));
+        saveScreenshot(*rig.window, QStringLiteral("rollcall-empty-roster"));
+        rig.window->closeClicked();
+        rig.waitForEnd();
     }
 
     void closesOnceEverybodyIsRegistered_data()

@@ -164,7 +164,10 @@ private slots:
                 clickExport(options);
             },
             this);
+        MessageBoxAnswerer written;
         dialog->displayExportSessionDataWindow();
+        QCOMPARE(written.seen, QStringList{"Export Session Data|The scores were exported to " +
+                                           QDir::toNativeSeparators(file) + ".|"});
         QCOMPARE(formatShown, QStringLiteral("General"));
         QCOMPARE(dialog->selectedSessions.keys(), (QList<int>{0, 1}));
         QCOMPARE(dialog->sessionMode, 1);
@@ -203,7 +206,8 @@ private slots:
 
     // The course has a student with two remotes in one session: the first
     // display shows the warning and waits for it; Back from the options
-    // triggers the export action and the list comes back unchecked.
+    // triggers the export action and the list comes back with the ticks of
+    // Next; a later export starts unticked again.
     void backReturnsToTheListWithoutASecondCheck()
     {
         writeFile(course->course + QStringLiteral("/SessionData/RemoteID.csv"),
@@ -237,16 +241,32 @@ private slots:
         QVERIFY(dialog->skipMultipleClickersCheck);
         QVERIFY(!QFile::exists(file));
 
+        QStringList ticked;
         bool listAgain = false;
-        ModalStep::when<ExportSessionData>(
-            [&](ExportSessionData *list) {
-                listAgain = true;
-                list->reject();
-            },
-            this);
+        auto readTicks = [&](ExportSessionData *list) {
+            listAgain = true;
+            ticked.clear();
+            for (int row = 0; row < list->table->rowCount(); ++row)
+                if (list->table->item(row, 0)->checkState() == Qt::Checked)
+                    ticked << list->table->item(row, 0)->text();
+            if (!ticked.isEmpty())
+                saveScreenshot(*list, QStringLiteral("export-back-keeps-ticks"));
+            list->reject();
+        };
+        ModalStep::when<ExportSessionData>(readTicks, this);
         QTRY_VERIFY(listAgain);
+        QCOMPARE(ticked, QStringList{"Week 4"});
         QCOMPARE(students.loads, 1);
         QVERIFY(!dialog->skipMultipleClickersCheck);
+
+        listAgain = false;
+        disconnect(exportAction, &QAction::triggered, dialog.get(), nullptr);
+        ModalStep::when<MultipleClickersWarning>([](MultipleClickersWarning *shown) { shown->reject(); },
+                                                 this);
+        ModalStep::when<ExportSessionData>(readTicks, this);
+        dialog->displayExportSessionDataWindow();
+        QVERIFY(listAgain);
+        QCOMPARE(ticked, QStringList());
     }
 
     void boxesOfTheList_data()
@@ -320,7 +340,8 @@ private slots:
                                              this);
         MessageBoxAnswerer answerer;
         dialog->displayExportSessionDataWindow();
-        QCOMPARE(answerer.seen, QStringList());
+        QCOMPARE(answerer.seen, QStringList{"Export Session Data|The scores were exported to " +
+                                            QDir::toNativeSeparators(file) + ".|"});
         QCOMPARE(dialog->lmsType, cms);
         QVERIFY(TestFiles::readAll(file).count('\n') > 1);
     }

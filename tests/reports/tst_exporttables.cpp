@@ -9,6 +9,7 @@
 #include "reports/dlpointsdata.h"
 #include "reports/exportsessiondata.h"
 #include "sessions/clslectures.h"
+#include "support/messageboxanswerer.h"
 #include "support/rfc4180.h"
 #include "support/testfiles.h"
 
@@ -39,6 +40,7 @@ QByteArray exportedFile(CourseFixture &course, CourseGradebook *gradebook, unsig
     dialog.selectedSessions = sessions;
     dialog.sessionMode = sessionMode;
     dialog.pointsMode = pointsMode;
+    MessageBoxAnswerer written;
     dialog.exportButtonClicked();
     if (proposed != course.course + QStringLiteral("/UploadFile.csv"))
         return "wrong proposal: " + proposed.toUtf8();

@@ -197,14 +197,25 @@ private slots:
     }
 
     // Long question names wrap inside their header cells instead of running
-    // over the next ones.
+    // over the next ones, also a name without a space.
+    void longQuestionNamesWrap_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shot");
+        QTest::newRow("words") << QStringLiteral(
+                                      "Which of the following best describes reaction %1 of the lab")
+                               << QStringLiteral("long-question-names");
+        QTest::newRow("no space") << QStringLiteral("=HYPERLINK(\"http://127.0.0.1/x%1\";\"y\")")
+                                  << QStringLiteral("long-question-names-no-space");
+    }
     void longQuestionNamesWrap()
     {
+        QFETCH(QString, name);
+        QFETCH(QString, shot);
         SessionData data = threeQuestions();
         for (int i = 0; i < data.questions.size(); ++i)
-            data.questions[i].name =
-                QStringLiteral("Which of the following best describes reaction %1 of the lab").arg(i + 1);
-        QVERIFY(show(data, QStringLiteral("long-names")));
+            data.questions[i].name = name.arg(i + 1);
+        QVERIFY(show(data, shot));
         QVERIFY(summaryDrawn());
         const QString cells = frame("frSheet") + QStringLiteral(".querySelectorAll('td.xl94')");
         QCOMPARE(evaluate(page, cells + ".length").toInt(), 2 * data.questions.size());
@@ -219,7 +230,7 @@ private slots:
                                    .arg(cells))
                     .toBool());
         evaluate(page, cells + "[0].scrollIntoView()");
-        saveScreenshot(view.get(), QStringLiteral("long-question-names"));
+        saveScreenshot(view.get(), shot);
     }
 
     // A session name and an answer that look like markup are shown as what

@@ -99,17 +99,20 @@ private slots:
             row(s, student("aa01", "dtlFile"),
                 joined({"./" + detail("AA01", ann1), "./" + detail("AA01", ann2)}));
             row(s, "/Root/Course/Students/Student[@forSID='aa01']/Sessions/Session[@idx='0']/@Score", "2.00");
-            // Bob's borrowed remote is not his, yet it is what counted.
-            row(s, student("bb02", "forCID"), "#22222222");
+            // Bob's borrowed remote is not his, yet it is what counted; the
+            // loan keyed "BB02" is listed for the row bb02.
+            row(s, student("bb02", "cid"), "#22222222, #55555555");
+            row(s, student("bb02", "forCID"), "#22222222, #55555555");
             row(s, student("bb02", "dtlFile"),
                 joined({"./" + detail("BB02", bob), "./" + detail("BB02", lent)}));
             // Di has no remote.
             row(s, student("dd04", "forCID"), "");
             row(s, student("dd04", "dtlFile"), "");
             row(s, "/Root/Course/Students/Student[@forSID='dd04']/Sessions/Session[@idx='0']/@Score", "Ab");
-            // 31 characters and its "#": shown as an app.
-            row(s, student("cc03", "cid"), "Ballotix app");
-            row(s, student("cc03", "forCID"), "#" + cy);
+            // 31 characters and its "#": shown as an app; then the remote
+            // Cy borrowed.
+            row(s, student("cc03", "cid"), "Ballotix app, #" + ann2);
+            row(s, student("cc03", "forCID"), "#" + cy + ", #" + ann2);
             row(s, student("#" + app, "name"), "Unknown Ballotix user");
             row(s, student("#" + app, "id"), "Ballotix app");
             row(s, student("#" + app, "cid"), "Ballotix app");

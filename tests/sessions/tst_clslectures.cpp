@@ -83,6 +83,28 @@ private slots:
         QCOMPARE(lectures.sessionClickerIds.size(), 2);
     }
 
+    // Unnamed sessions are numbered by their place among the files; one
+    // deleted and a newer one recorded leave the others' names as they were.
+    void unnamedSessionsKeepTheirNames()
+    {
+        WorkingFolder folder;
+        for (const char *name : {"L2401011000.xml", "L2401081000.xml", "L2401151000.xml"})
+            writeSessionFile(folder.path(), QLatin1String(name), lectureXml({{a, "A", ""}}));
+        clsLectures lectures(folder.path());
+        QVERIFY(lectures.loadSessions(nullptr));
+        QCOMPARE(lectures.sessions.size(), 3);
+        QCOMPARE(lectures.sessions.at(0)->getSessionName(), QStringLiteral("Session 3"));
+        QCOMPARE(lectures.sessions.at(2)->getSessionName(), QStringLiteral("Session 1"));
+        QVERIFY(lectures.deleteSession(1));
+        writeSessionFile(folder.path(), QStringLiteral("L2401221000.xml"), lectureXml({{b, "A", ""}}));
+        QVERIFY(lectures.loadSessions(nullptr));
+        QCOMPARE(lectures.sessions.size(), 3);
+        QStringList names;
+        for (clsSession *session : lectures.sessions)
+            names << session->getSessionName();
+        QCOMPARE(names, (QStringList{"Session 4", "Session 3", "Session 1"}));
+    }
+
     void sumsAveragesAndPercentages()
     {
         WorkingFolder folder;

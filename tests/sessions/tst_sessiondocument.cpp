@@ -526,17 +526,25 @@ private slots:
         QVERIFY(session.loadMessage().isEmpty());
     }
 
-    void readingAnUnnamedSessionDoesNotWrite()
+    // An unnamed session stores its default name once; reading it again,
+    // under any number, writes nothing more.
+    void readingAnUnnamedSessionStoresItsName()
     {
         QTemporaryDir folder;
         const QString path = copySessionFixture(folder.path(), "L1309231102.xml");
         const QByteArray before = readFile(path);
-        const QDateTime modified = QFileInfo(path).lastModified();
         clsSession session(3, path, folder.path(), "L1309231102.xml");
         QCOMPARE(session.getSessionName(), QStringLiteral("Session 3"));
+        const QByteArray stored = readFile(path);
+        QVERIFY(stored != before);
+        const QDateTime modified = QFileInfo(path).lastModified();
         callEveryAccessor(session);
-        QCOMPARE(readFile(path), before);
+        QCOMPARE(readFile(path), stored);
         QCOMPARE(QFileInfo(path).lastModified(), modified);
+        clsSession again(2, path, folder.path(), "L1309231102.xml");
+        QCOMPARE(again.getSessionName(), QStringLiteral("Session 3"));
+        QCOMPARE(readFile(path), stored);
+        QCOMPARE(again.getQuestionCount(), session.getQuestionCount());
 
         clsSession named(4, sessionFixturePath("L1310011415.xml"), folder.path(), "L1310011415.xml");
         QCOMPARE(named.getSessionName(), QStringLiteral("Week 3 quiz"));

@@ -58,6 +58,11 @@ RosterImport::RosterImport(BallotixSettings *settings, QWidget *parent)
     txtPath->setReadOnly(true);
     txtPath->setGeometry(10, 40, 261, 21);
     txtPath->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Browse fills it: it looks as read-only as it is.
+    QPalette shown = txtPath->palette();
+    shown.setBrush(QPalette::Base, shown.brush(QPalette::Window));
+    txtPath->setPalette(shown);
+    txtPath->setFocusPolicy(Qt::NoFocus);
     cmdBrowse = new QPushButton(grpLocateFile);
     cmdBrowse->setObjectName(QStringLiteral("cmdBrowse"));
     cmdBrowse->setGeometry(280, 36, 87, 32);

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -57,6 +58,13 @@ RollCallGUI::RollCallGUI(BallotixSettings *settings, Controller *controller, Rol
         connect(voteEvents, &VoteEventsQt::unregisterRemoteSignal, this, &RollCallGUI::unRegisterClickerSlot);
     }
     connect(this, &QDialog::rejected, this, &RollCallGUI::closeClicked);
+    // The board's view takes the keys it has focus for: Escape ends the
+    // roll call from anywhere in the window.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (!closing)
+            closeClicked();
+    });
     buildForm();
 }
 
@@ -278,7 +286,8 @@ void RollCallGUI::showWindow(const QWidget *toolbar)
 {
     if (!isVisible()) {
         WindowPlacement::place(this);
-        WindowPlacement::keepTitleBarClearOf(this, toolbar);
+        // The toolbar stays on top: neither the title bar nor a card under it.
+        WindowPlacement::keepClearOf(this, toolbar);
     }
     show();
 }
@@ -311,8 +320,8 @@ void RollCallGUI::getPageInfo(int lastStudentIndex, int totalToVisualizeStudents
                               int tableLenght)
 {
     BXDEBUG << "page info" << lastStudentIndex << totalToVisualizeStudents << totalStudents << tableLenght;
-    if (tableLenght <= 0) {
-        // A board without a cell has no pages.
+    if (tableLenght <= 0 || totalStudents <= 0) {
+        // A board without a cell, or without a student, has no pages.
         group->setText(QStringLiteral("0/0"));
         return;
     }

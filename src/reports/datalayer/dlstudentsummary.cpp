@@ -251,9 +251,10 @@ int DLStudentSummary::generateStudentSummaryReport(QStringList *reportNames, con
                      {QStringLiteral("PP"), twoDecimals(session->getTotalPointsPossible())}});
         s.appendChild(doc.createTextNode(label));
         sessions.appendChild(s);
+        // Borrowers as the gradebook matches them: "BBeta" is bbeta's loan.
         const QHash<QString, QString> loans = session->getLoanedClickers();
         for (auto it = loans.cbegin(); it != loans.cend(); ++it)
-            loanedRemotes[it.value()].append(it.key());
+            loanedRemotes[it.value().trimmed().toLower()].append(it.key());
     }
 
     QDomElement students = doc.createElement(QStringLiteral("Students"));
