@@ -312,8 +312,7 @@ void Controller::finishSession(IVoteSession *stopped, bool awaitCollections, con
             }
         }
         BXWARNING << "Controller::finishSession(): question finished" << sinceStop.elapsed()
-                  << "ms after its stop while an online source still collected"
-                  << (own ? "; a fetch was cut short" : "");
+                  << "ms after its stop," << (own ? "a fetch was cut short" : "an online source collecting");
     }
     stopped->setVoteStatus(IVoteSessionMutators::Finished);
     if (parameters->questionType == IVoteConstants::AN_QUIZ)
