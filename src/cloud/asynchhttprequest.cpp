@@ -19,6 +19,7 @@
 const QString AsynchHttpRequest::timeoutText = QStringLiteral("Network connection timed out");
 const QString AsynchHttpRequest::busyText =
     QStringLiteral("QEventLoop::exec: instance has already called exec()");
+const QString AsynchHttpRequest::cutShortText = QStringLiteral("The wait for the reply was cut short");
 const QByteArray AsynchHttpRequest::defaultContentType = QByteArrayLiteral("text/json;charset=UTF-8");
 const QByteArray AsynchHttpRequest::schemeWord = QByteArrayLiteral("SRVN ");
 
@@ -263,9 +264,39 @@ QString AsynchHttpRequest::complete(int method, const QNetworkRequest &request, 
         clearTransportFields(err);
         return QString();
     }
-    if (refuseWhileWaiting(err))
+    if (refuseWhileWaiting(err) || refuseWhenCut(err))
         return QString();
     return wait(send(method, request, bytes), err, limit);
+}
+
+bool AsynchHttpRequest::refuseWhenCut(ErrResp &err)
+{
+    if (!refusing)
+        return false;
+    err.bErr = true;
+    err.errCode = cutShortCode;
+    err.errStr = cutShortText;
+    err.httpStatus = -1;
+    BXDEBUG << "AsynchHttpRequest: refused, the transport was cut short";
+    return true;
+}
+
+void AsynchHttpRequest::cutShort(bool refuseLater)
+{
+    if (refuseLater)
+        refusing = true;
+    // The number first: a wait that began after it is not the one meant.
+    const quint64 number = waitNumber;
+    if (waiting)
+        QMetaObject::invokeMethod(this, "endWait", Qt::QueuedConnection, Q_ARG(quint64, number));
+}
+
+void AsynchHttpRequest::endWait(quint64 wait)
+{
+    if (!currentLoop || waitNumber != wait)
+        return;
+    cutNow = true;
+    currentLoop->quit();
 }
 
 QString AsynchHttpRequest::wait(QNetworkReply *reply, ErrResp &err, int limit)
@@ -275,23 +306,33 @@ QString AsynchHttpRequest::wait(QNetworkReply *reply, ErrResp &err, int limit)
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    ++waitNumber;
+    currentLoop = &loop;
+    cutNow = false;
     waiting = true;
     timer.start(limit);
-    if (!reply->isFinished())
+    // A cut for good asked while the request was being sent.
+    if (refusing)
+        cutNow = true;
+    else if (!reply->isFinished())
         loop.exec();
     waiting = false;
+    currentLoop = nullptr;
     timer.stop();
 
-    if (!reply->isFinished()) {
+    if (cutNow || !reply->isFinished()) {
         // Abandoned: whatever it brings later must not reach anyone.
         reply->disconnect();
         reply->abort();
         reply->deleteLater();
         err.bErr = true;
-        err.errCode = timeoutCode;
-        err.errStr = timeoutText;
+        err.errCode = cutNow ? cutShortCode : timeoutCode;
+        err.errStr = cutNow ? cutShortText : timeoutText;
         err.httpStatus = -1;
-        BXDEBUG << "AsynchHttpRequest: no reply within" << limit << "ms from" << loggable(reply->url());
+        if (cutNow)
+            BXDEBUG << "AsynchHttpRequest: the wait for" << loggable(reply->url()) << "was cut short";
+        else
+            BXDEBUG << "AsynchHttpRequest: no reply within" << limit << "ms from" << loggable(reply->url());
         return QString();
     }
     return readReply(reply, err);

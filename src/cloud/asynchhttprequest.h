@@ -10,8 +10,11 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+
 class Credentials;
 class IProtocolNimbClicker;
+class QEventLoop;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -27,7 +30,8 @@ class QNetworkReply;
 // with its status and its body is not read; an error status keeps its body,
 // which may carry the service's error object. A reply over the size limit
 // fails too, refused by its Content-Length before it is read or by the
-// bytes read, and nothing of it is returned.
+// bytes read, and nothing of it is returned. Another thread may cut the wait
+// short (cutShort), the one thing of a transport it may touch.
 class AsynchHttpRequest : public QObject
 {
     Q_OBJECT
@@ -37,8 +41,10 @@ public:
     static constexpr int defaultWaitLimit = 10000;
     static constexpr int timeoutCode = 701;
     static constexpr int busyCode = 702;
+    static constexpr int cutShortCode = 703;
     static const QString timeoutText;
     static const QString busyText;
+    static const QString cutShortText;
     // errCode of a reply that is no 2xx without a network error, and of one
     // over the size limit.
     static constexpr int refusedReplyCode = 299; // QNetworkReply::UnknownContentError
@@ -78,6 +84,11 @@ public:
     void setWaitLimit(int milliseconds) { waitLimit = milliseconds; }
     int getWaitLimit() const { return waitLimit; }
     bool isWaiting() const { return waiting; }
+    // From any thread: the wait under way, if any, ends at once and its
+    // request fails with cutShortCode, as a time-out would. refuseLater:
+    // every later synchronous request fails so at once, unsent (the
+    // transport's user is done with it).
+    void cutShort(bool refuseLater);
     // The largest reply body taken; tests make it small.
     void setReplySizeLimit(qint64 bytes) { replySizeLimit = bytes; }
     qint64 getReplySizeLimit() const { return replySizeLimit; }
@@ -93,6 +104,10 @@ signals:
     void on_courseRosterReceived(QString reply, ErrResp err);
 
 private:
+    // On the transport's thread: ends the wait numbered `wait` if it still
+    // runs.
+    Q_INVOKABLE void endWait(quint64 wait);
+    bool refuseWhenCut(ErrResp &err);
     QString httpRequest(int method, QNetworkRequest request, Credentials *account, QJsonObject *body,
                         ErrResp &err, bool asynchronous, QByteArray *raw, int limit);
     QString signHttpRequest(int method, QNetworkRequest request, Credentials *account, QJsonObject *body,
@@ -117,5 +132,10 @@ private:
     IProtocolNimbClicker *m_protocol; // not owned
     int waitLimit = defaultWaitLimit;
     qint64 replySizeLimit = httpReplySizeLimit;
-    bool waiting = false;
+    std::atomic<bool> waiting{false};
+    // Counts the waits, so that a late cut leaves a newer wait alone.
+    std::atomic<quint64> waitNumber{0};
+    std::atomic<bool> refusing{false};
+    QEventLoop *currentLoop = nullptr;
+    bool cutNow = false;
 };

@@ -134,6 +134,8 @@ BallotixNimbBase::~BallotixNimbBase()
     // final one: it uses the members that go below.
     m_shuttingDown = true;
     if (m_collectThread) {
+        if (!m_collectDone)
+            m_nimbClickerAPI->cutVoteRequestShort(true);
         m_collectThread->interrupt();
         m_collectThread->join();
     }
@@ -242,6 +244,12 @@ bool BallotixNimbBase::startVotes(IVoteSessionMutators *session, const int &sour
     if (voteSession && params)
         voteSession->setUuid(params->questionUuid);
 
+    m_stopAsked = false;
+    m_cutShort = false;
+    {
+        boost::lock_guard<boost::mutex> guard(m_stopGuard);
+        m_ending = false;
+    }
     m_collectDone = false;
     m_collectThread =
         std::make_unique<boost::thread>([this, number = m_questionNumber, id = m_sessionId.toStdString(),
@@ -263,35 +271,48 @@ void BallotixNimbBase::collectVotes(int questionNumber, std::string sessionId, I
     }
     m_nimbClickerAPI->createVoteHttpRequest(sessionId);
 
-    int remaining = 1;
-    bool stopping = false;
     int fetches = 0;
-    while (remaining >= 1 && !m_shuttingDown) {
-        if (stopping) {
-            BXDEBUG << "Number of remaining webclicker fetch votes attempts:" << remaining;
-            --remaining;
+    while (!m_shuttingDown && !m_cutShort) {
+        fetchVotes(questionNumber, sessionId, ++fetches);
+        if (m_stopAsked)
+            break;
+        try {
+            m_sleeper->sleepPollingCycle();
+        } catch (const boost::thread_interrupted &) {
+            // The question stopped, or the source is going.
         }
-        BXDEBUG << "Fetch server votes" << ++fetches << "for session" << QString::fromStdString(sessionId);
-        const QString reply = qt(m_nimbClickerAPI->FetchVotes(sessionId));
-        logReplySize("Response from the server:", reply);
-        analyseVotesResponse(questionNumber, reply);
-        if (remaining > 0) {
-            try {
-                m_sleeper->sleepPollingCycle();
-            } catch (const boost::thread_interrupted &) {
-                // The question stopped, or the source is going.
-            }
-        }
-        if (!stopping) {
-            try {
-                const IVoteSessionMutators::VoteStatus status = session->getVoteStatus();
-                stopping =
-                    status == IVoteSessionMutators::Stopping || status == IVoteSessionMutators::Finished;
-            } catch (...) {
-                stopping = true;
-            }
+        try {
+            const IVoteSessionMutators::VoteStatus status = session->getVoteStatus();
+            if (status == IVoteSessionMutators::Stopping || status == IVoteSessionMutators::Finished)
+                break;
+        } catch (...) {
+            break;
         }
     }
+    {
+        boost::lock_guard<boost::mutex> guard(m_stopGuard);
+        m_ending = true;
+    }
+
+    // The question's end first, then the final fetch: the answers the
+    // service took until the end come with it.
+    if (!m_shuttingDown && !m_cutShort && questionNumber >= 1) {
+        SessionsParameters stop;
+        stop.questionType = 102;
+        stop.voteSessionId = questionNumber;
+        stop.serviceSessionText = QString::fromStdString(sessionId);
+        stop.optionValues.fill(0);
+        stop.lastOptionValue = 0;
+        stop.timerDirection.clear();
+        const QString reply = qt(m_nimbClickerAPI->stopPolling(&stop));
+        logReplySize("Response from the server:", reply);
+    }
+    if (!m_shuttingDown && !m_cutShort) {
+        BXDEBUG << "Number of remaining webclicker fetch votes attempts:" << 1;
+        fetchVotes(questionNumber, sessionId, ++fetches);
+    }
+    if (m_cutShort)
+        BXDEBUG << "The collection was cut short after" << fetches << "fetches";
 
     for (IVoteSession *voteSession : used)
         voteSession->unregisterUsage();
@@ -299,6 +320,16 @@ void BallotixNimbBase::collectVotes(int questionNumber, std::string sessionId, I
             << "are available.";
     BXDEBUG << "finished to fetch server votes";
     m_collectDone = true;
+}
+
+void BallotixNimbBase::fetchVotes(int questionNumber, const std::string &sessionId, int count)
+{
+    BXDEBUG << "Fetch server votes" << count << "for session" << QString::fromStdString(sessionId);
+    const QString reply = qt(m_nimbClickerAPI->FetchVotes(sessionId));
+    logReplySize("Response from the server:", reply);
+    // After the cut the question is finished with what had arrived.
+    if (!m_cutShort)
+        analyseVotesResponse(questionNumber, reply);
 }
 
 void BallotixNimbBase::analyseVotesResponse(int questionNumber, const QString &reply)
@@ -347,25 +378,21 @@ bool BallotixNimbBase::sendScreenshot(IVoteSessionMutators *session, const int &
 
 bool BallotixNimbBase::stopVotes(IVoteSessionMutators *, const int &, SessionsParameters *)
 {
-    // The collection makes its final fetch now rather than after the rest
-    // of its polling cycle, so that the stopped question, whose finish waits
-    // for it, takes the last answers without a long wait.
-    if (m_collectThread && !m_collectDone)
-        m_collectThread->interrupt();
-    if (!m_sessionId.isEmpty() && m_questionNumber >= 1) {
-        SessionsParameters stop;
-        stop.questionType = 102;
-        stop.voteSessionId = m_questionNumber;
-        stop.serviceSessionText = m_sessionId;
-        stop.optionValues.fill(0);
-        stop.lastOptionValue = 0;
-        stop.timerDirection.clear();
-        const QString reply = qt(m_nimbClickerAPI->stopPolling(&stop));
-        logReplySize("Response from the server:", reply);
-        m_questionNumber = -1;
-        return true;
-    }
+    const bool polled = !m_sessionId.isEmpty() && m_questionNumber >= 1;
     m_questionNumber = -1;
+    // The collection ends the question in the service and fetches once
+    // more, on its own thread. Its polling fetch under way, superseded by
+    // that final one, is cut short, and so is its sleep.
+    if (!m_collectDone) {
+        boost::lock_guard<boost::mutex> guard(m_stopGuard);
+        m_stopAsked = true;
+        if (!m_ending)
+            m_nimbClickerAPI->cutVoteRequestShort(false);
+        if (m_collectThread)
+            m_collectThread->interrupt();
+    }
+    if (polled)
+        return true;
     BXDEBUG << "Session ID is has not been set";
     return false;
 }
@@ -396,6 +423,17 @@ void BallotixNimbBase::closeSession(ErrResp &err)
 bool BallotixNimbBase::isCollectingVotes()
 {
     return !m_collectDone;
+}
+
+void BallotixNimbBase::cutCollectionShort()
+{
+    if (m_collectDone)
+        return;
+    m_cutShort = true;
+    m_nimbClickerAPI->cutVoteRequestShort(true);
+    if (m_collectThread)
+        m_collectThread->interrupt();
+    BXWARNING << "BallotixNimbBase: an answers request was cut short; the question keeps what has arrived";
 }
 
 bool BallotixNimbBase::isNimbSessionReady()

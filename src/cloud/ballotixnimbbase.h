@@ -29,8 +29,11 @@ class WebVotes;
 // through a WebVotes intake. It is also the road of the cloud dialogs'
 // account and course requests (through the Controller) to the facade.
 // Every operation runs on the GUI thread; the collecting thread works on the
-// copies it was started with. Answers, student ids and replies never reach
-// the log: counts and sizes only.
+// copies it was started with. A stopped question is ended in the service by
+// the collecting thread, which then fetches once more: the answers taken
+// until the end arrive, and the GUI thread never waits for the network to
+// stop a question. Answers, student ids and replies never reach the log:
+// counts and sizes only.
 class BallotixNimbBase : public BallotixInterface
 {
     Q_OBJECT
@@ -96,8 +99,9 @@ public:
     QObject *getNimbProtocolObject() override;
     QObject *getNimbProtocolAuxObject() override;
     bool isNimbSessionReady() override;
-    // A collection runs, its final fetch included.
+    // A collection runs, its question's end and final fetch included.
     bool isCollectingVotes() override;
+    void cutCollectionShort() override;
     bool askRequestArchiveNimbCourse(const QString &courseId, QStringList &names, bool flag,
                                      ErrResp &err) override;
     bool askRequestDeleteNimbCourse(const QString &courseId, QStringList &names, bool flag,
@@ -140,6 +144,8 @@ public slots:
 
 private:
     void collectVotes(int questionNumber, std::string sessionId, IVoteSessionMutators *session);
+    // On the collecting thread: one fetch and its answers.
+    void fetchVotes(int questionNumber, const std::string &sessionId, int count);
     // Called with m_mutex held.
     void analyseVotesResponse(int questionNumber, const QString &reply);
     // Shows the network-error box for a "Network error" reply; true then.
@@ -164,6 +170,14 @@ private:
     std::atomic<bool> m_collectDone{true};
     // Set by the destructor: a running collection ends without its final fetch.
     std::atomic<bool> m_shuttingDown{false};
+    // Of the running collection, set on the GUI thread: its question was
+    // stopped; its wait passed the finish's bound (no request follows).
+    std::atomic<bool> m_stopAsked{false};
+    std::atomic<bool> m_cutShort{false};
+    // m_ending: the collection has left its polling fetches. Under
+    // m_stopGuard a stop cuts only a polling fetch short, never the end.
+    boost::mutex m_stopGuard;
+    bool m_ending = false;
     QMap<int, WebVotes *> m_webVotes;
     // Guards m_webVotes; a collection holds it for its whole run.
     boost::mutex m_mutex;

@@ -70,6 +70,8 @@ public:
     virtual std::string sendDeleteQuestion(NimbQuestion *question, ErrResp &err) = 0;
     virtual std::string sendDeleteSession(QUuid sessionId, ErrResp &err) = 0;
     virtual bool createVoteHttpRequest(const std::string &sessionId) = 0;
+    // From any thread; not guarded (IProtocolNimbClicker's).
+    virtual void cutVoteRequestShort(bool refuseLater) { (void)refuseLater; }
     virtual std::string createInstructorRegistrationRecord(const QJsonObject &record, const QString &text,
                                                            bool waitForReply, ErrResp &err,
                                                            bool freshTransport) = 0;

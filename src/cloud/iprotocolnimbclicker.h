@@ -75,6 +75,10 @@ public:
     virtual std::string sendDeleteSession(QUuid sessionId, ErrResp &err) = 0;
     // Makes the answers transport on the calling thread.
     virtual bool createVoteHttpRequest(const std::string &sessionId) = 0;
+    // From any thread, without the lock (its holder waits for the reply):
+    // the answers transport's wait under way ends at once; refuseLater: its
+    // later requests fail at once too.
+    virtual void cutVoteRequestShort(bool refuseLater) { (void)refuseLater; }
     virtual std::string createInstructorRegistrationRecord(const QJsonObject &record, const QString &text,
                                                            bool waitForReply, ErrResp &err,
                                                            bool freshTransport) = 0;

@@ -301,6 +301,11 @@ bool NimbClickerAPI::createVoteHttpRequest(const std::string &)
     return guarded(true, false, false, [&] { return m_protocol->createVoteHttpRequest(std::string()); });
 }
 
+void NimbClickerAPI::cutVoteRequestShort(bool refuseLater)
+{
+    m_protocol->cutVoteRequestShort(refuseLater);
+}
+
 std::string NimbClickerAPI::createInstructorRegistrationRecord(const QJsonObject &record, const QString &text,
                                                                bool waitForReply, ErrResp &err,
                                                                bool freshTransport)

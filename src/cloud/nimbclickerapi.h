@@ -74,6 +74,7 @@ public:
     std::string sendDeleteQuestion(NimbQuestion *question, ErrResp &err) override;
     std::string sendDeleteSession(QUuid sessionId, ErrResp &err) override;
     bool createVoteHttpRequest(const std::string &sessionId) override;
+    void cutVoteRequestShort(bool refuseLater) override;
     std::string createInstructorRegistrationRecord(const QJsonObject &record, const QString &text,
                                                    bool waitForReply, ErrResp &err,
                                                    bool freshTransport) override;

@@ -31,6 +31,30 @@ const QStringList &accountMembers()
     return members;
 }
 
+// The text without the characters XML 1.0 has no form for, not even as a
+// reference: controls but tab and line ends, U+FFFE, U+FFFF and a
+// surrogate without its pair. One of them in a name would leave a file no
+// reader takes, and the account with it.
+QString xmlText(const QString &value, int &dropped)
+{
+    QString kept;
+    kept.reserve(value.size());
+    for (int i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        const ushort u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < value.size() && value.at(i + 1).isLowSurrogate()) {
+            kept.append(c);
+            kept.append(value.at(++i));
+        } else if (c.isSurrogate() || (u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xfffe ||
+                   u == 0xffff) {
+            ++dropped;
+        } else {
+            kept.append(c);
+        }
+    }
+    return kept;
+}
+
 } // namespace
 
 NimbConfigManager::NimbConfigManager()
@@ -73,14 +97,21 @@ void NimbConfigManager::storeUserInfo(const QMap<QString, QString> &userInfo)
     QDomDocument document(QStringLiteral("defaultdoc"));
     document.setContent(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Config/>"));
     QDomElement root = document.documentElement();
-    for (auto it = userInfo.constBegin(); it != userInfo.constEnd(); ++it) {
+    // What this run reports is what the next one reads.
+    QMap<QString, QString> kept = userInfo;
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
         if (!accountMembers().contains(it.key())) {
             if (it.key() != QLatin1String("pwd"))
                 BXDEBUG << "NimbConfigManager: a member that is no account field is not stored";
             continue;
         }
+        int dropped = 0;
+        *it = xmlText(*it, dropped);
+        if (dropped > 0)
+            BXWARNING << "NimbConfigManager:" << dropped << "characters XML does not allow left out of"
+                      << it.key();
         QDomElement element = document.createElement(it.key());
-        element.appendChild(document.createTextNode(it.value()));
+        element.appendChild(document.createTextNode(*it));
         root.appendChild(element);
     }
 
@@ -95,7 +126,7 @@ void NimbConfigManager::storeUserInfo(const QMap<QString, QString> &userInfo)
 
     if (!writeConfigFile(document.toByteArray(1)))
         BXWARNING << "NimbConfigManager: could not write" << filePath();
-    m_userInfo = userInfo;
+    m_userInfo = kept;
     getUserInfo();
 }
 

@@ -1,5 +1,6 @@
 #include "cloud/protocolnimbclicker.h"
 
+#include "cloud/asynchhttprequest.h"
 #include "cloud/attachment.h"
 #include "cloud/course.h"
 #include "cloud/credentials.h"
@@ -258,7 +259,9 @@ std::string ProtocolNimbClicker::FetchVotes(const std::string &)
     QMutexLocker lock(&m_mutex);
     ErrResp err;
     const QString reply = m_session->getQuestionResults(m_credentials, m_question, err);
-    PollingFlags::lastVoteFetchSucceeded = !err.bErr;
+    // A wait cut short says nothing of the network.
+    if (err.errCode != AsynchHttpRequest::cutShortCode)
+        PollingFlags::lastVoteFetchSucceeded = !err.bErr;
     return std8(reply);
 }
 
@@ -377,6 +380,11 @@ bool ProtocolNimbClicker::createVoteHttpRequest(const std::string &)
     QMutexLocker lock(&m_mutex);
     m_session->createVoteHttpRequest();
     return true;
+}
+
+void ProtocolNimbClicker::cutVoteRequestShort(bool refuseLater)
+{
+    m_session->cutVoteRequestShort(refuseLater);
 }
 
 std::string ProtocolNimbClicker::createInstructorRegistrationRecord(const QJsonObject &record,

@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkRequest>
+#include <QThread>
 #include <QUrl>
 
 namespace {
@@ -64,8 +65,8 @@ Session::Session(IProtocolNimbClicker *owner, QObject *parent)
 Session::~Session()
 {
     // Lives on the vote-collecting thread; deleted there.
-    if (m_voteAsynchHttpReq)
-        m_voteAsynchHttpReq->deleteLater();
+    if (AsynchHttpRequest *answers = m_voteAsynchHttpReq)
+        answers->deleteLater();
 }
 
 void Session::setWaitLimits(int requestMs, int deleteMs)
@@ -77,11 +78,24 @@ void Session::setWaitLimits(int requestMs, int deleteMs)
 
 bool Session::createVoteHttpRequest()
 {
-    if (m_voteAsynchHttpReq)
-        m_voteAsynchHttpReq->deleteLater();
-    m_voteAsynchHttpReq = new AsynchHttpRequest(m_owner);
-    m_voteAsynchHttpReq->setWaitLimit(requestWaitLimit);
+    if (AsynchHttpRequest *previous = m_voteAsynchHttpReq)
+        previous->deleteLater();
+    auto *transport = new AsynchHttpRequest(m_owner);
+    transport->setWaitLimit(requestWaitLimit);
+    m_voteAsynchHttpReq = transport;
     return true;
+}
+
+void Session::cutVoteRequestShort(bool refuseLater)
+{
+    if (AsynchHttpRequest *transport = m_voteAsynchHttpReq)
+        transport->cutShort(refuseLater);
+}
+
+AsynchHttpRequest *Session::transportOfThisThread() const
+{
+    AsynchHttpRequest *answers = m_voteAsynchHttpReq;
+    return answers && answers->thread() == QThread::currentThread() ? answers : m_asynchHttpReq;
 }
 
 QString Session::setupNewSession(Credentials *account, const QUuid &courseId, ErrResp &err)
@@ -187,7 +201,7 @@ QString Session::endQuestion(Credentials *account, NimbQuestion *question, ErrRe
     const QNetworkRequest request = requestTo(url);
     QJsonObject body{{QStringLiteral("id"), cloudIdText(question->getQuestionId())}};
     BXDEBUG << "Session: question end at" << loggable(request) << jsonObjectToString(body);
-    const QString reply = m_asynchHttpReq->putRequest(request, account, &body, err);
+    const QString reply = transportOfThisThread()->putRequest(request, account, &body, err);
     logReply("question end", reply, err);
     return reply;
 }
@@ -211,7 +225,8 @@ QString Session::getQuestionResults(Credentials *account, NimbQuestion *question
 {
     if (!question || question->getQuestionId().isNull())
         return QString();
-    if (!m_voteAsynchHttpReq) {
+    AsynchHttpRequest *answers = m_voteAsynchHttpReq;
+    if (!answers) {
         BXDEBUG << "Session: answers asked before their transport was made";
         return QString();
     }
@@ -219,7 +234,7 @@ QString Session::getQuestionResults(Credentials *account, NimbQuestion *question
         requestTo(ServerPath::getRestUrlV1() + QStringLiteral("/question/answer?questionId=") +
                   cloudIdText(question->getQuestionId()));
     QJsonObject body;
-    const QString reply = m_voteAsynchHttpReq->getRequest(request, account, &body, err);
+    const QString reply = answers->getRequest(request, account, &body, err);
     BXDEBUG << "Session: answers failed" << err.bErr << "status" << err.httpStatus << "bytes" << reply.size();
     return reply;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <atomic>
 #include <functional>
 
 class AsynchHttpRequest;
@@ -18,7 +19,8 @@ class NimbQuestion;
 // keeps the id of the session it opened last. An operation whose id is null
 // sends nothing and returns an empty text. The answers are fetched through a
 // transport of their own, made on the vote-collecting thread
-// (createVoteHttpRequest), so that its network objects belong to it.
+// (createVoteHttpRequest), so that its network objects belong to it; a
+// question's end made on that thread goes through it too.
 class Session : public QObject
 {
     Q_OBJECT
@@ -53,14 +55,22 @@ public:
 
     AsynchHttpRequest *getHttpRequest() const { return m_asynchHttpReq; }
     AsynchHttpRequest *getVoteHttpRequest() const { return m_voteAsynchHttpReq; }
+    // From any thread, without the protocol's lock: AsynchHttpRequest::
+    // cutShort on the answers transport.
+    void cutVoteRequestShort(bool refuseLater);
     // Bounds of the waits: 10 s, and 6 s for the deletes.
     void setWaitLimits(int requestMs, int deleteMs);
     // The local offset from UTC as "+hh:mm"; OffsetFromUtc's by default.
     void setUtcOffsetSource(std::function<QString()> source) { utcOffset = std::move(source); }
 
 private:
+    // The answers transport on its own thread, the main one elsewhere.
+    AsynchHttpRequest *transportOfThisThread() const;
+
     AsynchHttpRequest *m_asynchHttpReq;
-    AsynchHttpRequest *m_voteAsynchHttpReq = nullptr;
+    // Read by cutVoteRequestShort on another thread. A replaced transport
+    // is left to its finished thread, never deleted under a reader.
+    std::atomic<AsynchHttpRequest *> m_voteAsynchHttpReq{nullptr};
     QUuid m_sessionId;
     IProtocolNimbClicker *m_owner; // not owned
     int requestWaitLimit;

@@ -1,8 +1,9 @@
 // The cloud vote source as start-up builds it: the real protocol, facade and
 // service manager, the session stack and a Controller holding the source,
-// against the cloud peer on a thread of its own (the source blocks the GUI
-// thread while a collection ends). The course is the peer's fixture course,
-// enabled by a log-in with the stored account through the source itself.
+// against the cloud peer on a thread of its own (a question's start waits on
+// the GUI thread for the previous collection to end). The course is the
+// peer's fixture course, enabled by a log-in with the stored account through
+// the source itself.
 #pragma once
 
 #include "cloud/ballotixnimbbase.h"

@@ -1,16 +1,20 @@
 // The signed transport against the cloud peer: what it signs and sends, a
-// wrong key, time-outs and late replies, a busy transport, asynchronous
-// replies, redirects and oversized replies, and the client tag.
+// wrong key, time-outs and late replies, a busy transport, a wait cut short
+// from another thread, asynchronous replies, redirects and oversized
+// replies, and the client tag.
 #include "cloud/asynchhttprequest.h"
 #include "cloud/credentials.h"
 #include "cloudrig.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <thread>
 
 namespace {
 
@@ -297,6 +301,55 @@ private slots:
         QCOMPARE(firstReply, QStringLiteral("{\"first\":true}"));
         QVERIFY(!first.bErr);
         QCOMPARE(first.httpStatus, 200);
+    }
+
+    // Another thread cuts the wait under way short: the request fails at
+    // once (703) and the next one is answered; cut for good, the transport
+    // sends nothing more.
+    void cutShortFromAnotherThread()
+    {
+        Credentials credentials(&rig.protocol);
+        fill(credentials, Account::Full);
+        AsynchHttpRequest transport(&rig.protocol);
+        CloudPeer::Script held;
+        held.held = true;
+        held.times = 1;
+        rig.peer.script("GET", QStringLiteral("/sarvon/v1/stalled"), held);
+        const auto cutFromAThread = [&transport](bool refuseLater) {
+            std::thread cutter([&transport, refuseLater] { transport.cutShort(refuseLater); });
+            cutter.join();
+        };
+        QMetaObject::Connection once =
+            connect(&rig.peer, &CloudPeer::requestHandled, this, [&] { cutFromAThread(false); });
+        QElapsedTimer clock;
+        clock.start();
+        ErrResp err;
+        QVERIFY(transport
+                    .getRequest(QNetworkRequest(rig.url(QStringLiteral("/sarvon/v1/stalled"))), &credentials,
+                                nullptr, err)
+                    .isEmpty());
+        disconnect(once);
+        QVERIFY(clock.elapsed() < AsynchHttpRequest::defaultWaitLimit / 2);
+        QVERIFY(err.bErr);
+        QCOMPARE(err.errCode, AsynchHttpRequest::cutShortCode);
+        QCOMPARE(err.httpStatus, -1);
+        rig.peer.server.releaseHeld();
+
+        rig.peer.script("GET", QStringLiteral("/sarvon/v1/next"), {200, "{\"next\":true}"});
+        ErrResp next;
+        QCOMPARE(transport.getRequest(QNetworkRequest(rig.url(QStringLiteral("/sarvon/v1/next"))),
+                                      &credentials, nullptr, next),
+                 QStringLiteral("{\"next\":true}"));
+        QVERIFY(!next.bErr);
+
+        cutFromAThread(true);
+        ErrResp refused;
+        QVERIFY(transport
+                    .getRequest(QNetworkRequest(rig.url(QStringLiteral("/sarvon/v1/next"))), &credentials,
+                                nullptr, refused)
+                    .isEmpty());
+        QCOMPARE(refused.errCode, AsynchHttpRequest::cutShortCode);
+        QCOMPARE(rig.peer.requestsTo("GET", QStringLiteral("/sarvon/v1/next")).size(), 1);
     }
 
     // Only a 2xx is an answer; a redirect fails with its status and gives

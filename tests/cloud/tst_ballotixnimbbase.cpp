@@ -1,7 +1,8 @@
 // The cloud vote source against the cloud peer: which fetched answers become
-// votes of the question's session, how many fetches a question makes, what a
-// failed set-up leaves, a GUI request held while a collection runs, the
-// frequency check, and the switch that keeps it out of the Controller.
+// votes of the question's session, how many fetches a question makes, the
+// stop (the end, then the final fetch; a stalled service), what a failed
+// set-up leaves, a GUI request held while a collection runs, the frequency
+// check, and the switch that keeps it out of the Controller.
 #include "core/buildswitches.h"
 #include "engine/vote/ivoteelement.h"
 #include "engine/vote/ivotesession.h"
@@ -28,6 +29,11 @@ QByteArray answer(const QString &user, const QString &raw, int type = 1)
     return QJsonDocument(QJsonArray{object}).toJson(QJsonDocument::Compact);
 }
 
+QJsonObject answerObject(const QString &user, const QString &raw)
+{
+    return QJsonObject{{"userId", user}, {"rawAnswer", raw}, {"questionType", 1}};
+}
+
 QStringList votesOf(IVoteSession *session)
 {
     QStringList votes;
@@ -35,6 +41,47 @@ QStringList votesOf(IVoteSession *session)
         votes << QString::fromStdString(vote->getClickerID() + "=" + vote->getAnswer());
     return votes;
 }
+
+// What the polling state does when a question ends: the stack goes to the
+// course's session file once the vote session is finished.
+struct StoredSession
+{
+    explicit StoredSession(NimbRig &rig)
+        : rig(rig), process(&rig.stack), exporter(&rig.stack, &process, &rig.settings),
+          stored(&rig.events, &VoteEventsQtSignals::voteStoppedSignal)
+    {
+        rig.settings.setSessionName(QStringLiteral("L2403141005"));
+        process.setExporter(&exporter);
+        rig.stack.setProcess(&process);
+        QObject::connect(&rig.events, &VoteEventsQtSignals::voteStoppedSignal, &context,
+                         [this] { process.storeData(QString()); });
+    }
+
+    // The file's votes as "id=answer"; phone students are "#" and their id.
+    QStringList voters() const
+    {
+        const QString folder = rig.settings.getCurrentCoursePath() + QStringLiteral("/SessionData/");
+        const QStringList files = QDir(folder).entryList({"*.xml"});
+        if (files.size() != 1)
+            return {QStringLiteral("files: %1").arg(files.size())};
+        QDomDocument document;
+        QFile file(folder + files.first());
+        if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+            return {QStringLiteral("unreadable")};
+        QStringList voters;
+        const QDomNodeList votes = document.elementsByTagName(QStringLiteral("v"));
+        for (int i = 0; i < votes.size(); ++i)
+            voters << votes.at(i).toElement().attribute(QStringLiteral("id")) + QLatin1Char('=') +
+                          votes.at(i).toElement().attribute(QStringLiteral("ans"));
+        return voters;
+    }
+
+    NimbRig &rig;
+    VoteSessionStackProcess process;
+    VoteSessionStackExporter exporter;
+    QSignalSpy stored;
+    QObject context;
+};
 
 } // namespace
 
@@ -46,6 +93,24 @@ class TestBallotixNimbBase : public QObject
     NimbPeer cloud;
 
     int fetches() const { return cloud.peer->countRequests("GET", answersPath); }
+
+    // The answers fetches and the ends of the questions, in the order the
+    // peer took them: "fetch" or "end", and the question's place in the list.
+    QStringList traffic(const QList<IVoteSession *> &questions) const
+    {
+        QStringList ids;
+        for (IVoteSession *question : questions)
+            ids << question->getUuid().toString(QUuid::WithoutBraces);
+        const QString endPath = questionPath + QStringLiteral("end/");
+        QStringList seen;
+        for (const CloudPeerRequest &r : cloud.peer->requestsTo(QByteArray())) {
+            if (r.path == answersPath && ids.contains(r.query.queryItemValue("questionId")))
+                seen << QStringLiteral("fetch %1").arg(ids.indexOf(r.query.queryItemValue("questionId")));
+            else if (r.path.startsWith(endPath) && ids.contains(r.path.mid(endPath.size())))
+                seen << QStringLiteral("end %1").arg(ids.indexOf(r.path.mid(endPath.size())));
+        }
+        return seen;
+    }
 
     // Opens the class session and starts one question of the given type.
     static IVoteSession *startQuestion(NimbRig &rig, int type = 102)
@@ -136,15 +201,15 @@ private slots:
                      qPrintable(line));
     }
 
-    // A question stopped at once is still fetched twice; the next question
-    // starts only after that collection's last fetch, so none of its fetches
-    // ask for the next question's answers.
+    // A question stopped at once is ended in the service and fetched once
+    // more (its first fetch, cut short by the stop, may not reach the
+    // service); the next question starts only after that collection's last
+    // fetch, so none of its fetches ask for the next question's answers.
     void stoppedAtOnceThenTheNext()
     {
         NimbRig rig;
         QVERIFY(rig.enableCourse());
         rig.stepped->runFree();
-        const int before = fetches();
         IVoteSession *first = startQuestion(rig);
         QVERIFY(first);
         rig.controller.stopVoteSession();
@@ -153,73 +218,129 @@ private slots:
         QVERIFY(second != first);
         rig.controller.stopVoteSession();
         QTRY_VERIFY_WITH_TIMEOUT(rig.source->isNimbSessionReady(), 15000);
-        QCOMPARE(fetches() - before, 4);
 
         QStringList created;
         for (const CloudPeerRequest &r : cloud.peer->requestsTo("PUT", questionPath))
             if (!r.path.contains(QLatin1String("/end/")))
                 created << r.path.section('/', -1);
-        const QString firstId = created.at(created.size() - 2);
-        const QString secondId = created.last();
-        QCOMPARE(first->getUuid().toString(QUuid::WithoutBraces), firstId);
-        QCOMPARE(second->getUuid().toString(QUuid::WithoutBraces), secondId);
-        QStringList order;
-        for (const CloudPeerRequest &r : cloud.peer->requestsTo("GET", answersPath))
-            order << r.query.queryItemValue("questionId");
-        QCOMPARE(order.mid(order.size() - 4), (QStringList{firstId, firstId, secondId, secondId}));
+        QCOMPARE(first->getUuid().toString(QUuid::WithoutBraces), created.at(created.size() - 2));
+        QCOMPARE(second->getUuid().toString(QUuid::WithoutBraces), created.last());
+        QStringList seen = traffic({first, second});
+        for (const QString &question : {QStringLiteral("0"), QStringLiteral("1")}) {
+            while (!seen.isEmpty() && seen.first() == "fetch " + question)
+                seen.removeFirst();
+            QCOMPARE(seen.mid(0, 2), (QStringList{"end " + question, "fetch " + question}));
+            seen = seen.mid(2);
+        }
+        QVERIFY2(seen.isEmpty(), qPrintable(seen.join(", ")));
     }
 
-    // Answers the final fetch brings after the stop reach the question's
-    // session before it is finished and stored: the session file has them
-    // (the stop cuts the collection's sleep short). An answer without a
-    // student becomes no vote element.
-    void lastFetchReachesTheFile()
+    // At the stop the question is ended in the service first, then fetched
+    // once more: the answer the service took after the last polling fetch,
+    // until the end (U3), reaches the session file before the question is
+    // finished and stored. The stop comes during a slow polling fetch,
+    // which the final one supersedes. An answer without a student becomes
+    // no vote.
+    void finalFetchFollowsTheEnd()
     {
         NimbRig rig;
         QVERIFY(rig.enableCourse());
-        rig.settings.setSessionName(QStringLiteral("L2403141005"));
-        VoteSessionStackProcess process(&rig.stack);
-        VoteSessionStackExporter exporter(&rig.stack, &process, &rig.settings);
-        process.setExporter(&exporter);
-        rig.stack.setProcess(&process);
-        // What the question's end does in the polling state.
-        QSignalSpy stored(&rig.events, &VoteEventsQtSignals::voteStoppedSignal);
-        connect(&rig.events, &VoteEventsQtSignals::voteStoppedSignal, this,
-                [&] { process.storeData(QString()); });
-
-        cloud.peer->setAnswers(QJsonArray{});
-        const int before = fetches();
+        StoredSession session(rig);
+        const QJsonArray polled{answerObject("u1", "a"), answerObject("u2", "b")};
+        cloud.peer->setAnswers(polled);
+        cloud.peer->setAnswersAtEnd(QJsonArray(polled)
+                                    << answerObject("u3", "c")
+                                    << QJsonObject{{"userId", QJsonValue()}, {"rawAnswer", "a"}}
+                                    << QJsonObject{{"rawAnswer", "b"}});
         IVoteSession *question = startQuestion(rig);
         QVERIFY(question);
         QVERIFY(rig.stepped->waitEntered(1));
-        // Given while the collection sleeps; the next fetch is the final one.
-        cloud.peer->setAnswers(QJsonArray{
-            QJsonObject{{"userId", "late-1"}, {"rawAnswer", "c"}, {"questionType", 1}},
-            QJsonObject{{"userId", QJsonValue()}, {"rawAnswer", "a"}}, QJsonObject{{"rawAnswer", "b"}}});
+        QCOMPARE(votesOf(question), (QStringList{"U1=A", "U2=B"}));
+        cloud.peer->script("GET", answersPath, {200, QJsonDocument(polled).toJson(), 1000, false, false, 1});
+        const int before = fetches();
+        rig.stepped->release();
+        QTRY_COMPARE_WITH_TIMEOUT(fetches(), before + 1, 10000);
         QElapsedTimer clock;
         clock.start();
         rig.controller.stopVoteSession();
-        QVERIFY(stored.wait(Controller::finalFetchLimit + 5000));
+        QVERIFY(session.stored.wait(Controller::finalFetchLimit + 5000));
         QVERIFY2(clock.elapsed() < Controller::finalFetchLimit, "finished by the bound, not by the fetch");
-        rig.stepped->runFree();
         QTRY_VERIFY_WITH_TIMEOUT(rig.source->isNimbSessionReady(), 15000);
-        QCOMPARE(fetches() - before, 2);
-        QCOMPARE(votesOf(question), QStringList{"LATE-1=C"});
+        QCOMPARE(traffic({question}), (QStringList{"fetch 0", "fetch 0", "end 0", "fetch 0"}));
+        QCOMPARE(votesOf(question), (QStringList{"U1=A", "U2=B", "U3=C"}));
+        QCOMPARE(session.voters(), (QStringList{"#U1=A", "#U2=B", "#U3=C"}));
+    }
 
-        const QStringList files =
-            QDir(rig.settings.getCurrentCoursePath() + QStringLiteral("/SessionData")).entryList({"*.xml"});
-        QCOMPARE(files.size(), 1);
-        QDomDocument document;
-        QFile file(rig.settings.getCurrentCoursePath() + QStringLiteral("/SessionData/") + files.first());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(document.setContent(&file));
-        QStringList voters;
-        const QDomNodeList votes = document.elementsByTagName(QStringLiteral("v"));
-        for (int i = 0; i < votes.size(); ++i)
-            voters << votes.at(i).toElement().attribute(QStringLiteral("id")) + QLatin1Char('=') +
-                          votes.at(i).toElement().attribute(QStringLiteral("ans"));
-        // Phone students are "#" and their id.
-        QCOMPARE(voters, QStringList{"#LATE-1=C"});
+    // A stop while the service stalls: the GUI thread waits for no reply
+    // (the event loop keeps its pulse), a polling fetch under way is cut
+    // short so that the end goes out at once, and the question is finished
+    // by the bound, counted from the stop, with what has arrived. The
+    // transport's own bound (10 s) is left as it is.
+    void stopWithAStalledService_data()
+    {
+        QTest::addColumn<bool>("underWayStalls");
+        QTest::addColumn<bool>("finalStalls");
+        QTest::newRow("fetch under way stalls") << true << false;
+        QTest::newRow("final fetch stalls") << false << true;
+        QTest::newRow("both") << true << true;
+    }
+    void stopWithAStalledService()
+    {
+        QFETCH(bool, underWayStalls);
+        QFETCH(bool, finalStalls);
+        const int bound = 2500;
+        NimbRig rig;
+        QVERIFY(rig.enableCourse());
+        rig.controller.setFinalFetchLimit(bound);
+        cloud.peer->setAnswers(QJsonArray{answerObject("u1", "a")});
+        IVoteSession *question = startQuestion(rig);
+        QVERIFY(question);
+        QVERIFY(rig.stepped->waitEntered(1));
+        cloud.peer->setAnswers(QJsonArray{answerObject("u1", "a"), answerObject("u2", "b")});
+        if (underWayStalls || finalStalls)
+            cloud.peer->script("GET", answersPath,
+                               {200, "[]", 0, false, true, int(underWayStalls) + int(finalStalls)});
+        if (underWayStalls) {
+            const int before = fetches();
+            rig.stepped->release();
+            QTRY_COMPARE_WITH_TIMEOUT(fetches(), before + 1, 10000);
+        }
+
+        LogCapture log;
+        qint64 finishedAt = -1;
+        qint64 longestGap = 0;
+        QElapsedTimer sinceStop;
+        QElapsedTimer sinceTick;
+        QTimer pulse;
+        pulse.setInterval(20);
+        connect(&pulse, &QTimer::timeout, this, [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
+        connect(&rig.events, &VoteEventsQtSignals::voteStoppedSignal, this,
+                [&] { finishedAt = sinceStop.elapsed(); });
+        sinceStop.start();
+        sinceTick.start();
+        pulse.start();
+        rig.controller.stopVoteSession();
+        const qint64 stopCall = sinceStop.elapsed();
+        QTRY_VERIFY_WITH_TIMEOUT(finishedAt >= 0, bound + 15000);
+        pulse.stop();
+        QVERIFY2(stopCall < 500, qPrintable(QStringLiteral("Stop took %1 ms").arg(stopCall)));
+        QVERIFY2(longestGap < 500, qPrintable(QStringLiteral("the event loop stood %1 ms").arg(longestGap)));
+        QVERIFY2(finishedAt <= bound + 250,
+                 qPrintable(QStringLiteral("finished after %1 ms").arg(finishedAt)));
+        QVERIFY(question->isVoteFinished());
+        // Ended in the service in every row, before the final fetch.
+        const QStringList ended{"fetch 0", "end 0", "fetch 0"};
+        QCOMPARE(traffic({question}), underWayStalls ? QStringList{"fetch 0"} + ended : ended);
+        const QStringList arrived{"U1=A", "U2=B"};
+        QCOMPARE(votesOf(question), finalStalls ? QStringList(arrived.mid(0, 1)) : arrived);
+        bool cutLogged = false;
+        for (const QString &line : log.lines())
+            cutLogged = cutLogged || line.contains(QLatin1String("a fetch was cut short"));
+        QCOMPARE(cutLogged, finalStalls);
+        // The cut collection ends at once, its stalled replies or not.
+        QTRY_VERIFY_WITH_TIMEOUT(rig.source->isNimbSessionReady(), 2000);
+        QCOMPARE(rig.stack.getUsageCount(), 0);
+        cloud.peer->releaseHeldSoon();
     }
 
     // Set-ups that fail leave no session: the error reaches the record the

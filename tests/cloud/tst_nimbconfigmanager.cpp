@@ -227,6 +227,71 @@ private slots:
         }
     }
 
+    // A log-in reply whose name holds a character XML has no form for (as
+    // the service writes it: a JSON escape, or raw UTF-8) still leaves an
+    // account file the next start reads, and logs in with.
+    void charactersXmlRefuses_data()
+    {
+        QTest::addColumn<QByteArray>("lastName");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("U+FFFF") << QByteArray("Lee\\uffff") << "Lee";
+        QTest::newRow("U+FFFE") << QByteArray("Lee\\ufffe") << "Lee";
+        QTest::newRow("U+FFFF as UTF-8") << QByteArray("Lee\xef\xbf\xbf") << "Lee";
+        QTest::newRow("NUL") << QByteArray("Le\\u0000e") << "Lee";
+        QTest::newRow("controls") << QByteArray("\\u0001Lee\\u001b\\u001f") << "Lee";
+        QTest::newRow("lone high surrogate") << QByteArray("Lee\\ud800") << "Lee";
+        QTest::newRow("lone low surrogate") << QByteArray("\\udc00Lee") << "Lee";
+        QTest::newRow("pair reversed") << QByteArray("Lee\\ude00\\ud83d") << "Lee";
+        // What XML takes stays: a character beyond U+FFFF, tab, U+FFFD.
+        QTest::newRow("allowed") << QByteArray("Lee\\ud83d\\ude00\\t\\ufffd")
+                                 << QStringLiteral("Lee\U0001F600\t\uFFFD");
+    }
+    void charactersXmlRefuses()
+    {
+        QFETCH(QByteArray, lastName);
+        QFETCH(QString, kept);
+        const QString email = QStringLiteral("lee@example.edu");
+        const QString password = QStringLiteral("pw-lee");
+        if (rig.peer.accounts.isEmpty() || rig.peer.accounts.last().email != email)
+            rig.peer.addAccount(email, password, "Ann", "Lee");
+        const CloudPeer::Account &lee = rig.peer.accounts.last();
+        const QByteArray reply = "{\"userid\":\"" + lee.userId.toString(QUuid::WithoutBraces).toLatin1() +
+                                 "\",\"seckey\":\"" + lee.secKey.toString(QUuid::WithoutBraces).toLatin1() +
+                                 "\",\"email\":\"" + email.toLatin1() +
+                                 "\",\"firstName\":\"Ann\",\"lastName\":\"" + lastName + "\"}";
+        rig.peer.script("PUT", QStringLiteral("/sarvon/v1/account/login"), {200, reply, 0, false, false, 1});
+        LogCapture log;
+        {
+            Credentials credentials(&rig.protocol);
+            ErrResp err;
+            const QString text = credentials.requestLogin(email, password, err);
+            QVERIFY(!err.bErr);
+            NimbConfigManager manager;
+            manager.storeUserInfo(manager.getConvertInfoToMAP(text, password));
+            QDomDocument document;
+            QVERIFY(document.setContent(readFile(file())));
+            // This run reports what the next one reads.
+            QString first, middle, last;
+            manager.getClickerNimbInfo(first, middle, last);
+            QCOMPARE(last, kept);
+        }
+        bool logged = false;
+        for (const QString &line : log.lines())
+            logged = logged || (line.contains(QLatin1String("left out of")) && line.contains("lastName"));
+        QCOMPARE(logged, kept == QLatin1String("Lee"));
+
+        // The next start reads the account back and logs in with it.
+        NimbConfigManager next;
+        const QString storedEmail = QString::fromStdString(next.getNodeValue("email", false));
+        QCOMPARE(storedEmail, email);
+        QCOMPARE(QString::fromStdString(next.getNodeValue("lastName", false)), kept.trimmed());
+        Credentials credentials(&rig.protocol);
+        ErrResp err;
+        credentials.requestLogin(storedEmail, QString::fromStdString(next.getNodeValue("pwd", true)), err);
+        QVERIFY(!err.bErr);
+        QCOMPARE(credentials.getSecKey(), lee.secKey);
+    }
+
     void refusedStoreKeepsTheFileWithoutPassword()
     {
         store->failing = true;

@@ -8,10 +8,12 @@
 #include "support/testvotesource.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaMethod>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -260,6 +262,29 @@ private slots:
         QVERIFY(first->isVoteFinished());
         QCOMPARE(second->getVoteStatus(), IVoteSessionMutators::Running);
         QCOMPARE(stopped.count(), 1);
+    }
+
+    // An online source still collects after a stop: the question is
+    // finished at the bound counted from the stop request, however long the
+    // sources' stops take, and the collection is cut short.
+    void finishBoundCountsFromTheStop()
+    {
+        Rig rig({0, 2});
+        const int bound = Controller::finishDelay + 500;
+        rig.controller.setFinalFetchLimit(bound);
+        rig.source(1).collecting = true;
+        // A station slow to stop.
+        rig.source(0).onStop = [] { QThread::msleep(400); };
+        QSignalSpy stopped(&rig.events, &VoteEventsQtSignals::voteStoppedSignal);
+        rig.controller.startVoteSession(nullptr);
+        QElapsedTimer sinceStop;
+        sinceStop.start();
+        rig.controller.stopVoteSession();
+        QVERIFY(stopped.wait(10000));
+        const qint64 finished = sinceStop.elapsed();
+        QVERIFY2(finished >= bound && finished < bound + 300,
+                 qPrintable(QStringLiteral("finished after %1 ms").arg(finished)));
+        QCOMPARE(ops(rig.log, "cutCollectionShort"), QStringList{"cutCollectionShort 1"});
     }
 
     // A source that runs another fan-out from inside a stop (a nested event

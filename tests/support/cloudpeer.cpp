@@ -127,6 +127,14 @@ void CloudPeer::setAnswers(const QJsonArray &value)
 {
     std::lock_guard<std::mutex> lock(guard);
     answers = value;
+    answersChangeAtEnd = false;
+}
+
+void CloudPeer::setAnswersAtEnd(const QJsonArray &value)
+{
+    std::lock_guard<std::mutex> lock(guard);
+    answersAtEnd = value;
+    answersChangeAtEnd = true;
 }
 
 void CloudPeer::releaseHeldSoon()
@@ -147,7 +155,7 @@ QList<CloudPeerRequest> CloudPeer::requestsTo(const QByteArray &method, const QS
     std::lock_guard<std::mutex> lock(guard);
     QList<CloudPeerRequest> found;
     for (const CloudPeerRequest &r : requests)
-        if (r.method == method && r.path.startsWith(pathStart))
+        if ((method.isEmpty() || r.method == method) && r.path.startsWith(pathStart))
             found << r;
     return found;
 }
@@ -419,9 +427,15 @@ LoopbackAnswer CloudPeer::sessionResource(const CloudPeerRequest &r)
                              r.json().value(QStringLiteral("correctAnswerData")));
         return idReply(id);
     }
-    if (r.method == "PUT" && !(id = idAfter(path, QStringLiteral("/sarvon/v7/question/end/"))).isEmpty())
-        return questions.contains(id) ? idReply(id)
-                                      : cloudError(404, 3005, QStringLiteral("No such question"));
+    if (r.method == "PUT" && !(id = idAfter(path, QStringLiteral("/sarvon/v7/question/end/"))).isEmpty()) {
+        if (!questions.contains(id))
+            return cloudError(404, 3005, QStringLiteral("No such question"));
+        if (answersChangeAtEnd) {
+            answers = answersAtEnd;
+            answersChangeAtEnd = false;
+        }
+        return idReply(id);
+    }
     if (r.method == "DELETE" &&
         !(id = idAfter(path, QStringLiteral("/sarvon/v7/question/delete/"))).isEmpty())
         return questions.remove(id) ? idReply(id) : cloudError(404, 3005, QStringLiteral("No such question"));

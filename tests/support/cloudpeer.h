@@ -121,6 +121,7 @@ public:
     int dateToleranceSecs = 300;
 
     QList<CloudPeerRequest> requests;
+    // An empty method: every method.
     QList<CloudPeerRequest> requestsTo(const QByteArray &method, const QString &pathStart = QString()) const;
     // For a test whose peer runs on a thread of its own (CloudPeerThread):
     // the scripts, the recorded requests and the answers fixture are guarded
@@ -130,6 +131,10 @@ public:
         return requestsTo(method, pathStart).size();
     }
     void setAnswers(const QJsonArray &value);
+    // The answers the service has taken by the time a question's end
+    // arrives: that end makes them the answers fetched from then on
+    // (setAnswers drops them).
+    void setAnswersAtEnd(const QJsonArray &value);
     // Sends the answers kept back with `held`, from any thread.
     void releaseHeldSoon();
     int badSignatures = 0;
@@ -158,6 +163,8 @@ private:
     const Account *accountOf(const QUuid &userId) const;
 
     QList<Scripted> scripts;
+    QJsonArray answersAtEnd;
+    bool answersChangeAtEnd = false;
     mutable std::mutex guard;
 };
 

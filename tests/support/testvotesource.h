@@ -38,6 +38,8 @@ public:
     std::string sessionReply = "0";
     unsigned int firmware = 0;
     bool sessionReady = true;
+    // An online source's collection after a stop, until cut short.
+    bool collecting = false;
     int networkFailures = 0;
     int networkChecks = 0;
     IVoteSessionMutators *lastSession = nullptr;
@@ -107,6 +109,12 @@ public:
     {
         note("sendScreenshot");
         return true;
+    }
+    bool isCollectingVotes() override { return collecting; }
+    void cutCollectionShort() override
+    {
+        note("cutCollectionShort");
+        collecting = false;
     }
     bool stopVotes(IVoteSessionMutators *session, const int &, SessionsParameters *) override
     {

@@ -87,8 +87,12 @@ public:
     virtual bool isNimbSessionReady() = 0;
     // True while answers fetched for a stopped question may still arrive
     // (an online source's final fetch); the stopped question is finished
-    // only after them. No station has any.
+    // only after them, or when the wait for them has passed its bound. No
+    // station has any.
     virtual bool isCollectingVotes() { return false; }
+    // The wait has passed its bound: the collection's request under way is
+    // cut short and no further one is made; returns at once.
+    virtual void cutCollectionShort() {}
     virtual bool askRequestArchiveNimbCourse(const QString &courseId, QStringList &messages, bool flag,
                                              ErrResp &error) = 0;
     virtual bool askRequestDeleteNimbCourse(const QString &courseId, QStringList &messages, bool flag,

@@ -234,6 +234,10 @@ void Controller::stopVoteSession()
                 << "is stopped already";
         return;
     }
+    // The wait for the final fetches counts from here, whatever the
+    // sources' stopVotes take.
+    QElapsedTimer sinceStop;
+    sinceStop.start();
     current->setVoteStatus(IVoteSessionMutators::Stopping);
     const QMap<int, BallotixInterface *> targets = sources;
     try {
@@ -249,7 +253,7 @@ void Controller::stopVoteSession()
                                now.time().toString(QStringLiteral("hh:mm:ss.zzz"))));
     }
     if (stack->hasCurrentSession())
-        scheduleFinish(finishDelay, true);
+        scheduleFinish(qMax(0, finishDelay - int(sinceStop.elapsed())), true, sinceStop);
 }
 
 bool Controller::isAlive(IVoteSession *session) const
@@ -265,11 +269,11 @@ bool Controller::isAlive(IVoteSession *session) const
     return false;
 }
 
-void Controller::scheduleFinish(int delay, bool awaitCollections)
+void Controller::scheduleFinish(int delay, bool awaitCollections, QElapsedTimer sinceStop)
 {
     IVoteSession *stopped = stack->currentSession;
-    QElapsedTimer sinceStop;
-    sinceStop.start();
+    if (!sinceStop.isValid())
+        sinceStop.start();
     QTimer::singleShot(delay, Qt::PreciseTimer, this, [this, stopped, awaitCollections, sinceStop] {
         finishSession(stopped, awaitCollections, sinceStop);
     });
@@ -291,13 +295,25 @@ void Controller::finishSession(IVoteSession *stopped, bool awaitCollections, con
     // A finished session takes no vote: the answers of an online source's
     // final fetch go in first. A newer question joined them already.
     if (awaitCollections && stopped == stack->currentSession && collectingVotes() &&
-        sinceStop.elapsed() < finalFetchLimit) {
-        QTimer::singleShot(finalFetchCheck, Qt::PreciseTimer, this,
+        sinceStop.elapsed() < finalFetchBound) {
+        const int left = int(finalFetchBound - sinceStop.elapsed());
+        QTimer::singleShot(qMin(finalFetchCheck, left), Qt::PreciseTimer, this,
                            [this, stopped, sinceStop] { finishSession(stopped, true, sinceStop); });
         return;
     }
-    if (awaitCollections && collectingVotes())
-        BXDEBUG << "Controller::finishSession(): finished while an online source still collects";
+    if (awaitCollections && collectingVotes()) {
+        // Past the bound. With a newer question current, the collection is
+        // that question's and goes on.
+        const bool own = stopped == stack->currentSession;
+        if (own) {
+            for (BallotixInterface *source : qAsConst(sources)) {
+                if (source->isCollectingVotes())
+                    source->cutCollectionShort();
+            }
+        }
+        BXWARNING << "Controller::finishSession(): question finished" << sinceStop.elapsed()
+                  << "ms after its stop," << (own ? "a fetch was cut short" : "an online source collecting");
+    }
     stopped->setVoteStatus(IVoteSessionMutators::Finished);
     if (parameters->questionType == IVoteConstants::AN_QUIZ)
         triggerAction(17);

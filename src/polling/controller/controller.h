@@ -50,9 +50,10 @@ public:
     // Delays from a stop to the finish of the stopped session, in ms.
     static constexpr int finishDelay = 1000;
     static constexpr int rollCallFinishDelay = 3000;
-    // How long after a stop a question waits at most for the final fetches
-    // of the online sources (a fetch's own 10 s bound, and the finish's
-    // second), and how often it looks.
+    // How long after a stop, counted from the stop request, a question
+    // waits at most for the online sources' question ends and final fetches
+    // (a request's own 10 s bound, and the finish's second), and how often
+    // it looks. Then the requests still under way are cut short.
     static constexpr int finalFetchLimit = 11000;
     static constexpr int finalFetchCheck = 20;
 
@@ -74,6 +75,8 @@ public:
     // The wait from stopRollCall to the finish of the roll-call session;
     // tests shorten it.
     void setRollCallFinishDelay(int ms) { rollCallFinish = ms; }
+    // The bound of the wait for the final fetches; tests shorten it.
+    void setFinalFetchLimit(int ms) { finalFetchBound = ms; }
     void startCaptureBaseCode();
     void stopCaptureBaseCode();
     void reInitBases();
@@ -274,7 +277,8 @@ private:
     // is gone or finished already; never whichever session is current then.
     // awaitCollections: the finish waits for the online sources' final
     // fetches too, at most finalFetchLimit ms after the stop.
-    void scheduleFinish(int delay, bool awaitCollections = false);
+    // sinceStop: started at the stop request (else now).
+    void scheduleFinish(int delay, bool awaitCollections = false, QElapsedTimer sinceStop = {});
     void finishSession(IVoteSession *stopped, bool awaitCollections, const QElapsedTimer &sinceStop);
     bool collectingVotes() const;
     bool isAlive(IVoteSession *session) const;
@@ -318,6 +322,7 @@ private:
     int sppDuration = 0;
     bool classSessionOpen = false;
     int rollCallFinish = rollCallFinishDelay;
+    int finalFetchBound = finalFetchLimit;
     int sessionNumber = 0;
     bool showProgressAfterEnd = false;
 };
