@@ -5,6 +5,7 @@
 #include "core/clsglobalsettingsxml.h"
 #include "core/coursemodel.h"
 #include "core/iinstructorregistration.h"
+#include "core/ipreviousregistrations.h"
 #include "core/logs.h"
 #include "core/modalbox.h"
 #include "core/showdiskwritefailure.h"
