@@ -2,6 +2,7 @@
 
 #include "core/clsglobalsettingsxml.h"
 #include "core/csvfields.h"
+#include "core/lmstype.h"
 #include "core/logs.h"
 #include "gradebook/model/coursegradebook.h"
 #include "gradebook/model/lmsstudentmaps.h"
@@ -17,7 +18,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-const QString CanvasIntegrator::rosterFileName = QStringLiteral("roster_canvas.csv");
+const QString CanvasIntegrator::rosterFileName = lmsRosterFile(LMSCanvas);
 const QString CanvasIntegrator::rosterHeader = QStringLiteral("Student,ID,SIS User ID,SIS Login ID,Section ");
 const QString CanvasIntegrator::rosterPointsLine =
     QStringLiteral(" \tPoints Possible,\"\",\"\",\"\",\"\",\"\" ");

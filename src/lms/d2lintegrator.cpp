@@ -2,6 +2,7 @@
 
 #include "core/clsglobalsettingsxml.h"
 #include "core/csvfields.h"
+#include "core/lmstype.h"
 #include "core/logs.h"
 #include "gradebook/model/coursegradebook.h"
 #include "lms/peertext.h"
@@ -24,7 +25,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-const QString D2LIntegrator::rosterFileName = QStringLiteral("gradesexport.csv");
+const QString D2LIntegrator::rosterFileName = lmsRosterFile(LMSD2L);
 const QString D2LIntegrator::rosterHeader =
     QStringLiteral("Username,Last Name,First Name,Identifier,End-of-Line Indicator");
 const QString D2LIntegrator::pagingEndlessText =

@@ -272,8 +272,7 @@ void LmsLoginCanvas::Login(QString token)
 {
     lmsConfig->setAutoLogin(ui->chkSaveCredentials->isChecked());
     const QString trimmed = token.trimmed();
-    std::unique_ptr<LMSIntegrator> client(
-        makeLmsClient(QStringLiteral("CANVAS"), setup, int(setupIndex), this));
+    std::unique_ptr<LMSIntegrator> client(makeLmsClient(LMSCanvas, setup, int(setupIndex), this));
     client->setToken(trimmed);
     client->setInstSsoKey(trimmed);
     client->setLmsUrl(setup.URL);

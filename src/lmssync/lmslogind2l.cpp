@@ -132,7 +132,7 @@ void LmsLoginD2L::loginButtonClicked()
     AdminWizardConfig fresh = setup;
     fresh.D2L_Userid.clear();
     fresh.D2L_Userkey.clear();
-    std::unique_ptr<LMSIntegrator> client(makeLmsClient(QStringLiteral("D2L"), fresh, int(setupIndex), this));
+    std::unique_ptr<LMSIntegrator> client(makeLmsClient(LMSD2L, fresh, int(setupIndex), this));
     client->setLmsUrl(setup.URL);
     client->setUserName(QString());
     client->setPassword(QString());

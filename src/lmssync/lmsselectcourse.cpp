@@ -56,7 +56,7 @@ void Ui_LMSSelectCourse::retranslateUi(QDialog *dialog)
     buttonBox->button(QDialogButtonBox::Cancel)->setText(LMSSelectCourse::tr("Cancel"));
 }
 
-LMSSelectCourse::LMSSelectCourse(int lmsType, BallotixSettings *settings, BallotixVariables *variables,
+LMSSelectCourse::LMSSelectCourse(LMSType lmsType, BallotixSettings *settings, BallotixVariables *variables,
                                  QMap<QString, QString> courseList, bool storeInSettings, QWidget *parent)
     : QDialog(parent), ui(new Ui_LMSSelectCourse), settings(settings), variables(variables),
       courseList(std::move(courseList)), storeInSettings(storeInSettings)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/lmstype.h"
+
 #include <QDialog>
 #include <QMap>
 #include <QString>
@@ -34,7 +36,7 @@ class LMSSelectCourse : public QDialog
     Q_OBJECT
 public:
     // lmsType is not used: every LMS's list reads alike.
-    LMSSelectCourse(int lmsType, BallotixSettings *settings, BallotixVariables *variables,
+    LMSSelectCourse(LMSType lmsType, BallotixSettings *settings, BallotixVariables *variables,
                     QMap<QString, QString> courseList, bool storeInSettings, QWidget *parent = nullptr);
     ~LMSSelectCourse() override;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/lmstype.h"
+
 #include <QDialog>
 #include <QMap>
 #include <QString>
@@ -33,7 +35,7 @@ public:
     static constexpr int maxNameLength = 255;
     // Characters the name field refuses while typing.
     static inline const QString refusedCharacters = QStringLiteral("%/!{}@#=.:+]^[()&\"'*$");
-    static inline const QString rosterFileName = QStringLiteral("roster.txt");
+    static inline const QString rosterFileName = lmsRosterFile(LMSGeneral);
 
     CreateCourseDialog(QDir *classesDir, QWidget *parent = nullptr);
     ~CreateCourseDialog() override;
