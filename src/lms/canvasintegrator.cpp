@@ -109,20 +109,6 @@ CanvasIntegrator::CanvasIntegrator(CourseGradebook *gradebook, AdminWizardConfig
 
 CanvasIntegrator::~CanvasIntegrator() = default;
 
-void CanvasIntegrator::setSslConfiguration(const QSslConfiguration &configuration)
-{
-    sslConfiguration = configuration;
-    ownSslConfiguration = true;
-    communication.setSslConfiguration(configuration);
-}
-
-void CanvasIntegrator::prepareRequest(HttpCommunication &request) const
-{
-    request.copySettingsFrom(communication);
-    if (ownSslConfiguration)
-        request.setSslConfiguration(sslConfiguration);
-}
-
 QString CanvasIntegrator::idText(const QJsonValue &value)
 {
     const QVariant id = value.toVariant();

@@ -76,20 +76,6 @@ D2LIntegrator::D2LIntegrator(CourseGradebook *gradebook, AdminWizardConfig confi
 
 D2LIntegrator::~D2LIntegrator() = default;
 
-void D2LIntegrator::setSslConfiguration(const QSslConfiguration &configuration)
-{
-    sslConfiguration = configuration;
-    ownSslConfiguration = true;
-    communication.setSslConfiguration(configuration);
-}
-
-void D2LIntegrator::prepareRequest(HttpCommunication &request) const
-{
-    request.copySettingsFrom(communication);
-    if (ownSslConfiguration)
-        request.setSslConfiguration(sslConfiguration);
-}
-
 // ---- Signing ----
 
 QByteArray D2LIntegrator::hmacSha256Bytes(const QByteArray &message, QByteArray key)
