@@ -27,24 +27,6 @@ namespace {
 
 const int labelWidth = 96;
 
-// The types this dialog logs in to, by user name and password or security
-// key.
-bool logsInByName(LMSType type)
-{
-    switch (type) {
-    case LMSBlackboard:
-    case LMSMoodle:
-    case LMSSakai:
-        return true;
-    case LMSGeneral:
-    case LMSD2L:
-    case LMSCanvas:
-    case LMSAngel:
-        break;
-    }
-    return false;
-}
-
 // The security key's help of a type; none for a type without one.
 std::unique_ptr<QDialog> securityKeyHelp(LMSType type, QWidget *parent)
 {
@@ -188,6 +170,22 @@ LMSLogin::LMSLogin(BallotixSettings *settings, BallotixVariables *variables, Adm
     }
 }
 
+bool LMSLogin::logsInByName(LMSType type)
+{
+    switch (type) {
+    case LMSBlackboard:
+    case LMSMoodle:
+    case LMSSakai:
+        return true;
+    case LMSGeneral:
+    case LMSD2L:
+    case LMSCanvas:
+    case LMSAngel:
+        break;
+    }
+    return false;
+}
+
 LMSLogin::~LMSLogin()
 {
     delete lmsConfig;
@@ -196,11 +194,7 @@ LMSLogin::~LMSLogin()
 
 bool LMSLogin::getSelectedCourse(QString &courseMapOut, QString &sectionMapOut)
 {
-    if (!selected)
-        return false;
-    courseMapOut = courseMap;
-    sectionMapOut = sectionMap;
-    return true;
+    return choice.copyTo(courseMapOut, sectionMapOut);
 }
 
 bool LMSLogin::hasSsoKey() const
@@ -302,38 +296,24 @@ void LMSLogin::loginButtonClicked()
 
     const QString storedMap = settings ? settings->getSelectedCourseMapForLms() : QString();
     if (!givenClient || storedMap.isEmpty()) {
-        auto *list = new LMSSelectCourse(*type, settings, variables, courses, storeInSettings, this);
-        list->exec();
-        selected = list->getSelectedCourse(courseMap, sectionMap);
-        list->deleteLater();
-        if (list->loggedOut)
-            loggedOut = true;
-        if (list->cancelled)
-            cancelled = true;
+        LMSSelectCourse::choose(*type, settings, variables, courses, storeInSettings, this, &choice,
+                                &loggedOut, &cancelled);
         close();
         return;
     }
 
-    const QStringList stored = storedMap.split(QLatin1Char('|'));
-    const QString storedId = stored.value(0);
-    if (courses.contains(storedId)) {
-        if (stored.size() > 1 && !stored.at(1).trimmed().isEmpty()) {
-            givenClient->setCourseId(storedId.trimmed());
-            givenClient->setSsoKey(ssoKey);
-            givenClient->setUserName(userName);
-            givenClient->setPassword(password);
-            givenClient->setInstSsoKey(instructorKey);
-            givenClient->setLmsUrl(setup.URL);
-            givenClient->setToken(client->token);
-            givenClient->currentCoursePath = settings->getCurrentCoursePath();
-            givenClient->setD2LUserId(QString());
-            givenClient->setD2LUserKey(QString());
-        }
-    } else {
-        QMessageBox box(this);
-        box.setText(tr("Course not found in LMS"));
-        box.setInformativeText(tr("Previously selected course was not found in LMS"));
-        box.exec();
+    const QStringList stored = LMSSelectCourse::storedCourse(settings, courses, this);
+    if (stored.size() > 1 && !stored.at(1).trimmed().isEmpty()) {
+        givenClient->setCourseId(stored.at(0).trimmed());
+        givenClient->setSsoKey(ssoKey);
+        givenClient->setUserName(userName);
+        givenClient->setPassword(password);
+        givenClient->setInstSsoKey(instructorKey);
+        givenClient->setLmsUrl(setup.URL);
+        givenClient->setToken(client->token);
+        givenClient->currentCoursePath = settings->getCurrentCoursePath();
+        givenClient->setD2LUserId(QString());
+        givenClient->setD2LUserKey(QString());
     }
     close();
 }

@@ -95,18 +95,8 @@ void SyncLMS::resetForm()
 
 bool SyncLMS::refreshesItself(LMSType type)
 {
-    switch (type) {
-    case LMSBlackboard:
-    case LMSMoodle:
-    case LMSSakai:
-        return true;
-    case LMSGeneral:
-    case LMSD2L:
-    case LMSCanvas:
-    case LMSAngel:
-        break;
-    }
-    return false;
+    // The plugin clients, which LMSLogin logs in to.
+    return LMSLogin::logsInByName(type);
 }
 
 void SyncLMS::displaySyncRosterWindow()
