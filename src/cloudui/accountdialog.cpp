@@ -8,6 +8,7 @@
 #include "polling/controller/controller.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +36,34 @@ void AccountFields::retranslateRules()
     lowerToolButton->setText(AccountDialog::tr("Lowercase letter"));
     specialToolButton->setText(AccountDialog::tr("Number or special character"));
     requiredLabel->setText(AccountDialog::tr("*Required"));
+}
+
+void AccountFields::placeNameRows(QDialog *dialog, QGridLayout *grid, int firstRow)
+{
+    using CloudForm::fieldLabel;
+    grid->addWidget(fieldLabel(dialog, AccountDialog::tr("First Name*:")), firstRow, 0);
+    grid->addWidget(firstNameLineEdit, firstRow, 1, 1, 2);
+    grid->addWidget(fieldLabel(dialog, AccountDialog::tr("Last Name*:")), firstRow + 1, 0);
+    grid->addWidget(lastNameLineEdit, firstRow + 1, 1, 1, 2);
+    grid->addWidget(fieldLabel(dialog, AccountDialog::tr("Email*:")), firstRow + 2, 0);
+    grid->addWidget(emailLineEdit, firstRow + 2, 1, 1, 2);
+    grid->addWidget(emailWarningLabel, firstRow + 2, 3);
+}
+
+void AccountFields::placePasswordRows(QDialog *dialog, QGridLayout *grid, const QString &password,
+                                      const QString &confirm)
+{
+    using CloudForm::fieldLabel;
+    grid->addWidget(fieldLabel(dialog, password), 8, 0);
+    grid->addWidget(passwordLineEdit, 8, 1, 1, 2);
+    grid->addWidget(passwordWarningLabel, 8, 3);
+    grid->addWidget(characterToolButton, 9, 1);
+    grid->addWidget(upperToolButton, 9, 2);
+    grid->addWidget(lowerToolButton, 10, 1);
+    grid->addWidget(specialToolButton, 10, 2);
+    grid->addWidget(fieldLabel(dialog, confirm), 12, 0);
+    grid->addWidget(confirmPasswordLineEdit, 12, 1, 1, 2);
+    grid->addWidget(confirmPasswordWarningLabel, 12, 3);
 }
 
 QString AccountDialog::noDisciplineText()

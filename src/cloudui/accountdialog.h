@@ -13,6 +13,7 @@ class BallotixNimbManager;
 class Controller;
 class QComboBox;
 class QDialogButtonBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QRegExpValidator;
@@ -46,6 +47,12 @@ struct AccountFields
     void makeRuleIcons(QDialog *dialog);
     // The rules' and the required mark's texts.
     void retranslateRules();
+    // The name and e-mail rows of the grid, from firstRow on.
+    void placeNameRows(QDialog *dialog, QGridLayout *grid, int firstRow);
+    // The new password in row 8, its rules in rows 9 and 10 and its
+    // confirmation in row 12, under the two labels' texts.
+    void placePasswordRows(QDialog *dialog, QGridLayout *grid, const QString &password,
+                           const QString &confirm);
 };
 
 // What the create- and edit-account dialogs do alike with their fields: the

@@ -97,23 +97,9 @@ void Ui_CreateInstructorAccount::setupUi(QDialog *dialog)
     grid->addWidget(messageLabel, 3, 1, 1, 2);
     grid->addWidget(fieldLabel(dialog, CreateInstructorAccount::tr("Primary Discipline:")), 4, 0);
     grid->addWidget(disciplineComboBox, 4, 1, 1, 2);
-    grid->addWidget(fieldLabel(dialog, CreateInstructorAccount::tr("First Name*:")), 5, 0);
-    grid->addWidget(firstNameLineEdit, 5, 1, 1, 2);
-    grid->addWidget(fieldLabel(dialog, CreateInstructorAccount::tr("Last Name*:")), 6, 0);
-    grid->addWidget(lastNameLineEdit, 6, 1, 1, 2);
-    grid->addWidget(fieldLabel(dialog, CreateInstructorAccount::tr("Email*:")), 7, 0);
-    grid->addWidget(emailLineEdit, 7, 1, 1, 2);
-    grid->addWidget(emailWarningLabel, 7, 3);
-    grid->addWidget(fieldLabel(dialog, CreateInstructorAccount::tr("Password*:")), 8, 0);
-    grid->addWidget(passwordLineEdit, 8, 1, 1, 2);
-    grid->addWidget(passwordWarningLabel, 8, 3);
-    grid->addWidget(characterToolButton, 9, 1);
-    grid->addWidget(upperToolButton, 9, 2);
-    grid->addWidget(lowerToolButton, 10, 1);
-    grid->addWidget(specialToolButton, 10, 2);
-    grid->addWidget(fieldLabel(dialog, CreateInstructorAccount::tr("Confirm Password*:")), 12, 0);
-    grid->addWidget(confirmPasswordLineEdit, 12, 1, 1, 2);
-    grid->addWidget(confirmPasswordWarningLabel, 12, 3);
+    placeNameRows(dialog, grid, 5);
+    placePasswordRows(dialog, grid, CreateInstructorAccount::tr("Password*:"),
+                      CreateInstructorAccount::tr("Confirm Password*:"));
     auto *agreeRow = new QHBoxLayout;
     agreeRow->addWidget(agreeToPolicyTermsCheckBox, 0, Qt::AlignTop);
     agreeRow->addWidget(hyperLinkLabel, 1);
