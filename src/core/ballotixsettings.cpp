@@ -1,6 +1,7 @@
 #include "core/ballotixsettings.h"
 
 #include "core/clsglobalsettingsxml.h"
+#include "core/coursefolder.h"
 #include "core/guardedxml.h"
 #include "core/iinstructorregistration.h"
 #include "core/lmsconfig.h"
@@ -246,7 +247,7 @@ BallotixSettings::BallotixSettings(BallotixVariables *variables, QObject *parent
     courseFileName = QStringLiteral("config.csv");
     globalFileName = QStringLiteral("global_config.csv");
     pollFileName = QStringLiteral("poll_config.xml");
-    sessionFolderName = QStringLiteral("SessionData");
+    sessionFolderName = QLatin1String(CourseFolder::sessionData);
     scanTime = 3;
     refreshGradebook = false;
     lmsWizardPresent = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/coursefolder.h"
 #include "core/lmstype.h"
 
 #include <QDialog>
@@ -66,7 +67,7 @@ private:
 
     QMap<int, QString> messages;
     const QString imagesFolder = QStringLiteral("Images");
-    const QString sessionDataFolder = QStringLiteral("SessionData");
+    const QString sessionDataFolder = QLatin1String(CourseFolder::sessionData);
     const QString htmlFolder = QStringLiteral("Html");
     QDir *classesDir;
     QLabel *courseLabel;

@@ -3,6 +3,7 @@
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
 #include "core/clsglobalsettingsxml.h"
+#include "core/coursefolder.h"
 #include "core/coursemodel.h"
 #include "core/iinstructorregistration.h"
 #include "core/ipreviousregistrations.h"
@@ -55,7 +56,7 @@
 
 namespace {
 
-const QString sessionDataFolder = QStringLiteral("SessionData");
+const QString sessionDataFolder = QLatin1String(CourseFolder::sessionData);
 
 enum ActionIds {
     SelfPacedAction = 1,
