@@ -3,7 +3,6 @@
 #include "cloud/ballotixnimbmanager.h"
 #include "cloud/credentials.h"
 #include "cloud/nimbconfigmanager.h"
-#include "cloudui/canadianprivacypolicy.h"
 #include "cloudui/cloudform.h"
 #include "core/logs.h"
 #include "engine/qt/errresp.h"
@@ -30,7 +29,6 @@ namespace {
 
 const QSize builtSize(595, 603);
 const QSize fixedSize(555, 563);
-const int minimumSearchLength = 3;
 
 } // namespace
 
@@ -67,10 +65,7 @@ void Ui_CreateInstructorAccount::setupUi(QDialog *dialog)
     passwordLineEdit = lineEdit(dialog, "passwordLineEdit");
     passwordLineEdit->setEchoMode(QLineEdit::Password);
     passwordWarningLabel = CloudForm::warningIcon(dialog, "passwordWarningLabel");
-    characterToolButton = CloudForm::ruleIcon(dialog, "characterToolButton");
-    upperToolButton = CloudForm::ruleIcon(dialog, "upperToolButton");
-    lowerToolButton = CloudForm::ruleIcon(dialog, "lowerToolButton");
-    specialToolButton = CloudForm::ruleIcon(dialog, "specialToolButton");
+    makeRuleIcons(dialog);
     confirmPasswordLineEdit = lineEdit(dialog, "confirmPasswordLineEdit");
     confirmPasswordLineEdit->setEchoMode(QLineEdit::Password);
     confirmPasswordWarningLabel = CloudForm::warningIcon(dialog, "confirmPasswordWarningLabel");
@@ -102,23 +97,9 @@ void Ui_CreateInstructorAccount::setupUi(QDialog *dialog)
     grid->addWidget(messageLabel, 3, 1, 1, 2);
     grid->addWidget(fieldLabel(dialog, CreateInstructorAccount::tr("Primary Discipline:")), 4, 0);
     grid->addWidget(disciplineComboBox, 4, 1, 1, 2);
-    grid->addWidget(fieldLabel(dialog, CreateInstructorAccount::tr("First Name*:")), 5, 0);
-    grid->addWidget(firstNameLineEdit, 5, 1, 1, 2);
-    grid->addWidget(fieldLabel(dialog, CreateInstructorAccount::tr("Last Name*:")), 6, 0);
-    grid->addWidget(lastNameLineEdit, 6, 1, 1, 2);
-    grid->addWidget(fieldLabel(dialog, CreateInstructorAccount::tr("Email*:")), 7, 0);
-    grid->addWidget(emailLineEdit, 7, 1, 1, 2);
-    grid->addWidget(emailWarningLabel, 7, 3);
-    grid->addWidget(fieldLabel(dialog, CreateInstructorAccount::tr("Password*:")), 8, 0);
-    grid->addWidget(passwordLineEdit, 8, 1, 1, 2);
-    grid->addWidget(passwordWarningLabel, 8, 3);
-    grid->addWidget(characterToolButton, 9, 1);
-    grid->addWidget(upperToolButton, 9, 2);
-    grid->addWidget(lowerToolButton, 10, 1);
-    grid->addWidget(specialToolButton, 10, 2);
-    grid->addWidget(fieldLabel(dialog, CreateInstructorAccount::tr("Confirm Password*:")), 12, 0);
-    grid->addWidget(confirmPasswordLineEdit, 12, 1, 1, 2);
-    grid->addWidget(confirmPasswordWarningLabel, 12, 3);
+    placeNameRows(dialog, grid, 5);
+    placePasswordRows(dialog, grid, CreateInstructorAccount::tr("Password*:"),
+                      CreateInstructorAccount::tr("Confirm Password*:"));
     auto *agreeRow = new QHBoxLayout;
     agreeRow->addWidget(agreeToPolicyTermsCheckBox, 0, Qt::AlignTop);
     agreeRow->addWidget(hyperLinkLabel, 1);
@@ -155,11 +136,7 @@ void Ui_CreateInstructorAccount::retranslateUi(QDialog *)
 {
     headingLabel->setText(
         CreateInstructorAccount::tr("Create your Ballotix account to enable the Ballotix Student app"));
-    characterToolButton->setText(CreateInstructorAccount::tr("8 characters"));
-    upperToolButton->setText(CreateInstructorAccount::tr("Uppercase letter"));
-    lowerToolButton->setText(CreateInstructorAccount::tr("Lowercase letter"));
-    specialToolButton->setText(CreateInstructorAccount::tr("Number or special character"));
-    requiredLabel->setText(CreateInstructorAccount::tr("*Required"));
+    retranslateRules();
 }
 
 QString CreateInstructorAccount::noRoleText()
@@ -168,18 +145,12 @@ QString CreateInstructorAccount::noRoleText()
     return text;
 }
 
-QString CreateInstructorAccount::noDisciplineText()
-{
-    static const QString text = tr("Select a Discipline");
-    return text;
-}
-
 CreateInstructorAccount::CreateInstructorAccount(BallotixNimbManager *manager, Controller *controller,
                                                  QWidget *parent)
-    : QDialog(parent), InstructorAccount(manager), ui(new Ui_CreateInstructorAccount), m_manager(manager),
-      m_controller(controller)
+    : AccountDialog(manager, fixedSize, parent), ui(new Ui_CreateInstructorAccount), m_controller(controller)
 {
     ui->setupUi(this);
+    takeFields(ui);
     setWindowModality(Qt::WindowModal);
     ui->headingLabel->hide();
     setWindowTitle(ui->headingLabel->text());
@@ -193,17 +164,9 @@ CreateInstructorAccount::CreateInstructorAccount(BallotixNimbManager *manager, C
     ui->roleComboBox->setCurrentIndex(0);
     BXDEBUG << "primary roles" << m_roleNames << m_roleIdArray;
 
-    ui->disciplineComboBox->addItem(noDisciplineText());
-    if (m_controller) {
-        ErrResp disciplineErr;
-        for (const QJsonValue &discipline : m_controller->getCourseDisciplines(disciplineErr))
-            ui->disciplineComboBox->addItem(discipline.toString());
-    }
-    ui->disciplineComboBox->setCurrentIndex(0);
+    fillDisciplines(m_controller);
 
     const QString site = CloudForm::webSite();
-    ui->canNotFindInstLabel->setText(
-        CloudForm::link(site + QStringLiteral("/institution-request"), tr("Can't find your institution?")));
     ui->hyperLinkLabel->setText(
         tr("I agree to the ").toHtmlEscaped() +
         CloudForm::link(site + QStringLiteral("/privacy-policy/"), tr("Privacy Policy")) +
@@ -215,9 +178,6 @@ CreateInstructorAccount::CreateInstructorAccount(BallotixNimbManager *manager, C
             .toHtmlEscaped() +
         CloudForm::link(CloudForm::studentWebSite(), tr(" student website.")));
 
-    CloudForm::limitNames(ui->firstNameLineEdit, ui->lastNameLineEdit, this);
-    m_emailValidator = CloudForm::emailValidator(this);
-    ui->emailLineEdit->setValidator(m_emailValidator);
     ui->emailWarningLabel->hide();
     ui->passwordWarningLabel->hide();
     ui->confirmPasswordWarningLabel->hide();
@@ -231,15 +191,12 @@ CreateInstructorAccount::CreateInstructorAccount(BallotixNimbManager *manager, C
             &CreateInstructorAccount::institutionTextChanged);
     connect(ui->roleComboBox, &QComboBox::currentTextChanged, this,
             &CreateInstructorAccount::primaryRoleTextChanged);
-    connect(ui->firstNameLineEdit, &QLineEdit::textChanged, this,
-            &CreateInstructorAccount::firstNameTextChanged);
-    connect(ui->lastNameLineEdit, &QLineEdit::textChanged, this,
-            &CreateInstructorAccount::lastNameTextChanged);
-    connect(ui->emailLineEdit, &QLineEdit::textChanged, this, &CreateInstructorAccount::emailTextChanged);
+    for (QLineEdit *field : {ui->firstNameLineEdit, ui->lastNameLineEdit, ui->emailLineEdit})
+        connect(field, &QLineEdit::textChanged, this, &CreateInstructorAccount::updateCreateButton);
     connect(ui->passwordLineEdit, &QLineEdit::textChanged, this,
             &CreateInstructorAccount::passwordTextChanged);
     connect(ui->confirmPasswordLineEdit, &QLineEdit::textChanged, this,
-            &CreateInstructorAccount::confirmPasswordTextChanged);
+            &CreateInstructorAccount::updateCreateButton);
     connect(ui->agreeToPolicyTermsCheckBox, &QCheckBox::clicked, this,
             &CreateInstructorAccount::agreeToPolicyTermsCheckBox);
     connect(m_createButton, &QPushButton::clicked, this, &CreateInstructorAccount::createButtonClicked);
@@ -267,26 +224,6 @@ void CreateInstructorAccount::updateCreateButton()
     m_createButton->setEnabled(isFormComplete());
 }
 
-void CreateInstructorAccount::firstNameTextChanged(const QString &)
-{
-    updateCreateButton();
-}
-
-void CreateInstructorAccount::lastNameTextChanged(const QString &)
-{
-    updateCreateButton();
-}
-
-void CreateInstructorAccount::emailTextChanged(const QString &)
-{
-    updateCreateButton();
-}
-
-void CreateInstructorAccount::confirmPasswordTextChanged(const QString &)
-{
-    updateCreateButton();
-}
-
 void CreateInstructorAccount::passwordTextChanged(const QString &text)
 {
     CloudForm::showPasswordRules(text, ui->characterToolButton, ui->upperToolButton, ui->lowerToolButton,
@@ -312,21 +249,10 @@ void CreateInstructorAccount::primaryRoleTextChanged(const QString &)
 void CreateInstructorAccount::institutionTextChanged(const QString &text)
 {
     const bool wasBlocked = ui->institutionLineEdit->blockSignals(true);
-    const QString trimmed = text.trimmed();
     updateCreateButton();
-    // Institution names are the user's words: the length only.
-    BXDEBUG << "institution field: text length" << trimmed.size();
-    if (trimmed.size() >= minimumSearchLength && trimmed.compare(m_lastSearch, Qt::CaseInsensitive) != 0) {
-        m_lastSearch = trimmed;
-        changeMode(institutionSearchMode, m_lastSearch);
-    }
-    ui->institutionLineEdit->blockSignals(wasBlocked);
-}
-
-void CreateInstructorAccount::changeMode(int mode, const QString &text)
-{
     bool empty = true;
-    changeCompletions(mode, text, ui->institutionLineEdit, empty);
+    searchInstitutions(text.trimmed(), empty);
+    ui->institutionLineEdit->blockSignals(wasBlocked);
 }
 
 bool CreateInstructorAccount::parseResponse(const QString &reply, const ErrResp &err)
@@ -349,38 +275,13 @@ bool CreateInstructorAccount::parseResponse(const QString &reply, const ErrResp 
     return good && !err.bErr;
 }
 
-void CreateInstructorAccount::showWarning(const QString &message)
-{
-    CloudForm::showWarning(this, ui->warningLabel, message, fixedSize);
-}
-
-void CreateInstructorAccount::refuse(QLineEdit *field, QLabel *icon, const QString &message)
-{
-    CloudForm::markRefused(field);
-    icon->show();
-    showWarning(message);
-}
-
 QString CreateInstructorAccount::createButtonClicked()
 {
     QString institution = ui->institutionLineEdit->text().trimmed();
     bool customPolicy = true;
     const QUuid institutionId = helperLookupInstitutionId(institution, customPolicy);
-    if (customPolicy) {
-        ErrResp policyErr;
-        CanadianPrivacyPolicy policy(m_manager, institutionId, tr("create"), policyErr, this);
-        bool accepted = false;
-        if (!policyErr.bErr) {
-            policy.exec();
-            accepted = policy.isAccepted();
-        }
-        if (!accepted) {
-            if (policyErr.bErr)
-                showWarning(policyErr.appErrDesc.isEmpty() ? CloudForm::connectionMessage()
-                                                           : policyErr.appErrDesc);
-            return QString();
-        }
-    }
+    if (!acceptInstitutionTerms(customPolicy, institutionId, tr("create")))
+        return QString();
 
     const QString firstName = ui->firstNameLineEdit->text();
     const QString lastName = ui->lastNameLineEdit->text();
@@ -394,28 +295,10 @@ QString CreateInstructorAccount::createButtonClicked()
                              : QString();
 
     m_accountCreated = false;
-    for (QLineEdit *field : {ui->emailLineEdit, ui->passwordLineEdit, ui->confirmPasswordLineEdit})
-        CloudForm::clearMark(field);
-    ui->emailWarningLabel->hide();
-    ui->passwordWarningLabel->hide();
-    ui->confirmPasswordWarningLabel->hide();
-    ui->warningLabel->clear();
-    ui->warningLabel->hide();
-
-    QString checked = email;
-    int position = 0;
-    if (m_emailValidator->validate(checked, position) != QValidator::Acceptable) {
-        refuse(ui->emailLineEdit, ui->emailWarningLabel, tr("Please enter a valid e-mail address."));
+    clearRefusals({ui->emailLineEdit, ui->passwordLineEdit, ui->confirmPasswordLineEdit},
+                  {ui->emailWarningLabel, ui->passwordWarningLabel, ui->confirmPasswordWarningLabel});
+    if (refusesEmail() || refusesNewPassword(password))
         return QString();
-    }
-    if (password.size() < 8) {
-        refuse(ui->passwordLineEdit, ui->passwordWarningLabel, tr("Password must be at least 8 characters."));
-        return QString();
-    }
-    if (ui->confirmPasswordLineEdit->text() != password) {
-        refuse(ui->confirmPasswordLineEdit, ui->confirmPasswordWarningLabel, tr("Passwords do not match."));
-        return QString();
-    }
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ErrResp err;

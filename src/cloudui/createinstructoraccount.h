@@ -1,8 +1,7 @@
 #pragma once
 
-#include "lmssync/instructoraccount.h"
+#include "cloudui/accountdialog.h"
 
-#include <QDialog>
 #include <QJsonArray>
 #include <QString>
 
@@ -10,39 +9,16 @@ class BallotixNimbManager;
 class Controller;
 class QCheckBox;
 class QComboBox;
-class QDialogButtonBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
-class QRegExpValidator;
-class QToolButton;
 
 // The create-account dialog's form, built in code.
-struct Ui_CreateInstructorAccount
+struct Ui_CreateInstructorAccount : AccountFields
 {
-    QLabel *headingLabel = nullptr;
-    QLineEdit *institutionLineEdit = nullptr;
-    QLabel *canNotFindInstLabel = nullptr;
     QComboBox *roleComboBox = nullptr;
     QLabel *messageLabel = nullptr;
-    QComboBox *disciplineComboBox = nullptr;
-    QLineEdit *firstNameLineEdit = nullptr;
-    QLineEdit *lastNameLineEdit = nullptr;
-    QLineEdit *emailLineEdit = nullptr;
-    QLabel *emailWarningLabel = nullptr;
-    QLineEdit *passwordLineEdit = nullptr;
-    QLabel *passwordWarningLabel = nullptr;
-    QToolButton *characterToolButton = nullptr;
-    QToolButton *upperToolButton = nullptr;
-    QToolButton *lowerToolButton = nullptr;
-    QToolButton *specialToolButton = nullptr;
-    QLineEdit *confirmPasswordLineEdit = nullptr;
-    QLabel *confirmPasswordWarningLabel = nullptr;
     QCheckBox *agreeToPolicyTermsCheckBox = nullptr;
     QLabel *hyperLinkLabel = nullptr;
-    QLabel *requiredLabel = nullptr;
-    QDialogButtonBox *buttonBox = nullptr;
-    QLabel *warningLabel = nullptr;
 
     void setupUi(QDialog *dialog);
     void retranslateUi(QDialog *dialog);
@@ -54,7 +30,7 @@ struct Ui_CreateInstructorAccount
 // asks for its own privacy terms, or a name the search did not offer, needs
 // the terms accepted first. A created account is signed in and stored (the
 // password in the credential store); isAccountCreated tells the opener.
-class CreateInstructorAccount : public QDialog, public InstructorAccount
+class CreateInstructorAccount : public AccountDialog
 {
     Q_OBJECT
 public:
@@ -62,33 +38,23 @@ public:
     ~CreateInstructorAccount() override;
 
     bool isAccountCreated() const { return m_accountCreated; }
-    // The placeholders of the two lists.
+    // The placeholder of the role list.
     static QString noRoleText();
-    static QString noDisciplineText();
 
 public slots:
     void institutionTextChanged(const QString &text);
     void primaryRoleTextChanged(const QString &text);
-    void firstNameTextChanged(const QString &text);
-    void lastNameTextChanged(const QString &text);
-    void emailTextChanged(const QString &text);
     void passwordTextChanged(const QString &text);
-    void confirmPasswordTextChanged(const QString &text);
     void agreeToPolicyTermsCheckBox(bool checked);
     QString createButtonClicked();
 
 private:
     bool isFormComplete();
     void updateCreateButton();
-    void changeMode(int mode, const QString &text);
     bool parseResponse(const QString &reply, const ErrResp &err);
-    void showWarning(const QString &message);
-    void refuse(QLineEdit *field, QLabel *icon, const QString &message);
 
     Ui_CreateInstructorAccount *ui;
     QPushButton *m_createButton;
-    QRegExpValidator *m_emailValidator;
-    BallotixNimbManager *m_manager;
     Controller *m_controller;
     int m_lastErrorCode = -1;
     QString m_lastErrorDesc;

@@ -3,7 +3,6 @@
 #include "cloud/ballotixnimbmanager.h"
 #include "cloud/credentials.h"
 #include "cloud/nimbconfigmanager.h"
-#include "cloudui/canadianprivacypolicy.h"
 #include "cloudui/cloudform.h"
 #include "cloudui/forgotpassword.h"
 #include "core/credentialstore.h"
@@ -31,7 +30,6 @@ namespace {
 
 const QSize builtSize(615, 578);
 const QSize fixedSize(515, 478);
-const int minimumSearchLength = 3;
 
 QString memberText(const QJsonObject &object, const char *key, const QString &otherwise)
 {
@@ -74,10 +72,7 @@ void Ui_EditInstructorAccount::setupUi(QDialog *dialog)
     forgotPasswordLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     passwordLineEdit = lineEdit(dialog, "passwordLineEdit", true);
     passwordWarningLabel = CloudForm::warningIcon(dialog, "passwordWarningLabel");
-    characterToolButton = CloudForm::ruleIcon(dialog, "characterToolButton");
-    upperToolButton = CloudForm::ruleIcon(dialog, "upperToolButton");
-    lowerToolButton = CloudForm::ruleIcon(dialog, "lowerToolButton");
-    specialToolButton = CloudForm::ruleIcon(dialog, "specialToolButton");
+    makeRuleIcons(dialog);
     confirmPasswordLineEdit = lineEdit(dialog, "confirmPasswordLineEdit", true);
     confirmPasswordWarningLabel = CloudForm::warningIcon(dialog, "confirmPasswordWarningLabel");
     requiredLabel = new QLabel(dialog);
@@ -97,27 +92,13 @@ void Ui_EditInstructorAccount::setupUi(QDialog *dialog)
     grid->addWidget(canNotFindInstLabel, 1, 1, 1, 2);
     grid->addWidget(fieldLabel(dialog, EditInstructorAccount::tr("Primary Discipline:")), 2, 0);
     grid->addWidget(disciplineComboBox, 2, 1, 1, 2);
-    grid->addWidget(fieldLabel(dialog, EditInstructorAccount::tr("First Name*:")), 3, 0);
-    grid->addWidget(firstNameLineEdit, 3, 1, 1, 2);
-    grid->addWidget(fieldLabel(dialog, EditInstructorAccount::tr("Last Name*:")), 4, 0);
-    grid->addWidget(lastNameLineEdit, 4, 1, 1, 2);
-    grid->addWidget(fieldLabel(dialog, EditInstructorAccount::tr("Email*:")), 5, 0);
-    grid->addWidget(emailLineEdit, 5, 1, 1, 2);
-    grid->addWidget(emailWarningLabel, 5, 3);
+    placeNameRows(dialog, grid, 3);
     grid->addWidget(fieldLabel(dialog, EditInstructorAccount::tr("Current Password*:")), 6, 0);
     grid->addWidget(oldPasswordLineEdit, 6, 1, 1, 2);
     grid->addWidget(oldPasswordWarningLabel, 6, 3);
     grid->addWidget(forgotPasswordLabel, 7, 1, 1, 2);
-    grid->addWidget(fieldLabel(dialog, EditInstructorAccount::tr("New Password*:")), 8, 0);
-    grid->addWidget(passwordLineEdit, 8, 1, 1, 2);
-    grid->addWidget(passwordWarningLabel, 8, 3);
-    grid->addWidget(characterToolButton, 9, 1);
-    grid->addWidget(upperToolButton, 9, 2);
-    grid->addWidget(lowerToolButton, 10, 1);
-    grid->addWidget(specialToolButton, 10, 2);
-    grid->addWidget(fieldLabel(dialog, EditInstructorAccount::tr("Confirm New Password*:")), 12, 0);
-    grid->addWidget(confirmPasswordLineEdit, 12, 1, 1, 2);
-    grid->addWidget(confirmPasswordWarningLabel, 12, 3);
+    placePasswordRows(dialog, grid, EditInstructorAccount::tr("New Password*:"),
+                      EditInstructorAccount::tr("Confirm New Password*:"));
     grid->addWidget(requiredLabel, 13, 2);
     grid->addWidget(warningLabel, 15, 0, 1, 2);
     grid->addWidget(buttonBox, 15, 2);
@@ -147,25 +128,16 @@ void Ui_EditInstructorAccount::setupUi(QDialog *dialog)
 void Ui_EditInstructorAccount::retranslateUi(QDialog *)
 {
     headingLabel->setText(EditInstructorAccount::tr("Edit your Ballotix account"));
-    characterToolButton->setText(EditInstructorAccount::tr("8 characters"));
-    upperToolButton->setText(EditInstructorAccount::tr("Uppercase letter"));
-    lowerToolButton->setText(EditInstructorAccount::tr("Lowercase letter"));
-    specialToolButton->setText(EditInstructorAccount::tr("Number or special character"));
-    requiredLabel->setText(EditInstructorAccount::tr("*Required"));
-}
-
-QString EditInstructorAccount::noDisciplineText()
-{
-    static const QString text = tr("Select a Discipline");
-    return text;
+    retranslateRules();
 }
 
 EditInstructorAccount::EditInstructorAccount(BallotixSettings *settings, BallotixNimbManager *manager,
                                              QWidget *parent)
-    : QDialog(parent), InstructorAccount(manager), ui(new Ui_EditInstructorAccount), m_settings(settings),
-      m_manager(manager), m_controller(manager ? manager->getController() : nullptr)
+    : AccountDialog(manager, fixedSize, parent), ui(new Ui_EditInstructorAccount), m_settings(settings),
+      m_controller(manager ? manager->getController() : nullptr)
 {
     ui->setupUi(this);
+    takeFields(ui);
     m_currentPassword = CloudForm::storedAccount(manager).password;
 
     setWindowModality(Qt::WindowModal);
@@ -175,18 +147,8 @@ EditInstructorAccount::EditInstructorAccount(BallotixSettings *settings, Balloti
     ui->canNotFindInstLabel->setFont(smaller);
     setWindowTitle(tr("Edit your Ballotix account"));
 
-    ui->disciplineComboBox->addItem(noDisciplineText());
-    if (m_controller) {
-        ErrResp listErr;
-        for (const QJsonValue &discipline : m_controller->getCourseDisciplines(listErr))
-            ui->disciplineComboBox->addItem(discipline.toString());
-    }
-    ui->disciplineComboBox->setCurrentIndex(0);
-
-    const QString site = CloudForm::webSite();
-    ui->canNotFindInstLabel->setText(
-        CloudForm::link(site + QStringLiteral("/institution-request"), tr("Can't find your institution?")));
-    ui->forgotPasswordLabel->setText(CloudForm::link(site, tr("Forgot Password?")));
+    fillDisciplines(m_controller);
+    ui->forgotPasswordLabel->setText(CloudForm::link(CloudForm::webSite(), tr("Forgot Password?")));
 
     m_saveButton = ui->buttonBox->button(QDialogButtonBox::Ok);
     m_saveButton->setText(tr("Save"));
@@ -197,9 +159,6 @@ EditInstructorAccount::EditInstructorAccount(BallotixSettings *settings, Balloti
     for (QLabel *icon : {ui->emailWarningLabel, ui->oldPasswordWarningLabel, ui->passwordWarningLabel,
                          ui->confirmPasswordWarningLabel})
         icon->hide();
-    CloudForm::limitNames(ui->firstNameLineEdit, ui->lastNameLineEdit, this);
-    m_emailValidator = CloudForm::emailValidator(this);
-    ui->emailLineEdit->setValidator(m_emailValidator);
     ui->warningLabel->setText(CloudForm::warningImage() + QStringLiteral("   ") +
                               tr("Email address required...").toHtmlEscaped());
     ui->warningLabel->hide();
@@ -230,16 +189,13 @@ EditInstructorAccount::EditInstructorAccount(BallotixSettings *settings, Balloti
     connect(ui->institutionLineEdit, &QLineEdit::textEdited, this,
             &EditInstructorAccount::institutionTextChanged);
     connect(ui->disciplineComboBox, &QComboBox::currentTextChanged, this,
-            &EditInstructorAccount::disciplineChanged);
-    connect(ui->firstNameLineEdit, &QLineEdit::textChanged, this,
-            &EditInstructorAccount::firstNameTextChanged);
-    connect(ui->lastNameLineEdit, &QLineEdit::textChanged, this, &EditInstructorAccount::lastNameTextChanged);
-    connect(ui->emailLineEdit, &QLineEdit::textChanged, this, &EditInstructorAccount::emailTextChanged);
-    connect(ui->oldPasswordLineEdit, &QLineEdit::textChanged, this,
-            &EditInstructorAccount::oldPasswordTextChanged);
+            &EditInstructorAccount::updateSaveButton);
+    for (QLineEdit *field :
+         {ui->firstNameLineEdit, ui->lastNameLineEdit, ui->emailLineEdit, ui->oldPasswordLineEdit})
+        connect(field, &QLineEdit::textChanged, this, &EditInstructorAccount::updateSaveButton);
     connect(ui->passwordLineEdit, &QLineEdit::textChanged, this, &EditInstructorAccount::passwordTextChanged);
     connect(ui->confirmPasswordLineEdit, &QLineEdit::textChanged, this,
-            &EditInstructorAccount::confirmPasswordTextChanged);
+            &EditInstructorAccount::updateSaveButton);
     connect(m_saveButton, &QPushButton::clicked, this, &EditInstructorAccount::saveButtonClicked);
     connect(ui->forgotPasswordLabel, &QLabel::linkActivated, this,
             &EditInstructorAccount::forgotPasswordClicked);
@@ -290,36 +246,6 @@ void EditInstructorAccount::updateSaveButton()
     m_saveButton->setEnabled(isFormComplete());
 }
 
-void EditInstructorAccount::disciplineChanged(const QString &)
-{
-    updateSaveButton();
-}
-
-void EditInstructorAccount::firstNameTextChanged(const QString &)
-{
-    updateSaveButton();
-}
-
-void EditInstructorAccount::lastNameTextChanged(const QString &)
-{
-    updateSaveButton();
-}
-
-void EditInstructorAccount::emailTextChanged(const QString &)
-{
-    updateSaveButton();
-}
-
-void EditInstructorAccount::oldPasswordTextChanged(const QString &)
-{
-    updateSaveButton();
-}
-
-void EditInstructorAccount::confirmPasswordTextChanged(const QString &)
-{
-    updateSaveButton();
-}
-
 void EditInstructorAccount::passwordTextChanged(const QString &text)
 {
     updatePasswordRuleIcons(text);
@@ -337,24 +263,13 @@ void EditInstructorAccount::institutionTextChanged(const QString &src)
     m_saveButton->setEnabled(false);
     m_searchBusy = true;
     const bool wasBlocked = ui->institutionLineEdit->blockSignals(true);
-    const QString text = src.trimmed();
     const bool complete = isFormComplete();
-    BXDEBUG << "src = length" << text.size();
-    if (text.size() >= minimumSearchLength && text.compare(m_lastSearch, Qt::CaseInsensitive) != 0) {
-        m_lastSearch = text;
-        changeMode(institutionSearchMode, text);
-    }
+    bool empty = true;
+    if (searchInstitutions(src.trimmed(), empty))
+        m_profileInstitution = !empty;
     ui->institutionLineEdit->blockSignals(wasBlocked);
     m_searchBusy = false;
     m_saveButton->setEnabled(complete);
-}
-
-void EditInstructorAccount::changeMode(int mode, const QString &text)
-{
-    bool empty = true;
-    changeCompletions(mode, text, ui->institutionLineEdit, empty);
-    if (mode == institutionSearchMode)
-        m_profileInstitution = !empty;
 }
 
 bool EditInstructorAccount::parseResponse(const QString &reply, const ErrResp &err)
@@ -375,19 +290,6 @@ bool EditInstructorAccount::parseResponse(const QString &reply, const ErrResp &e
         return false;
     }
     return !err.bErr;
-}
-
-void EditInstructorAccount::showWarning(const QString &message)
-{
-    CloudForm::showWarning(this, ui->warningLabel, message, fixedSize);
-}
-
-void EditInstructorAccount::refuse(QLineEdit *field, QLabel *icon, const QString &message)
-{
-    CloudForm::markRefused(field);
-    if (icon)
-        icon->show();
-    showWarning(message);
 }
 
 QString EditInstructorAccount::helperSaveInstructorAccountDetails(const helperFormData &form, ErrResp &err)
@@ -434,14 +336,10 @@ QString EditInstructorAccount::saveButtonClicked()
         return QString();
     BXDEBUG << "EditInstructorAccount::saveButtonClicked() started...";
     m_saved = false;
-    for (QLineEdit *field :
-         {ui->emailLineEdit, ui->oldPasswordLineEdit, ui->passwordLineEdit, ui->confirmPasswordLineEdit})
-        CloudForm::clearMark(field);
-    for (QLabel *icon : {ui->emailWarningLabel, ui->oldPasswordWarningLabel, ui->passwordWarningLabel,
-                         ui->confirmPasswordWarningLabel})
-        icon->hide();
-    ui->warningLabel->clear();
-    ui->warningLabel->hide();
+    clearRefusals(
+        {ui->emailLineEdit, ui->oldPasswordLineEdit, ui->passwordLineEdit, ui->confirmPasswordLineEdit},
+        {ui->emailWarningLabel, ui->oldPasswordWarningLabel, ui->passwordWarningLabel,
+         ui->confirmPasswordWarningLabel});
 
     QString institutionName;
     QUuid institutionId;
@@ -452,25 +350,10 @@ QString EditInstructorAccount::saveButtonClicked()
         institutionName = ui->institutionLineEdit->text().trimmed();
         bool customPolicy = true;
         institutionId = helperLookupInstitutionId(institutionName, customPolicy);
-        if (customPolicy) {
-            ErrResp policyErr;
-            CanadianPrivacyPolicy policy(m_manager, institutionId, tr("edit"), policyErr, this);
-            bool accepted = false;
-            if (!policyErr.bErr) {
-                policy.exec();
-                accepted = policy.isAccepted();
-            }
-            if (!accepted) {
-                if (policyErr.bErr)
-                    showWarning(policyErr.appErrDesc.isEmpty() ? CloudForm::connectionMessage()
-                                                               : policyErr.appErrDesc);
-                return QString();
-            }
-        }
+        if (!acceptInstitutionTerms(customPolicy, institutionId, tr("edit")))
+            return QString();
     }
 
-    QString checked = ui->emailLineEdit->text();
-    int position = 0;
     const QString newPassword = ui->passwordLineEdit->text();
     if (institutionId.isNull()) {
         refuse(
@@ -479,22 +362,14 @@ QString EditInstructorAccount::saveButtonClicked()
                "in the \"Institution\" field."));
         return QString();
     }
-    if (m_emailValidator->validate(checked, position) != QValidator::Acceptable) {
-        refuse(ui->emailLineEdit, ui->emailWarningLabel, tr("Please enter a valid e-mail address."));
+    if (refusesEmail())
         return QString();
-    }
     if (ui->oldPasswordLineEdit->text() != m_currentPassword) {
         refuse(ui->oldPasswordLineEdit, ui->oldPasswordWarningLabel, tr("Password not recognized."));
         return QString();
     }
-    if (!newPassword.isEmpty() && newPassword.size() < 8) {
-        refuse(ui->passwordLineEdit, ui->passwordWarningLabel, tr("Password must be at least 8 characters."));
+    if (!newPassword.isEmpty() && refusesNewPassword(newPassword))
         return QString();
-    }
-    if (!newPassword.isEmpty() && ui->confirmPasswordLineEdit->text() != newPassword) {
-        refuse(ui->confirmPasswordLineEdit, ui->confirmPasswordWarningLabel, tr("Passwords do not match."));
-        return QString();
-    }
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_saveButton->setEnabled(false);

@@ -1,13 +1,27 @@
 #pragma once
 
+#include "core/lmstype.h"
+
 #include <QString>
+
+#include <optional>
 
 // One LMS set-up: a typed CMS element of "LMS_Wizard.xml", fields named after
 // its attributes. Flags are true when the attribute, trimmed and upper-cased,
 // is "TRUE". A set-up is known by its position among the typed CMS elements.
 struct AdminWizardConfig
 {
+    // The attribute as read (trimmed, upper case); credentials are keyed by it.
     QString Type;
+    // The LMSType of Type when this build has a client of it; none for any
+    // other code.
+    std::optional<LMSType> clientType() const
+    {
+        const LMSTypeName *entry = lmsTypeName(lmsTypeOfCode(Type));
+        if (entry && entry->client)
+            return entry->type;
+        return std::nullopt;
+    }
     QString ssoKey;
     // Trimmed, ending in exactly one "/".
     QString URL;

@@ -1,6 +1,7 @@
 #include "core/ballotixsettings.h"
 
 #include "core/clsglobalsettingsxml.h"
+#include "core/coursefolder.h"
 #include "core/guardedxml.h"
 #include "core/iinstructorregistration.h"
 #include "core/lmsconfig.h"
@@ -70,7 +71,8 @@ const SettingSpec settingSpecs[] = {
     {BallotixSettings::NumBins, "NumBins", "([0-7])", false},
     {BallotixSettings::ShowStandardDeviation, "ShowStandardDeviation", "(true|false)", false},
     {BallotixSettings::AlphaSig, "AlphaSig", "\\d+", false},
-    {BallotixSettings::CMS, "CMS", "(General|ANGEL|CANVAS|D2L|MOODLE|SAKAI|BB80|BB73|BB)", false},
+    // The codes of lmsTypeNames and the older Blackboard ones (cmsPattern).
+    {BallotixSettings::CMS, "CMS", nullptr, false},
     {BallotixSettings::WebCode, "WebCode", ".+", false},
     {BallotixSettings::OnlyRegistered, "OnlyRegistered", "(true|false)", false},
     {BallotixSettings::LMSAdminWizardIndex, "LMSAdminWizardIndex", "\\d+", false},
@@ -245,7 +247,7 @@ BallotixSettings::BallotixSettings(BallotixVariables *variables, QObject *parent
     courseFileName = QStringLiteral("config.csv");
     globalFileName = QStringLiteral("global_config.csv");
     pollFileName = QStringLiteral("poll_config.xml");
-    sessionFolderName = QStringLiteral("SessionData");
+    sessionFolderName = QLatin1String(CourseFolder::sessionData);
     scanTime = 3;
     refreshGradebook = false;
     lmsWizardPresent = false;
@@ -358,12 +360,32 @@ void BallotixSettings::setDefaults()
     inspect();
 }
 
+namespace {
+
+// Older Blackboard set-ups name their building block's version.
+const char *const olderBlackboardCodes[] = {"BB80", "BB73"};
+
+// The codes a course's "CMS" line may hold, as stored (case-sensitive).
+QString cmsPattern()
+{
+    QStringList codes;
+    for (const char *code : olderBlackboardCodes)
+        codes << QLatin1String(code);
+    for (const LMSTypeName &entry : lmsTypeNames)
+        codes << QLatin1String(entry.code);
+    return QLatin1Char('(') + codes.join(QLatin1Char('|')) + QLatin1Char(')');
+}
+
+} // namespace
+
 void BallotixSettings::registerSettings()
 {
     privateSettings.insert(lcdDefaultUpdatePeriodKey, 3000);
     privateSettings.insert(lcdVoteUpdatePeriodKey, 500);
     for (const SettingSpec &spec : settingSpecs) {
-        const QString pattern = spec.pattern ? QString::fromLatin1(spec.pattern) : numberPattern;
+        const QString pattern = spec.id == CMS ? cmsPattern()
+                                : spec.pattern ? QString::fromLatin1(spec.pattern)
+                                               : numberPattern;
         registerSetting(spec.id, QString::fromLatin1(spec.key),
                         QRegExp(pattern, spec.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive));
     }
@@ -823,10 +845,11 @@ bool BallotixSettings::getSkipNationalSync() const
 
 unsigned BallotixSettings::cmsTypeFromText(const QString &code)
 {
-    // Older Blackboard set-ups name their building block's version.
     const QString upper = code.trimmed().toUpper();
-    if (upper == QLatin1String("BB80") || upper == QLatin1String("BB73"))
-        return LMSBlackboard;
+    for (const char *older : olderBlackboardCodes) {
+        if (upper == QLatin1String(older))
+            return LMSBlackboard;
+    }
     if (const unsigned type = lmsTypeOfCode(code))
         return type;
     return LMSManagement::computeType(code);

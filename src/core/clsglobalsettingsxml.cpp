@@ -23,12 +23,85 @@ namespace {
 const QString globalFilePath = QStringLiteral("./Resources/global_config.xml");
 const QString pollFilePath = QStringLiteral("./Resources/poll_config.xml");
 
+// Where an element of the file stands: its section and its name. Each path
+// is spelled once, below; the table, the getters and the rewriters name it.
+struct ElementPath
+{
+    const char *section;
+    const char *name;
+};
+
+// The build number the file was written by, first in the file.
+const QString buildElement = QStringLiteral("Build");
+
+namespace section {
+
+constexpr char NIMB[] = "NIMB";
+constexpr char SandP[] = "SandP";
+constexpr char Poll[] = "Poll";
+constexpr char SeedData[] = "SeedData";
+constexpr char MessageAlerts[] = "MessageAlerts";
+constexpr char LmsIntegration[] = "LmsIntegration";
+constexpr char CanvasID[] = "CanvasID";
+constexpr char InstructorRegistration[] = "InstructorRegistration";
+constexpr char Updates[] = "Updates";
+
+} // namespace section
+
+namespace element {
+
+constexpr ElementPath enabled{section::NIMB, "enabled"};
+constexpr ElementPath wsSecure{section::NIMB, "wsSecure"};
+constexpr ElementPath wsHost{section::NIMB, "wsHost"};
+constexpr ElementPath votePollingCycle{section::NIMB, "votePollingCycle"};
+constexpr ElementPath searchSecure{section::NIMB, "searchSecure"};
+constexpr ElementPath searchHost{section::NIMB, "searchHost"};
+constexpr ElementPath institutionRequestHost{section::NIMB, "institutionRequestHost"};
+constexpr ElementPath registrationSecure{section::NIMB, "registrationSecure"};
+constexpr ElementPath registrationHost{section::NIMB, "registrationHost"};
+constexpr ElementPath registrationToken{section::NIMB, "registrationToken"};
+constexpr ElementPath instructorRegistrationSecure{section::NIMB, "instructorRegistrationSecure"};
+constexpr ElementPath instructorRegistrationHost{section::NIMB, "instructorRegistrationHost"};
+constexpr ElementPath eventBeaconSecure{section::NIMB, "eventBeaconSecure"};
+constexpr ElementPath eventBeaconHost{section::NIMB, "eventBeaconHost"};
+// Read, never written: they stand in the file only where an administrator
+// put them.
+constexpr ElementPath showBlockedStudent{section::NIMB, "showBlockedStudent"};
+constexpr ElementPath heartbeat{section::NIMB, "heartbeat"};
+constexpr ElementPath checkFreqInUse{section::SandP, "checkFreqInUse"};
+constexpr ElementPath mcOnly{section::Poll, "mcOnly"};
+constexpr ElementPath sppOneMcQuestion{section::Poll, "sppOneMcQuestion"};
+constexpr ElementPath mobileTab{section::Poll, "mobileTab"};
+constexpr ElementPath useSeedData{section::SeedData, "useSeedData"};
+constexpr ElementPath CMS{section::SeedData, "CMS"};
+constexpr ElementPath frequencyAlert{section::SeedData, "frequencyAlert"};
+constexpr ElementPath webCode{section::SeedData, "webCode"};
+constexpr ElementPath disableAllMessageAlerts{section::MessageAlerts, "disableAllMessageAlerts"};
+constexpr ElementPath showLMSSyncWarningAlert{section::MessageAlerts, "showLMSSyncWarningAlert"};
+constexpr ElementPath showGBRosterNotFoundAlert{section::MessageAlerts, "showGBRosterNotFoundAlert"};
+constexpr ElementPath showGBSettingAlert{section::MessageAlerts, "showGBSettingAlert"};
+constexpr ElementPath showSettingsRosterNotFoundAlert{section::MessageAlerts,
+                                                      "showSettingsRosterNotFoundAlert"};
+constexpr ElementPath gradeUploadUseSessionNameOnly{section::LmsIntegration, "gradeUploadUseSessionNameOnly"};
+constexpr ElementPath gradeUploadTails{section::LmsIntegration, "gradeUploadTails"};
+constexpr ElementPath d2lApplicationId{section::LmsIntegration, "d2lApplicationId"};
+constexpr ElementPath d2lApplicationKey{section::LmsIntegration, "d2lApplicationKey"};
+constexpr ElementPath fillSISID{section::CanvasID, "fillSISID"};
+constexpr ElementPath canvasClientId{section::CanvasID, "canvasClientId"};
+constexpr ElementPath canvasClientSecret{section::CanvasID, "canvasClientSecret"};
+constexpr ElementPath learnMoreHyperlink{section::InstructorRegistration, "learnMoreHyperlink"};
+constexpr ElementPath registrationAccessToken{section::InstructorRegistration, "registrationAccessToken"};
+constexpr ElementPath launchAccessToken{section::InstructorRegistration, "launchAccessToken"};
+constexpr ElementPath updateHost{section::Updates, "updateHost"};
+constexpr ElementPath updatePublicKey{section::Updates, "updatePublicKey"};
+
+} // namespace element
+
 // One written element of the file, in the order of writing. A section row has
 // no element name.
 struct ElementSpec
 {
-    const char *section;
-    const char *name;
+    ElementPath path;
     QString defaultText;
     QString comment;
     QString rewrittenComment;
@@ -50,129 +123,144 @@ const QVector<ElementSpec> &elementSpecs()
             "Use this flag to upload session names as session dates. Note: the forward slash in "
             "session date value will be converted to hyphen '-'");
         QVector<ElementSpec> s = {
-            {"NIMB", nullptr, QString(), QStringLiteral("For nimb only"), QString()},
-            {"NIMB", "enabled", QStringLiteral("true"), QStringLiteral("For NIMB true else false"),
-             QString()},
-            {"NIMB", "wsSecure", QStringLiteral("true"), secureComment, QString()},
-            {"NIMB", "wsHost", clsGlobalSettingsXml::defaultWsHost(),
+            {{section::NIMB, nullptr}, QString(), QStringLiteral("For nimb only"), QString()},
+            {element::enabled, QStringLiteral("true"), QStringLiteral("For NIMB true else false"), QString()},
+            {element::wsSecure, QStringLiteral("true"), secureComment, QString()},
+            {element::wsHost, clsGlobalSettingsXml::defaultWsHost(),
              hostComment("NIMB server", clsGlobalSettingsXml::defaultWsHost()), QString()},
-            {"NIMB", "votePollingCycle", QStringLiteral("2000"),
+            {element::votePollingCycle, QStringLiteral("2000"),
              QStringLiteral("How often to send the vote collecting request to NIMB API server, value in "
                             "milliseconds, minimum is 500ms and maximum is 60000ms"),
              QString()},
-            {"NIMB", "searchSecure", QStringLiteral("true"), secureComment, QString()},
-            {"NIMB", "searchHost", clsGlobalSettingsXml::defaultSearchHost(),
+            {element::searchSecure, QStringLiteral("true"), secureComment, QString()},
+            {element::searchHost, clsGlobalSettingsXml::defaultSearchHost(),
              hostComment("NIMB institution search server", clsGlobalSettingsXml::defaultSearchHost()),
              QString()},
-            {"NIMB", "institutionRequestHost", clsGlobalSettingsXml::defaultInstitutionRequestHost(),
+            {element::institutionRequestHost, clsGlobalSettingsXml::defaultInstitutionRequestHost(),
              QStringLiteral("Host of the page where an instructor asks for a missing institution"),
              QString()},
-            {"NIMB", "registrationSecure", QStringLiteral("true"), secureComment, QString()},
-            {"NIMB", "registrationHost", clsGlobalSettingsXml::defaultRegistrationHost(),
+            {element::registrationSecure, QStringLiteral("true"), secureComment, QString()},
+            {element::registrationHost, clsGlobalSettingsXml::defaultRegistrationHost(),
              hostComment("NIMB registration server", clsGlobalSettingsXml::defaultRegistrationHost()),
              QString()},
-            {"NIMB", "registrationToken", clsGlobalSettingsXml::defaultRegistrationToken(),
+            {element::registrationToken, clsGlobalSettingsXml::defaultRegistrationToken(),
              QStringLiteral("Token the registration lookup sends to the NIMB registration server"),
              QString()},
-            {"NIMB", "instructorRegistrationSecure", QStringLiteral("true"), secureComment, QString()},
-            {"NIMB", "instructorRegistrationHost", clsGlobalSettingsXml::defaultRegistrationHost(),
+            {element::instructorRegistrationSecure, QStringLiteral("true"), secureComment, QString()},
+            {element::instructorRegistrationHost, clsGlobalSettingsXml::defaultRegistrationHost(),
              hostComment("instructor registration server", clsGlobalSettingsXml::defaultRegistrationHost()),
              QString()},
-            {"NIMB", "eventBeaconSecure", QStringLiteral("true"), secureComment, QString()},
-            {"NIMB", "eventBeaconHost", clsGlobalSettingsXml::defaultEventBeaconHost(),
+            {element::eventBeaconSecure, QStringLiteral("true"), secureComment, QString()},
+            {element::eventBeaconHost, clsGlobalSettingsXml::defaultEventBeaconHost(),
              hostComment("institution analytics server", clsGlobalSettingsXml::defaultEventBeaconHost(),
                          false),
              QString()},
-            {"SandP", nullptr, QString(), QStringLiteral("For Ballotix Settings and Preferences"), QString()},
-            {"SandP", "checkFreqInUse", QStringLiteral("true"),
+            {{section::SandP, nullptr},
+             QString(),
+             QStringLiteral("For Ballotix Settings and Preferences"),
+             QString()},
+            {element::checkFreqInUse, QStringLiteral("true"),
              QStringLiteral(
                  "Option to configure whether Ballotix looks for other bases in close range using the "
                  "same frequency. Set true to do the frequency check, set false to bypass the "
                  "frequency check"),
              QString()},
-            {"Poll", nullptr, QString(), QStringLiteral("For Ballotix Polling"), QString()},
-            {"Poll", "mcOnly", QStringLiteral("false"),
+            {{section::Poll, nullptr}, QString(), QStringLiteral("For Ballotix Polling"), QString()},
+            {element::mcOnly, QStringLiteral("false"),
              QStringLiteral(
                  "Set true to enable / force Ballotix to support Multiple Choice polling mode only, set "
                  "false to keep all polling modes"),
              QString()},
-            {"Poll", "sppOneMcQuestion", QStringLiteral("false"),
+            {element::sppOneMcQuestion, QStringLiteral("false"),
              QStringLiteral(
                  "Set true to enable / force Ballotix to self-paced polling mode with only one multiple "
                  "choice question, set false to keep standard self-paced polling mode"),
              QString()},
-            {"Poll", "mobileTab", QStringLiteral("true"),
+            {element::mobileTab, QStringLiteral("true"),
              QStringLiteral("Set true to enable / show NIMB polling tab, false to hide NIMB polling tab"),
              QString()},
-            {"SeedData", nullptr, QString(), QStringLiteral("For Seed Data Configuration"), QString()},
-            {"SeedData", "useSeedData", QStringLiteral("false"),
+            {{section::SeedData, nullptr},
+             QString(),
+             QStringLiteral("For Seed Data Configuration"),
+             QString()},
+            {element::useSeedData, QStringLiteral("false"),
              QStringLiteral(
                  "Set this property to activate seed data configuration when creating new course folders "
                  "possible values (True/False)"),
              QString()},
-            {"SeedData", "CMS", QStringLiteral("general"),
+            {element::CMS, QStringLiteral("general"),
              QStringLiteral(
                  "Set this property to set the default LMS type when creating a new course possible "
                  "values(General/BB/CANVAS/D2L/MOODLE/SAKAI/ANGEL)"),
              QString()},
-            {"SeedData", "frequencyAlert", QStringLiteral("0"), QString(), QString()},
-            {"SeedData", "webCode", QString(), QString(), QString()},
-            {"MessageAlerts", nullptr, QString(),
-             QStringLiteral("Enable or Disable below defined message alerts in ballotix"), QString()},
-            {"MessageAlerts", "disableAllMessageAlerts", QStringLiteral("false"),
+            {element::frequencyAlert, QStringLiteral("0"), QString(), QString()},
+            {element::webCode, QString(), QString(), QString()},
+            {{section::MessageAlerts, nullptr},
+             QString(),
+             QStringLiteral("Enable or Disable below defined message alerts in ballotix"),
+             QString()},
+            {element::disableAllMessageAlerts, QStringLiteral("false"),
              QStringLiteral("Use this flag to disable all alert messages in one shot defined below"),
              QString()},
-            {"MessageAlerts", "showLMSSyncWarningAlert", QStringLiteral("false"),
+            {element::showLMSSyncWarningAlert, QStringLiteral("false"),
              QStringLiteral(
                  "Use this flag to disable warning alert when the user clicks on the grade upload sync "
                  "button for LMS"),
              QString()},
-            {"MessageAlerts", "showGBRosterNotFoundAlert", QStringLiteral("true"),
+            {element::showGBRosterNotFoundAlert, QStringLiteral("true"),
              QStringLiteral(
                  "Setting this to false will not display roster not found message in gradebook screen"),
              QString()},
-            {"MessageAlerts", "showGBSettingAlert", QStringLiteral("true"),
+            {element::showGBSettingAlert, QStringLiteral("true"),
              QStringLiteral(
                  "Setting this to false will not display the warning message for missing LMS settings"),
              QString()},
-            {"MessageAlerts", "showSettingsRosterNotFoundAlert", QStringLiteral("true"),
+            {element::showSettingsRosterNotFoundAlert, QStringLiteral("true"),
              QStringLiteral("Setting this to false will not display roster not found message on settings and "
                             "preference LMS Tab"),
              QString()},
-            {"LmsIntegration", nullptr, QString(),
-             QStringLiteral("To be used for LMS integration (Auto) only"), QString()},
-            {"LmsIntegration", "gradeUploadUseSessionNameOnly", QStringLiteral("false"), newUploadComment,
+            {{section::LmsIntegration, nullptr},
+             QString(),
+             QStringLiteral("To be used for LMS integration (Auto) only"),
+             QString()},
+            {element::gradeUploadUseSessionNameOnly, QStringLiteral("false"), newUploadComment,
              QStringLiteral("Use this flag to upload session names without including date.")},
-            {"LmsIntegration", "gradeUploadTails", QStringLiteral("false"),
+            {element::gradeUploadTails, QStringLiteral("false"),
              QStringLiteral("Use this flag to enable old tail in session names uploaded to your LMS"),
              QString()},
-            {"LmsIntegration", "d2lApplicationId", QString(),
+            {element::d2lApplicationId, QString(),
              QStringLiteral("Application id of this installation at Brightspace by D2L"), QString()},
-            {"LmsIntegration", "d2lApplicationKey", QString(),
+            {element::d2lApplicationKey, QString(),
              QStringLiteral("Application key of this installation at Brightspace by D2L"), QString()},
-            {"CanvasID", nullptr, QString(),
-             QStringLiteral("To be used for Canvas roster download and export"), QString()},
-            {"CanvasID", "fillSISID", QStringLiteral("false"),
+            {{section::CanvasID, nullptr},
+             QString(),
+             QStringLiteral("To be used for Canvas roster download and export"),
+             QString()},
+            {element::fillSISID, QStringLiteral("false"),
              QStringLiteral("Use this flag to put SIS ID into the SIS User ID column"), QString()},
-            {"CanvasID", "canvasClientId", QString(),
+            {element::canvasClientId, QString(),
              QStringLiteral("OAuth2 client id of this installation at Canvas"), QString()},
-            {"CanvasID", "canvasClientSecret", QString(),
+            {element::canvasClientSecret, QString(),
              QStringLiteral("OAuth2 client secret of this installation at Canvas"), QString()},
-            {"InstructorRegistration", nullptr, QString(),
-             QStringLiteral("To be used for instructor registration"), QString()},
-            {"InstructorRegistration", "learnMoreHyperlink",
-             clsGlobalSettingsXml::defaultLearnMoreHyperlink(),
+            {{section::InstructorRegistration, nullptr},
+             QString(),
+             QStringLiteral("To be used for instructor registration"),
+             QString()},
+            {element::learnMoreHyperlink, clsGlobalSettingsXml::defaultLearnMoreHyperlink(),
              QStringLiteral("Use this flag to set instructor registration hyperlink"), QString()},
-            {"InstructorRegistration", "registrationAccessToken", QString(),
+            {element::registrationAccessToken, QString(),
              QStringLiteral("Access token (16 letters and digits) of the instructor registration service"),
              QString()},
-            {"InstructorRegistration", "launchAccessToken", QString(),
+            {element::launchAccessToken, QString(),
              QStringLiteral("Access token (16 letters and digits) the launch record is sent with"),
              QString()},
-            {"Updates", nullptr, QString(), QStringLiteral("For the software update check"), QString()},
-            {"Updates", "updateHost", clsGlobalSettingsXml::defaultUpdateHost(),
+            {{section::Updates, nullptr},
+             QString(),
+             QStringLiteral("For the software update check"),
+             QString()},
+            {element::updateHost, clsGlobalSettingsXml::defaultUpdateHost(),
              hostComment("update server", clsGlobalSettingsXml::defaultUpdateHost()), QString()},
-            {"Updates", "updatePublicKey", QString(),
+            {element::updatePublicKey, QString(),
              QStringLiteral("Base64 Ed25519 public key that update descriptions must be signed with; "
                             "leaving this blank refuses every update"),
              QString()},
@@ -182,10 +270,10 @@ const QVector<ElementSpec> &elementSpecs()
     return specs;
 }
 
-const ElementSpec &spec(const char *section, const char *name)
+const ElementSpec &spec(ElementPath path)
 {
     for (const ElementSpec &e : elementSpecs()) {
-        if (e.name && qstrcmp(e.section, section) == 0 && qstrcmp(e.name, name) == 0)
+        if (e.path.name && qstrcmp(e.path.section, path.section) == 0 && qstrcmp(e.path.name, path.name) == 0)
             return e;
     }
     Q_UNREACHABLE();
@@ -306,17 +394,18 @@ QString buildNumber()
     return BallotixVariables().buildNumber;
 }
 
-QString textOf(const char *section, const char *name)
+QString textOf(ElementPath path)
 {
-    const QString value = clsGlobalSettingsXml::getNodeValueOnly(QLatin1String(section), QLatin1String(name));
+    const QString value =
+        clsGlobalSettingsXml::getNodeValueOnly(QLatin1String(path.section), QLatin1String(path.name));
     if (value == QLatin1String("-1"))
-        return spec(section, name).defaultText;
+        return spec(path).defaultText;
     return value;
 }
 
-QString pathOf(const ElementSpec &e)
+QString pathOf(ElementPath path)
 {
-    return QLatin1String(e.section) + QLatin1Char('/') + QLatin1String(e.name);
+    return QLatin1String(path.section) + QLatin1Char('/') + QLatin1String(path.name);
 }
 
 // The texts of every written element, a missing one giving its default.
@@ -324,10 +413,10 @@ QHash<QString, QString> fileTexts()
 {
     QHash<QString, QString> texts;
     for (const ElementSpec &e : elementSpecs()) {
-        if (e.name)
-            texts.insert(pathOf(e), textOf(e.section, e.name));
+        if (e.path.name)
+            texts.insert(pathOf(e.path), textOf(e.path));
     }
-    texts.insert(QStringLiteral("MessageAlerts/showLMSSyncWarningAlert"),
+    texts.insert(pathOf(element::showLMSSyncWarningAlert),
                  clsGlobalSettingsXml::getShowLMSSyncWarningAlertText());
     return texts;
 }
@@ -375,12 +464,12 @@ private:
 template <typename ValueOf> QString buildFile(bool rewritten, ValueOf value)
 {
     XmlText xml;
-    xml.element(QStringLiteral("Build"), buildNumber(),
+    xml.element(buildElement, buildNumber(),
                 QStringLiteral("For internal use only, do not modify or delete"));
     QString openSection;
     for (const ElementSpec &e : elementSpecs()) {
-        const QString section = QLatin1String(e.section);
-        if (!e.name) {
+        const QString section = QLatin1String(e.path.section);
+        if (!e.path.name) {
             if (!openSection.isEmpty())
                 xml.closeSection(openSection);
             xml.openSection(section, e.comment);
@@ -388,7 +477,7 @@ template <typename ValueOf> QString buildFile(bool rewritten, ValueOf value)
             continue;
         }
         const QString comment = rewritten && !e.rewrittenComment.isEmpty() ? e.rewrittenComment : e.comment;
-        xml.element(QLatin1String(e.name), value(e), comment);
+        xml.element(QLatin1String(e.path.name), value(e), comment);
     }
     xml.closeSection(openSection);
     return xml.finish();
@@ -425,16 +514,26 @@ void applySwitches(PollSwitches &s)
     registeredModel->setMobileTab(s.mobileTab);
 }
 
+// The "Poll" section's switches of the file's texts; a missing one is on.
+PollSwitches switchesOf(const QHash<QString, QString> &texts)
+{
+    PollSwitches s;
+    s.mcOnly = isNotFalseText(texts.value(pathOf(element::mcOnly)));
+    s.sppOneMcQuestion = isNotFalseText(texts.value(pathOf(element::sppOneMcQuestion)));
+    s.mobileTab = isNotFalseText(texts.value(pathOf(element::mobileTab)));
+    return s;
+}
+
 bool isPollElement(const ElementSpec &e)
 {
-    return qstrcmp(e.section, "Poll") == 0;
+    return qstrcmp(e.path.section, section::Poll) == 0;
 }
 
 QString pollText(const PollSwitches &s, const ElementSpec &e)
 {
-    if (qstrcmp(e.name, "mcOnly") == 0)
+    if (qstrcmp(e.path.name, element::mcOnly.name) == 0)
         return boolText(s.mcOnly);
-    if (qstrcmp(e.name, "sppOneMcQuestion") == 0)
+    if (qstrcmp(e.path.name, element::sppOneMcQuestion.name) == 0)
         return boolText(s.sppOneMcQuestion);
     return boolText(s.mobileTab);
 }
@@ -507,39 +606,40 @@ QString nodeValue(const QString &section, const QString &key, bool elementsOnly)
     return child->text;
 }
 
-bool secureValue(const char *key)
+// An element's text as read; "-1" when the file lacks it.
+QString nodeText(ElementPath path)
 {
-    const QString text = clsGlobalSettingsXml::getNodeValue(QStringLiteral("NIMB"), QLatin1String(key));
+    return clsGlobalSettingsXml::getNodeValue(QLatin1String(path.section), QLatin1String(path.name));
+}
+
+bool secureValue(ElementPath path)
+{
+    const QString text = nodeText(path);
     if (text.trimmed().toUpper() == QLatin1String("FALSE")) {
-        BXWARNING << "global_config.xml: NIMB" << key << "is false, the service is reached over plain http";
+        BXWARNING << "global_config.xml: NIMB" << path.name
+                  << "is false, the service is reached over plain http";
         return false;
     }
     return true;
 }
 
 // A text setting; empty when the file lacks it.
-QString textValue(const char *section, const char *key)
+QString textValue(ElementPath path)
 {
-    const QString text = clsGlobalSettingsXml::getNodeValue(QLatin1String(section), QLatin1String(key));
+    const QString text = nodeText(path);
     return text.trimmed() == QLatin1String("-1") ? QString() : text;
 }
 
-QString hostValue(const char *key)
+bool trueValue(ElementPath path)
 {
-    return textValue("NIMB", key);
+    return isTrueText(nodeText(path));
 }
 
-bool trueValue(const char *section, const char *key)
-{
-    return isTrueText(clsGlobalSettingsXml::getNodeValue(QLatin1String(section), QLatin1String(key)));
-}
-
-bool alertValue(const char *key)
+bool alertValue(ElementPath path)
 {
     if (clsGlobalSettingsXml::getDisableAllMessageAlerts())
         return false;
-    return isNotFalseText(
-        clsGlobalSettingsXml::getNodeValue(QStringLiteral("MessageAlerts"), QLatin1String(key)));
+    return isNotFalseText(nodeText(path));
 }
 
 } // namespace
@@ -622,7 +722,7 @@ QString clsGlobalSettingsXml::getNodeValueOnly(QString section, QString key)
 QString clsGlobalSettingsXml::getBuild()
 {
     const ParsedFile parsed = currentFile();
-    const auto build = parsed.nodes.constFind(QStringLiteral("Build"));
+    const auto build = parsed.nodes.constFind(buildElement);
     if (build == parsed.nodes.constEnd() || !build->isElement)
         return QStringLiteral("0");
     return build->text;
@@ -630,63 +730,63 @@ QString clsGlobalSettingsXml::getBuild()
 
 bool clsGlobalSettingsXml::getNimbEnabled()
 {
-    return trueValue("NIMB", "enabled");
+    return trueValue(element::enabled);
 }
 
 bool clsGlobalSettingsXml::getWsSecure()
 {
-    return secureValue("wsSecure");
+    return secureValue(element::wsSecure);
 }
 
 bool clsGlobalSettingsXml::getSearchSecure()
 {
-    return secureValue("searchSecure");
+    return secureValue(element::searchSecure);
 }
 
 bool clsGlobalSettingsXml::getRegistrationSecure()
 {
-    return secureValue("registrationSecure");
+    return secureValue(element::registrationSecure);
 }
 
 bool clsGlobalSettingsXml::getInstructorRegistrationSecure()
 {
-    return secureValue("instructorRegistrationSecure");
+    return secureValue(element::instructorRegistrationSecure);
 }
 
 bool clsGlobalSettingsXml::getEventBeaconSecure()
 {
-    return secureValue("eventBeaconSecure");
+    return secureValue(element::eventBeaconSecure);
 }
 
 QString clsGlobalSettingsXml::getWsHost()
 {
-    return hostValue("wsHost");
+    return textValue(element::wsHost);
 }
 
 QString clsGlobalSettingsXml::getSearchHost()
 {
-    return hostValue("searchHost");
+    return textValue(element::searchHost);
 }
 
 QString clsGlobalSettingsXml::getRegistrationHost()
 {
-    return hostValue("registrationHost");
+    return textValue(element::registrationHost);
 }
 
 QString clsGlobalSettingsXml::getInstructorRegistrationHost()
 {
-    return hostValue("instructorRegistrationHost");
+    return textValue(element::instructorRegistrationHost);
 }
 
 QString clsGlobalSettingsXml::getEventBeaconHost()
 {
-    return hostValue("eventBeaconHost");
+    return textValue(element::eventBeaconHost);
 }
 
 int clsGlobalSettingsXml::getVotePollingCycle()
 {
     bool ok = false;
-    const uint cycle = getNodeValue(QStringLiteral("NIMB"), QStringLiteral("votePollingCycle")).toUInt(&ok);
+    const uint cycle = nodeText(element::votePollingCycle).toUInt(&ok);
     if (ok && cycle >= 500 && cycle <= 60000)
         return int(cycle);
     return 2000;
@@ -694,48 +794,48 @@ int clsGlobalSettingsXml::getVotePollingCycle()
 
 bool clsGlobalSettingsXml::getShowBlockedStudent()
 {
-    return isNotFalseText(getNodeValue(QStringLiteral("NIMB"), QStringLiteral("showBlockedStudent")));
+    return isNotFalseText(nodeText(element::showBlockedStudent));
 }
 
 bool clsGlobalSettingsXml::getHeartbeat()
 {
-    return !trueValue("NIMB", "heartbeat");
+    return !trueValue(element::heartbeat);
 }
 
 bool clsGlobalSettingsXml::getCheckFreqInUse()
 {
-    return trueValue("SandP", "checkFreqInUse");
+    return trueValue(element::checkFreqInUse);
 }
 
 bool clsGlobalSettingsXml::getMcOnly()
 {
-    return trueValue("Poll", "mcOnly");
+    return trueValue(element::mcOnly);
 }
 
 bool clsGlobalSettingsXml::getMobileTab()
 {
-    return trueValue("Poll", "mobileTab");
+    return trueValue(element::mobileTab);
 }
 
 bool clsGlobalSettingsXml::getSppOneMcQuestion()
 {
-    return trueValue("Poll", "sppOneMcQuestion");
+    return trueValue(element::sppOneMcQuestion);
 }
 
 bool clsGlobalSettingsXml::getUseSeedData()
 {
-    return trueValue("SeedData", "useSeedData");
+    return trueValue(element::useSeedData);
 }
 
 unsigned clsGlobalSettingsXml::getSeedCms()
 {
-    const unsigned type = lmsTypeOfCode(getNodeValue(QStringLiteral("SeedData"), QStringLiteral("CMS")));
+    const unsigned type = lmsTypeOfCode(nodeText(element::CMS));
     return type ? type : unsigned(LMSGeneral);
 }
 
 unsigned clsGlobalSettingsXml::getSeedFrequencyAlert()
 {
-    const QString text = getNodeValue(QStringLiteral("SeedData"), QStringLiteral("frequencyAlert")).trimmed();
+    const QString text = nodeText(element::frequencyAlert).trimmed();
     if (text.isEmpty())
         return 0;
     if (text.startsWith(QLatin1String("enm"), Qt::CaseInsensitive)) {
@@ -758,218 +858,218 @@ unsigned clsGlobalSettingsXml::getSeedFrequencyAlert()
 
 QString clsGlobalSettingsXml::getSeedWebCode()
 {
-    const QString text = getNodeValue(QStringLiteral("SeedData"), QStringLiteral("webCode"));
+    const QString text = nodeText(element::webCode);
     return text.trimmed().isEmpty() ? QString() : text;
 }
 
 bool clsGlobalSettingsXml::getDisableAllMessageAlerts()
 {
-    return trueValue("MessageAlerts", "disableAllMessageAlerts");
+    return trueValue(element::disableAllMessageAlerts);
 }
 
 bool clsGlobalSettingsXml::getShowLMSSyncWarningAlert()
 {
-    return alertValue("showLMSSyncWarningAlert");
+    return alertValue(element::showLMSSyncWarningAlert);
 }
 
 bool clsGlobalSettingsXml::getShowGBRosterNotFoundAlert()
 {
-    return alertValue("showGBRosterNotFoundAlert");
+    return alertValue(element::showGBRosterNotFoundAlert);
 }
 
 bool clsGlobalSettingsXml::getShowGBSettingAlert()
 {
-    return alertValue("showGBSettingAlert");
+    return alertValue(element::showGBSettingAlert);
 }
 
 bool clsGlobalSettingsXml::getShowSettingsRosterNotFoundAlert()
 {
-    return alertValue("showSettingsRosterNotFoundAlert");
+    return alertValue(element::showSettingsRosterNotFoundAlert);
 }
 
 bool clsGlobalSettingsXml::getGradeUploadUseSessionNameOnly()
 {
-    return trueValue("LmsIntegration", "gradeUploadUseSessionNameOnly");
+    return trueValue(element::gradeUploadUseSessionNameOnly);
 }
 
 bool clsGlobalSettingsXml::getGradeUploadTails()
 {
-    return trueValue("LmsIntegration", "gradeUploadTails");
+    return trueValue(element::gradeUploadTails);
 }
 
 QString clsGlobalSettingsXml::getD2LApplicationId()
 {
-    return textValue("LmsIntegration", "d2lApplicationId").trimmed();
+    return textValue(element::d2lApplicationId).trimmed();
 }
 
 QString clsGlobalSettingsXml::getD2LApplicationKey()
 {
-    return textValue("LmsIntegration", "d2lApplicationKey").trimmed();
+    return textValue(element::d2lApplicationKey).trimmed();
 }
 
 bool clsGlobalSettingsXml::getFillSISID()
 {
-    return trueValue("CanvasID", "fillSISID");
+    return trueValue(element::fillSISID);
 }
 
 QString clsGlobalSettingsXml::getInstitutionRequestHost()
 {
-    const QString host = hostValue("institutionRequestHost").trimmed();
+    const QString host = textValue(element::institutionRequestHost).trimmed();
     return host.isEmpty() ? defaultInstitutionRequestHost() : host;
 }
 
 QString clsGlobalSettingsXml::getUpdateHost()
 {
-    const QString host = textValue("Updates", "updateHost").trimmed();
+    const QString host = textValue(element::updateHost).trimmed();
     return host.isEmpty() ? defaultUpdateHost() : host;
 }
 
 QString clsGlobalSettingsXml::getUpdatePublicKey()
 {
-    return textValue("Updates", "updatePublicKey").trimmed();
+    return textValue(element::updatePublicKey).trimmed();
 }
 
 QString clsGlobalSettingsXml::getCanvasClientId()
 {
-    return textValue("CanvasID", "canvasClientId").trimmed();
+    return textValue(element::canvasClientId).trimmed();
 }
 
 QString clsGlobalSettingsXml::getCanvasClientSecret()
 {
-    return textValue("CanvasID", "canvasClientSecret").trimmed();
+    return textValue(element::canvasClientSecret).trimmed();
 }
 
 QString clsGlobalSettingsXml::getLearnMoreHyperlink()
 {
-    const QString link =
-        getNodeValueOnly(QStringLiteral("InstructorRegistration"), QStringLiteral("learnMoreHyperlink"));
+    const QString link = getNodeValueOnly(QLatin1String(element::learnMoreHyperlink.section),
+                                          QLatin1String(element::learnMoreHyperlink.name));
     return link == QLatin1String("-1") ? defaultLearnMoreHyperlink() : link;
 }
 
 QString clsGlobalSettingsXml::getRegistrationAccessToken()
 {
-    return textValue("InstructorRegistration", "registrationAccessToken").trimmed();
+    return textValue(element::registrationAccessToken).trimmed();
 }
 
 QString clsGlobalSettingsXml::getLaunchAccessToken()
 {
-    return textValue("InstructorRegistration", "launchAccessToken").trimmed();
+    return textValue(element::launchAccessToken).trimmed();
 }
 
 // ---- Text getters of the rewriters ----
 
 QString clsGlobalSettingsXml::getNimbEnabledText()
 {
-    return textOf("NIMB", "enabled");
+    return textOf(element::enabled);
 }
 QString clsGlobalSettingsXml::getWsSecureText()
 {
-    return textOf("NIMB", "wsSecure");
+    return textOf(element::wsSecure);
 }
 QString clsGlobalSettingsXml::getWsHostText()
 {
-    return textOf("NIMB", "wsHost");
+    return textOf(element::wsHost);
 }
 QString clsGlobalSettingsXml::getVotePollingCycleText()
 {
-    return textOf("NIMB", "votePollingCycle");
+    return textOf(element::votePollingCycle);
 }
 QString clsGlobalSettingsXml::getSearchSecureText()
 {
-    return textOf("NIMB", "searchSecure");
+    return textOf(element::searchSecure);
 }
 QString clsGlobalSettingsXml::getSearchHostText()
 {
-    return textOf("NIMB", "searchHost");
+    return textOf(element::searchHost);
 }
 QString clsGlobalSettingsXml::getRegistrationSecureText()
 {
-    return textOf("NIMB", "registrationSecure");
+    return textOf(element::registrationSecure);
 }
 QString clsGlobalSettingsXml::getRegistrationHostText()
 {
-    return textOf("NIMB", "registrationHost");
+    return textOf(element::registrationHost);
 }
 QString clsGlobalSettingsXml::getInstructorRegistrationSecureText()
 {
-    return textOf("NIMB", "instructorRegistrationSecure");
+    return textOf(element::instructorRegistrationSecure);
 }
 QString clsGlobalSettingsXml::getInstructorRegistrationHostText()
 {
-    return textOf("NIMB", "instructorRegistrationHost");
+    return textOf(element::instructorRegistrationHost);
 }
 QString clsGlobalSettingsXml::getEventBeaconSecureText()
 {
-    return textOf("NIMB", "eventBeaconSecure");
+    return textOf(element::eventBeaconSecure);
 }
 QString clsGlobalSettingsXml::getEventBeaconHostText()
 {
-    return textOf("NIMB", "eventBeaconHost");
+    return textOf(element::eventBeaconHost);
 }
 QString clsGlobalSettingsXml::getCheckFreqInUseText()
 {
-    return textOf("SandP", "checkFreqInUse");
+    return textOf(element::checkFreqInUse);
 }
 QString clsGlobalSettingsXml::getMcOnlyText()
 {
-    return textOf("Poll", "mcOnly");
+    return textOf(element::mcOnly);
 }
 QString clsGlobalSettingsXml::getSppOneMcQuestionText()
 {
-    return textOf("Poll", "sppOneMcQuestion");
+    return textOf(element::sppOneMcQuestion);
 }
 QString clsGlobalSettingsXml::getMobileTabText()
 {
-    return textOf("Poll", "mobileTab");
+    return textOf(element::mobileTab);
 }
 QString clsGlobalSettingsXml::getUseSeedDataText()
 {
-    return textOf("SeedData", "useSeedData");
+    return textOf(element::useSeedData);
 }
 QString clsGlobalSettingsXml::getSeedCmsText()
 {
-    return textOf("SeedData", "CMS");
+    return textOf(element::CMS);
 }
 QString clsGlobalSettingsXml::getSeedFrequencyAlertText()
 {
-    return textOf("SeedData", "frequencyAlert");
+    return textOf(element::frequencyAlert);
 }
 QString clsGlobalSettingsXml::getSeedWebCodeText()
 {
-    return textOf("SeedData", "webCode");
+    return textOf(element::webCode);
 }
 QString clsGlobalSettingsXml::getDisableAllMessageAlertsText()
 {
-    return textOf("MessageAlerts", "disableAllMessageAlerts");
+    return textOf(element::disableAllMessageAlerts);
 }
 QString clsGlobalSettingsXml::getShowLMSSyncWarningAlertText()
 {
-    const QString text = textOf("MessageAlerts", "showLMSSyncWarningAlert");
-    return text.isEmpty() ? spec("MessageAlerts", "showLMSSyncWarningAlert").defaultText : text;
+    const QString text = textOf(element::showLMSSyncWarningAlert);
+    return text.isEmpty() ? spec(element::showLMSSyncWarningAlert).defaultText : text;
 }
 QString clsGlobalSettingsXml::getShowGBRosterNotFoundAlertText()
 {
-    return textOf("MessageAlerts", "showGBRosterNotFoundAlert");
+    return textOf(element::showGBRosterNotFoundAlert);
 }
 QString clsGlobalSettingsXml::getShowGBSettingAlertText()
 {
-    return textOf("MessageAlerts", "showGBSettingAlert");
+    return textOf(element::showGBSettingAlert);
 }
 QString clsGlobalSettingsXml::getShowSettingsRosterNotFoundAlertText()
 {
-    return textOf("MessageAlerts", "showSettingsRosterNotFoundAlert");
+    return textOf(element::showSettingsRosterNotFoundAlert);
 }
 QString clsGlobalSettingsXml::getGradeUploadUseSessionNameOnlyText()
 {
-    return textOf("LmsIntegration", "gradeUploadUseSessionNameOnly");
+    return textOf(element::gradeUploadUseSessionNameOnly);
 }
 QString clsGlobalSettingsXml::getGradeUploadTailsText()
 {
-    return textOf("LmsIntegration", "gradeUploadTails");
+    return textOf(element::gradeUploadTails);
 }
 QString clsGlobalSettingsXml::getFillSISIDText()
 {
-    return textOf("CanvasID", "fillSISID");
+    return textOf(element::fillSISID);
 }
 
 // ---- Writing ----
@@ -999,10 +1099,7 @@ void clsGlobalSettingsXml::upgradeFromPollConfig()
 {
     ensureResourcesFolder();
     const QHash<QString, QString> texts = fileTexts();
-    PollSwitches switches;
-    switches.mcOnly = isNotFalseText(texts.value(QStringLiteral("Poll/mcOnly")));
-    switches.sppOneMcQuestion = isNotFalseText(texts.value(QStringLiteral("Poll/sppOneMcQuestion")));
-    switches.mobileTab = isNotFalseText(texts.value(QStringLiteral("Poll/mobileTab")));
+    PollSwitches switches = switchesOf(texts);
 
     QSaveFile file(globalFilePath);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -1014,7 +1111,7 @@ void clsGlobalSettingsXml::upgradeFromPollConfig()
     const QString text = buildFile(true, [&](const ElementSpec &e) -> QString {
         if (isPollElement(e))
             return pollText(switches, e);
-        return texts.value(pathOf(e));
+        return texts.value(pathOf(e.path));
     });
     commitFile(file, text);
 }
@@ -1025,10 +1122,7 @@ bool clsGlobalSettingsXml::upgradeGlobalSettingsXmlFile()
     if (getBuild() == buildNumber())
         return true;
     const QHash<QString, QString> texts = fileTexts();
-    PollSwitches switches;
-    switches.mcOnly = isNotFalseText(texts.value(QStringLiteral("Poll/mcOnly")));
-    switches.sppOneMcQuestion = isNotFalseText(texts.value(QStringLiteral("Poll/sppOneMcQuestion")));
-    switches.mobileTab = isNotFalseText(texts.value(QStringLiteral("Poll/mobileTab")));
+    PollSwitches switches = switchesOf(texts);
     applySwitches(switches);
 
     QSaveFile file(globalFilePath);
@@ -1037,7 +1131,7 @@ bool clsGlobalSettingsXml::upgradeGlobalSettingsXmlFile()
         return false;
     }
     const QString text =
-        buildFile(true, [&](const ElementSpec &e) -> QString { return texts.value(pathOf(e)); });
+        buildFile(true, [&](const ElementSpec &e) -> QString { return texts.value(pathOf(e.path)); });
     return commitFile(file, text);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/coursefolder.h"
+
 #include <QDir>
 #include <QObject>
 #include <QString>
@@ -35,7 +37,7 @@ private:
     const QString classesFolderName = QStringLiteral("Classes");
     const QString trashFolderName = QStringLiteral("DeletedCourses");
     const QString imagesFolderName = QStringLiteral("Images");
-    const QString sessionDataFolderName = QStringLiteral("SessionData");
+    const QString sessionDataFolderName = QLatin1String(CourseFolder::sessionData);
     QDir baseDir;
     QDir classesDir;
     QDir trashDir;

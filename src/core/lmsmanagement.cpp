@@ -41,7 +41,9 @@ QString listedText(unsigned type, const char *LMSTypeName::*field)
 
 std::unique_ptr<IRoster> LMSManagement::makeRosterParser(unsigned type)
 {
-    switch (type) {
+    switch (LMSType(type)) {
+    case LMSGeneral:
+        break;
     case LMSBlackboard:
         return std::make_unique<RosterBlackBoard>();
     case LMSD2L:
@@ -54,9 +56,9 @@ std::unique_ptr<IRoster> LMSManagement::makeRosterParser(unsigned type)
         return std::make_unique<RosterSakai>();
     case LMSAngel:
         return std::make_unique<RosterAngel>();
-    default:
-        return std::make_unique<RosterGeneral>();
     }
+    // General, and a number that is no type.
+    return std::make_unique<RosterGeneral>();
 }
 
 namespace {

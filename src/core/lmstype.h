@@ -57,6 +57,14 @@ inline const LMSTypeName *lmsTypeName(unsigned type)
     return nullptr;
 }
 
+// The roster file of a type in the course folder; empty for a type without
+// one.
+inline QString lmsRosterFile(LMSType type)
+{
+    const LMSTypeName *entry = lmsTypeName(type);
+    return entry ? QString::fromLatin1(entry->rosterFile) : QString();
+}
+
 // The type of a stored code, in any case and with blanks around; 0 for a
 // code that is none of the table's.
 inline unsigned lmsTypeOfCode(const QString &code)

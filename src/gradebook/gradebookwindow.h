@@ -1,14 +1,14 @@
 #pragma once
 
 #include "core/adminwizardconfig.h"
+#include "core/ipreviousregistrations.h"
 #include "core/lmsentry.h"
 #include "gradebook/model/coursegradebook.h"
 #include "gradebook/model/studentrowinfo.h"
 #include "gradebook/rosterimport/rosterimport.h"
+#include "polling/warning/iunregisteredremotessource.h"
 #include "remotes/carddata.h"
 #include "sessions/isessionloadcontrol.h"
-#include "shell/startwindow/icourseservicemanager.h"
-#include "shell/widgets/iunregisteredremotessource.h"
 
 #include <QList>
 #include <QMainWindow>

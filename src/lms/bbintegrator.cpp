@@ -3,6 +3,7 @@
 #include "core/csvfields.h"
 #include "core/guardedxml.h"
 #include "core/lmsconfig.h"
+#include "core/lmstype.h"
 #include "core/logs.h"
 #include "core/modalbox.h"
 #include "lms/peertext.h"
@@ -21,7 +22,7 @@ const QString BBIntegrator::userCheckPage = QStringLiteral("getVerifyUser.jsp");
 const QString BBIntegrator::keyCheckPage = QStringLiteral("getUser.jsp");
 const QString BBIntegrator::defaultFolder = QStringLiteral("zor-ballotix-bb_bb60");
 const QString BBIntegrator::defaultCustomFolder = QStringLiteral("zor-ballotix-bblearn");
-const QString BBIntegrator::rosterFileName = QStringLiteral("gb_export.csv");
+const QString BBIntegrator::rosterFileName = lmsRosterFile(LMSBlackboard);
 const QString BBIntegrator::rosterHeader = QStringLiteral("Last Name, First Name, Username");
 const QString BBIntegrator::ssoInUseText = QStringLiteral(
     "Blackboard is configured to use SSO. Contact your Blackboard administrator for assistance.");

@@ -2,6 +2,7 @@
 
 #include "core/clsglobalsettingsxml.h"
 #include "core/csvfields.h"
+#include "core/lmstype.h"
 #include "core/logs.h"
 #include "gradebook/model/coursegradebook.h"
 #include "gradebook/model/lmsstudentmaps.h"
@@ -19,7 +20,7 @@
 
 #include <limits>
 
-const QString CanvasIntegrator::rosterFileName = QStringLiteral("roster_canvas.csv");
+const QString CanvasIntegrator::rosterFileName = lmsRosterFile(LMSCanvas);
 const QString CanvasIntegrator::rosterHeader = QStringLiteral("Student,ID,SIS User ID,SIS Login ID,Section ");
 const QString CanvasIntegrator::rosterPointsLine =
     QStringLiteral(" \tPoints Possible,\"\",\"\",\"\",\"\",\"\" ");
@@ -109,20 +110,6 @@ CanvasIntegrator::CanvasIntegrator(CourseGradebook *gradebook, AdminWizardConfig
 }
 
 CanvasIntegrator::~CanvasIntegrator() = default;
-
-void CanvasIntegrator::setSslConfiguration(const QSslConfiguration &configuration)
-{
-    sslConfiguration = configuration;
-    ownSslConfiguration = true;
-    communication.setSslConfiguration(configuration);
-}
-
-void CanvasIntegrator::prepareRequest(HttpCommunication &request) const
-{
-    request.copySettingsFrom(communication);
-    if (ownSslConfiguration)
-        request.setSslConfiguration(sslConfiguration);
-}
 
 QString CanvasIntegrator::idText(const QJsonValue &value)
 {

@@ -8,7 +8,6 @@
 #include <QJsonValue>
 #include <QList>
 #include <QMap>
-#include <QSslConfiguration>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -81,8 +80,6 @@ public slots:
     void requestFinishedWithErr(QNetworkReply::NetworkError errorCode, QString message) override;
 
 public:
-    // The TLS set-up of `communication` and of every request object of this client.
-    void setSslConfiguration(const QSslConfiguration &configuration);
     // A list stops after this many pages, as a failed page.
     static const int maxPages = 1000;
     void setPageLimit(int pages) { pageLimit = pages; }
@@ -163,7 +160,6 @@ private:
     bool onLmsHost(const QUrl &url) const;
     QString downloadRoster(const QString &folder, const QString &path, bool pageProgress);
     void searchRegistrations(const QStringList &userIds);
-    void prepareRequest(HttpCommunication &request) const;
     bool matchesRole(const QString &role, const QStringList &altRoles) const;
 
     struct UploadRow
@@ -233,6 +229,4 @@ private:
     QTimer asyncRetry;
     QNetworkReply::NetworkError asyncErrorCode = QNetworkReply::NoError;
     QString asyncErrorText;
-    QSslConfiguration sslConfiguration;
-    bool ownSslConfiguration = false;
 };

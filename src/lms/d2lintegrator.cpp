@@ -2,6 +2,7 @@
 
 #include "core/clsglobalsettingsxml.h"
 #include "core/csvfields.h"
+#include "core/lmstype.h"
 #include "core/logs.h"
 #include "gradebook/model/coursegradebook.h"
 #include "gradebook/model/lmsstudentmaps.h"
@@ -25,7 +26,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-const QString D2LIntegrator::rosterFileName = QStringLiteral("gradesexport.csv");
+const QString D2LIntegrator::rosterFileName = lmsRosterFile(LMSD2L);
 const QString D2LIntegrator::rosterHeader =
     QStringLiteral("Username,Last Name,First Name,Identifier,End-of-Line Indicator");
 const QString D2LIntegrator::pagingEndlessText =
@@ -75,20 +76,6 @@ D2LIntegrator::D2LIntegrator(CourseGradebook *gradebook, AdminWizardConfig confi
 }
 
 D2LIntegrator::~D2LIntegrator() = default;
-
-void D2LIntegrator::setSslConfiguration(const QSslConfiguration &configuration)
-{
-    sslConfiguration = configuration;
-    ownSslConfiguration = true;
-    communication.setSslConfiguration(configuration);
-}
-
-void D2LIntegrator::prepareRequest(HttpCommunication &request) const
-{
-    request.copySettingsFrom(communication);
-    if (ownSslConfiguration)
-        request.setSslConfiguration(sslConfiguration);
-}
 
 // ---- Signing ----
 

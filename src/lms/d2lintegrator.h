@@ -7,7 +7,6 @@
 #include <QList>
 #include <QMap>
 #include <QPointer>
-#include <QSslConfiguration>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -97,8 +96,6 @@ public:
     void cancelLogin() { finishLogin(); }
     // How long a browser log-in waits for the call-back; five minutes by default.
     void setLoginTimeout(int ms) { loginTimeoutMs = ms; }
-    // The TLS set-up of `communication` and of every request object of this client.
-    void setSslConfiguration(const QSslConfiguration &configuration);
 
 public slots:
     void on_newConnection();
@@ -135,7 +132,6 @@ private:
                              const QMap<QString, QString> &identifierByUserName);
     void stopListening();
     void finishLogin();
-    void prepareRequest(HttpCommunication &request) const;
 
     // The upload's steps, in the order they run.
     bool isCountingRow(int row) const;
@@ -187,8 +183,6 @@ private:
     int pageLimit = maxPages;
     // The last section enrollment could not be read whole.
     bool sectionEnrollmentFailed = false;
-    QSslConfiguration sslConfiguration;
-    bool ownSslConfiguration = false;
 
     static QEventLoop &callbackEventLoop();
 };

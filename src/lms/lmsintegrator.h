@@ -111,6 +111,15 @@ public:
     static const QString serverErrorPrefix;
 
     HttpCommunication communication;
+    // The TLS set-up of `communication`, and so of every request object the
+    // client prepares.
+    void setSslConfiguration(const QSslConfiguration &configuration)
+    {
+        communication.setSslConfiguration(configuration);
+    }
+    // A request object of the client's own: the limits and TLS set-up of
+    // `communication`.
+    void prepareRequest(HttpCommunication &request) const { request.copySettingsFrom(communication); }
     QString coursePath;
     bool uploadEnded = false;
     // Which asynchronous request is pending: 0 roster download, 1 score

@@ -3,6 +3,7 @@
 #include "core/csvfields.h"
 #include "core/guardedxml.h"
 #include "core/lmsconfig.h"
+#include "core/lmstype.h"
 #include "core/logs.h"
 #include "core/modalbox.h"
 #include "gradebook/model/lmsstudentmaps.h"
@@ -48,7 +49,7 @@ MoodleIntegrator::PluginSite MoodleIntegrator::moodleSite()
             QStringLiteral("blocks/ballotix/rest.php/courses"),
             QStringLiteral("blocks/ballotix/rest.php/students/"),
             QStringLiteral("blocks/ballotix/rest.php/gradebook/"),
-            QStringLiteral("MoodleRoster.txt"),
+            lmsRosterFile(LMSMoodle),
             QStringLiteral("First name \t Surname \t Email address \t Internal ID"),
             QStringLiteral(":first:\t :last:\t :studentid:"),
             QStringLiteral("\t%1"),

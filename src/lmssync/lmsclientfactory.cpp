@@ -6,10 +6,10 @@
 #include "lms/moodleintegrator.h"
 #include "lms/sakaiintegrator.h"
 
-LMSIntegrator *makeLmsClient(const QString &type, const AdminWizardConfig &config, int lmsIndex,
-                             QObject *parent, CourseGradebook *gradebook)
+LMSIntegrator *makeLmsClient(LMSType type, const AdminWizardConfig &config, int lmsIndex, QObject *parent,
+                             CourseGradebook *gradebook)
 {
-    switch (LMSType(lmsTypeOf(type))) {
+    switch (type) {
     case LMSBlackboard:
         return new BBIntegrator(gradebook, config, lmsIndex, parent);
     case LMSD2L:
@@ -25,10 +25,4 @@ LMSIntegrator *makeLmsClient(const QString &type, const AdminWizardConfig &confi
         break;
     }
     return nullptr;
-}
-
-int lmsTypeOf(const QString &type)
-{
-    const LMSTypeName *entry = lmsTypeName(lmsTypeOfCode(type));
-    return entry && entry->client ? int(entry->type) : 0;
 }

@@ -21,10 +21,32 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <optional>
 
 namespace {
+
 const int labelWidth = 96;
+
+// The security key's help of a type; none for a type without one.
+std::unique_ptr<QDialog> securityKeyHelp(LMSType type, QWidget *parent)
+{
+    switch (type) {
+    case LMSBlackboard:
+        return std::make_unique<LmsLoginBB_WhatIsThis>(parent);
+    case LMSMoodle:
+        return std::make_unique<LmsLoginMoodle_WhatIsThis>(parent);
+    case LMSSakai:
+        return std::make_unique<LmsLoginCanvas_WhatIsThis>(parent);
+    case LMSGeneral:
+    case LMSD2L:
+    case LMSCanvas:
+    case LMSAngel:
+        break;
+    }
+    return nullptr;
 }
+
+} // namespace
 
 void Ui_LMSLogin::setupUi(QDialog *dialog)
 {
@@ -121,8 +143,8 @@ LMSLogin::LMSLogin(BallotixSettings *settings, BallotixVariables *variables, Adm
 
     lmsConfig = new LMSConfig(QStringLiteral("./"));
 
-    const QString type = this->setup.Type.trimmed().toUpper();
-    if (type == QLatin1String("BB") || type == QLatin1String("MOODLE") || type == QLatin1String("SAKAI")) {
+    const std::optional<LMSType> type = this->setup.clientType();
+    if (type && logsInByName(*type)) {
         ui->txtUsername->setText(this->setup.UserName);
         if (!hasSsoKey()) {
             ui->txtPassword->setText(this->setup.Pwd);
@@ -148,6 +170,22 @@ LMSLogin::LMSLogin(BallotixSettings *settings, BallotixVariables *variables, Adm
     }
 }
 
+bool LMSLogin::logsInByName(LMSType type)
+{
+    switch (type) {
+    case LMSBlackboard:
+    case LMSMoodle:
+    case LMSSakai:
+        return true;
+    case LMSGeneral:
+    case LMSD2L:
+    case LMSCanvas:
+    case LMSAngel:
+        break;
+    }
+    return false;
+}
+
 LMSLogin::~LMSLogin()
 {
     delete lmsConfig;
@@ -156,11 +194,7 @@ LMSLogin::~LMSLogin()
 
 bool LMSLogin::getSelectedCourse(QString &courseMapOut, QString &sectionMapOut)
 {
-    if (!selected)
-        return false;
-    courseMapOut = courseMap;
-    sectionMapOut = sectionMap;
-    return true;
+    return choice.copyTo(courseMapOut, sectionMapOut);
 }
 
 bool LMSLogin::hasSsoKey() const
@@ -183,7 +217,9 @@ void LMSLogin::loginButtonClicked()
     logIn->setEnabled(false);
 
     // Every way out deletes the dialog's own client.
-    std::unique_ptr<LMSIntegrator> client(makeLmsClient(setup.Type, setup, int(setupIndex), this));
+    const std::optional<LMSType> type = setup.clientType();
+    std::unique_ptr<LMSIntegrator> client(type ? makeLmsClient(*type, setup, int(setupIndex), this)
+                                               : nullptr);
     if (!client) {
         BXWARNING << "no LMS client for this set-up's type";
         logIn->setEnabled(true);
@@ -260,39 +296,24 @@ void LMSLogin::loginButtonClicked()
 
     const QString storedMap = settings ? settings->getSelectedCourseMapForLms() : QString();
     if (!givenClient || storedMap.isEmpty()) {
-        auto *list =
-            new LMSSelectCourse(lmsTypeOf(setup.Type), settings, variables, courses, storeInSettings, this);
-        list->exec();
-        selected = list->getSelectedCourse(courseMap, sectionMap);
-        list->deleteLater();
-        if (list->loggedOut)
-            loggedOut = true;
-        if (list->cancelled)
-            cancelled = true;
+        LMSSelectCourse::choose(*type, settings, variables, courses, storeInSettings, this, &choice,
+                                &loggedOut, &cancelled);
         close();
         return;
     }
 
-    const QStringList stored = storedMap.split(QLatin1Char('|'));
-    const QString storedId = stored.value(0);
-    if (courses.contains(storedId)) {
-        if (stored.size() > 1 && !stored.at(1).trimmed().isEmpty()) {
-            givenClient->setCourseId(storedId.trimmed());
-            givenClient->setSsoKey(ssoKey);
-            givenClient->setUserName(userName);
-            givenClient->setPassword(password);
-            givenClient->setInstSsoKey(instructorKey);
-            givenClient->setLmsUrl(setup.URL);
-            givenClient->setToken(client->token);
-            givenClient->currentCoursePath = settings->getCurrentCoursePath();
-            givenClient->setD2LUserId(QString());
-            givenClient->setD2LUserKey(QString());
-        }
-    } else {
-        QMessageBox box(this);
-        box.setText(tr("Course not found in LMS"));
-        box.setInformativeText(tr("Previously selected course was not found in LMS"));
-        box.exec();
+    const QStringList stored = LMSSelectCourse::storedCourse(settings, courses, this);
+    if (stored.size() > 1 && !stored.at(1).trimmed().isEmpty()) {
+        givenClient->setCourseId(stored.at(0).trimmed());
+        givenClient->setSsoKey(ssoKey);
+        givenClient->setUserName(userName);
+        givenClient->setPassword(password);
+        givenClient->setInstSsoKey(instructorKey);
+        givenClient->setLmsUrl(setup.URL);
+        givenClient->setToken(client->token);
+        givenClient->currentCoursePath = settings->getCurrentCoursePath();
+        givenClient->setD2LUserId(QString());
+        givenClient->setD2LUserKey(QString());
     }
     close();
 }
@@ -305,14 +326,8 @@ void LMSLogin::cancelButtonClicked()
 void LMSLogin::on_link_Clicked(QString pVarLink)
 {
     Q_UNUSED(pVarLink)
-    const QString type = setup.Type.trimmed().toUpper();
-    std::unique_ptr<QDialog> help;
-    if (type == QLatin1String("BB"))
-        help = std::make_unique<LmsLoginBB_WhatIsThis>(this);
-    else if (type == QLatin1String("MOODLE"))
-        help = std::make_unique<LmsLoginMoodle_WhatIsThis>(this);
-    else if (type == QLatin1String("SAKAI"))
-        help = std::make_unique<LmsLoginCanvas_WhatIsThis>(this);
+    const std::optional<LMSType> type = setup.clientType();
+    const std::unique_ptr<QDialog> help = type ? securityKeyHelp(*type, this) : nullptr;
     if (!help)
         return;
     help->setModal(true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/adminwizardconfig.h"
+#include "lmssync/lmsselectcourse.h"
 
 #include <QDialog>
 #include <QString>
@@ -50,6 +51,9 @@ public:
 
     // Copies the choice out and returns true when a course was chosen.
     bool getSelectedCourse(QString &courseMap, QString &sectionMap);
+    // The types this dialog logs in to, by user name and password or
+    // security key: the clients over a plugin of the LMS.
+    static bool logsInByName(LMSType type);
 
     bool cancelled = false;
     bool loggedOut = false;
@@ -71,7 +75,5 @@ private:
     AdminWizardConfig setup;
     unsigned setupIndex;
     bool storeInSettings;
-    bool selected = false;
-    QString courseMap;
-    QString sectionMap;
+    LmsCourseChoice choice;
 };

@@ -175,11 +175,7 @@ void LmsLoginCanvas::setPageTimeout(int ms)
 
 bool LmsLoginCanvas::getSelectedCourse(QString &courseMapOut, QString &sectionMapOut)
 {
-    if (!selected)
-        return false;
-    courseMapOut = courseMap;
-    sectionMapOut = sectionMap;
-    return true;
+    return choice.copyTo(courseMapOut, sectionMapOut);
 }
 
 QString LmsLoginCanvas::clientId() const
@@ -272,8 +268,7 @@ void LmsLoginCanvas::Login(QString token)
 {
     lmsConfig->setAutoLogin(ui->chkSaveCredentials->isChecked());
     const QString trimmed = token.trimmed();
-    std::unique_ptr<LMSIntegrator> client(
-        makeLmsClient(QStringLiteral("CANVAS"), setup, int(setupIndex), this));
+    std::unique_ptr<LMSIntegrator> client(makeLmsClient(LMSCanvas, setup, int(setupIndex), this));
     client->setToken(trimmed);
     client->setInstSsoKey(trimmed);
     client->setLmsUrl(setup.URL);
@@ -296,20 +291,12 @@ void LmsLoginCanvas::Login(QString token)
     if (courses.isEmpty())
         return;
 
-    const QStringList stored =
-        (settings ? settings->getSelectedCourseMapForLms() : QString()).split(QLatin1Char('|'));
     if (!givenClient) {
-        auto list =
-            std::make_unique<LMSSelectCourse>(LMSCanvas, settings, variables, courses, storeInSettings, this);
-        list->setModal(true);
-        list->exec();
-        selected = list->getSelectedCourse(courseMap, sectionMap);
-        list->close();
-        loggedOut = list->loggedOut;
-        cancelled = list->cancelled;
-        close();
-    } else if (courses.contains(stored.value(0))) {
-        const QString storedId = stored.value(0).trimmed();
+        LMSSelectCourse::choose(LMSCanvas, settings, variables, courses, storeInSettings, this, &choice,
+                                &loggedOut, &cancelled);
+    } else {
+        const QString storedId =
+            LMSSelectCourse::storedCourse(settings, courses, this, true).value(0).trimmed();
         if (!storedId.isEmpty()) {
             QList<AdminWizardConfig> setups;
             lmsConfig->getAdminWizardConfig(setups);
@@ -321,14 +308,8 @@ void LmsLoginCanvas::Login(QString token)
             givenClient->setPassword(QString());
             givenClient->setInstSsoKey(QString());
         }
-        close();
-    } else {
-        QMessageBox box(this);
-        box.setText(tr("Course not found in LMS"));
-        box.setDetailedText(tr("Previously selected course was not found in LMS"));
-        box.exec();
-        close();
     }
+    close();
 }
 
 void LmsLoginCanvas::webView_PageLoadFinished(bool pVarLoadFlag)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/adminwizardconfig.h"
+#include "lmssync/lmsselectcourse.h"
 
 #include <QDialog>
 #include <QNetworkRequest>
@@ -89,8 +90,6 @@ private:
     AdminWizardConfig setup;
     unsigned setupIndex;
     bool storeInSettings;
-    bool selected = false;
-    QString courseMap;
-    QString sectionMap;
+    LmsCourseChoice choice;
     QTimer *timer;
 };

@@ -112,11 +112,7 @@ LmsLoginD2L::~LmsLoginD2L()
 
 bool LmsLoginD2L::getSelectedCourse(QString &courseMapOut, QString &sectionMapOut)
 {
-    if (!selected)
-        return false;
-    courseMapOut = courseMap;
-    sectionMapOut = sectionMap;
-    return true;
+    return choice.copyTo(courseMapOut, sectionMapOut);
 }
 
 void LmsLoginD2L::loginButtonClicked()
@@ -132,7 +128,7 @@ void LmsLoginD2L::loginButtonClicked()
     AdminWizardConfig fresh = setup;
     fresh.D2L_Userid.clear();
     fresh.D2L_Userkey.clear();
-    std::unique_ptr<LMSIntegrator> client(makeLmsClient(QStringLiteral("D2L"), fresh, int(setupIndex), this));
+    std::unique_ptr<LMSIntegrator> client(makeLmsClient(LMSD2L, fresh, int(setupIndex), this));
     client->setLmsUrl(setup.URL);
     client->setUserName(QString());
     client->setPassword(QString());
@@ -169,20 +165,11 @@ void LmsLoginD2L::loginButtonClicked()
         return;
     }
 
-    const QStringList stored =
-        (settings ? settings->getSelectedCourseMapForLms() : QString()).split(QLatin1Char('|'));
     if (!givenClient) {
-        auto list =
-            std::make_unique<LMSSelectCourse>(LMSD2L, settings, variables, courses, storeInSettings, this);
-        list->setModal(true);
-        list->exec();
-        selected = list->getSelectedCourse(courseMap, sectionMap);
-        list->close();
-        loggedOut = list->loggedOut;
-        cancelled = list->cancelled;
-        close();
-    } else if (courses.contains(stored.value(0))) {
-        const QString storedId = stored.value(0).trimmed();
+        LMSSelectCourse::choose(LMSD2L, settings, variables, courses, storeInSettings, this, &choice,
+                                &loggedOut, &cancelled);
+    } else {
+        const QString storedId = LMSSelectCourse::storedCourse(settings, courses, this).value(0).trimmed();
         if (!storedId.isEmpty()) {
             givenClient->setCourseId(storedId);
             givenClient->setLmsUrl(setup.URL);
@@ -194,14 +181,8 @@ void LmsLoginD2L::loginButtonClicked()
             givenClient->setInstSsoKey(QString());
             givenClient->setToken(QString());
         }
-        close();
-    } else {
-        QMessageBox box(this);
-        box.setText(tr("Course not found in LMS"));
-        box.setInformativeText(tr("Previously selected course was not found in LMS"));
-        box.exec();
-        close();
     }
+    close();
     logIn->setEnabled(true);
 }
 

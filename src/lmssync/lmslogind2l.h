@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/adminwizardconfig.h"
+#include "lmssync/lmsselectcourse.h"
 
 #include <QDialog>
 #include <QString>
@@ -61,9 +62,7 @@ private:
     AdminWizardConfig setup;
     unsigned setupIndex;
     bool storeInSettings;
-    bool selected = false;
-    QString courseMap;
-    QString sectionMap;
+    LmsCourseChoice choice;
     LMSConfig *lmsConfig;
     // The client whose browser log-in is pending; Cancel ends its wait.
     D2LIntegrator *pendingLogin = nullptr;

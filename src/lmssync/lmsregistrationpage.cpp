@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <optional>
 
 const QString LMSRegistrationPage::noCourseSelected = QStringLiteral("[No Course Selected]");
 
@@ -649,7 +650,8 @@ void LMSRegistrationPage::selectCourseButtonClicked()
             login->exec();
             login->getSelectedCourse(m_courseMap, m_sectionMap);
         };
-        switch (LMSType(lmsTypeOf(m_setup.Type))) {
+        const std::optional<LMSType> type = m_setup.clientType();
+        switch (type.value_or(LMSGeneral)) {
         case LMSBlackboard:
         case LMSMoodle:
         case LMSSakai: {
@@ -697,7 +699,8 @@ bool LMSRegistrationPage::autoLogin()
     if (!config.isAutoLogin())
         return false;
     ui->selectCourse->setEnabled(false);
-    const bool chosen = autoLoginTo(LMSType(lmsTypeOf(m_setup.Type)));
+    const std::optional<LMSType> type = m_setup.clientType();
+    const bool chosen = type && autoLoginTo(*type);
     ui->selectCourse->setEnabled(true);
     return chosen;
 }
@@ -706,7 +709,6 @@ bool LMSRegistrationPage::autoLoginTo(LMSType lmsType)
 {
     const AdminWizardConfig &setup = m_setup;
     const bool withSsoKey = !setup.ssoKey.trimmed().isEmpty();
-    // A number that is no type (a damaged set-up) stays incomplete.
     bool complete = false;
     switch (lmsType) {
     case LMSBlackboard: // Blackboard, Moodle and Sakai log in alike
@@ -728,7 +730,7 @@ bool LMSRegistrationPage::autoLoginTo(LMSType lmsType)
     if (!complete)
         return false;
 
-    std::unique_ptr<LMSIntegrator> client(makeLmsClient(setup.Type, setup, int(m_setupIndex), this));
+    std::unique_ptr<LMSIntegrator> client(makeLmsClient(lmsType, setup, int(m_setupIndex), this));
     if (!client)
         return false;
     client->setLmsUrl(setup.URL);
@@ -743,7 +745,11 @@ bool LMSRegistrationPage::autoLoginTo(LMSType lmsType)
         client->setUserName(setup.UserName);
         client->setInstSsoKey(setup.instSSOKey);
         break;
-    default:
+    case LMSBlackboard:
+    case LMSMoodle:
+    case LMSSakai:
+    case LMSGeneral:
+    case LMSAngel:
         client->setUserName(setup.UserName);
         if (withSsoKey) {
             client->setPassword(QString());

@@ -56,7 +56,7 @@ void Ui_LMSSelectCourse::retranslateUi(QDialog *dialog)
     buttonBox->button(QDialogButtonBox::Cancel)->setText(LMSSelectCourse::tr("Cancel"));
 }
 
-LMSSelectCourse::LMSSelectCourse(int lmsType, BallotixSettings *settings, BallotixVariables *variables,
+LMSSelectCourse::LMSSelectCourse(LMSType lmsType, BallotixSettings *settings, BallotixVariables *variables,
                                  QMap<QString, QString> courseList, bool storeInSettings, QWidget *parent)
     : QDialog(parent), ui(new Ui_LMSSelectCourse), settings(settings), variables(variables),
       courseList(std::move(courseList)), storeInSettings(storeInSettings)
@@ -83,7 +83,7 @@ LMSSelectCourse::~LMSSelectCourse()
     delete ui;
 }
 
-bool LMSSelectCourse::getSelectedCourse(QString &courseMapOut, QString &sectionMapOut)
+bool LmsCourseChoice::copyTo(QString &courseMapOut, QString &sectionMapOut) const
 {
     if (!selected)
         return false;
@@ -92,9 +92,40 @@ bool LMSSelectCourse::getSelectedCourse(QString &courseMapOut, QString &sectionM
     return true;
 }
 
+void LMSSelectCourse::choose(LMSType type, BallotixSettings *settings, BallotixVariables *variables,
+                             const QMap<QString, QString> &courses, bool storeInSettings, QDialog *dialog,
+                             LmsCourseChoice *chosen, bool *loggedOut, bool *cancelled)
+{
+    LMSSelectCourse list(type, settings, variables, courses, storeInSettings, dialog);
+    list.setModal(true);
+    list.exec();
+    *chosen = list.choice;
+    *loggedOut = list.loggedOut;
+    *cancelled = list.cancelled;
+}
+
+QStringList LMSSelectCourse::storedCourse(const BallotixSettings *settings,
+                                          const QMap<QString, QString> &courses, QDialog *dialog,
+                                          bool detailedReason)
+{
+    const QStringList stored =
+        (settings ? settings->getSelectedCourseMapForLms() : QString()).split(QLatin1Char('|'));
+    if (courses.contains(stored.value(0)))
+        return stored;
+    QMessageBox box(dialog);
+    box.setText(tr("Course not found in LMS"));
+    const QString reason = tr("Previously selected course was not found in LMS");
+    if (detailedReason)
+        box.setDetailedText(reason);
+    else
+        box.setInformativeText(reason);
+    box.exec();
+    return {};
+}
+
 void LMSSelectCourse::selectButtonClicked()
 {
-    selected = false;
+    choice.selected = false;
     const QList<QListWidgetItem *> items = ui->lstCourse->selectedItems();
     if (items.isEmpty()) {
         QMessageBox box(this);
@@ -113,22 +144,20 @@ void LMSSelectCourse::selectButtonClicked()
         settings->saveToDisk();
     }
     BXDEBUG << "course chosen from a list of" << courseList.size();
-    selected = true;
-    courseMap = chosenCourse;
-    sectionMap = chosenSection;
+    choice = {true, chosenCourse, chosenSection};
     close();
 }
 
 void LMSSelectCourse::logOutButtonClicked()
 {
-    selected = false;
+    choice.selected = false;
     loggedOut = true;
     reject();
 }
 
 void LMSSelectCourse::cancelButtonClicked()
 {
-    selected = false;
+    choice.selected = false;
     cancelled = true;
     reject();
 }

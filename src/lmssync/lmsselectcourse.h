@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/lmstype.h"
+
 #include <QDialog>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 class BallotixSettings;
 class BallotixVariables;
@@ -11,6 +14,18 @@ class QFrame;
 class QLabel;
 class QListWidget;
 class QPushButton;
+
+// A course chosen in the course list: the course map "id|name" and the
+// section map (the section id or empty).
+struct LmsCourseChoice
+{
+    bool selected = false;
+    QString courseMap;
+    QString sectionMap;
+
+    // Copies the choice out and returns true when a course was chosen.
+    bool copyTo(QString &courseMapOut, QString &sectionMapOut) const;
+};
 
 // The course list's form, built in code.
 struct Ui_LMSSelectCourse
@@ -34,15 +49,32 @@ class LMSSelectCourse : public QDialog
     Q_OBJECT
 public:
     // lmsType is not used: every LMS's list reads alike.
-    LMSSelectCourse(int lmsType, BallotixSettings *settings, BallotixVariables *variables,
+    LMSSelectCourse(LMSType lmsType, BallotixSettings *settings, BallotixVariables *variables,
                     QMap<QString, QString> courseList, bool storeInSettings, QWidget *parent = nullptr);
     ~LMSSelectCourse() override;
 
     // Copies the choice out and returns true when a course was chosen.
-    bool getSelectedCourse(QString &courseMap, QString &sectionMap);
+    bool getSelectedCourse(QString &courseMap, QString &sectionMap)
+    {
+        return choice.copyTo(courseMap, sectionMap);
+    }
 
     bool loggedOut = false;
     bool cancelled = false;
+
+    // The course step of every log-in dialog, over the course list its own
+    // client fetched. choose: the instructor picks in the list, run as a
+    // modal child of dialog; its choice goes to *chosen and its logged-out and
+    // cancelled ends to the flags.
+    static void choose(LMSType type, BallotixSettings *settings, BallotixVariables *variables,
+                       const QMap<QString, QString> &courses, bool storeInSettings, QDialog *dialog,
+                       LmsCourseChoice *chosen, bool *loggedOut, bool *cancelled);
+    // The stored course ("SelectedCourseMapForLMS" split at "|") when courses
+    // has its id, part 0, as a key; else none, and a box parented to dialog
+    // says the course is missing (the reason as informative text, or as
+    // detailed text with detailedReason).
+    static QStringList storedCourse(const BallotixSettings *settings, const QMap<QString, QString> &courses,
+                                    QDialog *dialog, bool detailedReason = false);
 
 private slots:
     void selectButtonClicked();
@@ -55,7 +87,5 @@ private:
     BallotixVariables *variables;
     QMap<QString, QString> courseList;
     bool storeInSettings = false;
-    bool selected = false;
-    QString courseMap;
-    QString sectionMap;
+    LmsCourseChoice choice;
 };

@@ -31,16 +31,7 @@
 
 #include <algorithm>
 #include <memory>
-
-namespace {
-
-const QString typeBlackboard = QStringLiteral("BB");
-const QString typeCanvas = QStringLiteral("CANVAS");
-const QString typeD2L = QStringLiteral("D2L");
-const QString typeMoodle = QStringLiteral("MOODLE");
-const QString typeSakai = QStringLiteral("SAKAI");
-
-} // namespace
+#include <optional>
 
 void Ui_SyncLMS::setupUi(QDialog *dialog)
 {
@@ -102,9 +93,10 @@ void SyncLMS::resetForm()
     ui->progressBar->setVisible(true);
 }
 
-bool SyncLMS::refreshesItself(const QString &type)
+bool SyncLMS::refreshesItself(LMSType type)
 {
-    return type == typeBlackboard || type == typeMoodle || type == typeSakai;
+    // The plugin clients, which LMSLogin logs in to.
+    return LMSLogin::logsInByName(type);
 }
 
 void SyncLMS::displaySyncRosterWindow()
@@ -165,11 +157,12 @@ bool SyncLMS::doLmsSyncAndCheckForDownloadRoster()
     const QString storedCourse = settings->getSelectedCourseMapForLms();
     const QString courseId = storedCourse.split(QLatin1Char('|')).value(0);
     const QString sectionId = settings->getSelectedSectionMapForLms().split(QLatin1Char('|')).value(0);
-    const QString type = setup.Type.trimmed().toUpper();
-    if (!lmsTypeOf(type)) {
+    const std::optional<LMSType> clientType = setup.clientType();
+    if (!clientType) {
         BXDEBUG << "LMS sync: no client for this set-up's type";
         return false;
     }
+    const LMSType type = *clientType;
     const bool courseStored = !storedCourse.trimmed().isEmpty();
     // Missing saved credentials are asked for, never sent empty.
     const bool result = lmsConfig.isAutoLogin() && courseStored && hasSavedCredentials(type)
@@ -180,14 +173,14 @@ bool SyncLMS::doLmsSyncAndCheckForDownloadRoster()
     return result;
 }
 
-LMSIntegrator *SyncLMS::makeClient(const QString &type)
+LMSIntegrator *SyncLMS::makeClient(LMSType type)
 {
     return makeLmsClient(type, setup, setupIndex, this, gradebook);
 }
 
-void SyncLMS::giveSavedCredentials(LMSIntegrator *lms, const QString &type) const
+void SyncLMS::giveSavedCredentials(LMSIntegrator *lms, LMSType type) const
 {
-    const bool canvas = type == typeCanvas;
+    const bool canvas = type == LMSCanvas;
     lms->setSsoKey(setup.ssoKey);
     lms->setUserName(canvas ? QString() : setup.UserName);
     lms->setPassword(canvas ? QString() : setup.Pwd);
@@ -198,12 +191,12 @@ void SyncLMS::giveSavedCredentials(LMSIntegrator *lms, const QString &type) cons
     lms->setD2LUserKey(canvas ? QString() : setup.D2L_Userkey);
 }
 
-bool SyncLMS::hasSavedCredentials(const QString &type) const
+bool SyncLMS::hasSavedCredentials(LMSType type) const
 {
     const bool withSsoKey = !setup.ssoKey.trimmed().isEmpty();
-    if (type == typeCanvas)
+    if (type == LMSCanvas)
         return withSsoKey;
-    if (type == typeD2L)
+    if (type == LMSD2L)
         return !setup.D2L_Userid.trimmed().isEmpty() && !setup.D2L_Userkey.trimmed().isEmpty();
     return !setup.UserName.trimmed().isEmpty() &&
            !(withSsoKey ? setup.instSSOKey.trimmed() : setup.Pwd).isEmpty();
@@ -225,7 +218,7 @@ void SyncLMS::showValidationError(const QString &text)
     box.exec();
 }
 
-bool SyncLMS::automaticRosterRoad(const QString &type, const QString &courseId, const QString &sectionId)
+bool SyncLMS::automaticRosterRoad(LMSType type, const QString &courseId, const QString &sectionId)
 {
     const QString folder = settings->getCurrentCoursePath();
     if (refreshesItself(type)) {
@@ -243,7 +236,7 @@ bool SyncLMS::automaticRosterRoad(const QString &type, const QString &courseId, 
     giveSavedCredentials(lms.get(), type);
     connectRoster(lms.get());
     QString text;
-    if (type == typeCanvas) {
+    if (type == LMSCanvas) {
         text = sectionId.isEmpty() ? lms->downloadCourseRoster(folder, courseId, true)
                                    : lms->downloadSectionRoster(folder, sectionId.trimmed(), {}, true);
     } else if (sectionId.isEmpty()) {
@@ -258,7 +251,7 @@ bool SyncLMS::automaticRosterRoad(const QString &type, const QString &courseId, 
     return true;
 }
 
-bool SyncLMS::loginRosterRoad(const QString &type, const QString &sectionId, bool courseStored,
+bool SyncLMS::loginRosterRoad(LMSType type, const QString &sectionId, bool courseStored,
                               const QString &storedCourseId)
 {
     const QString folder = settings->getCurrentCoursePath();
@@ -286,7 +279,7 @@ bool SyncLMS::loginRosterRoad(const QString &type, const QString &sectionId, boo
     client = lms.get();
     std::unique_ptr<QDialog> login;
     bool cancelled = false;
-    if (type == typeCanvas) {
+    if (type == LMSCanvas) {
         auto *canvas =
             new LmsLoginCanvas(settings, variables, setup, unsigned(setupIndex), true, given, parentWidget());
         login.reset(canvas);
@@ -310,7 +303,7 @@ bool SyncLMS::loginRosterRoad(const QString &type, const QString &sectionId, boo
         connectRoster(lms.get());
         show();
         QString text;
-        if (type == typeCanvas) {
+        if (type == LMSCanvas) {
             text = sectionId.isEmpty() ? lms->downloadCourseRoster(folder, storedCourseId, false)
                                        : lms->downloadSectionRoster(folder, sectionId.trimmed(), {}, false);
             setVisible(true);
@@ -343,11 +336,12 @@ bool SyncLMS::doLmsSyncAndCheckForUploadScores()
         return false;
     LMSConfig lmsConfig(QStringLiteral("./"));
     setup = gradebook->getCurrentAdminWizardConfig(setupIndex);
-    const QString type = setup.Type.trimmed().toUpper();
-    if (!lmsTypeOf(type)) {
+    const std::optional<LMSType> clientType = setup.clientType();
+    if (!clientType) {
         BXDEBUG << "LMS sync: no client for this set-up's type";
         return false;
     }
+    const LMSType type = *clientType;
     const bool courseStored = !settings->getSelectedCourseMapForLms().trimmed().isEmpty();
     if (!lmsConfig.isAutoLogin() || !courseStored || !hasSavedCredentials(type)) {
         client = makeClient(type);
@@ -357,7 +351,7 @@ bool SyncLMS::doLmsSyncAndCheckForUploadScores()
             LMSLogin login(settings, variables, setup, unsigned(setupIndex), true, client, parentWidget());
             login.exec();
             cancelled = login.cancelled;
-        } else if (type == typeCanvas) {
+        } else if (type == LMSCanvas) {
             LmsLoginCanvas login(settings, variables, setup, unsigned(setupIndex), true, client,
                                  parentWidget());
             login.exec();
@@ -371,7 +365,7 @@ bool SyncLMS::doLmsSyncAndCheckForUploadScores()
             connectForUpload(client);
         return true;
     }
-    if (type == typeD2L) {
+    if (type == LMSD2L) {
         QMessageBox box(
             QMessageBox::NoIcon, QString(),
             tr("If you have \"non-students\" (such as teaching assistants, admins) in your roster, "
@@ -387,10 +381,10 @@ bool SyncLMS::doLmsSyncAndCheckForUploadScores()
     client = makeClient(type);
     giveSavedCredentials(client, type);
     client->setLmsUrl(setup.URL);
-    client->setUserName(type == typeCanvas ? QString() : setup.UserName.trimmed());
-    client->setPassword(type == typeCanvas ? QString() : setup.Pwd.trimmed());
+    client->setUserName(type == LMSCanvas ? QString() : setup.UserName.trimmed());
+    client->setPassword(type == LMSCanvas ? QString() : setup.Pwd.trimmed());
     client->setSsoKey(setup.ssoKey.trimmed());
-    client->setInstSsoKey(type == typeCanvas ? QString() : setup.instSSOKey.trimmed());
+    client->setInstSsoKey(type == LMSCanvas ? QString() : setup.instSSOKey.trimmed());
     connectForUpload(client);
     return false;
 }
@@ -434,8 +428,8 @@ void SyncLMS::startUploadingScores()
     ui->buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
     currentStudent = 1;
     uploadStep = 1;
-    const bool toSection = setup.Type.trimmed().toUpper() == typeCanvas && !sectionId.isEmpty() &&
-                           setup.Canvas_UploadScoreToSection;
+    const bool toSection =
+        setup.clientType() == LMSCanvas && !sectionId.isEmpty() && setup.Canvas_UploadScoreToSection;
     client->uploadToSection = toSection;
     client->uploadSectionId = toSection ? sectionId : QString();
     BXDEBUG << "LMS sync: uploading" << totalStudents << "rows";
@@ -743,6 +737,7 @@ void SyncLMS::abortSync()
         return;
     LMSConfig lmsConfig(QStringLiteral("./"));
     setup = gradebook->getCurrentAdminWizardConfig(setupIndex);
-    if (!refreshesItself(setup.Type.trimmed().toUpper()))
+    const std::optional<LMSType> type = setup.clientType();
+    if (!type || !refreshesItself(*type))
         gradebook->refreshGradebook();
 }

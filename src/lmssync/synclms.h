@@ -102,11 +102,11 @@ protected:
     bool triggerUploadScoresAction();
 
 private:
-    bool automaticRosterRoad(const QString &type, const QString &courseId, const QString &sectionId);
-    bool loginRosterRoad(const QString &type, const QString &sectionId, bool courseStored,
+    bool automaticRosterRoad(LMSType type, const QString &courseId, const QString &sectionId);
+    bool loginRosterRoad(LMSType type, const QString &sectionId, bool courseStored,
                          const QString &storedCourseId);
-    LMSIntegrator *makeClient(const QString &type);
-    void giveSavedCredentials(LMSIntegrator *client, const QString &type) const;
+    LMSIntegrator *makeClient(LMSType type);
+    void giveSavedCredentials(LMSIntegrator *client, LMSType type) const;
     void connectRoster(LMSIntegrator *client);
     void showValidationError(const QString &text);
     void resetForm();
@@ -114,7 +114,7 @@ private:
     void endWithMessage(const QString &message);
     // The set-up holds the saved credentials an automatic log-in of the type
     // needs; otherwise the log-in dialog asks.
-    bool hasSavedCredentials(const QString &type) const;
+    bool hasSavedCredentials(LMSType type) const;
     // The lookup of the current ID, unless its run has ended.
     void lookUpCurrent(unsigned run);
     void lookUpNext();
@@ -122,7 +122,7 @@ private:
     void writeMatch(RegistrationMatcher::Found how, const QString &remoteId, const QString &studentId);
     void registerRemote(const QString &remoteId, const QString &studentId);
     void endLookup();
-    static bool refreshesItself(const QString &type);
+    static bool refreshesItself(LMSType type);
     void connectForUpload(LMSIntegrator *lms);
     void finishUpload(const QString &detail, Qt::Alignment alignment, bool wrap);
     void dropClient();

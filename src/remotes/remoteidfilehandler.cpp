@@ -1,5 +1,6 @@
 #include "remotes/remoteidfilehandler.h"
 
+#include "core/coursefolder.h"
 #include "core/logs.h"
 #include "core/savefilewrite.h"
 
@@ -12,7 +13,7 @@
 
 namespace {
 
-const QString sessionDataFolder = QStringLiteral("SessionData");
+const QString sessionDataFolder = QLatin1String(CourseFolder::sessionData);
 const QByteArray lineEnd = QByteArrayLiteral("\r\n");
 
 // The file's lines without their line ends (CR LF or LF); a trailing empty

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/coursefolder.h"
 #include "remotes/carddata.h"
 
 #include <QDateTime>
@@ -20,7 +21,7 @@ class RemoteIDFileHandler : public QObject
 public:
     using Clock = std::function<QDateTime()>;
 
-    static inline const QString fileName = QStringLiteral("RemoteID.csv");
+    static inline const QString fileName = QLatin1String(CourseFolder::remoteIdFile);
 
     explicit RemoteIDFileHandler(QObject *parent = nullptr);
 

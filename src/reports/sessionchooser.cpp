@@ -2,6 +2,7 @@
 
 #include "core/ballotixsettings.h"
 #include "core/lmsmanagement.h"
+#include "core/lmstype.h"
 #include "gradebook/model/coursegradebook.h"
 #include "polling/warning/multipleclickerswarning.h"
 #include "reports/dlexportdata.h"
@@ -53,8 +54,10 @@ SessionChooser::SessionChooser(BallotixSettings *settings, BallotixVariables *va
     fileFormat = new QComboBox(this);
     fileFormat->setObjectName(QStringLiteral("fileFormat"));
     fileFormat->setMinimumWidth(300);
-    fileFormat->addItems({tr("General (No LMS)"), tr("Blackboard"), tr("Brightspace by D2L"), tr("Canvas"),
-                          tr("Moodle"), tr("Sakai")});
+    for (const LMSTypeName &entry : lmsTypeNames) {
+        if (entry.listed)
+            fileFormat->addItem(entry.type == LMSGeneral ? tr("General (No LMS)") : tr(entry.name));
+    }
     // Kept for the form's sake: the roster source decides the format.
     fileFormat->hide();
     formatRow->addWidget(fileFormat);

@@ -1,5 +1,6 @@
 #include "sessions/clslectures.h"
 
+#include "core/coursefolder.h"
 #include "core/logs.h"
 #include "sessions/clssession.h"
 #include "sessions/isessionloadcontrol.h"
@@ -23,7 +24,7 @@ clsLectures::~clsLectures()
 bool clsLectures::setCourseDirectory(const QString &folder)
 {
     courseFolder = folder;
-    sessionDataFolder = folder + QStringLiteral("/SessionData/");
+    sessionDataFolder = CourseFolder::sessionDataPath(folder) + QLatin1Char('/');
     return true;
 }
 

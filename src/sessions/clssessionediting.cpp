@@ -1,6 +1,7 @@
 // The editing operations of the session document: each changes one session
 // file after the class meeting and writes it back whole.
 
+#include "core/coursefolder.h"
 #include "core/guardedxml.h"
 #include "core/logs.h"
 #include "sessions/answerpoints.h"
@@ -521,7 +522,7 @@ bool clsSession::setSessionName(const QString &name)
 bool clsSession::setCourseDirectory(const QString &folder)
 {
     courseFolder = folder;
-    filePath = folder + QStringLiteral("/SessionData/") + fileName;
+    filePath = CourseFolder::sessionDataPath(folder, fileName);
     return true;
 }
 

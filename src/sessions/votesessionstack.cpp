@@ -1,6 +1,7 @@
 #include "sessions/votesessionstack.h"
 
 #include "core/ballotixsettings.h"
+#include "core/coursefolder.h"
 #include "core/logs.h"
 #include "engine/vote/capturebasecodesession.h"
 #include "engine/vote/ivoteelement.h"
@@ -103,7 +104,8 @@ void VoteSessionStack::reInit()
 void VoteSessionStack::loadRegisteredRemotes()
 {
     registeredRemotes.clear();
-    QFile file(settings ? settings->getCurrentCoursePath() + QStringLiteral("/SessionData/RemoteID.csv")
+    QFile file(settings ? CourseFolder::sessionDataPath(settings->getCurrentCoursePath(),
+                                                        QLatin1String(CourseFolder::remoteIdFile))
                         : QString());
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         publishRegistered();

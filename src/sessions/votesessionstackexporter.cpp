@@ -1,6 +1,7 @@
 #include "sessions/votesessionstackexporter.h"
 
 #include "core/ballotixsettings.h"
+#include "core/coursefolder.h"
 #include "core/logs.h"
 #include "core/modalbox.h"
 #include "sessions/answerpoints.h"
@@ -30,7 +31,7 @@
 #include <cmath>
 #include <vector>
 
-const QString VoteSessionStackExporter::dataFolder = QStringLiteral("SessionData");
+const QString VoteSessionStackExporter::dataFolder = QLatin1String(CourseFolder::sessionData);
 const QString VoteSessionStackExporter::rawExtension = QStringLiteral("raw");
 
 using sessionfile::anonymousAnswer;

@@ -1,11 +1,13 @@
 // The one place the log-in dialogs make their LMS client: the client and the
 // LMS type number of each set-up type code, in any case and with blanks.
+#include "core/lmstype.h"
 #include "lms/lmsintegrator.h"
 #include "lmssync/lmsclientfactory.h"
 
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 class TestLmsClientFactory : public QObject
 {
@@ -37,9 +39,13 @@ private slots:
         QFETCH(QString, client);
         QFETCH(int, lmsType);
         AdminWizardConfig setup;
+        setup.Type = type;
         setup.URL = QStringLiteral("https://lms.example/");
+        const std::optional<LMSType> clientType = setup.clientType();
+        QCOMPARE(clientType ? int(*clientType) : 0, lmsType);
         QObject parent;
-        std::unique_ptr<LMSIntegrator> made(makeLmsClient(type, setup, 3, &parent));
+        std::unique_ptr<LMSIntegrator> made(clientType ? makeLmsClient(*clientType, setup, 3, &parent)
+                                                       : nullptr);
         QCOMPARE(made ? QString::fromLatin1(made->metaObject()->className()) : QString(), client);
         if (made) {
             // A log-in's client: no gradebook window, the set-up and its index.
@@ -48,7 +54,17 @@ private slots:
             QCOMPARE(made->config.URL, setup.URL);
             QCOMPARE(made->parent(), &parent);
         }
-        QCOMPARE(lmsTypeOf(type), lmsType);
+    }
+
+    // Every type of the table: a client exactly where the table says so.
+    void clientWhereTheTableSays()
+    {
+        const AdminWizardConfig setup;
+        QObject parent;
+        for (const LMSTypeName &entry : lmsTypeNames) {
+            std::unique_ptr<LMSIntegrator> made(makeLmsClient(entry.type, setup, 0, &parent));
+            QVERIFY2(bool(made) == entry.client, entry.code);
+        }
     }
 };
 

@@ -35,7 +35,7 @@ private slots:
     {
         const QMap<QString, QString> list{
             {"20", "Zoology"}, {"123 - 456", "Biology - Lab"}, {"123", "Biology"}};
-        LMSSelectCourse dialog(5, course->settings.get(), &course->variables, list, false);
+        LMSSelectCourse dialog(LMSMoodle, course->settings.get(), &course->variables, list, false);
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Learning Management System"));
         QCOMPARE(dialog.windowModality(), Qt::WindowModal);
@@ -70,7 +70,7 @@ private slots:
         QFETCH(bool, store);
         QFETCH(QString, courseMap);
         QFETCH(QString, sectionMap);
-        LMSSelectCourse dialog(2, course->settings.get(), &course->variables,
+        LMSSelectCourse dialog(LMSBlackboard, course->settings.get(), &course->variables,
                                {{key, "Biology"}, {"9", "Other"}}, store);
         dialog.show();
         courses(dialog)->setCurrentRow(0);
@@ -94,7 +94,8 @@ private slots:
 
     void selectWithNothingChosenStaysOpen()
     {
-        LMSSelectCourse dialog(5, course->settings.get(), &course->variables, {{"1", "Biology"}}, true);
+        LMSSelectCourse dialog(LMSMoodle, course->settings.get(), &course->variables, {{"1", "Biology"}},
+                               true);
         dialog.show();
         MessageBoxAnswerer answerer;
         button(dialog, QDialogButtonBox::Ok)->click();
@@ -116,7 +117,8 @@ private slots:
     void logOutAndCancelEndWithoutChoice()
     {
         QFETCH(bool, logOut);
-        LMSSelectCourse dialog(5, course->settings.get(), &course->variables, {{"1", "Biology"}}, true);
+        LMSSelectCourse dialog(LMSMoodle, course->settings.get(), &course->variables, {{"1", "Biology"}},
+                               true);
         dialog.show();
         courses(dialog)->setCurrentRow(0);
         if (logOut)

@@ -3,6 +3,7 @@
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
 #include "core/coursemodel.h"
+#include "core/ipreviousregistrations.h"
 #include "engine/qt/voteeventsqt.h"
 #include "polling/actionlist.h"
 #include "polling/controller/controller.h"

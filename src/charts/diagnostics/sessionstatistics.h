@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/coursefolder.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -18,7 +20,7 @@ class SessionStatistics : public QDialog
 {
     Q_OBJECT
 public:
-    static inline const QString sessionDataFolder = QStringLiteral("SessionData");
+    static inline const QString sessionDataFolder = QLatin1String(CourseFolder::sessionData);
     static inline const QString recordExtension = QStringLiteral(".hex");
 
     explicit SessionStatistics(QWidget *parent = nullptr);

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/adminwizardconfig.h"
+#include "core/ipreviousregistrations.h"
 #include "core/lmsentry.h"
 #include "gradebook/model/sessionpoints.h"
 #include "gradebook/model/studentrowinfo.h"
+#include "polling/warning/iunregisteredremotessource.h"
 #include "remotes/carddata.h"
 #include "sessions/isessionloadcontrol.h"
-#include "shell/startwindow/icourseservicemanager.h"
-#include "shell/widgets/iunregisteredremotessource.h"
 
 #include <QHash>
 #include <QList>

@@ -2,6 +2,7 @@
 
 #include "core/ballotixsettings.h"
 #include "core/clsglobalsettingsxml.h"
+#include "core/coursefolder.h"
 #include "core/logs.h"
 #include "engine/device/sleeperboost.h"
 #include "engine/qt/ballotixinterface.h"
@@ -128,7 +129,7 @@ void Controller::updateSessionNumber()
     // Deleted sessions ("x" in front) keep their number.
     const QStringList files =
         course.isEmpty() ? QStringList()
-                         : QDir(course + QStringLiteral("/SessionData"))
+                         : QDir(CourseFolder::sessionDataPath(course))
                                .entryList({QStringLiteral("L*.xml"), QStringLiteral("xL*.xml")}, QDir::Files);
     sessionNumber = files.size() + 1;
 }

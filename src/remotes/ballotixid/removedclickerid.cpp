@@ -1,5 +1,6 @@
 #include "remotes/ballotixid/removedclickerid.h"
 
+#include "core/coursefolder.h"
 #include "core/logs.h"
 
 #include <QFile>
@@ -11,7 +12,7 @@ RemovedClickerID::RemovedClickerID(QObject *parent) : QObject(parent) {}
 QMap<QString, QString> RemovedClickerID::loadRemovedClickerID(const QString &coursePath)
 {
     removed.clear();
-    QFile file(coursePath + QStringLiteral("/SessionData/") + fileName);
+    QFile file(CourseFolder::sessionDataPath(coursePath, fileName));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return removed;
     static const QRegularExpression entry(QStringLiteral("\\A\"#[0-9A-F]{8,36}\"\\z"));

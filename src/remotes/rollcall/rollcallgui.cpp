@@ -1,6 +1,7 @@
 #include "remotes/rollcall/rollcallgui.h"
 
 #include "core/ballotixsettings.h"
+#include "core/coursefolder.h"
 #include "core/lmsentry.h"
 #include "core/lmsmanagement.h"
 #include "core/lmstype.h"
@@ -421,7 +422,7 @@ void RollCallGUI::saveAndReset()
                QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
     if (!saved) {
         const QString failure = tr("The registrations of this roll call could not be saved to %1.")
-                                    .arg(QStringLiteral("RemoteID.csv"));
+                                    .arg(QLatin1String(CourseFolder::remoteIdFile));
         text = text.isEmpty() ? failure : failure + QStringLiteral("\n\n") + text;
     }
     if (!text.isEmpty())

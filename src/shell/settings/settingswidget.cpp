@@ -1,6 +1,7 @@
 #include "shell/settings/settingswidget.h"
 
 #include "core/ballotixsettings.h"
+#include "core/coursefolder.h"
 #include "core/iinstructorregistration.h"
 #include "core/lmsmanagement.h"
 #include "core/logs.h"
@@ -345,7 +346,7 @@ void SettingsWidget::saveClicked()
         BXDEBUG << "Settings correctly saved in folder" << coursePath;
     } else {
         // The values would be lost at the next start: say so and stay open.
-        const QString file = coursePath + QStringLiteral("/SessionData/config.csv");
+        const QString file = CourseFolder::sessionDataPath(coursePath, QStringLiteral("config.csv"));
         BXWARNING << "course settings could not be written to" << file;
         QMessageBox box(QMessageBox::Critical, diskErrorTitle,
                         tr("The course settings could not be saved to\n%1").arg(file), QMessageBox::Ok, this);

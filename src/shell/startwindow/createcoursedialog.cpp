@@ -1,5 +1,6 @@
 #include "shell/startwindow/createcoursedialog.h"
 
+#include "core/coursefolder.h"
 #include "core/logs.h"
 #include "core/showdiskwritefailure.h"
 
@@ -196,7 +197,8 @@ CreateCourseDialog::CreateCourseErrorType CreateCourseDialog::createNewCourse()
                              coursePath);
         std::exit(-1);
     }
-    QFile remoteIds(course.filePath(sessionDataFolder + QLatin1String("/RemoteID.csv")));
+    QFile remoteIds(
+        course.filePath(sessionDataFolder + QLatin1Char('/') + QLatin1String(CourseFolder::remoteIdFile)));
     if (!remoteIds.open(QIODevice::WriteOnly))
         BXWARNING << "cannot create" << remoteIds.fileName();
     remoteIds.close();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/coursefolder.h"
+#include "core/lmstype.h"
+
 #include <QDialog>
 #include <QMap>
 #include <QString>
@@ -33,7 +36,7 @@ public:
     static constexpr int maxNameLength = 255;
     // Characters the name field refuses while typing.
     static inline const QString refusedCharacters = QStringLiteral("%/!{}@#=.:+]^[()&\"'*$");
-    static inline const QString rosterFileName = QStringLiteral("roster.txt");
+    static inline const QString rosterFileName = lmsRosterFile(LMSGeneral);
 
     CreateCourseDialog(QDir *classesDir, QWidget *parent = nullptr);
     ~CreateCourseDialog() override;
@@ -64,7 +67,7 @@ private:
 
     QMap<int, QString> messages;
     const QString imagesFolder = QStringLiteral("Images");
-    const QString sessionDataFolder = QStringLiteral("SessionData");
+    const QString sessionDataFolder = QLatin1String(CourseFolder::sessionData);
     const QString htmlFolder = QStringLiteral("Html");
     QDir *classesDir;
     QLabel *courseLabel;

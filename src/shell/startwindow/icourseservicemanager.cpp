@@ -1,5 +1,3 @@
 #include "shell/startwindow/icourseservicemanager.h"
 
 ICourseServiceManager::~ICourseServiceManager() = default;
-
-IPreviousRegistrations::~IPreviousRegistrations() = default;

@@ -22,14 +22,3 @@ public:
     // Asks the service to delete the course; true on success.
     virtual bool deleteWebCourse(const QString &courseName) = 0;
 };
-
-// The gradebook's once-per-course flag: the first registration clear in a
-// course archives the remote-ID file, later ones delete it. The gradebook is
-// built above the shell.
-class IPreviousRegistrations
-{
-public:
-    virtual ~IPreviousRegistrations();
-
-    virtual void clearPreviousRegistrationsFlag() = 0;
-};

@@ -3,8 +3,10 @@
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
 #include "core/clsglobalsettingsxml.h"
+#include "core/coursefolder.h"
 #include "core/coursemodel.h"
 #include "core/iinstructorregistration.h"
+#include "core/ipreviousregistrations.h"
 #include "core/logs.h"
 #include "core/modalbox.h"
 #include "core/showdiskwritefailure.h"
@@ -54,7 +56,7 @@
 
 namespace {
 
-const QString sessionDataFolder = QStringLiteral("SessionData");
+const QString sessionDataFolder = QLatin1String(CourseFolder::sessionData);
 
 enum ActionIds {
     SelfPacedAction = 1,

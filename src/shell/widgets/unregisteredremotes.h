@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/widgets/iunregisteredremotessource.h"
+#include "polling/warning/iunregisteredremotessource.h"
 
 #include <QDialog>
 #include <QList>

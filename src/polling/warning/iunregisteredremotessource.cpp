@@ -1,3 +1,3 @@
-#include "shell/widgets/iunregisteredremotessource.h"
+#include "polling/warning/iunregisteredremotessource.h"
 
 IUnregisteredRemotesSource::~IUnregisteredRemotesSource() = default;

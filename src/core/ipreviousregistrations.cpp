@@ -1,0 +1,3 @@
+#include "core/ipreviousregistrations.h"
+
+IPreviousRegistrations::~IPreviousRegistrations() = default;
