@@ -15,17 +15,6 @@
 
 namespace {
 
-// The roster sources by the short names this file uses.
-enum : unsigned {
-    General = LMSGeneral,
-    BB = LMSBlackboard,
-    D2L = LMSD2L,
-    Canvas = LMSCanvas,
-    Moodle = LMSMoodle,
-    Sakai = LMSSakai,
-    Angel = LMSAngel
-};
-
 // One score column: its caption word, its upload key word, and which text of
 // the session information holds its points possible.
 struct Column
@@ -227,20 +216,22 @@ QString DLExportData::getEmptyScoreCell(unsigned lmsType, bool zero)
 {
     if (zero)
         return formatPoints(0);
-    switch (lmsType) {
-    case BB:
-    case D2L:
-    case Moodle:
-    case Sakai:
+    // A number that is no type writes as the general table does.
+    switch (static_cast<LMSType>(lmsType)) {
+    case LMSBlackboard:
+    case LMSD2L:
+    case LMSMoodle:
+    case LMSSakai:
         return QString();
-    case Canvas:
+    case LMSCanvas:
         // A quoted empty field, which Canvas wants in place of a blank.
         return QStringLiteral("\"\"");
-    case Angel:
+    case LMSAngel:
         return QStringLiteral("0");
-    default:
-        return QStringLiteral("NV");
+    case LMSGeneral:
+        break;
     }
+    return QStringLiteral("NV");
 }
 
 void DLExportData::getSessionPointsPossible(clsSession *session, QStringList &info)
@@ -320,36 +311,37 @@ QStringList DLExportData::studentRow(const LMSEntry &student, const QString &idC
 
 QStringList DLExportData::getLmsSpecificHeader(unsigned lmsType)
 {
-    switch (lmsType) {
-    case BB:
-    case Moodle:
+    switch (static_cast<LMSType>(lmsType)) {
+    case LMSBlackboard:
+    case LMSMoodle:
         return {QStringLiteral("Last Name"), QStringLiteral("First Name"), QStringLiteral("Username")};
-    case D2L:
+    case LMSD2L:
         return {QStringLiteral("Username")};
-    case Canvas:
+    case LMSCanvas:
         return {QStringLiteral("Student"), QStringLiteral("ID"), QStringLiteral("SIS User ID"),
                 QStringLiteral("SIS Login ID"), QStringLiteral("Section")};
-    case Sakai:
+    case LMSSakai:
         return {QStringLiteral("Student ID"), QStringLiteral("Student Name")};
-    case Angel:
+    case LMSAngel:
         return {QStringLiteral("Name"), QStringLiteral("User ID")};
-    default:
-        return {};
+    case LMSGeneral:
+        break;
     }
+    return {};
 }
 
 QString DLExportData::getLmsSpecificHeaderPostFix(unsigned lmsType, const QString &points)
 {
-    if (lmsType == D2L)
+    if (lmsType == LMSD2L)
         return QStringLiteral(" Points Grade");
-    if (lmsType == Sakai)
+    if (lmsType == LMSSakai)
         return QStringLiteral(" [%1]").arg(points);
     return QString();
 }
 
 QString DLExportData::getLmsSessionDate(unsigned lmsType, const QString &date)
 {
-    if (lmsType != D2L)
+    if (lmsType != LMSD2L)
         return date;
     QString text = date;
     return text.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char(':'), QLatin1Char('_'));
@@ -359,25 +351,26 @@ QStringList DLExportData::getLmsStudentCells(unsigned lmsType, const QString &fi
                                              const QString &lastName, const QString &studentId,
                                              const QString &lmsUserId, const QString &sisId) const
 {
-    switch (lmsType) {
-    case BB:
-    case Moodle:
+    switch (static_cast<LMSType>(lmsType)) {
+    case LMSBlackboard:
+    case LMSMoodle:
         return {csvFormulaGuarded(lastName), csvFormulaGuarded(firstName), studentId};
-    case D2L:
+    case LMSD2L:
         return {QString(studentId).remove(QLatin1Char('#'))};
-    case Canvas:
+    case LMSCanvas:
         // As Canvas's own gradebook file: "ID" its user ID, which it matches
         // students on, "SIS User ID" the SIS ID where the roster keeps it.
         return {nameCell(lastName, firstName), lmsUserId.trimmed(),
                 clsGlobalSettingsXml::getFillSISID() ? sisId.trimmed() : QString(), studentId,
                 QStringLiteral("My Course")};
-    case Sakai:
+    case LMSSakai:
         return {studentId, nameCell(lastName, firstName)};
-    case Angel:
+    case LMSAngel:
         return {nameCell(lastName, firstName), studentId};
-    default:
-        return {csvFormulaGuarded(lastName), csvFormulaGuarded(firstName), studentId};
+    case LMSGeneral:
+        break;
     }
+    return {csvFormulaGuarded(lastName), csvFormulaGuarded(firstName), studentId};
 }
 
 bool DLExportData::buildLmsExportTable(Table &table, Table &sessionInfoTable,
@@ -432,12 +425,12 @@ void DLExportData::feedHeaderForLMSExport(unsigned lmsType, Table &table, Table 
         }
     }
     if (!header.isEmpty()) {
-        if (lmsType == D2L)
+        if (lmsType == LMSD2L)
             header << QStringLiteral("End-of-Line Indicator");
-        else if (lmsType == Canvas)
+        else if (lmsType == LMSCanvas)
             header << QStringLiteral("Current Score") << QStringLiteral("Final Score");
         appendRow(table, header);
-        if (lmsType == Canvas)
+        if (lmsType == LMSCanvas)
             appendRow(table,
                       pointsPossible << QStringLiteral("(read only)") << QStringLiteral("(read only)"));
     }
@@ -452,7 +445,7 @@ void DLExportData::feedRowsForLMSExport(unsigned lmsType, Table &table, Table &)
                                              student.lmsUserId, student.sisId) +
                           scoreCells(student.lastName + QStringLiteral(", ") + student.firstName,
                                      student.studentId.toLower(), QString(), empty, used);
-        if (lmsType == D2L)
+        if (lmsType == LMSD2L)
             row << QStringLiteral("#");
         appendRow(table, row);
     }
@@ -498,7 +491,7 @@ void DLExportData::feedUploadScoresRows(Table &table)
     for (const QString &id : sortedUnregistered())
         appendRow(table, unregisteredRow(id, empty, false));
     const unsigned cms = settings->getCms();
-    const bool byLmsUserId = (cms == D2L || cms == Canvas) && !clsGlobalSettingsXml::getFillSISID();
+    const bool byLmsUserId = (cms == LMSD2L || cms == LMSCanvas) && !clsGlobalSettingsXml::getFillSISID();
     for (const LMSEntry &student : sortedRoster()) {
         const QString idCell =
             byLmsUserId && !student.lmsUserId.trimmed().isEmpty() ? student.lmsUserId : student.studentId;

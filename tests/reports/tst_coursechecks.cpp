@@ -15,6 +15,7 @@
 #include "reports/myreport.h"
 #include "sessions/clssession.h"
 #include "sessions/csvprocessingthread.h"
+#include "support/messageboxanswerer.h"
 
 #include <QLabel>
 #include <QRegularExpression>
@@ -288,6 +289,7 @@ private slots:
             [&](QWidget *, const QString &, const QString &, const QString &) { return exported; });
         dialog.exportData->loadCourseData();
         dialog.selectedSessions = {{0, {"x"}}, {1, {"x"}}, {2, {"x"}}, {3, {"x"}}};
+        MessageBoxAnswerer written; // where the file went
         dialog.exportButtonClicked();
         compareWritten(QStringLiteral("export.csv"), readFile(exported));
     }
