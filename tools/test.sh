@@ -9,12 +9,11 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 # A relative build folder is one in the checkout, wherever the script is run from.
 build=${BUILD_DIR:-build}
 [[ $build == /* ]] || build=$top/$build
-export BUILD_DIR=$build
-"$top/tools/build.sh"
+BUILD_DIR=$build "$top/tools/build.sh"
 # Built again with nothing changed, the tree must run no step but CMake's
 # glob check: a step that runs every time (a file rewritten at configure,
 # say) makes each tools/run.sh relink the programs before the window shows.
-again=$("$top/tools/build.sh" 2>&1)
+again=$(BUILD_DIR=$build "$top/tools/build.sh" 2>&1)
 steps=$(grep -E '^\[[0-9]+/[0-9]+\] ' <<<"$again" | grep -v -F 'Re-checking globbed directories' || true)
 if [ -n "$steps" ]; then
   echo "test.sh: a second build with nothing changed still ran:" >&2
