@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Configures and builds the project into build/ (or $BUILD_DIR).
+# Configures and builds the project into build/ (or $BUILD_DIR); arguments
+# name the targets to build, everything by default.
 # BALLOTIX_CMAKE_ARGS adds CMake arguments, e.g. a build switch:
 #   BALLOTIX_CMAKE_ARGS="-DBALLOTIX_SWITCH_LMS_SETTINGS_EXTRAS=ON" tools/build.sh
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$top/build}
+# A relative build folder is one in the checkout, wherever the script is run from.
+build=${BUILD_DIR:-build}
+[[ $build == /* ]] || build=$top/$build
 "$top/tools/deps.sh"
 # Split on blanks, as a shell would; no argument needs blanks of its own.
 read -r -a extra <<<"${BALLOTIX_CMAKE_ARGS:-}"
@@ -17,7 +20,14 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDeb
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   "${extra[@]}" >/dev/null
-# Let moc rescan every target: a Q_OBJECT header added to a globbed folder is
-# otherwise missed by an existing build folder (the rescan is cached and cheap).
-find "$build" -path '*_autogen/timestamp' -delete
-cmake --build "$build" -j "$(nproc)"
+# moc's scan of a target reruns only when a file it scanned changes, so a
+# Q_OBJECT header added to a globbed folder would be missed: a target whose
+# file list CMake has just rewritten (its AutogenInfo.json) is scanned again.
+while IFS= read -r info; do
+  target=${info%_autogen.dir/AutogenInfo.json}
+  stamp=${info%/CMakeFiles/*}/${target##*/}_autogen/timestamp
+  if [ "$info" -nt "$stamp" ]; then rm -f "$stamp"; fi
+done < <(find "$build" -path '*/CMakeFiles/*_autogen.dir/AutogenInfo.json')
+targets=()
+[ $# -eq 0 ] || targets=(--target "$@")
+cmake --build "$build" -j "$(nproc)" "${targets[@]}"

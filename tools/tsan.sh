@@ -4,7 +4,9 @@
 # reported race fails the run.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${TSAN_BUILD_DIR:-$top/build-tsan}
+# A relative build folder is one in the checkout, wherever the script is run from.
+build=${TSAN_BUILD_DIR:-build-tsan}
+[[ $build == /* ]] || build=$top/$build
 "$top/tools/deps.sh"
 # Line tables are all a race report needs (-g1); full debug information
 # would cost this build a fifth more.

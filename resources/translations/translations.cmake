@@ -1,9 +1,10 @@
 # The translations under ":/translations/": the application's own catalogues,
-# compiled from translations/*.ts with lrelease, and Qt's Portuguese texts.
+# compiled from translations/*.ts by lrelease as build steps (a .qm written
+# at each configure would relink every program on each build), and Qt's
+# Portuguese texts.
 # Debian ships Qt's Brazilian Portuguese base catalogue only, so it is taken
 # under the name the language picker loads ("qt_pt.qm").
 find_package(Qt5LinguistTools REQUIRED)
-get_target_property(translations_lrelease Qt5::lrelease IMPORTED_LOCATION)
 
 set(translations_out ${CMAKE_CURRENT_BINARY_DIR}/translations)
 set(translations_qt_pt /usr/share/qt5/translations/qtbase_pt_BR.qm)
@@ -20,11 +21,11 @@ set(translations_spare BallotixLite_en_US BallotixLite_es BallotixLite_fr Ballot
 foreach(name ${translations_loaded} ${translations_spare})
   set(ts ${CMAKE_CURRENT_SOURCE_DIR}/translations/${name}.ts)
   set(qm ${translations_out}/${name}.qm)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ts})
-  execute_process(COMMAND ${translations_lrelease} -silent ${ts} -qm ${qm} RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0 OR NOT EXISTS ${qm})
-    message(FATAL_ERROR "lrelease failed on ${ts}")
-  endif()
+  add_custom_command(OUTPUT ${qm}
+    COMMAND Qt5::lrelease -silent ${ts} -qm ${qm}
+    DEPENDS ${ts} Qt5::lrelease
+    COMMENT "Compiling translation ${name}.qm"
+    VERBATIM)
   if(name IN_LIST translations_spare)
     string(APPEND translations_qrc_entries "    <file alias=\"translations/translations/${name}.qm\">${qm}</file>\n")
   else()
@@ -36,3 +37,6 @@ set(translations_qrc ${translations_out}/translations.qrc)
 # Rewritten only when its text changes, so a reconfigure does not rebuild it.
 file(CONFIGURE OUTPUT ${translations_qrc}
      CONTENT "<RCC>\n  <qresource prefix=\"/\">\n${translations_qrc_entries}  </qresource>\n</RCC>\n")
+# rcc runs after the catalogues are compiled and again when one changes.
+set_source_files_properties(${translations_qrc} PROPERTIES SKIP_AUTORCC ON)
+qt5_add_resources(translations_rcc ${translations_qrc})

@@ -13,13 +13,22 @@
 
 namespace {
 
-const int remotes = 1000;
 // Under ThreadSanitizer every memory access is checked and a run takes
-// about twenty times as long; a quarter of the votes still has every remote
-// change its mind while the readers run.
-#if defined(__SANITIZE_THREAD__)
-const int votesPerRun = 5000;
+// about twenty times as long: a quarter of the remotes, each changing its
+// mind five times, still has every reader, vote mode and run length meet
+// the writer, and the readers' copies of the tally shrink with it, so they
+// take more rounds between the votes, not fewer. (clang 14 names the
+// sanitizer only to __has_feature.)
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TALLY_UNDER_TSAN
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__) || defined(TALLY_UNDER_TSAN)
+const int remotes = 250;
+const int votesPerRun = 1250;
 #else
+const int remotes = 1000;
 const int votesPerRun = 20000;
 #endif
 
