@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -43,14 +44,25 @@ QAbstractButton *qtEscapeButton(const QMessageBox *box)
     return onlyOfRole(box, QMessageBox::NoRole);
 }
 
-// Sets the escape button of a message box as it shows: QMessageBox reads it
-// in its own show handling, which comes after the application's filters.
-class EscapeRule : public QObject
+// Applies a rule to every message box as it shows, before QMessageBox's own
+// show handling (which reads the escape button and sizes the box): that
+// comes after the application's filters. Found by its name, having no
+// meta-object of its own.
+class ShowRule : public QObject
 {
 public:
-    explicit EscapeRule(QObject *parent) : QObject(parent)
+    ShowRule(QObject *parent, const QString &name, std::function<void(QMessageBox *)> rule)
+        : QObject(parent), rule(std::move(rule))
     {
-        setObjectName(QStringLiteral("ModalBoxEscapeRule"));
+        setObjectName(name);
+    }
+
+    static void install(const QString &name, std::function<void(QMessageBox *)> rule)
+    {
+        QCoreApplication *application = QCoreApplication::instance();
+        if (!application || application->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
+            return;
+        application->installEventFilter(new ShowRule(application, name, std::move(rule)));
     }
 
 protected:
@@ -58,35 +70,12 @@ protected:
     {
         if (event->type() == QEvent::Show && watched->isWidgetType())
             if (auto *box = qobject_cast<QMessageBox *>(watched))
-                if (!qtEscapeButton(box))
-                    if (QAbstractButton *answer = ModalBox::escapeAnswer(box))
-                        box->setEscapeButton(answer);
+                rule(box);
         return false;
     }
-};
 
-// Widens a message box as it shows, before QMessageBox sizes itself in its
-// own show handling: it takes the width of its widest row, the buttons'.
-class TitleRule : public QObject
-{
-public:
-    explicit TitleRule(QObject *parent) : QObject(parent)
-    {
-        setObjectName(QStringLiteral("ModalBoxTitleRule"));
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show && watched->isWidgetType())
-            if (auto *box = qobject_cast<QMessageBox *>(watched))
-                if (auto *buttons = box->findChild<QDialogButtonBox *>()) {
-                    const QMargins margins = box->layout() ? box->layout()->contentsMargins() : QMargins();
-                    buttons->setMinimumWidth(
-                        std::max(0, ModalBox::titleWidth(box) - margins.left() - margins.right()));
-                }
-        return false;
-    }
+private:
+    std::function<void(QMessageBox *)> rule;
 };
 
 } // namespace
@@ -117,21 +106,22 @@ int ModalBox::exec(QMessageBox *box)
 
 void ModalBox::installEscapeRule()
 {
-    QCoreApplication *application = QCoreApplication::instance();
-    // The rule has no meta-object of its own: found by its name.
-    if (!application ||
-        application->findChild<QObject *>(QStringLiteral("ModalBoxEscapeRule"), Qt::FindDirectChildrenOnly))
-        return;
-    application->installEventFilter(new EscapeRule(application));
+    ShowRule::install(QStringLiteral("ModalBoxEscapeRule"), [](QMessageBox *box) {
+        if (!qtEscapeButton(box))
+            if (QAbstractButton *answer = escapeAnswer(box))
+                box->setEscapeButton(answer);
+    });
 }
 
 void ModalBox::installTitleRule()
 {
-    QCoreApplication *application = QCoreApplication::instance();
-    if (!application ||
-        application->findChild<QObject *>(QStringLiteral("ModalBoxTitleRule"), Qt::FindDirectChildrenOnly))
-        return;
-    application->installEventFilter(new TitleRule(application));
+    // The box takes the width of its widest row, the buttons'.
+    ShowRule::install(QStringLiteral("ModalBoxTitleRule"), [](QMessageBox *box) {
+        if (auto *buttons = box->findChild<QDialogButtonBox *>()) {
+            const QMargins margins = box->layout() ? box->layout()->contentsMargins() : QMargins();
+            buttons->setMinimumWidth(std::max(0, titleWidth(box) - margins.left() - margins.right()));
+        }
+    });
 }
 
 int ModalBox::titleWidth(const QMessageBox *box)

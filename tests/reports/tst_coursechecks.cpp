@@ -44,6 +44,19 @@ class TestCourseChecks : public QObject
             return QString();
         return output + QLatin1Char('/') + files.first().section(QLatin1Char('|'), 0, 0);
     }
+    // The session workbook of a session data file (its path without
+    // ".xml"), part by part; empty when the report fails.
+    ZipEntries sessionWorkbook(const QString &base)
+    {
+        MyReport::initParameters();
+        QDir().mkpath(QStringLiteral("Resources"));
+        MyExcelReport report;
+        const QString name = QFileInfo(base).fileName();
+        if (report.createReport(QStringLiteral("sessionSummary.xlsx"), output, base + QStringLiteral(".xml"),
+                                name + QStringLiteral(".xlsx"), name, nullptr) != 0)
+            return {};
+        return readZip(output + QLatin1Char('/') + name + QStringLiteral(".xlsx"));
+    }
     static QString student(const QString &remote)
     {
         return QStringLiteral("/ROOT/SESSION/STUDENTS/student[@RemoteId='#%1']/").arg(remote);
@@ -134,16 +147,7 @@ private slots:
         // A row the cap does not reach.
         QCOMPARE(xml.value(student(faultcourse::registered(2)) + "@Total"), QStringLiteral("2.00"));
 
-        MyReport::initParameters();
-        QDir().mkpath(QStringLiteral("Resources"));
-        MyExcelReport report;
-        const QString name = QFileInfo(base).fileName();
-        QCOMPARE(report.createReport(QStringLiteral("sessionSummary.xlsx"), output,
-                                     base + QStringLiteral(".xml"), name + QStringLiteral(".xlsx"), name,
-                                     nullptr),
-                 0);
-        const QByteArray sheet = readZip(output + QLatin1Char('/') + name + QStringLiteral(".xlsx"))
-                                     .value(QStringLiteral("xl/worksheets/sheet1.xml"));
+        const QByteArray sheet = sessionWorkbook(base).value(QStringLiteral("xl/worksheets/sheet1.xml"));
         QVERIFY(!sheet.isEmpty());
         // Student rows from 26 in roster order: Bob's first, José's the
         // eighth.
@@ -268,15 +272,8 @@ private slots:
         // The converted session is the newest.
         const QString base = sessionData(0);
         QVERIFY(!base.isEmpty());
-        MyReport::initParameters();
-        QDir().mkpath(QStringLiteral("Resources"));
-        MyExcelReport report;
-        const QString name = QFileInfo(base).fileName();
-        QCOMPARE(report.createReport(QStringLiteral("sessionSummary.xlsx"), output,
-                                     base + QStringLiteral(".xml"), name + QStringLiteral(".xlsx"), name,
-                                     nullptr),
-                 0);
-        const ZipEntries parts = readZip(output + QLatin1Char('/') + name + QStringLiteral(".xlsx"));
+        const ZipEntries parts = sessionWorkbook(base);
+        QVERIFY(!parts.isEmpty());
         QByteArray workbook;
         for (auto part = parts.cbegin(); part != parts.cend(); ++part)
             workbook += "== " + part.key().toUtf8() + "\n" + part.value() + "\n";
