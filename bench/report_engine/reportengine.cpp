@@ -7,7 +7,15 @@
 // questions, the student summary of 500 students and 60 sessions, and the
 // overall summary of 200 sessions. Each also against in-process libxslt with
 // each stylesheet compiled once and the data parsed once per report; and a
-// whole report run (builder, engine, archive) of a generated course.
+// whole report run (builder, engine, archive) of a generated course, its
+// workbooks also made by several workers side by side.
+//
+// BENCH_SESSIONS (default 8) is the number of session workbooks the report
+// run and the course case make of the 60 they stand for: the figures are
+// ratios over the same steps, and 8 keeps the whole benchmark within five
+// minutes on two busy cores, most of it in the xsltproc baselines.
+// BENCH_WORKERS lists the worker counts of the report run (default 1, 2 and
+// 4, as far as the cores the process may use allow).
 
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
@@ -26,6 +34,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <libexslt/exslt.h>
 #include <libxml/parser.h>
@@ -405,8 +414,8 @@ bool measureSession(const char *name, int sessions, int studentCount, int questi
 // builder over every session, one engine run per data file, the data files
 // moved to the archive folder; against xsltproc (a process per step) and
 // in-process libxslt running the same steps over the same data files.
-bool measureReportRun(int sessionCount, int remoteCount, int questionCount, const QString &xsltproc,
-                      const QTemporaryDir &dir)
+bool measureReportRun(int sessionCount, int remoteCount, int questionCount, const QList<int> &workerCounts,
+                      const QString &xsltproc, const QTemporaryDir &dir)
 {
     const QString course = dir.filePath(QStringLiteral("Classes/Run"));
     if (writeCourse(course, sessionCount, questionCount, remoteCount) < 0)
@@ -449,6 +458,35 @@ bool measureReportRun(int sessionCount, int remoteCount, int questionCount, cons
                                       base + QStringLiteral(".xlsx"), base, nullptr);
     }
     const double engineMs = double(timer.nsecsElapsed()) / 1e6;
+
+    // The same workbooks by createReports, each worker count into a folder
+    // of its own; every workbook the same entries as the one made alone.
+    QVector<MyExcelReport::Job> jobs;
+    for (const QString &entry : qAsConst(files)) {
+        const QString base = entry.section(QLatin1Char('|'), 0, 0);
+        jobs.append({QString(), out + QLatin1Char('/') + base + QStringLiteral(".xml"),
+                     base + QStringLiteral(".xlsx"), base});
+    }
+    QVector<double> workerMs;
+    for (int workers : workerCounts) {
+        const QString folder = out + QStringLiteral("/workers%1").arg(workers);
+        QDir().mkpath(folder);
+        for (MyExcelReport::Job &job : jobs)
+            job.destinationFolder = folder;
+        timer.restart();
+        const QVector<MyExcelReport::Outcome> outcomes =
+            report.createReports(QStringLiteral("sessionSummary.xlsx"), jobs, workers, nullptr);
+        workerMs.append(double(timer.nsecsElapsed()) / 1e6);
+        for (int i = 0; i < jobs.size(); ++i) {
+            const QString name = jobs.at(i).outputFileName;
+            if (outcomes.at(i).status != 0 ||
+                readZip(folder + QLatin1Char('/') + name) != readZip(out + QLatin1Char('/') + name)) {
+                std::fprintf(stderr, "workbook %s of %d workers differs\n", qPrintable(name), workers);
+                return false;
+            }
+        }
+    }
+
     // The baselines read the data files where the engine did; the archive
     // step is timed on copies.
     for (const QString &file : qAsConst(dataFiles))
@@ -496,6 +534,14 @@ bool measureReportRun(int sessionCount, int remoteCount, int questionCount, cons
         "same steps)\n",
         runMs / inProcess);
     std::printf("ratio: %.3f (report run: builder time over the whole run's time)\n", builderMs / runMs);
+    for (int i = 0; i < workerCounts.size(); ++i) {
+        const int workers = workerCounts.at(i);
+        const double total = builderMs + workerMs.at(i) + archiveMs;
+        std::printf("run_workers%d_engine_ms: %.1f\n", workers, workerMs.at(i));
+        std::printf("ratio: %.3f (report run with %d workers: builder, engine and archive time over the "
+                    "one-core in-process libxslt time on the same steps)\n",
+                    total / inProcess, workers);
+    }
     return true;
 }
 
@@ -535,12 +581,20 @@ int main(int argc, char **argv)
         file.open(QIODevice::WriteOnly);
         file.write(reportData());
     }
-    // The course run of 60 sessions of 300 students takes minutes on a loaded
-    // machine: its figures are of 10 sessions unless BENCH_RUN_SESSIONS says.
-    const int runSessions = qEnvironmentVariableIsSet("BENCH_RUN_SESSIONS")
-                                ? qEnvironmentVariableIntValue("BENCH_RUN_SESSIONS")
-                                : 10;
-    if (!measureReportRun(runSessions, 316, 30, xsltproc, dir))
+    const int sessions =
+        qEnvironmentVariableIsSet("BENCH_SESSIONS") ? qEnvironmentVariableIntValue("BENCH_SESSIONS") : 8;
+    QList<int> workerCounts;
+    for (const QString &count :
+         qEnvironmentVariable("BENCH_WORKERS").split(QLatin1Char(','), Qt::SkipEmptyParts))
+        workerCounts << count.toInt();
+    if (workerCounts.isEmpty()) {
+        for (int count : {1, 2, 4})
+            if (count <= QThread::idealThreadCount())
+                workerCounts << count;
+    }
+    std::printf("sessions: %d (of the 60 the report run and the course case stand for)\n", sessions);
+    std::printf("ideal_thread_count: %d\n", QThread::idealThreadCount());
+    if (!measureReportRun(sessions, 316, 30, workerCounts, xsltproc, dir))
         return 1;
     MyExcelReport report;
     MyReport::parameters[QStringLiteral("sessionSummary.xlsx")] =
@@ -592,14 +646,9 @@ int main(int argc, char **argv)
                 "once, data parsed once)\n",
                 engine / inProcess);
 
-    // The same for the course case of 60 session workbooks (BENCH_COURSE_SESSIONS).
-    const int courseSessions = qEnvironmentVariableIsSet("BENCH_COURSE_SESSIONS")
-                                   ? qEnvironmentVariableIntValue("BENCH_COURSE_SESSIONS")
-                                   : 20;
-    std::printf("course_sessions: %d (of the 60 the course case stands for)\n", courseSessions);
-    std::printf("run_sessions_scaled: %d (of the 60 the report run stands for)\n", runSessions);
+    // The same for the course case of session workbooks.
     if (!measureSession("session", 1, 300, 40, runs, xsltproc, dir) ||
-        !measureSession("course", courseSessions, 300, 30, 1, xsltproc, dir))
+        !measureSession("course", sessions, 300, 30, 1, xsltproc, dir))
         return 1;
     const QString students = dir.filePath(QStringLiteral("Student_Summary_Report.xml"));
     const QString overall = dir.filePath(QStringLiteral("Overall_Summary_Report.xml"));

@@ -2,38 +2,140 @@
 
 #include "core/logs.h"
 #include "reports/myzip.h"
+#include "reports/progress.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 #include <JlCompress.h>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
-MyExcelReport::MyExcelReport(QObject *parent) : MyReport(parent) {}
-
-MyReport::Folders MyExcelReport::folders() const
-{
-    return {parameters.value(QStringLiteral("ResourcePath")), parameters.value(QStringLiteral("ReportPath"))};
-}
-
-int MyExcelReport::createReport(QString reportName, QString destinationFolder, QString dataXmlPath,
-                                QString outputFileName, QString outputBaseName, Progress *progress)
+const QVector<MyReport::NameRule> &MyExcelReport::excelNames()
 {
     static const QVector<NameRule> names = {
         {QStringLiteral("sessionSummary.xlsx"), QStringLiteral("sessionSummary.xlsx")},
         {QStringLiteral("Overall_Summary_Report.xlsx"), QStringLiteral("overallSummary.xlsx")},
     };
-    return runReport(names, reportName, destinationFolder, dataXmlPath, outputFileName, outputBaseName,
+    return names;
+}
+
+MyExcelReport::MyExcelReport(QObject *parent) : MyReport(parent) {}
+
+MyReport::Folders MyExcelReport::folders() const
+{
+    return {parameters.value(QStringLiteral("ResourcePath")),
+            worker ? worker->folder : parameters.value(QStringLiteral("ReportPath"))};
+}
+
+int MyExcelReport::createReport(QString reportName, QString destinationFolder, QString dataXmlPath,
+                                QString outputFileName, QString outputBaseName, Progress *progress)
+{
+    return runReport(excelNames(), reportName, destinationFolder, dataXmlPath, outputFileName, outputBaseName,
                      QString(), progress);
+}
+
+QVector<MyExcelReport::Outcome> MyExcelReport::createReports(const QString &reportName,
+                                                             const QVector<Job> &jobs, int workers,
+                                                             Progress *progress)
+{
+    QVector<Outcome> outcomes(jobs.size());
+    clearLastError();
+    if (jobs.isEmpty() || isStopped(progress))
+        return outcomes;
+    initXslt();
+
+    // The template once for the run, as the first report would extract it.
+    QString reportType = reportName;
+    for (const NameRule &rule : excelNames()) {
+        if (reportName.contains(rule.contains, Qt::CaseInsensitive)) {
+            reportType = rule.reportType;
+            break;
+        }
+    }
+    const int setup = copyTemplate(reportType, QStringLiteral("./Resources/ExcelReport_xyz"), folders(),
+                                   QStringLiteral("the files used to create Excel xml files:"));
+    if (setup != 0) {
+        appendError(QStringLiteral("Error: setupWorkingArea = %1\n").arg(setup));
+        setErrorCode(setup);
+        for (Outcome &outcome : outcomes)
+            outcome = {setup, setup, lastErrorText};
+        return outcomes;
+    }
+
+    std::atomic<bool> stop(false);
+    std::atomic<int> stepsDone(0);
+    std::atomic<int> next(0);
+    const int count = std::max(1, std::min(workers, int(jobs.size())));
+    const QString base = folders().workingFolder + QStringLiteral("_worker");
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int i = 0; i < count; ++i) {
+        threads.emplace_back(QThread::create([&] {
+            Worker state;
+            state.folder = reserveNameBeside(base, true);
+            state.stop = &stop;
+            state.stepsDone = &stepsDone;
+            MyExcelReport report;
+            report.worker = &state;
+            for (int j = next++; j < jobs.size() && !stop; j = next++) {
+                const Job &job = jobs.at(j);
+                Outcome &outcome = outcomes[j];
+                if (state.folder.isEmpty()) {
+                    outcome = {-1, -1, QStringLiteral("Error: setupWorkingArea = -1\n")};
+                    continue;
+                }
+                outcome.status =
+                    report.runReport(excelNames(), reportName, job.destinationFolder, job.dataXmlPath,
+                                     job.outputFileName, job.outputBaseName, QString(), nullptr);
+                outcome.code = state.errorCode;
+                outcome.errorText = state.errorText;
+            }
+            if (!state.folder.isEmpty())
+                QDir(state.folder).removeRecursively();
+        }));
+        threads.back()->start();
+    }
+
+    // The dialog lives on this thread: its bar moves and Stop arrives here.
+    int shown = 0;
+    for (const auto &thread : threads) {
+        if (!progress) {
+            thread->wait();
+            continue;
+        }
+        while (!thread->wait(20)) {
+            const int done = stepsDone.load();
+            progress->incrementProgress(done - shown);
+            shown = done;
+            if (progress->stopped)
+                stop = true;
+        }
+    }
+    if (progress && stepsDone.load() != shown)
+        progress->incrementProgress(stepsDone.load() - shown);
+
+    for (const Outcome &outcome : qAsConst(outcomes)) {
+        if (outcome.status != 0) {
+            appendError(outcome.errorText);
+            setErrorCode(outcome.code);
+            break;
+        }
+    }
+    return outcomes;
 }
 
 int MyExcelReport::setupWorkingArea(QString reportType)
 {
     const Folders f = folders();
     const QString package = f.workingFolder + QStringLiteral("/outrepaired");
-    const int code = copyTemplate(reportType, QStringLiteral("./Resources/ExcelReport_xyz"), f,
-                                  QStringLiteral("the files used to create Excel xml files:"));
+    // A worker's template was extracted for the whole run.
+    const int code = worker ? 0
+                            : copyTemplate(reportType, QStringLiteral("./Resources/ExcelReport_xyz"), f,
+                                           QStringLiteral("the files used to create Excel xml files:"));
     if (code != 0)
         return code;
     QDir(package).removeRecursively();
@@ -72,9 +174,8 @@ int MyExcelReport::deliver(QString outputFileName, QString)
 int MyExcelReport::zipResult(QString outputFileName)
 {
     const QString package = folders().workingFolder + QStringLiteral("/outrepaired");
-    const QString target =
-        parameters.value(QStringLiteral("TemWhereToPutTheReport")) + QLatin1Char('/') + outputFileName;
-    auto failed = [&target](const QString &partial) {
+    const QString target = destinationFolder() + QLatin1Char('/') + outputFileName;
+    auto failed = [this, &target](const QString &partial) {
         if (!partial.isEmpty())
             QFile::remove(partial);
         appendError(QStringLiteral("Error: deliver = %1\n").arg(target));
