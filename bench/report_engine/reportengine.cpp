@@ -42,6 +42,7 @@
 #include <libxslt/xslt.h>
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
+#include <sched.h>
 
 #include <cstdio>
 
@@ -587,13 +588,17 @@ int main(int argc, char **argv)
     for (const QString &count :
          qEnvironmentVariable("BENCH_WORKERS").split(QLatin1Char(','), Qt::SkipEmptyParts))
         workerCounts << count.toInt();
+    // Qt counts the machine's cores; taskset leaves the process fewer.
+    cpu_set_t allowed;
+    const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed)
+                                                                          : QThread::idealThreadCount();
     if (workerCounts.isEmpty()) {
         for (int count : {1, 2, 4})
-            if (count <= QThread::idealThreadCount())
+            if (count <= cores)
                 workerCounts << count;
     }
     std::printf("sessions: %d (of the 60 the report run and the course case stand for)\n", sessions);
-    std::printf("ideal_thread_count: %d\n", QThread::idealThreadCount());
+    std::printf("cores: %d\n", cores);
     if (!measureReportRun(sessions, 316, 30, workerCounts, xsltproc, dir))
         return 1;
     MyExcelReport report;

@@ -11,8 +11,12 @@
 
 #include <JlCompress.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 const QVector<MyReport::NameRule> &MyExcelReport::excelNames()
@@ -67,9 +71,16 @@ QVector<MyExcelReport::Outcome> MyExcelReport::createReports(const QString &repo
         return outcomes;
     }
 
+    // The main thread hands the jobs out, at most two a worker ahead of
+    // their end, so after Stop only those already handed out are started.
     std::atomic<bool> stop(false);
     std::atomic<int> stepsDone(0);
-    std::atomic<int> next(0);
+    std::mutex mutex;
+    std::condition_variable handedOut;
+    std::condition_variable finished;
+    std::deque<int> queue;
+    int done = 0;
+    bool closed = false;
     const int count = std::max(1, std::min(workers, int(jobs.size())));
     const QString base = folders().workingFolder + QStringLiteral("_worker");
     std::vector<std::unique_ptr<QThread>> threads;
@@ -81,18 +92,28 @@ QVector<MyExcelReport::Outcome> MyExcelReport::createReports(const QString &repo
             state.stepsDone = &stepsDone;
             MyExcelReport report;
             report.worker = &state;
-            for (int j = next++; j < jobs.size() && !stop; j = next++) {
+            for (;;) {
+                std::unique_lock<std::mutex> lock(mutex);
+                handedOut.wait(lock, [&] { return closed || !queue.empty(); });
+                if (queue.empty())
+                    break;
+                const int j = queue.front();
+                queue.pop_front();
+                lock.unlock();
                 const Job &job = jobs.at(j);
                 Outcome &outcome = outcomes[j];
                 if (state.folder.isEmpty()) {
                     outcome = {-1, -1, QStringLiteral("Error: setupWorkingArea = -1\n")};
-                    continue;
+                } else if (!stop) {
+                    outcome.status =
+                        report.runReport(excelNames(), reportName, job.destinationFolder, job.dataXmlPath,
+                                         job.outputFileName, job.outputBaseName, QString(), nullptr);
+                    outcome.code = state.errorCode;
+                    outcome.errorText = state.errorText;
                 }
-                outcome.status =
-                    report.runReport(excelNames(), reportName, job.destinationFolder, job.dataXmlPath,
-                                     job.outputFileName, job.outputBaseName, QString(), nullptr);
-                outcome.code = state.errorCode;
-                outcome.errorText = state.errorText;
+                lock.lock();
+                ++done;
+                finished.notify_one();
             }
             if (!state.folder.isEmpty())
                 QDir(state.folder).removeRecursively();
@@ -102,19 +123,34 @@ QVector<MyExcelReport::Outcome> MyExcelReport::createReports(const QString &repo
 
     // The dialog lives on this thread: its bar moves and Stop arrives here.
     int shown = 0;
-    for (const auto &thread : threads) {
+    int given = 0;
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+        while (!stop && given < jobs.size() && given - done < 2 * count) {
+            queue.push_back(given++);
+            handedOut.notify_one();
+        }
+        if (done == given && (stop || given == jobs.size()))
+            break;
+        const int before = done;
         if (!progress) {
-            thread->wait();
+            finished.wait(lock, [&] { return done != before; });
             continue;
         }
-        while (!thread->wait(20)) {
-            const int done = stepsDone.load();
-            progress->incrementProgress(done - shown);
-            shown = done;
-            if (progress->stopped)
-                stop = true;
-        }
+        finished.wait_for(lock, std::chrono::milliseconds(20), [&] { return done != before; });
+        lock.unlock();
+        const int steps = stepsDone.load();
+        progress->incrementProgress(steps - shown);
+        shown = steps;
+        if (progress->stopped)
+            stop = true;
+        lock.lock();
     }
+    closed = true;
+    handedOut.notify_all();
+    lock.unlock();
+    for (const auto &thread : threads)
+        thread->wait();
     if (progress && stepsDone.load() != shown)
         progress->incrementProgress(stepsDone.load() - shown);
 
