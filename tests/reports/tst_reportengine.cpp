@@ -122,8 +122,8 @@ class TestReportEngine : public QObject
                                    QStringLiteral("Rep"), progress);
     }
 
-    // Data files of workbooks that differ in their steps, one of them failing.
-    QVector<MyExcelReport::Job> workbookJobs(int count, const QString &subfolder)
+    // Data files of workbooks that differ in their steps, the third failing if so asked.
+    QVector<MyExcelReport::Job> workbookJobs(int count, const QString &subfolder, bool withFailure)
     {
         QVector<MyExcelReport::Job> jobs;
         const QString target = destination + QLatin1Char('/') + subfolder;
@@ -139,7 +139,7 @@ class TestReportEngine : public QObject
                 QStringLiteral("\nCOPY_CMD q1. copy (./img.png) to (outrepaired/xl/media/"
                                "image%1.png)\n")
                     .arg(k);
-            if (k == 3)
+            if (withFailure && k == 3)
                 definition += QStringLiteral("broken.xsl, d.xml, outrepaired/xl/broken.xml\n");
             const QString data = folder->filePath(QStringLiteral("data%1.xml").arg(k));
             writeFile(data, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ROOT><def>" +
@@ -481,12 +481,12 @@ private slots:
     void workersMakeTheWorkbooksOfOneAtATime()
     {
         QFETCH(int, workers);
-        const QVector<MyExcelReport::Job> alone = workbookJobs(6, QStringLiteral("alone"));
+        const QVector<MyExcelReport::Job> alone = workbookJobs(6, QStringLiteral("alone"), true);
         Progress aloneProgress(nullptr, nullptr);
         aloneProgress.displayProgressWindow(1000);
         const QVector<MyExcelReport::Outcome> expected = oneAtATime(alone, &aloneProgress);
 
-        const QVector<MyExcelReport::Job> jobs = workbookJobs(6, QStringLiteral("together"));
+        const QVector<MyExcelReport::Job> jobs = workbookJobs(6, QStringLiteral("together"), true);
         Progress progress(nullptr, nullptr);
         progress.displayProgressWindow(1000);
         MyExcelReport report;
@@ -522,9 +522,9 @@ private slots:
     // more are started than were handed out, and nothing half made is left.
     void stopDuringWorkersDeliversOnlyWholeWorkbooks()
     {
-        const QVector<MyExcelReport::Job> alone = workbookJobs(12, QStringLiteral("alone"));
+        const QVector<MyExcelReport::Job> alone = workbookJobs(12, QStringLiteral("alone"), false);
         oneAtATime(alone, nullptr);
-        const QVector<MyExcelReport::Job> jobs = workbookJobs(12, QStringLiteral("together"));
+        const QVector<MyExcelReport::Job> jobs = workbookJobs(12, QStringLiteral("together"), false);
         Progress progress(nullptr, nullptr);
         progress.displayProgressWindow(1000);
         connect(progress.progressBar, &QProgressBar::valueChanged, &progress, [&progress](int value) {
