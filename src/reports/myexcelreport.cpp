@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QThread>
 
 #include <JlCompress.h>
 
@@ -17,6 +16,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 const QVector<MyReport::NameRule> &MyExcelReport::excelNames()
@@ -83,9 +83,10 @@ QVector<MyExcelReport::Outcome> MyExcelReport::createReports(const QString &repo
     bool closed = false;
     const int count = std::max(1, std::min(workers, int(jobs.size())));
     const QString base = folders().workingFolder + QStringLiteral("_worker");
-    std::vector<std::unique_ptr<QThread>> threads;
+    // Plain threads: their ends are joined where the sanitizer sees it.
+    std::vector<std::thread> threads;
     for (int i = 0; i < count; ++i) {
-        threads.emplace_back(QThread::create([&] {
+        threads.emplace_back([&] {
             Worker state;
             state.folder = reserveNameBeside(base, true);
             state.stop = &stop;
@@ -117,8 +118,7 @@ QVector<MyExcelReport::Outcome> MyExcelReport::createReports(const QString &repo
             }
             if (!state.folder.isEmpty())
                 QDir(state.folder).removeRecursively();
-        }));
-        threads.back()->start();
+        });
     }
 
     // The dialog lives on this thread: its bar moves and Stop arrives here.
@@ -149,8 +149,8 @@ QVector<MyExcelReport::Outcome> MyExcelReport::createReports(const QString &repo
     closed = true;
     handedOut.notify_all();
     lock.unlock();
-    for (const auto &thread : threads)
-        thread->wait();
+    for (std::thread &thread : threads)
+        thread.join();
     if (progress && stepsDone.load() != shown)
         progress->incrementProgress(stepsDone.load() - shown);
 
