@@ -71,8 +71,9 @@ QVector<MyExcelReport::Outcome> MyExcelReport::createReports(const QString &repo
         return outcomes;
     }
 
-    // The main thread hands the jobs out, at most two a worker ahead of
-    // their end, so after Stop only those already handed out are started.
+    // The main thread hands the jobs out, at most two a worker in hand, so
+    // after Stop none starts but those handed out already. Each outcome is
+    // written by its one worker and read after the join.
     std::atomic<bool> stop(false);
     std::atomic<int> stepsDone(0);
     std::mutex mutex;
@@ -81,6 +82,7 @@ QVector<MyExcelReport::Outcome> MyExcelReport::createReports(const QString &repo
     std::deque<int> queue;
     int done = 0;
     bool closed = false;
+    Outcome *results = outcomes.data();
     const int count = std::max(1, std::min(workers, int(jobs.size())));
     const QString base = folders().workingFolder + QStringLiteral("_worker");
     // Plain threads: their ends are joined where the sanitizer sees it.
@@ -102,7 +104,7 @@ QVector<MyExcelReport::Outcome> MyExcelReport::createReports(const QString &repo
                 queue.pop_front();
                 lock.unlock();
                 const Job &job = jobs.at(j);
-                Outcome &outcome = outcomes[j];
+                Outcome &outcome = results[j];
                 if (state.folder.isEmpty()) {
                     outcome = {-1, -1, QStringLiteral("Error: setupWorkingArea = -1\n")};
                 } else if (!stop) {
