@@ -44,6 +44,7 @@
 #include <libxslt/xsltutils.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -460,6 +461,19 @@ bool measureReportRun(int sessionCount, int remoteCount, int questionCount, cons
     }
     const double engineMs = double(timer.nsecsElapsed()) / 1e6;
 
+    const QString sheetsFolder = dir.filePath(QStringLiteral("Resources/Excel"));
+    const QString stepsOut = dir.filePath(QStringLiteral("xsltproc_run"));
+    for (const char *sub : {"docProps", "xl/_rels", "xl/worksheets/_rels", "xl/drawings/_rels"})
+        QDir().mkpath(stepsOut + QLatin1Char('/') + QLatin1String(sub));
+    QList<QStringList> steps;
+    for (const QString &file : qAsConst(dataFiles))
+        steps += stepsOfDefinition(sheetsFolder + QStringLiteral("/report__.def.txt"), sheetsFolder, file,
+                                   stepsOut);
+    // The one-core baseline before and after the workers, the shorter
+    // counting: on a shared machine the load drifts within a run.
+    bool ok = status == 0;
+    double inProcess = inProcessMillis(steps, 1, 1, ok);
+
     // The same workbooks by createReports, each worker count into a folder
     // of its own; every workbook the same entries as the one made alone.
     QVector<MyExcelReport::Job> jobs;
@@ -487,6 +501,7 @@ bool measureReportRun(int sessionCount, int remoteCount, int questionCount, cons
             }
         }
     }
+    inProcess = std::min(inProcess, inProcessMillis(steps, 1, 1, ok));
 
     // The baselines read the data files where the engine did; the archive
     // step is timed on copies.
@@ -502,20 +517,11 @@ bool measureReportRun(int sessionCount, int remoteCount, int questionCount, cons
         return false;
     }
 
-    const QString sheetsFolder = dir.filePath(QStringLiteral("Resources/Excel"));
-    const QString stepsOut = dir.filePath(QStringLiteral("xsltproc_run"));
-    for (const char *sub : {"docProps", "xl/_rels", "xl/worksheets/_rels", "xl/drawings/_rels"})
-        QDir().mkpath(stepsOut + QLatin1Char('/') + QLatin1String(sub));
-    QList<QStringList> steps;
-    for (const QString &file : qAsConst(dataFiles))
-        steps += stepsOfDefinition(sheetsFolder + QStringLiteral("/report__.def.txt"), sheetsFolder, file,
-                                   stepsOut);
     const double baseline = bestMillisOf(1, [&] {
         for (const QStringList &arguments : qAsConst(steps))
             status |= QProcess::execute(xsltproc, arguments);
     });
-    bool ok = status == 0;
-    const double inProcess = inProcessMillis(steps, 1, 1, ok);
+    ok = ok && status == 0;
     if (!ok) {
         std::fprintf(stderr, "report run baselines failed\n");
         return false;
