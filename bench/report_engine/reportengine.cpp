@@ -10,12 +10,14 @@
 // whole report run (builder, engine, archive) of a generated course, its
 // workbooks also made by several workers side by side.
 //
-// BENCH_SESSIONS (default 8) is the number of session workbooks the report
+// BENCH_SESSIONS (default 4) is the number of session workbooks the report
 // run and the course case make of the 60 they stand for: the figures are
-// ratios over the same steps, and 8 keeps the whole benchmark within five
-// minutes on two busy cores, most of it in the xsltproc baselines.
-// BENCH_WORKERS lists the worker counts of the report run (default 1, 2 and
-// 4, as far as the cores the process may use allow).
+// ratios over the same steps, 4 gives two and four workers equal shares, and
+// it keeps the whole benchmark within five minutes on two busy cores, most
+// of it in the xsltproc baselines.
+// BENCH_WORKERS lists the worker counts of the report run (default 2 and 4,
+// as far as the cores the process may use allow); each is measured twice,
+// in turn with the one-core baseline, and the shorter times count.
 
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
@@ -469,10 +471,7 @@ bool measureReportRun(int sessionCount, int remoteCount, int questionCount, cons
     for (const QString &file : qAsConst(dataFiles))
         steps += stepsOfDefinition(sheetsFolder + QStringLiteral("/report__.def.txt"), sheetsFolder, file,
                                    stepsOut);
-    // The one-core baseline before and after the workers, the shorter
-    // counting: on a shared machine the load drifts within a run.
     bool ok = status == 0;
-    double inProcess = inProcessMillis(steps, 1, 1, ok);
 
     // The same workbooks by createReports, each worker count into a folder
     // of its own; every workbook the same entries as the one made alone.
@@ -482,26 +481,32 @@ bool measureReportRun(int sessionCount, int remoteCount, int questionCount, cons
         jobs.append({QString(), out + QLatin1Char('/') + base + QStringLiteral(".xml"),
                      base + QStringLiteral(".xlsx"), base});
     }
-    QVector<double> workerMs;
-    for (int workers : workerCounts) {
-        const QString folder = out + QStringLiteral("/workers%1").arg(workers);
-        QDir().mkpath(folder);
-        for (MyExcelReport::Job &job : jobs)
-            job.destinationFolder = folder;
-        timer.restart();
-        const QVector<MyExcelReport::Outcome> outcomes =
-            report.createReports(QStringLiteral("sessionSummary.xlsx"), jobs, workers, nullptr);
-        workerMs.append(double(timer.nsecsElapsed()) / 1e6);
-        for (int i = 0; i < jobs.size(); ++i) {
-            const QString name = jobs.at(i).outputFileName;
-            if (outcomes.at(i).status != 0 ||
-                readZip(folder + QLatin1Char('/') + name) != readZip(out + QLatin1Char('/') + name)) {
-                std::fprintf(stderr, "workbook %s of %d workers differs\n", qPrintable(name), workers);
-                return false;
+    // On a shared machine the load drifts within a run: the one-core
+    // baseline and the worker runs take turns, twice.
+    double inProcess = 1e300;
+    QVector<double> workerMs(workerCounts.size(), 1e300);
+    for (int round = 0; round < 2; ++round) {
+        inProcess = std::min(inProcess, inProcessMillis(steps, 1, 1, ok));
+        for (int k = 0; k < workerCounts.size(); ++k) {
+            const int workers = workerCounts.at(k);
+            const QString folder = out + QStringLiteral("/workers%1").arg(workers);
+            QDir().mkpath(folder);
+            for (MyExcelReport::Job &job : jobs)
+                job.destinationFolder = folder;
+            timer.restart();
+            const QVector<MyExcelReport::Outcome> outcomes =
+                report.createReports(QStringLiteral("sessionSummary.xlsx"), jobs, workers, nullptr);
+            workerMs[k] = std::min(workerMs.at(k), double(timer.nsecsElapsed()) / 1e6);
+            for (int i = 0; i < jobs.size(); ++i) {
+                const QString name = jobs.at(i).outputFileName;
+                if (outcomes.at(i).status != 0 ||
+                    readZip(folder + QLatin1Char('/') + name) != readZip(out + QLatin1Char('/') + name)) {
+                    std::fprintf(stderr, "workbook %s of %d workers differs\n", qPrintable(name), workers);
+                    return false;
+                }
             }
         }
     }
-    inProcess = std::min(inProcess, inProcessMillis(steps, 1, 1, ok));
 
     // The baselines read the data files where the engine did; the archive
     // step is timed on copies.
@@ -589,7 +594,7 @@ int main(int argc, char **argv)
         file.write(reportData());
     }
     const int sessions =
-        qEnvironmentVariableIsSet("BENCH_SESSIONS") ? qEnvironmentVariableIntValue("BENCH_SESSIONS") : 8;
+        qEnvironmentVariableIsSet("BENCH_SESSIONS") ? qEnvironmentVariableIntValue("BENCH_SESSIONS") : 4;
     QList<int> workerCounts;
     for (const QString &count :
          qEnvironmentVariable("BENCH_WORKERS").split(QLatin1Char(','), Qt::SkipEmptyParts))
@@ -599,7 +604,7 @@ int main(int argc, char **argv)
     const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed)
                                                                           : QThread::idealThreadCount();
     if (workerCounts.isEmpty()) {
-        for (int count : {1, 2, 4})
+        for (int count : {2, 4})
             if (count <= cores)
                 workerCounts << count;
     }
