@@ -472,21 +472,29 @@ bool measureReportRun(int sessionCount, int remoteCount, int questionCount, cons
         steps += stepsOfDefinition(sheetsFolder + QStringLiteral("/report__.def.txt"), sheetsFolder, file,
                                    stepsOut);
     bool ok = status == 0;
+    const double inProcess = inProcessMillis(steps, 1, 1, ok);
 
     // The same workbooks by createReports, each worker count into a folder
     // of its own; every workbook the same entries as the one made alone.
+    // Each workbook twice: with a few workbooks a worker whose core another
+    // process takes holds up the end unless the others can share its load.
     QVector<MyExcelReport::Job> jobs;
-    for (const QString &entry : qAsConst(files)) {
-        const QString base = entry.section(QLatin1Char('|'), 0, 0);
-        jobs.append({QString(), out + QLatin1Char('/') + base + QStringLiteral(".xml"),
-                     base + QStringLiteral(".xlsx"), base});
+    QStringList alone;
+    for (int copy = 1; copy <= 2; ++copy) {
+        for (const QString &entry : qAsConst(files)) {
+            const QString base = entry.section(QLatin1Char('|'), 0, 0);
+            jobs.append({QString(), out + QLatin1Char('/') + base + QStringLiteral(".xml"),
+                         base + QStringLiteral("_%1.xlsx").arg(copy), base});
+            alone << base + QStringLiteral(".xlsx");
+        }
     }
+    const QList<QStringList> jobSteps = steps + steps;
     // On a shared machine the load drifts within a run: the one-core
     // baseline and the worker runs take turns, twice.
-    double inProcess = 1e300;
+    double twiceInProcess = 1e300;
     QVector<double> workerMs(workerCounts.size(), 1e300);
     for (int round = 0; round < 2; ++round) {
-        inProcess = std::min(inProcess, inProcessMillis(steps, 1, 1, ok));
+        twiceInProcess = std::min(twiceInProcess, inProcessMillis(jobSteps, 1, 1, ok));
         for (int k = 0; k < workerCounts.size(); ++k) {
             const int workers = workerCounts.at(k);
             const QString folder = out + QStringLiteral("/workers%1").arg(workers);
@@ -499,8 +507,8 @@ bool measureReportRun(int sessionCount, int remoteCount, int questionCount, cons
             workerMs[k] = std::min(workerMs.at(k), double(timer.nsecsElapsed()) / 1e6);
             for (int i = 0; i < jobs.size(); ++i) {
                 const QString name = jobs.at(i).outputFileName;
-                if (outcomes.at(i).status != 0 ||
-                    readZip(folder + QLatin1Char('/') + name) != readZip(out + QLatin1Char('/') + name)) {
+                if (outcomes.at(i).status != 0 || readZip(folder + QLatin1Char('/') + name) !=
+                                                      readZip(out + QLatin1Char('/') + alone.at(i))) {
                     std::fprintf(stderr, "workbook %s of %d workers differs\n", qPrintable(name), workers);
                     return false;
                 }
@@ -546,13 +554,14 @@ bool measureReportRun(int sessionCount, int remoteCount, int questionCount, cons
         "same steps)\n",
         runMs / inProcess);
     std::printf("ratio: %.3f (report run: builder time over the whole run's time)\n", builderMs / runMs);
+    std::printf("run_twice_libxslt_in_process_ms: %.1f\n", twiceInProcess);
     for (int i = 0; i < workerCounts.size(); ++i) {
         const int workers = workerCounts.at(i);
-        const double total = builderMs + workerMs.at(i) + archiveMs;
-        std::printf("run_workers%d_engine_ms: %.1f\n", workers, workerMs.at(i));
-        std::printf("ratio: %.3f (report run with %d workers: builder, engine and archive time over the "
-                    "one-core in-process libxslt time on the same steps)\n",
-                    total / inProcess, workers);
+        const double total = 2 * builderMs + workerMs.at(i) + 2 * archiveMs;
+        std::printf("run_twice_workers%d_engine_ms: %.1f\n", workers, workerMs.at(i));
+        std::printf("ratio: %.3f (report run of each workbook twice with %d workers: builder, engine and "
+                    "archive time over the one-core in-process libxslt time on the same steps)\n",
+                    total / twiceInProcess, workers);
     }
     return true;
 }
