@@ -360,23 +360,39 @@ bool measureTemplate(const char *name, const QString &reportType, const QString 
     MyReport::parameters[reportType] = resource;
     MyExcelReport report;
     int status = 0;
-    const double engine = bestMillisOf(rounds, [&] {
-        for (int s = 0; s < reports; ++s)
-            status |= report.createReport(reportType, dir.filePath(QStringLiteral("out")), dataPath,
-                                          QStringLiteral("%1%2.xlsx").arg(QLatin1String(name)).arg(s),
-                                          QStringLiteral("%1%2").arg(QLatin1String(name)).arg(s), nullptr);
-    });
-    if (status != 0) {
-        int code = 0;
-        std::fprintf(stderr, "createReport failed: %s\n", qPrintable(report.getLastError(code)));
-        return false;
-    }
     const QString sheetsFolder = dir.filePath(QStringLiteral("Resources/Excel"));
     const QString out = dir.filePath(QStringLiteral("xsltproc_%1").arg(QLatin1String(name)));
     for (const char *sub : {"docProps", "xl/_rels", "xl/worksheets/_rels", "xl/drawings/_rels"})
         QDir().mkpath(out + QLatin1Char('/') + QLatin1String(sub));
-    const QList<QStringList> steps =
-        stepsOfDefinition(sheetsFolder + QStringLiteral("/report__.def.txt"), sheetsFolder, dataPath, out);
+    // The engine and in-process libxslt take turns, round by round: on a
+    // shared machine the load drifts within a run, and one side measured
+    // after the other's rounds (and xsltproc's) would carry the drift.
+    QList<QStringList> steps;
+    double engine = 1e300;
+    double inProcess = 1e300;
+    bool ok = true;
+    auto makeReports = [&] {
+        for (int s = 0; s < reports; ++s)
+            status |= report.createReport(reportType, dir.filePath(QStringLiteral("out")), dataPath,
+                                          QStringLiteral("%1%2.xlsx").arg(QLatin1String(name)).arg(s),
+                                          QStringLiteral("%1%2").arg(QLatin1String(name)).arg(s), nullptr);
+    };
+    for (int round = 0; round < rounds; ++round) {
+        engine = std::min(engine, bestMillisOf(1, makeReports));
+        if (status != 0) {
+            int code = 0;
+            std::fprintf(stderr, "createReport failed: %s\n", qPrintable(report.getLastError(code)));
+            return false;
+        }
+        if (steps.isEmpty())
+            steps = stepsOfDefinition(sheetsFolder + QStringLiteral("/report__.def.txt"), sheetsFolder,
+                                      dataPath, out);
+        inProcess = std::min(inProcess, inProcessMillis(steps, reports, 1, ok));
+    }
+    if (!ok) {
+        std::fprintf(stderr, "in-process libxslt failed\n");
+        return false;
+    }
     const double baseline = bestMillisOf(rounds, [&] {
         for (int s = 0; s < reports; ++s)
             for (const QStringList &arguments : steps)
@@ -384,12 +400,6 @@ bool measureTemplate(const char *name, const QString &reportType, const QString 
     });
     if (status != 0) {
         std::fprintf(stderr, "xsltproc failed\n");
-        return false;
-    }
-    bool ok = true;
-    const double inProcess = inProcessMillis(steps, reports, rounds, ok);
-    if (!ok) {
-        std::fprintf(stderr, "in-process libxslt failed\n");
         return false;
     }
     std::printf("%s_transforms: %d\n", name, int(steps.size()) * reports);
