@@ -7,7 +7,17 @@
 // questions, the student summary of 500 students and 60 sessions, and the
 // overall summary of 200 sessions. Each also against in-process libxslt with
 // each stylesheet compiled once and the data parsed once per report; and a
-// whole report run (builder, engine, archive) of a generated course.
+// whole report run (builder, engine, archive) of a generated course, its
+// workbooks also made by several workers side by side.
+//
+// BENCH_SESSIONS (default 4) is the number of session workbooks the report
+// run and the course case make of the 60 they stand for: the figures are
+// ratios over the same steps, 4 gives two and four workers equal shares, and
+// it keeps the whole benchmark within five minutes on two busy cores, most
+// of it in the xsltproc baselines.
+// BENCH_WORKERS lists the worker counts of the report run (default 2 and 4,
+// as far as the cores the process may use allow); each is measured twice,
+// in turn with the one-core baseline, and the shorter times count.
 
 #include "core/ballotixsettings.h"
 #include "core/ballotixvariables.h"
@@ -26,6 +36,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <libexslt/exslt.h>
 #include <libxml/parser.h>
@@ -33,7 +44,9 @@
 #include <libxslt/xslt.h>
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -347,23 +360,39 @@ bool measureTemplate(const char *name, const QString &reportType, const QString 
     MyReport::parameters[reportType] = resource;
     MyExcelReport report;
     int status = 0;
-    const double engine = bestMillisOf(rounds, [&] {
-        for (int s = 0; s < reports; ++s)
-            status |= report.createReport(reportType, dir.filePath(QStringLiteral("out")), dataPath,
-                                          QStringLiteral("%1%2.xlsx").arg(QLatin1String(name)).arg(s),
-                                          QStringLiteral("%1%2").arg(QLatin1String(name)).arg(s), nullptr);
-    });
-    if (status != 0) {
-        int code = 0;
-        std::fprintf(stderr, "createReport failed: %s\n", qPrintable(report.getLastError(code)));
-        return false;
-    }
     const QString sheetsFolder = dir.filePath(QStringLiteral("Resources/Excel"));
     const QString out = dir.filePath(QStringLiteral("xsltproc_%1").arg(QLatin1String(name)));
     for (const char *sub : {"docProps", "xl/_rels", "xl/worksheets/_rels", "xl/drawings/_rels"})
         QDir().mkpath(out + QLatin1Char('/') + QLatin1String(sub));
-    const QList<QStringList> steps =
-        stepsOfDefinition(sheetsFolder + QStringLiteral("/report__.def.txt"), sheetsFolder, dataPath, out);
+    // The engine and in-process libxslt take turns, round by round: on a
+    // shared machine the load drifts within a run, and one side measured
+    // after the other's rounds (and xsltproc's) would carry the drift.
+    QList<QStringList> steps;
+    double engine = 1e300;
+    double inProcess = 1e300;
+    bool ok = true;
+    auto makeReports = [&] {
+        for (int s = 0; s < reports; ++s)
+            status |= report.createReport(reportType, dir.filePath(QStringLiteral("out")), dataPath,
+                                          QStringLiteral("%1%2.xlsx").arg(QLatin1String(name)).arg(s),
+                                          QStringLiteral("%1%2").arg(QLatin1String(name)).arg(s), nullptr);
+    };
+    for (int round = 0; round < rounds; ++round) {
+        engine = std::min(engine, bestMillisOf(1, makeReports));
+        if (status != 0) {
+            int code = 0;
+            std::fprintf(stderr, "createReport failed: %s\n", qPrintable(report.getLastError(code)));
+            return false;
+        }
+        if (steps.isEmpty())
+            steps = stepsOfDefinition(sheetsFolder + QStringLiteral("/report__.def.txt"), sheetsFolder,
+                                      dataPath, out);
+        inProcess = std::min(inProcess, inProcessMillis(steps, reports, 1, ok));
+    }
+    if (!ok) {
+        std::fprintf(stderr, "in-process libxslt failed\n");
+        return false;
+    }
     const double baseline = bestMillisOf(rounds, [&] {
         for (int s = 0; s < reports; ++s)
             for (const QStringList &arguments : steps)
@@ -371,12 +400,6 @@ bool measureTemplate(const char *name, const QString &reportType, const QString 
     });
     if (status != 0) {
         std::fprintf(stderr, "xsltproc failed\n");
-        return false;
-    }
-    bool ok = true;
-    const double inProcess = inProcessMillis(steps, reports, rounds, ok);
-    if (!ok) {
-        std::fprintf(stderr, "in-process libxslt failed\n");
         return false;
     }
     std::printf("%s_transforms: %d\n", name, int(steps.size()) * reports);
@@ -405,8 +428,8 @@ bool measureSession(const char *name, int sessions, int studentCount, int questi
 // builder over every session, one engine run per data file, the data files
 // moved to the archive folder; against xsltproc (a process per step) and
 // in-process libxslt running the same steps over the same data files.
-bool measureReportRun(int sessionCount, int remoteCount, int questionCount, const QString &xsltproc,
-                      const QTemporaryDir &dir)
+bool measureReportRun(int sessionCount, int remoteCount, int questionCount, const QList<int> &workerCounts,
+                      const QString &xsltproc, const QTemporaryDir &dir)
 {
     const QString course = dir.filePath(QStringLiteral("Classes/Run"));
     if (writeCourse(course, sessionCount, questionCount, remoteCount) < 0)
@@ -449,6 +472,60 @@ bool measureReportRun(int sessionCount, int remoteCount, int questionCount, cons
                                       base + QStringLiteral(".xlsx"), base, nullptr);
     }
     const double engineMs = double(timer.nsecsElapsed()) / 1e6;
+
+    const QString sheetsFolder = dir.filePath(QStringLiteral("Resources/Excel"));
+    const QString stepsOut = dir.filePath(QStringLiteral("xsltproc_run"));
+    for (const char *sub : {"docProps", "xl/_rels", "xl/worksheets/_rels", "xl/drawings/_rels"})
+        QDir().mkpath(stepsOut + QLatin1Char('/') + QLatin1String(sub));
+    QList<QStringList> steps;
+    for (const QString &file : qAsConst(dataFiles))
+        steps += stepsOfDefinition(sheetsFolder + QStringLiteral("/report__.def.txt"), sheetsFolder, file,
+                                   stepsOut);
+    bool ok = status == 0;
+    const double inProcess = inProcessMillis(steps, 1, 1, ok);
+
+    // The same workbooks by createReports, each worker count into a folder
+    // of its own; every workbook the same entries as the one made alone.
+    // Each workbook twice: with a few workbooks a worker whose core another
+    // process takes holds up the end unless the others can share its load.
+    QVector<MyExcelReport::Job> jobs;
+    QStringList alone;
+    for (int copy = 1; copy <= 2; ++copy) {
+        for (const QString &entry : qAsConst(files)) {
+            const QString base = entry.section(QLatin1Char('|'), 0, 0);
+            jobs.append({QString(), out + QLatin1Char('/') + base + QStringLiteral(".xml"),
+                         base + QStringLiteral("_%1.xlsx").arg(copy), base});
+            alone << base + QStringLiteral(".xlsx");
+        }
+    }
+    const QList<QStringList> jobSteps = steps + steps;
+    // On a shared machine the load drifts within a run: the one-core
+    // baseline and the worker runs take turns, twice.
+    double twiceInProcess = 1e300;
+    QVector<double> workerMs(workerCounts.size(), 1e300);
+    for (int round = 0; round < 2; ++round) {
+        twiceInProcess = std::min(twiceInProcess, inProcessMillis(jobSteps, 1, 1, ok));
+        for (int k = 0; k < workerCounts.size(); ++k) {
+            const int workers = workerCounts.at(k);
+            const QString folder = out + QStringLiteral("/workers%1").arg(workers);
+            QDir().mkpath(folder);
+            for (MyExcelReport::Job &job : jobs)
+                job.destinationFolder = folder;
+            timer.restart();
+            const QVector<MyExcelReport::Outcome> outcomes =
+                report.createReports(QStringLiteral("sessionSummary.xlsx"), jobs, workers, nullptr);
+            workerMs[k] = std::min(workerMs.at(k), double(timer.nsecsElapsed()) / 1e6);
+            for (int i = 0; i < jobs.size(); ++i) {
+                const QString name = jobs.at(i).outputFileName;
+                if (outcomes.at(i).status != 0 || readZip(folder + QLatin1Char('/') + name) !=
+                                                      readZip(out + QLatin1Char('/') + alone.at(i))) {
+                    std::fprintf(stderr, "workbook %s of %d workers differs\n", qPrintable(name), workers);
+                    return false;
+                }
+            }
+        }
+    }
+
     // The baselines read the data files where the engine did; the archive
     // step is timed on copies.
     for (const QString &file : qAsConst(dataFiles))
@@ -463,20 +540,11 @@ bool measureReportRun(int sessionCount, int remoteCount, int questionCount, cons
         return false;
     }
 
-    const QString sheetsFolder = dir.filePath(QStringLiteral("Resources/Excel"));
-    const QString stepsOut = dir.filePath(QStringLiteral("xsltproc_run"));
-    for (const char *sub : {"docProps", "xl/_rels", "xl/worksheets/_rels", "xl/drawings/_rels"})
-        QDir().mkpath(stepsOut + QLatin1Char('/') + QLatin1String(sub));
-    QList<QStringList> steps;
-    for (const QString &file : qAsConst(dataFiles))
-        steps += stepsOfDefinition(sheetsFolder + QStringLiteral("/report__.def.txt"), sheetsFolder, file,
-                                   stepsOut);
     const double baseline = bestMillisOf(1, [&] {
         for (const QStringList &arguments : qAsConst(steps))
             status |= QProcess::execute(xsltproc, arguments);
     });
-    bool ok = status == 0;
-    const double inProcess = inProcessMillis(steps, 1, 1, ok);
+    ok = ok && status == 0;
     if (!ok) {
         std::fprintf(stderr, "report run baselines failed\n");
         return false;
@@ -496,6 +564,15 @@ bool measureReportRun(int sessionCount, int remoteCount, int questionCount, cons
         "same steps)\n",
         runMs / inProcess);
     std::printf("ratio: %.3f (report run: builder time over the whole run's time)\n", builderMs / runMs);
+    std::printf("run_twice_libxslt_in_process_ms: %.1f\n", twiceInProcess);
+    for (int i = 0; i < workerCounts.size(); ++i) {
+        const int workers = workerCounts.at(i);
+        const double total = 2 * builderMs + workerMs.at(i) + 2 * archiveMs;
+        std::printf("run_twice_workers%d_engine_ms: %.1f\n", workers, workerMs.at(i));
+        std::printf("ratio: %.3f (report run of each workbook twice with %d workers: builder, engine and "
+                    "archive time over the one-core in-process libxslt time on the same steps)\n",
+                    total / twiceInProcess, workers);
+    }
     return true;
 }
 
@@ -535,12 +612,24 @@ int main(int argc, char **argv)
         file.open(QIODevice::WriteOnly);
         file.write(reportData());
     }
-    // The course run of 60 sessions of 300 students takes minutes on a loaded
-    // machine: its figures are of 10 sessions unless BENCH_RUN_SESSIONS says.
-    const int runSessions = qEnvironmentVariableIsSet("BENCH_RUN_SESSIONS")
-                                ? qEnvironmentVariableIntValue("BENCH_RUN_SESSIONS")
-                                : 10;
-    if (!measureReportRun(runSessions, 316, 30, xsltproc, dir))
+    const int sessions =
+        qEnvironmentVariableIsSet("BENCH_SESSIONS") ? qEnvironmentVariableIntValue("BENCH_SESSIONS") : 4;
+    QList<int> workerCounts;
+    for (const QString &count :
+         qEnvironmentVariable("BENCH_WORKERS").split(QLatin1Char(','), Qt::SkipEmptyParts))
+        workerCounts << count.toInt();
+    // Qt counts the machine's cores; taskset leaves the process fewer.
+    cpu_set_t allowed;
+    const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed)
+                                                                          : QThread::idealThreadCount();
+    if (workerCounts.isEmpty()) {
+        for (int count : {2, 4})
+            if (count <= cores)
+                workerCounts << count;
+    }
+    std::printf("sessions: %d (of the 60 the report run and the course case stand for)\n", sessions);
+    std::printf("cores: %d\n", cores);
+    if (!measureReportRun(sessions, 316, 30, workerCounts, xsltproc, dir))
         return 1;
     MyExcelReport report;
     MyReport::parameters[QStringLiteral("sessionSummary.xlsx")] =
@@ -592,14 +681,9 @@ int main(int argc, char **argv)
                 "once, data parsed once)\n",
                 engine / inProcess);
 
-    // The same for the course case of 60 session workbooks (BENCH_COURSE_SESSIONS).
-    const int courseSessions = qEnvironmentVariableIsSet("BENCH_COURSE_SESSIONS")
-                                   ? qEnvironmentVariableIntValue("BENCH_COURSE_SESSIONS")
-                                   : 20;
-    std::printf("course_sessions: %d (of the 60 the course case stands for)\n", courseSessions);
-    std::printf("run_sessions_scaled: %d (of the 60 the report run stands for)\n", runSessions);
+    // The same for the course case of session workbooks.
     if (!measureSession("session", 1, 300, 40, runs, xsltproc, dir) ||
-        !measureSession("course", courseSessions, 300, 30, 1, xsltproc, dir))
+        !measureSession("course", sessions, 300, 30, 1, xsltproc, dir))
         return 1;
     const QString students = dir.filePath(QStringLiteral("Student_Summary_Report.xml"));
     const QString overall = dir.filePath(QStringLiteral("Overall_Summary_Report.xml"));

@@ -11,6 +11,31 @@ class MyExcelReport : public MyReport
 public:
     explicit MyExcelReport(QObject *parent = nullptr);
 
+    // One workbook of a run of several of the same report.
+    struct Job
+    {
+        QString destinationFolder;
+        QString dataXmlPath;
+        QString outputFileName;
+        QString outputBaseName;
+    };
+    struct Outcome
+    {
+        // As createReport returns it.
+        int status = 0;
+        int code = 0;
+        QString errorText;
+    };
+    // The workbooks of jobs, each as createReport makes it, on up to
+    // workers threads side by side: the template extracted once, its
+    // compiled stylesheets shared, one transform context, data parse and
+    // package folder per worker. The main thread alone shows the progress
+    // and takes Stop, which ends the run as between the reports of one at a
+    // time: what was delivered stays, nothing more is. An outcome per job,
+    // in the jobs' order; the class-wide error is the first failure's.
+    QVector<Outcome> createReports(const QString &reportName, const QVector<Job> &jobs, int workers,
+                                   Progress *progress);
+
     int createReport(QString reportName, QString destinationFolder, QString dataXmlPath,
                      QString outputFileName, QString outputBaseName, Progress *progress) override;
     int setupWorkingArea(QString reportType) override;
@@ -24,6 +49,7 @@ public:
     int processNumberOfQuestions(QString line, QString text, Progress *progress) override;
 
 protected:
+    static const QVector<NameRule> &excelNames();
     int deliver(QString outputFileName, QString outputBaseName) override;
     Folders folders() const override;
 };

@@ -86,7 +86,7 @@ int MyHtmlReport::deliver(QString outputFileName, QString outputBaseName)
 int MyHtmlReport::moveFolder(QString outputFileName, QString outputBaseName)
 {
     const QString working = folders().workingFolder;
-    const QString destination = parameters.value(QStringLiteral("TemWhereToPutTheReport"));
+    const QString destination = destinationFolder();
     const QString srcTopLevelHtmFile = working + QStringLiteral("/outrepaired/top.htm");
     const QString srcHtmFolder = working + QStringLiteral("/outrepaired/_files");
     const QString destTopLevelHtmFile = destination + QLatin1Char('/') + outputFileName;

@@ -16,6 +16,7 @@
 #include <JlCompress.h>
 #include <libexslt/exslt.h>
 #include <libxml/parser.h>
+#include <libxslt/extensions.h>
 #include <libxslt/transform.h>
 #include <libxslt/xslt.h>
 #include <libxslt/xsltInternals.h>
@@ -26,6 +27,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -101,12 +103,35 @@ void MyReport::clearLastError()
 
 void MyReport::appendError(const QString &text)
 {
-    lastErrorText += text;
+    (worker ? worker->errorText : lastErrorText) += text;
 }
 
-bool MyReport::isStopped(const Progress *progress)
+void MyReport::setErrorCode(int code)
 {
-    return progress && progress->stopped;
+    (worker ? worker->errorCode : lastErrorCode) = code;
+}
+
+bool MyReport::isStopped(const Progress *progress) const
+{
+    return (progress && progress->stopped) || (worker && worker->stop && worker->stop->load());
+}
+
+void MyReport::advance(Progress *progress, int steps)
+{
+    if (progress)
+        progress->incrementProgress(steps);
+    else if (worker && worker->stepsDone)
+        worker->stepsDone->fetch_add(steps);
+}
+
+QString MyReport::dataXmlPath() const
+{
+    return worker ? worker->dataXmlPath : parameters.value(QStringLiteral("DataXmlPath"));
+}
+
+QString MyReport::destinationFolder() const
+{
+    return worker ? worker->destinationFolder : parameters.value(QStringLiteral("TemWhereToPutTheReport"));
 }
 
 int MyReport::setReportArguments(QString reportName, QString destinationFolder, QString dataXmlPath, QString)
@@ -125,9 +150,16 @@ int MyReport::runReport(const QVector<NameRule> &names, QString reportName, QStr
                         QString dataXmlPath, QString outputFileName, QString outputBaseName, QString stepText,
                         Progress *progress)
 {
-    parameters[QStringLiteral("TemWhereToPutTheReport")] = destinationFolder;
-    parameters[QStringLiteral("DataXmlPath")] = dataXmlPath;
-    clearLastError();
+    if (worker) {
+        worker->destinationFolder = destinationFolder;
+        worker->dataXmlPath = dataXmlPath;
+        worker->errorText.clear();
+        worker->errorCode = 0;
+    } else {
+        parameters[QStringLiteral("TemWhereToPutTheReport")] = destinationFolder;
+        parameters[QStringLiteral("DataXmlPath")] = dataXmlPath;
+        clearLastError();
+    }
     const DataParsedOnce dataParsedOnce;
 
     QString reportType = reportName;
@@ -141,24 +173,23 @@ int MyReport::runReport(const QVector<NameRule> &names, QString reportName, QStr
     int code = setupWorkingArea(reportType);
     if (code != 0) {
         appendError(QStringLiteral("Error: setupWorkingArea = %1\n").arg(code));
-        lastErrorCode = code;
+        setErrorCode(code);
         return code;
     }
-    if (progress)
-        progress->incrementProgress(1);
+    advance(progress, 1);
 
     code = createReportDefinitionFile(progress);
     if (code != 0) {
         appendError(QStringLiteral("Error: createReportDefinitionFile = %1\n").arg(code));
-        lastErrorCode = code;
+        setErrorCode(code);
         return code;
     }
 
-    const QStringList steps = readReportDef(folders().templateFolder + QLatin1Char('/') +
+    const QStringList steps = readReportDef(folders().workingFolder + QLatin1Char('/') +
                                             parameters.value(QStringLiteral("ReportDefOutFile")));
     code = performSteps(steps, stepText, progress);
     if (code != 0) {
-        lastErrorCode = code;
+        setErrorCode(code);
         return code;
     }
     // A stopped run delivers nothing: a half-built report must not replace a good one.
@@ -168,7 +199,7 @@ int MyReport::runReport(const QVector<NameRule> &names, QString reportName, QStr
     }
     code = deliver(outputFileName, outputBaseName);
     if (code != 0) {
-        lastErrorCode = code;
+        setErrorCode(code);
         return code;
     }
     return 0;
@@ -269,7 +300,7 @@ int MyReport::copyTemplate(const QString &reportType, const QString &archiveCopy
     const QByteArray bytes = archive.readAll();
     QFile copy(archiveCopy);
     if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate) || copy.write(bytes) != bytes.size()) {
-        lastErrorCode = copy.error();
+        setErrorCode(copy.error());
         appendError(QStringLiteral("QFile ") + copy.errorString());
         return -20;
     }
@@ -284,12 +315,13 @@ int MyReport::definitionTransform(const Folders &folders, Progress *progress)
 {
     if (isStopped(progress))
         return -1;
+    // Beside the package: a worker's definition is its own.
     const QString definition =
-        folders.templateFolder + QLatin1Char('/') + parameters.value(QStringLiteral("ReportDefOutFile"));
+        folders.workingFolder + QLatin1Char('/') + parameters.value(QStringLiteral("ReportDefOutFile"));
     // A definition that writes nothing leaves no file; an old one must not run instead.
     QFile::remove(definition);
     return runXslt(folders.templateFolder + QLatin1Char('/') + parameters.value(QStringLiteral("ReportDef")),
-                   QString(), parameters.value(QStringLiteral("DataXmlPath")), definition);
+                   QString(), dataXmlPath(), definition);
 }
 
 int MyReport::defaultStep(const Folders &folders, const QString &line, const QString &parameterText,
@@ -302,7 +334,7 @@ int MyReport::defaultStep(const Folders &folders, const QString &line, const QSt
         return malformedStep;
     const QString stylesheet = folders.templateFolder + QLatin1Char('/') + fields.at(0);
     const QString output = folders.workingFolder + QLatin1Char('/') + fields.at(2);
-    const QString data = parameters.value(QStringLiteral("DataXmlPath"));
+    const QString data = dataXmlPath();
     BXDEBUG << "MyXslt::main " << stylesheet << data << output;
     return runXslt(stylesheet, parameterText, data, output);
 }
@@ -327,7 +359,7 @@ int MyReport::perQuestionStep(const Folders &folders, const QString &line, Progr
     const QStringList items = list.hasMatch() ? list.captured(1).split(QLatin1Char('.')) : QStringList();
 
     const QString stylesheet = folders.templateFolder + QLatin1Char('/') + fields.at(0);
-    const QString data = parameters.value(QStringLiteral("DataXmlPath"));
+    const QString data = dataXmlPath();
     const bool numberedByPosition =
         fields.at(0).contains(QLatin1String("root_xl_worksheets__rels_sheetN.xml.rels.xsl"));
     int i = 0;
@@ -378,8 +410,7 @@ int MyReport::copyStep(const Folders &folders, const QString &line, const QStrin
     const bool copied = QFile::copy(source, destination);
     BXDEBUG
         << QStringLiteral("copy (%1,  %2) = %3").arg(source, destination, QString::number(copied ? 1 : 0));
-    if (progress)
-        progress->incrementProgress(1);
+    advance(progress, 1);
     return copied ? 0 : -2;
 }
 
@@ -401,15 +432,24 @@ void MyReport::copyFolder(QString source, QString destination)
 
 namespace {
 
-// libxml2 and libxslt report through a printf-like callback.
-void collectMessage(void *context, const char *format, ...)
+// The messages of the transform running on this thread, or null.
+thread_local QString *threadMessages = nullptr;
+
+// libxml2 and libxslt report through a printf-like callback. libxml2 keeps
+// its handler per thread; libxslt's is one for the process, installed once,
+// so each thread's messages go to that thread's transform, or to standard
+// error as by default when none runs there.
+void collectMessage(void *, const char *format, ...)
 {
     char buffer[1024];
     va_list args;
     va_start(args, format);
     std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    *static_cast<QString *>(context) += QString::fromUtf8(buffer);
+    if (threadMessages)
+        *threadMessages += QString::fromUtf8(buffer);
+    else
+        std::fputs(buffer, stderr);
 }
 
 // The exit statuses of xsltproc for the same failures.
@@ -435,6 +475,9 @@ QByteArray fileBytes(const QByteArray &path, bool *read)
 // compilation costs more than many a transform. An entry is used only while
 // every file it was compiled from (its includes and imports too) still has
 // the bytes it had then; the working folders are rewritten at every report.
+// Workers share the entries: a compiled stylesheet is only read by a
+// transform, and the template folder stays as it is while workers run, so
+// no entry is replaced under one of them; the table itself is locked.
 class CompiledStylesheets
 {
 public:
@@ -448,6 +491,7 @@ public:
     // xsltproc exits with when it cannot be read or compiled.
     xsltStylesheetPtr get(const QByteArray &path, int options, int *status)
     {
+        const std::lock_guard<std::mutex> lock(mutex);
         bool read = false;
         const QByteArray bytes = fileBytes(path, &read);
         const auto known = entries.find(path);
@@ -488,6 +532,7 @@ public:
     // A stylesheet that was not kept is freed after its transform.
     void done(xsltStylesheetPtr style)
     {
+        const std::lock_guard<std::mutex> lock(mutex);
         const auto it = std::find(owned.begin(), owned.end(), style);
         if (it == owned.end())
             return;
@@ -542,6 +587,7 @@ private:
         }
     }
 
+    std::mutex mutex;
     QHash<QByteArray, Entry> entries;
     std::vector<xsltStylesheetPtr> owned;
 };
@@ -552,8 +598,9 @@ CompiledStylesheets &compiledStylesheets()
     return sheets;
 }
 
-// The data file of the report that runs: every step of a report reads the
-// same file, which nothing writes while the steps run, so it is parsed once.
+// The data file of the report that runs on this thread: every step of a
+// report reads the same file, which nothing writes while the steps run, so
+// it is parsed once.
 struct RunData
 {
     bool active = false;
@@ -571,7 +618,7 @@ struct RunData
 
 RunData &runData()
 {
-    static RunData data;
+    thread_local RunData data;
     return data;
 }
 
@@ -623,6 +670,7 @@ int transform(const QByteArray &stylesheet, const QByteArray &data, const QByteA
     xmlDocPtr result = nullptr;
     if (context) {
         xsltSetCtxtParseOptions(context, options);
+        xsltSetTransformErrorFunc(context, nullptr, collectMessage);
         result = xsltApplyStylesheetUser(style, doc, params.data(), nullptr, nullptr, context);
         if (context->state != XSLT_STATE_OK || !result)
             status = XsltRunFailed;
@@ -642,17 +690,25 @@ int transform(const QByteArray &stylesheet, const QByteArray &data, const QByteA
 
 } // namespace
 
-int MyReport::runXslt(QString stylesheet, QString parameterText, QString dataXmlPath, QString outputPath)
+void MyReport::initXslt()
 {
     static const bool registered = [] {
         xmlInitParser();
+        xsltInitGlobals();
         exsltRegisterAll();
+        xsltSetGenericErrorFunc(nullptr, collectMessage);
+        defaultPermissions(false);
         // What xsltproc's -V prints, once.
         BXDEBUG << "libxml" << xmlParserVersion << "libxslt" << xsltEngineVersion << "libexslt"
                 << exsltLibraryVersion;
         return true;
     }();
     Q_UNUSED(registered);
+}
+
+int MyReport::runXslt(QString stylesheet, QString parameterText, QString dataXmlPath, QString outputPath)
+{
+    initXslt();
 
     // One "kind-name-value" a line.
     std::vector<QByteArray> parameter;
@@ -675,14 +731,14 @@ int MyReport::runXslt(QString stylesheet, QString parameterText, QString dataXml
         }
     }
 
-    // Messages go to our log rather than to standard error, and the handlers
-    // are put back so nothing of this call stays behind.
+    // Messages go to our log rather than to standard error, and this
+    // thread's libxml2 handler is put back so nothing of this call stays behind.
     QString messages;
-    xmlSetGenericErrorFunc(&messages, collectMessage);
-    xsltSetGenericErrorFunc(&messages, collectMessage);
+    threadMessages = &messages;
+    xmlSetGenericErrorFunc(nullptr, collectMessage);
     const int status = transform(stylesheet.toUtf8(), dataXmlPath.toUtf8(), outputPath.toUtf8(), parameter);
     xmlSetGenericErrorFunc(nullptr, nullptr);
-    xsltSetGenericErrorFunc(nullptr, nullptr);
+    threadMessages = nullptr;
     if (!messages.isEmpty())
         BXWARNING << "xslt" << stylesheet << messages.trimmed();
     if (status != XsltOk)
@@ -693,8 +749,13 @@ int MyReport::runXslt(QString stylesheet, QString parameterText, QString dataXml
 
 QFileDevice::Permissions MyReport::defaultPermissions(bool folder)
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
+    // Read once, on the main thread (initXslt): umask can only be read by
+    // setting it, which must not happen while workers make files.
+    static const mode_t mask = [] {
+        const mode_t old = ::umask(0);
+        ::umask(old);
+        return old;
+    }();
     const mode_t mode = (folder ? 0777 : 0666) & ~mask;
     QFileDevice::Permissions permissions;
     if (mode & 0400)

@@ -7,12 +7,16 @@
 #include <QStringList>
 #include <QVector>
 
+#include <atomic>
+
 class Progress;
 
 // A report run: a template archive (a definition stylesheet, part
 // stylesheets, fixed files) turned into one report by running the steps the
 // definition stylesheet writes over the data file. The state is class-wide
-// and the working folders are fixed, so one report runs at a time.
+// and the working folders are fixed, so one report runs at a time on the
+// main thread; the workbooks of one run can go side by side on workers
+// (MyExcelReport::createReports), each worker its own object and folder.
 class MyReport : public QObject
 {
     Q_OBJECT
@@ -59,6 +63,10 @@ public:
     // The percent-decoded texts in parentheses of a copy line.
     static QStringList copyOperands(const QString &line);
 
+    // Prepares libxml2 and libxslt on the main thread, once: before any
+    // worker transforms, as their thread rules ask.
+    static void initXslt();
+
     // A step line too short for its kind.
     static constexpr int malformedStep = -4;
     // Delivery failed; the old report is untouched.
@@ -104,6 +112,26 @@ protected:
     int copyStep(const Folders &folders, const QString &line, const QString &sourceFolder,
                  Progress *progress);
 
-    static bool isStopped(const Progress *progress);
-    static void appendError(const QString &text);
+    bool isStopped(const Progress *progress) const;
+    void advance(Progress *progress, int steps);
+    void appendError(const QString &text);
+    void setErrorCode(int code);
+    QString dataXmlPath() const;
+    QString destinationFolder() const;
+
+    // A worker of a run of several reports: its own package folder, the
+    // template already extracted for it, the run's files and errors in this
+    // object rather than in the class-wide state, Stop and the steps done
+    // shared with the main thread, which alone touches the dialog.
+    struct Worker
+    {
+        QString folder;
+        const std::atomic<bool> *stop = nullptr;
+        std::atomic<int> *stepsDone = nullptr;
+        QString dataXmlPath;
+        QString destinationFolder;
+        QString errorText;
+        int errorCode = 0;
+    };
+    Worker *worker = nullptr;
 };

@@ -28,6 +28,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -164,6 +165,15 @@ const ReportRow reportRows[] = {
      [](const Reports::Run &) { return 0; }, runQuestionDetail},
 };
 const int reportCount = int(sizeof reportRows / sizeof reportRows[0]);
+
+QString failureMessage(bool excel, int result, int code, const QString &text)
+{
+    return (excel ? QStringLiteral("Error: createExcelReport(%1)\nerror(%2)\n%3\n")
+                  : QStringLiteral("Error: createHtmlReport(%1)\nerror(%2)\n%3\n"))
+        .arg(result)
+        .arg(code)
+        .arg(text);
+}
 
 } // namespace
 
@@ -585,11 +595,7 @@ int Reports::runEngine(bool excel, const QString &reportName, const QString &des
     if (result != 0 && !progress->stopped) {
         int code = 0;
         const QString text = engine->getLastError(code);
-        const QString message = (excel ? QStringLiteral("Error: createExcelReport(%1)\nerror(%2)\n%3\n")
-                                       : QStringLiteral("Error: createHtmlReport(%1)\nerror(%2)\n%3\n"))
-                                    .arg(result)
-                                    .arg(code)
-                                    .arg(text);
+        const QString message = failureMessage(excel, result, code, text);
         BXWARNING << message;
         failures.append(outputFileName + QLatin1Char('\n') + message);
     }
@@ -623,15 +629,37 @@ int Reports::createSessionSummaryReport(bool excel, const QStringList &builderLi
                                         const QString &destination)
 {
     int worst = 0;
+    // The workbooks are independent: made side by side, one worker a core.
+    QVector<MyExcelReport::Job> jobs;
     for (const QString &entry : builderList) {
-        const QStringList parts = entry.split(QLatin1Char('|'));
+        const QString base = entry.split(QLatin1Char('|')).value(0).trimmed();
+        jobs.append({destination, destination + QLatin1Char('/') + base + QStringLiteral(".xml"),
+                     base + QStringLiteral(".xlsx"), base});
+    }
+    const QVector<MyExcelReport::Outcome> outcomes =
+        excel ? excelReport->createReports(QStringLiteral("sessionSummary.xlsx"), jobs,
+                                           QThread::idealThreadCount(), progress)
+              : QVector<MyExcelReport::Outcome>();
+    for (int i = 0; i < builderList.size(); ++i) {
+        const QStringList parts = builderList.at(i).split(QLatin1Char('|'));
         const QString base = parts.value(0).trimmed();
         const int index = parts.value(1).toInt();
         const QString output = base + (excel ? QStringLiteral(".xlsx") : QStringLiteral(".htm"));
         const QString dataFile = base + QStringLiteral(".xml");
-        const int result = runEngine(
-            excel, excel ? QStringLiteral("sessionSummary.xlsx") : QStringLiteral("sessionSummary.htm"),
-            destination, destination + QLatin1Char('/') + dataFile, output, base);
+        if (excel) {
+            const MyExcelReport::Outcome &outcome = outcomes.at(i);
+            sessionReports.append(SessionReportEntry{index, output, dataFile});
+            if (outcome.status != 0 && !progress->stopped) {
+                const QString message = failureMessage(true, outcome.status, outcome.code, outcome.errorText);
+                BXWARNING << message;
+                failures.append(output + QLatin1Char('\n') + message);
+            }
+            if (outcome.status != 0 && worst == 0)
+                worst = outcome.status;
+            continue;
+        }
+        const int result = runEngine(false, QStringLiteral("sessionSummary.htm"), destination,
+                                     destination + QLatin1Char('/') + dataFile, output, base);
         sessionReports.append(SessionReportEntry{index, output, dataFile});
         if (result != 0 && worst == 0)
             worst = result;

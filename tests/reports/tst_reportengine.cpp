@@ -1,6 +1,7 @@
 // Report runs over test templates: the step lines and their expansion, the
 // delivered workbook and pages, the errors of a run, the old report kept
-// through every failure, and the transforms against xsltproc.
+// through every failure, the workbooks of a run made by workers side by
+// side, and the transforms against xsltproc.
 
 #include "reportfixture.h"
 #include "reports/domnodetostring.h"
@@ -44,6 +45,21 @@ QString perQuestion(const QString &stylesheet, const QString &output, const QStr
     return stylesheet + QStringLiteral(", Session_01data.xml, ") + output + QStringLiteral(", ") + parameter +
            QStringLiteral(", beginwithsheet(") + QString::number(first) + QStringLiteral("), ") + count +
            QStringLiteral(", QuestionList(") + list + QLatin1Char(')');
+}
+
+// The entries of a workbook in the order they are stored, with their contents.
+QList<QPair<QString, QByteArray>> storedEntries(const QString &path)
+{
+    QList<QPair<QString, QByteArray>> entries;
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdUnzip))
+        return entries;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFile file(&zip);
+        if (file.open(QIODevice::ReadOnly))
+            entries.append({zip.getCurrentFileName(), file.readAll()});
+    }
+    return entries;
 }
 
 ZipEntries withBase(const ZipEntries &written)
@@ -104,6 +120,54 @@ class TestReportEngine : public QObject
         MyHtmlReport report;
         return report.createReport(htmlType, destination, writeData(definition), QStringLiteral("Rep.htm"),
                                    QStringLiteral("Rep"), progress);
+    }
+
+    // Data files of workbooks that differ in their steps, the third failing if so asked.
+    QVector<MyExcelReport::Job> workbookJobs(int count, const QString &subfolder, bool withFailure)
+    {
+        QVector<MyExcelReport::Job> jobs;
+        const QString target = destination + QLatin1Char('/') + subfolder;
+        QDir().mkpath(target);
+        for (int k = 1; k <= count; ++k) {
+            QString list;
+            for (int q = 1; q <= k; ++q)
+                list += QStringLiteral("q%1.").arg(q);
+            QString definition =
+                QStringLiteral("part.xsl, d.xml, outrepaired/xl/workbook.xml\n") +
+                perQuestion("part.xsl", "outrepaired/xl/worksheets/sheet%1.xml", "param-QN-%1", 2,
+                            QStringLiteral("NumberOfQuestions(%1)").arg(k), list) +
+                QStringLiteral("\nCOPY_CMD q1. copy (./img.png) to (outrepaired/xl/media/"
+                               "image%1.png)\n")
+                    .arg(k);
+            if (withFailure && k == 3)
+                definition += QStringLiteral("broken.xsl, d.xml, outrepaired/xl/broken.xml\n");
+            const QString data = folder->filePath(QStringLiteral("data%1.xml").arg(k));
+            writeFile(data, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ROOT><def>" +
+                                xmlEscaped(definition) + "</def></ROOT>\n");
+            jobs.append({target, data, QStringLiteral("Rep%1.xlsx").arg(k), QStringLiteral("Rep%1").arg(k)});
+        }
+        return jobs;
+    }
+
+    // The jobs one at a time, as createReport makes each; the outcomes.
+    QVector<MyExcelReport::Outcome> oneAtATime(const QVector<MyExcelReport::Job> &jobs, Progress *progress)
+    {
+        QVector<MyExcelReport::Outcome> outcomes;
+        for (const MyExcelReport::Job &job : jobs) {
+            MyExcelReport report;
+            MyExcelReport::Outcome outcome;
+            outcome.status = report.createReport(xlsxType, job.destinationFolder, job.dataXmlPath,
+                                                 job.outputFileName, job.outputBaseName, progress);
+            outcome.errorText = report.getLastError(outcome.code);
+            outcomes.append(outcome);
+        }
+        return outcomes;
+    }
+
+    static QStringList workerFolders()
+    {
+        return QDir(QStringLiteral("Resources"))
+            .entryList({QStringLiteral("Excel_worker*")}, QDir::AllEntries);
     }
 
     static QString lastError(int &code)
@@ -404,6 +468,87 @@ private slots:
         QCOMPARE(readTree(destination), before);
         QCOMPARE(QDir(destination).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
                  3);
+    }
+
+    void workersMakeTheWorkbooksOfOneAtATime_data()
+    {
+        QTest::addColumn<int>("workers");
+        QTest::newRow("one") << 1;
+        QTest::newRow("three") << 3;
+        QTest::newRow("more than workbooks") << 9;
+    }
+
+    void workersMakeTheWorkbooksOfOneAtATime()
+    {
+        QFETCH(int, workers);
+        const QVector<MyExcelReport::Job> alone = workbookJobs(6, QStringLiteral("alone"), true);
+        Progress aloneProgress(nullptr, nullptr);
+        aloneProgress.displayProgressWindow(1000);
+        const QVector<MyExcelReport::Outcome> expected = oneAtATime(alone, &aloneProgress);
+
+        const QVector<MyExcelReport::Job> jobs = workbookJobs(6, QStringLiteral("together"), true);
+        Progress progress(nullptr, nullptr);
+        progress.displayProgressWindow(1000);
+        MyExcelReport report;
+        const QVector<MyExcelReport::Outcome> outcomes =
+            report.createReports(xlsxType, jobs, workers, &progress);
+
+        QCOMPARE(outcomes.size(), jobs.size());
+        for (int i = 0; i < jobs.size(); ++i) {
+            QCOMPARE(outcomes.at(i).status, expected.at(i).status);
+            QCOMPARE(outcomes.at(i).code, expected.at(i).code);
+            QCOMPARE(outcomes.at(i).errorText, expected.at(i).errorText);
+            const QString made = jobs.at(i).destinationFolder + QLatin1Char('/') + jobs.at(i).outputFileName;
+            const QString single =
+                alone.at(i).destinationFolder + QLatin1Char('/') + alone.at(i).outputFileName;
+            QCOMPARE(QFileInfo(made).size(), QFileInfo(single).size());
+            QCOMPARE(storedEntries(made), storedEntries(single));
+        }
+        QCOMPARE(expected.at(2).status, 4);
+        QVERIFY(expected.at(2).errorText.contains(QLatin1String("broken.xsl")));
+        QCOMPARE(storedEntries(destination + QStringLiteral("/together/Rep2.xlsx")).size(),
+                 basePackage.size() + 4);
+        // The class-wide error is the first failure's, as after the run one at a time.
+        int code = 0;
+        QCOMPARE(lastError(code), expected.at(2).errorText);
+        QCOMPARE(code, expected.at(2).code);
+        QCOMPARE(QDir(destination + QStringLiteral("/together")).entryList(QDir::Files | QDir::Hidden),
+                 QDir(destination + QStringLiteral("/alone")).entryList(QDir::Files | QDir::Hidden));
+        QCOMPARE(progress.progressBar->value(), aloneProgress.progressBar->value());
+        QCOMPARE(workerFolders(), QStringList());
+    }
+
+    // Stop during a run of several: the workbooks delivered are whole, no
+    // more are started than were handed out, and nothing half made is left.
+    void stopDuringWorkersDeliversOnlyWholeWorkbooks()
+    {
+        const QVector<MyExcelReport::Job> alone = workbookJobs(12, QStringLiteral("alone"), false);
+        oneAtATime(alone, nullptr);
+        const QVector<MyExcelReport::Job> jobs = workbookJobs(12, QStringLiteral("together"), false);
+        Progress progress(nullptr, nullptr);
+        progress.displayProgressWindow(1000);
+        connect(progress.progressBar, &QProgressBar::valueChanged, &progress, [&progress](int value) {
+            if (value > 0)
+                QTimer::singleShot(0, progress.stopButton, &QPushButton::click);
+        });
+        MyExcelReport report;
+        const QVector<MyExcelReport::Outcome> outcomes = report.createReports(xlsxType, jobs, 2, &progress);
+
+        QVERIFY(progress.stopped);
+        const QStringList delivered =
+            QDir(destination + QStringLiteral("/together")).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY2(delivered.size() < jobs.size(), qPrintable(delivered.join(QLatin1Char(' '))));
+        QCOMPARE(outcomes.size(), jobs.size());
+        for (int i = 0; i < jobs.size(); ++i) {
+            const QString name = jobs.at(i).outputFileName;
+            if (!delivered.contains(name))
+                continue;
+            QCOMPARE(storedEntries(destination + QStringLiteral("/together/") + name),
+                     storedEntries(destination + QStringLiteral("/alone/") + name));
+        }
+        for (const QString &name : delivered)
+            QVERIFY2(name.endsWith(QLatin1String(".xlsx")), qPrintable(name));
+        QCOMPARE(workerFolders(), QStringList());
     }
 
     void parity_data()
