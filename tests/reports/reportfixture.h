@@ -5,7 +5,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <quazip.h>
 #include <quazipfile.h>
@@ -45,18 +47,28 @@ inline bool zipBytes(const ZipEntries &entries, QByteArray &bytes, const QString
     return true;
 }
 
-// The entries of a zip archive with their contents.
-inline ZipEntries readZip(const QString &path)
+// The entries of a zip archive in the order they are stored, with their
+// contents.
+inline QList<QPair<QString, QByteArray>> readZipInOrder(const QString &path)
 {
-    ZipEntries entries;
+    QList<QPair<QString, QByteArray>> entries;
     QuaZip zip(path);
     if (!zip.open(QuaZip::mdUnzip))
         return entries;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         QuaZipFile file(&zip);
         if (file.open(QIODevice::ReadOnly))
-            entries.insert(zip.getCurrentFileName(), file.readAll());
+            entries.append({zip.getCurrentFileName(), file.readAll()});
     }
+    return entries;
+}
+
+// The entries of a zip archive with their contents.
+inline ZipEntries readZip(const QString &path)
+{
+    ZipEntries entries;
+    for (const auto &entry : readZipInOrder(path))
+        entries.insert(entry.first, entry.second);
     return entries;
 }
 

@@ -47,21 +47,6 @@ QString perQuestion(const QString &stylesheet, const QString &output, const QStr
            QStringLiteral(", QuestionList(") + list + QLatin1Char(')');
 }
 
-// The entries of a workbook in the order they are stored, with their contents.
-QList<QPair<QString, QByteArray>> storedEntries(const QString &path)
-{
-    QList<QPair<QString, QByteArray>> entries;
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdUnzip))
-        return entries;
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-        QuaZipFile file(&zip);
-        if (file.open(QIODevice::ReadOnly))
-            entries.append({zip.getCurrentFileName(), file.readAll()});
-    }
-    return entries;
-}
-
 ZipEntries withBase(const ZipEntries &written)
 {
     ZipEntries all = basePackage;
@@ -502,11 +487,11 @@ private slots:
             const QString single =
                 alone.at(i).destinationFolder + QLatin1Char('/') + alone.at(i).outputFileName;
             QCOMPARE(QFileInfo(made).size(), QFileInfo(single).size());
-            QCOMPARE(storedEntries(made), storedEntries(single));
+            QCOMPARE(readZipInOrder(made), readZipInOrder(single));
         }
         QCOMPARE(expected.at(2).status, 4);
         QVERIFY(expected.at(2).errorText.contains(QLatin1String("broken.xsl")));
-        QCOMPARE(storedEntries(destination + QStringLiteral("/together/Rep2.xlsx")).size(),
+        QCOMPARE(readZipInOrder(destination + QStringLiteral("/together/Rep2.xlsx")).size(),
                  basePackage.size() + 4);
         // The class-wide error is the first failure's, as after the run one at a time.
         int code = 0;
@@ -543,8 +528,8 @@ private slots:
             const QString name = jobs.at(i).outputFileName;
             if (!delivered.contains(name))
                 continue;
-            QCOMPARE(storedEntries(destination + QStringLiteral("/together/") + name),
-                     storedEntries(destination + QStringLiteral("/alone/") + name));
+            QCOMPARE(readZipInOrder(destination + QStringLiteral("/together/") + name),
+                     readZipInOrder(destination + QStringLiteral("/alone/") + name));
         }
         for (const QString &name : delivered)
             QVERIFY2(name.endsWith(QLatin1String(".xlsx")), qPrintable(name));
