@@ -4,17 +4,16 @@
 #include "reports/myzip.h"
 #include "reports/progress.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
 #include <JlCompress.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
