@@ -53,15 +53,9 @@ QVector<MyExcelReport::Outcome> MyExcelReport::createReports(const QString &repo
     initXslt();
 
     // The template once for the run, as the first report would extract it.
-    QString reportType = reportName;
-    for (const NameRule &rule : excelNames()) {
-        if (reportName.contains(rule.contains, Qt::CaseInsensitive)) {
-            reportType = rule.reportType;
-            break;
-        }
-    }
-    const int setup = copyTemplate(reportType, QStringLiteral("./Resources/ExcelReport_xyz"), folders(),
-                                   QStringLiteral("the files used to create Excel xml files:"));
+    const int setup =
+        copyTemplate(reportTypeOf(excelNames(), reportName), QStringLiteral("./Resources/ExcelReport_xyz"),
+                     folders(), QStringLiteral("the files used to create Excel xml files:"));
     if (setup != 0) {
         appendError(QStringLiteral("Error: setupWorkingArea = %1\n").arg(setup));
         setErrorCode(setup);

@@ -162,15 +162,7 @@ int MyReport::runReport(const QVector<NameRule> &names, QString reportName, QStr
     }
     const DataParsedOnce dataParsedOnce;
 
-    QString reportType = reportName;
-    for (const NameRule &rule : names) {
-        if (reportName.contains(rule.contains, Qt::CaseInsensitive)) {
-            reportType = rule.reportType;
-            break;
-        }
-    }
-
-    int code = setupWorkingArea(reportType);
+    int code = setupWorkingArea(reportTypeOf(names, reportName));
     if (code != 0) {
         appendError(QStringLiteral("Error: setupWorkingArea = %1\n").arg(code));
         setErrorCode(code);
@@ -203,6 +195,15 @@ int MyReport::runReport(const QVector<NameRule> &names, QString reportName, QStr
         return code;
     }
     return 0;
+}
+
+QString MyReport::reportTypeOf(const QVector<NameRule> &names, const QString &reportName)
+{
+    for (const NameRule &rule : names) {
+        if (reportName.contains(rule.contains, Qt::CaseInsensitive))
+            return rule.reportType;
+    }
+    return reportName;
 }
 
 QStringList MyReport::readReportDef(QString path)

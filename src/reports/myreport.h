@@ -84,6 +84,9 @@ protected:
         QString reportType;
     };
 
+    // The report type of the first rule whose text reportName contains, or
+    // reportName itself.
+    static QString reportTypeOf(const QVector<NameRule> &names, const QString &reportName);
     // The run shared by both formats; the formats give their name table and
     // the text handed to the steps.
     int runReport(const QVector<NameRule> &names, QString reportName, QString destinationFolder,
