@@ -53,9 +53,7 @@ QVector<MyExcelReport::Outcome> MyExcelReport::createReports(const QString &repo
     initXslt();
 
     // The template once for the run, as the first report would extract it.
-    const int setup =
-        copyTemplate(reportTypeOf(excelNames(), reportName), QStringLiteral("./Resources/ExcelReport_xyz"),
-                     folders(), QStringLiteral("the files used to create Excel xml files:"));
+    const int setup = extractTemplate(reportTypeOf(excelNames(), reportName));
     if (setup != 0) {
         appendError(QStringLiteral("Error: setupWorkingArea = %1\n").arg(setup));
         setErrorCode(setup);
@@ -159,14 +157,18 @@ QVector<MyExcelReport::Outcome> MyExcelReport::createReports(const QString &repo
     return outcomes;
 }
 
+int MyExcelReport::extractTemplate(const QString &reportType)
+{
+    return copyTemplate(reportType, QStringLiteral("./Resources/ExcelReport_xyz"), folders(),
+                        QStringLiteral("the files used to create Excel xml files:"));
+}
+
 int MyExcelReport::setupWorkingArea(QString reportType)
 {
     const Folders f = folders();
     const QString package = f.workingFolder + QStringLiteral("/outrepaired");
     // A worker's template was extracted for the whole run.
-    const int code = worker ? 0
-                            : copyTemplate(reportType, QStringLiteral("./Resources/ExcelReport_xyz"), f,
-                                           QStringLiteral("the files used to create Excel xml files:"));
+    const int code = worker ? 0 : extractTemplate(reportType);
     if (code != 0)
         return code;
     QDir(package).removeRecursively();

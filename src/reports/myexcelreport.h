@@ -52,4 +52,7 @@ protected:
     static const QVector<NameRule> &excelNames();
     int deliver(QString outputFileName, QString outputBaseName) override;
     Folders folders() const override;
+
+private:
+    int extractTemplate(const QString &reportType);
 };
