@@ -166,15 +166,6 @@ const ReportRow reportRows[] = {
 };
 const int reportCount = int(sizeof reportRows / sizeof reportRows[0]);
 
-QString failureMessage(bool excel, int result, int code, const QString &text)
-{
-    return (excel ? QStringLiteral("Error: createExcelReport(%1)\nerror(%2)\n%3\n")
-                  : QStringLiteral("Error: createHtmlReport(%1)\nerror(%2)\n%3\n"))
-        .arg(result)
-        .arg(code)
-        .arg(text);
-}
-
 } // namespace
 
 // A run lets events through; until it ends the course gradebook is held, so
@@ -595,11 +586,21 @@ int Reports::runEngine(bool excel, const QString &reportName, const QString &des
     if (result != 0 && !progress->stopped) {
         int code = 0;
         const QString text = engine->getLastError(code);
-        const QString message = failureMessage(excel, result, code, text);
-        BXWARNING << message;
-        failures.append(outputFileName + QLatin1Char('\n') + message);
+        recordFailure(excel, outputFileName, result, code, text);
     }
     return result;
+}
+
+void Reports::recordFailure(bool excel, const QString &outputFileName, int result, int code,
+                            const QString &text)
+{
+    const QString message = (excel ? QStringLiteral("Error: createExcelReport(%1)\nerror(%2)\n%3\n")
+                                   : QStringLiteral("Error: createHtmlReport(%1)\nerror(%2)\n%3\n"))
+                                .arg(result)
+                                .arg(code)
+                                .arg(text);
+    BXWARNING << message;
+    failures.append(outputFileName + QLatin1Char('\n') + message);
 }
 
 int Reports::callCreateExcelReport(QString reportName, QString destinationFolder, QString dataXmlPath,
@@ -628,41 +629,36 @@ void Reports::showFailures(bool excel)
 int Reports::createSessionSummaryReport(bool excel, const QStringList &builderList,
                                         const QString &destination)
 {
-    int worst = 0;
-    // The workbooks are independent: made side by side, one worker a core.
     QVector<MyExcelReport::Job> jobs;
     for (const QString &entry : builderList) {
-        const QString base = entry.split(QLatin1Char('|')).value(0).trimmed();
-        jobs.append({destination, destination + QLatin1Char('/') + base + QStringLiteral(".xml"),
-                     base + QStringLiteral(".xlsx"), base});
-    }
-    const QVector<MyExcelReport::Outcome> outcomes =
-        excel ? excelReport->createReports(QStringLiteral("sessionSummary.xlsx"), jobs,
-                                           QThread::idealThreadCount(), progress)
-              : QVector<MyExcelReport::Outcome>();
-    for (int i = 0; i < builderList.size(); ++i) {
-        const QStringList parts = builderList.at(i).split(QLatin1Char('|'));
+        const QStringList parts = entry.split(QLatin1Char('|'));
         const QString base = parts.value(0).trimmed();
-        const int index = parts.value(1).toInt();
         const QString output = base + (excel ? QStringLiteral(".xlsx") : QStringLiteral(".htm"));
         const QString dataFile = base + QStringLiteral(".xml");
-        if (excel) {
-            const MyExcelReport::Outcome &outcome = outcomes.at(i);
-            sessionReports.append(SessionReportEntry{index, output, dataFile});
-            if (outcome.status != 0 && !progress->stopped) {
-                const QString message = failureMessage(true, outcome.status, outcome.code, outcome.errorText);
-                BXWARNING << message;
-                failures.append(output + QLatin1Char('\n') + message);
-            }
-            if (outcome.status != 0 && worst == 0)
-                worst = outcome.status;
-            continue;
+        sessionReports.append(SessionReportEntry{parts.value(1).toInt(), output, dataFile});
+        jobs.append({destination, destination + QLatin1Char('/') + dataFile, output, base});
+    }
+    int worst = 0;
+    if (!excel) {
+        for (const MyExcelReport::Job &job : qAsConst(jobs)) {
+            const int result = runEngine(false, QStringLiteral("sessionSummary.htm"), destination,
+                                         job.dataXmlPath, job.outputFileName, job.outputBaseName);
+            if (result != 0 && worst == 0)
+                worst = result;
         }
-        const int result = runEngine(false, QStringLiteral("sessionSummary.htm"), destination,
-                                     destination + QLatin1Char('/') + dataFile, output, base);
-        sessionReports.append(SessionReportEntry{index, output, dataFile});
-        if (result != 0 && worst == 0)
-            worst = result;
+        return worst;
+    }
+    // The workbooks are independent: made side by side, one worker a core.
+    const QVector<MyExcelReport::Outcome> outcomes = excelReport->createReports(
+        QStringLiteral("sessionSummary.xlsx"), jobs, QThread::idealThreadCount(), progress);
+    for (int i = 0; i < outcomes.size(); ++i) {
+        const MyExcelReport::Outcome &outcome = outcomes.at(i);
+        if (outcome.status == 0)
+            continue;
+        if (!progress->stopped)
+            recordFailure(true, jobs.at(i).outputFileName, outcome.status, outcome.code, outcome.errorText);
+        if (worst == 0)
+            worst = outcome.status;
     }
     return worst;
 }

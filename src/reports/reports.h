@@ -124,6 +124,8 @@ private:
                   const QString &outputFileName, const QString &outputBaseName);
     int createSessionSummaryReport(bool excel, const QStringList &builderList, const QString &destination);
     int createStudentSummaryReport(bool excel, const QStringList &builderList, const QString &destination);
+    // Keeps a failed engine run's message for the run's error box.
+    void recordFailure(bool excel, const QString &outputFileName, int result, int code, const QString &text);
     void showFailures(bool excel);
 
     BallotixSettings *settings;
