@@ -244,7 +244,7 @@ bool isOptionalText(int id)
 BallotixSettings::BallotixSettings(BallotixVariables *variables, QObject *parent)
     : QObject(parent), variables(variables)
 {
-    courseFileName = QStringLiteral("config.csv");
+    courseFileName = QLatin1String(CourseFolder::settingsFile);
     globalFileName = QStringLiteral("global_config.csv");
     pollFileName = QStringLiteral("poll_config.xml");
     sessionFolderName = QLatin1String(CourseFolder::sessionData);

@@ -941,9 +941,8 @@ QString clsGlobalSettingsXml::getCanvasClientSecret()
 
 QString clsGlobalSettingsXml::getLearnMoreHyperlink()
 {
-    const QString link = getNodeValueOnly(QLatin1String(element::learnMoreHyperlink.section),
-                                          QLatin1String(element::learnMoreHyperlink.name));
-    return link == QLatin1String("-1") ? defaultLearnMoreHyperlink() : link;
+    // A missing element gives its default, defaultLearnMoreHyperlink().
+    return textOf(element::learnMoreHyperlink);
 }
 
 QString clsGlobalSettingsXml::getRegistrationAccessToken()

@@ -12,6 +12,8 @@ namespace CourseFolder {
 constexpr char sessionData[] = "SessionData";
 // The course's remote registrations, in the session-data folder.
 constexpr char remoteIdFile[] = "RemoteID.csv";
+// The course's settings, in the session-data folder.
+constexpr char settingsFile[] = "config.csv";
 
 // "<coursePath>/SessionData", and "/<name>" after it when name is given.
 inline QString sessionDataPath(const QString &coursePath, const QString &name = QString())

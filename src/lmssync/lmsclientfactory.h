@@ -3,8 +3,6 @@
 #include "core/adminwizardconfig.h"
 #include "core/lmstype.h"
 
-#include <QString>
-
 class CourseGradebook;
 class LMSIntegrator;
 class QObject;

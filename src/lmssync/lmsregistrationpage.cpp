@@ -777,18 +777,20 @@ bool LMSRegistrationPage::autoLoginTo(LMSType lmsType)
     if (courses.isEmpty())
         return false;
 
-    LMSSelectCourse list(lmsType, m_settings, m_variables, courses, false, this);
-    list.exec();
-    list.close();
-    if (list.loggedOut) {
+    LmsCourseChoice choice;
+    bool loggedOut = false;
+    bool cancelled = false;
+    LMSSelectCourse::choose(lmsType, m_settings, m_variables, courses, false, this, &choice, &loggedOut,
+                            &cancelled);
+    if (loggedOut) {
         m_loggedOut = true;
         return false;
     }
-    if (list.cancelled) {
+    if (cancelled) {
         m_cancelled = true;
         return false;
     }
-    list.getSelectedCourse(m_courseMap, m_sectionMap);
+    choice.copyTo(m_courseMap, m_sectionMap);
     return true;
 }
 

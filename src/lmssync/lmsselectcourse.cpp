@@ -93,10 +93,10 @@ bool LmsCourseChoice::copyTo(QString &courseMapOut, QString &sectionMapOut) cons
 }
 
 void LMSSelectCourse::choose(LMSType type, BallotixSettings *settings, BallotixVariables *variables,
-                             const QMap<QString, QString> &courses, bool storeInSettings, QDialog *dialog,
+                             const QMap<QString, QString> &courses, bool storeInSettings, QWidget *parent,
                              LmsCourseChoice *chosen, bool *loggedOut, bool *cancelled)
 {
-    LMSSelectCourse list(type, settings, variables, courses, storeInSettings, dialog);
+    LMSSelectCourse list(type, settings, variables, courses, storeInSettings, parent);
     list.setModal(true);
     list.exec();
     *chosen = list.choice;

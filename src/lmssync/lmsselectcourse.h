@@ -62,12 +62,12 @@ public:
     bool loggedOut = false;
     bool cancelled = false;
 
-    // The course step of every log-in dialog, over the course list its own
-    // client fetched. choose: the instructor picks in the list, run as a
-    // modal child of dialog; its choice goes to *chosen and its logged-out and
-    // cancelled ends to the flags.
+    // The course step of every log-in, over the course list its own client
+    // fetched. choose: the instructor picks in the list, run as a modal child
+    // of parent; its choice goes to *chosen and its logged-out and cancelled
+    // ends to the flags.
     static void choose(LMSType type, BallotixSettings *settings, BallotixVariables *variables,
-                       const QMap<QString, QString> &courses, bool storeInSettings, QDialog *dialog,
+                       const QMap<QString, QString> &courses, bool storeInSettings, QWidget *parent,
                        LmsCourseChoice *chosen, bool *loggedOut, bool *cancelled);
     // The stored course ("SelectedCourseMapForLMS" split at "|") when courses
     // has its id, part 0, as a key; else none, and a box parented to dialog

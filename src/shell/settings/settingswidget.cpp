@@ -346,7 +346,8 @@ void SettingsWidget::saveClicked()
         BXDEBUG << "Settings correctly saved in folder" << coursePath;
     } else {
         // The values would be lost at the next start: say so and stay open.
-        const QString file = CourseFolder::sessionDataPath(coursePath, QStringLiteral("config.csv"));
+        const QString file =
+            CourseFolder::sessionDataPath(coursePath, QLatin1String(CourseFolder::settingsFile));
         BXWARNING << "course settings could not be written to" << file;
         QMessageBox box(QMessageBox::Critical, diskErrorTitle,
                         tr("The course settings could not be saved to\n%1").arg(file), QMessageBox::Ok, this);

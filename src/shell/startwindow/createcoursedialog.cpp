@@ -197,8 +197,7 @@ CreateCourseDialog::CreateCourseErrorType CreateCourseDialog::createNewCourse()
                              coursePath);
         std::exit(-1);
     }
-    QFile remoteIds(
-        course.filePath(sessionDataFolder + QLatin1Char('/') + QLatin1String(CourseFolder::remoteIdFile)));
+    QFile remoteIds(CourseFolder::sessionDataPath(course.path(), QLatin1String(CourseFolder::remoteIdFile)));
     if (!remoteIds.open(QIODevice::WriteOnly))
         BXWARNING << "cannot create" << remoteIds.fileName();
     remoteIds.close();
