@@ -54,6 +54,15 @@ void clearTransportFields(ErrResp &err)
     err.httpStatus = -1;
 }
 
+// A request the transport itself failed: no status from the service.
+void failTransport(ErrResp &err, int code, const QString &text)
+{
+    err.bErr = true;
+    err.errCode = code;
+    err.errStr = text;
+    err.httpStatus = -1;
+}
+
 } // namespace
 
 AsynchHttpRequest::AsynchHttpRequest(IProtocolNimbClicker *protocol, QObject *parent)
@@ -242,10 +251,7 @@ bool AsynchHttpRequest::refuseWhileWaiting(ErrResp &err)
 {
     if (!waiting)
         return false;
-    err.bErr = true;
-    err.errCode = busyCode;
-    err.errStr = busyText;
-    err.httpStatus = -1;
+    failTransport(err, busyCode, busyText);
     BXDEBUG << "AsynchHttpRequest: refused, the transport waits for another reply";
     return true;
 }
@@ -273,10 +279,7 @@ bool AsynchHttpRequest::refuseWhenCut(ErrResp &err)
 {
     if (!refusing)
         return false;
-    err.bErr = true;
-    err.errCode = cutShortCode;
-    err.errStr = cutShortText;
-    err.httpStatus = -1;
+    failTransport(err, cutShortCode, cutShortText);
     BXDEBUG << "AsynchHttpRequest: refused, the transport was cut short";
     return true;
 }
@@ -325,14 +328,13 @@ QString AsynchHttpRequest::wait(QNetworkReply *reply, ErrResp &err, int limit)
         reply->disconnect();
         reply->abort();
         reply->deleteLater();
-        err.bErr = true;
-        err.errCode = cutNow ? cutShortCode : timeoutCode;
-        err.errStr = cutNow ? cutShortText : timeoutText;
-        err.httpStatus = -1;
-        if (cutNow)
+        if (cutNow) {
+            failTransport(err, cutShortCode, cutShortText);
             BXDEBUG << "AsynchHttpRequest: the wait for" << loggable(reply->url()) << "was cut short";
-        else
+        } else {
+            failTransport(err, timeoutCode, timeoutText);
             BXDEBUG << "AsynchHttpRequest: no reply within" << limit << "ms from" << loggable(reply->url());
+        }
         return QString();
     }
     return readReply(reply, err);

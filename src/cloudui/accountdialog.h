@@ -94,9 +94,9 @@ protected:
     void refuse(QLineEdit *field, QLabel *icon, const QString &message);
 
     BallotixNimbManager *m_manager;
-    QRegExpValidator *m_emailValidator = nullptr;
 
 private:
     AccountFields *m_fields = nullptr;
+    QRegExpValidator *m_emailValidator = nullptr;
     QSize m_fixedSize;
 };

@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegExpValidator>
 #include <QStringListModel>
 #include <QToolButton>
 #include <QVBoxLayout>

@@ -15,13 +15,11 @@
 #include <QCompleter>
 #include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegExpValidator>
 #include <QStringListModel>
 #include <QToolButton>
 #include <QVBoxLayout>
