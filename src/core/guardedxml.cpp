@@ -12,13 +12,12 @@ namespace GuardedXml {
 namespace {
 
 // What one pass over the bytes finds of the tags: the most attributes on one
-// start tag and the deepest nesting of elements. Each is counted only until
-// it passes its bound: past the bound the answer is known, and the rest of a
-// huge file need not be read.
+// start tag, and where the nesting of elements first passes its bound. The
+// pass stops at the first bound passed: the answer is known then, and the
+// rest of a huge file need not be read.
 struct TagScan
 {
     int widest = 0;
-    int deepest = 0;
     const char *deepestAt = nullptr; // where the nesting passed its bound
 };
 
@@ -55,12 +54,9 @@ TagScan scanTags(const QByteArray &bytes, int widestAbove, int deepestAbove)
             skipPast(">");
             continue;
         }
-        if (++depth > scan.deepest) {
-            scan.deepest = depth;
-            if (depth > deepestAbove) {
-                scan.deepestAt = at;
-                return scan;
-            }
+        if (++depth > deepestAbove) {
+            scan.deepestAt = at;
+            return scan;
         }
         int count = 0;
         char quote = 0;

@@ -13,7 +13,6 @@
 
 namespace {
 
-const QString sessionDataFolder = QLatin1String(CourseFolder::sessionData);
 const QByteArray lineEnd = QByteArrayLiteral("\r\n");
 
 // The file's lines without their line ends (CR LF or LF); a trailing empty
@@ -45,7 +44,7 @@ RemoteIDFileHandler::RemoteIDFileHandler(QObject *parent)
 
 QString RemoteIDFileHandler::filePath(const QString &coursePath)
 {
-    return coursePath + QLatin1Char('/') + sessionDataFolder + QLatin1Char('/') + fileName;
+    return CourseFolder::sessionDataPath(coursePath, fileName);
 }
 
 QString RemoteIDFileHandler::registrationLine(const QString &remoteId, const QString &studentId)

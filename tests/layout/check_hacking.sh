@@ -117,9 +117,8 @@ sources=$(find "${code[@]}" -name '*.h' -o -name '*.cpp' -o -name '*.h.in')
     grep -rohE '\$\{[[:alnum:]_]+:?[-?=]' tools tests cmake --include='*.sh' --include='*.cmake' --include=CMakeLists.txt |
         sed -E 's/^\$\{//; s/:?[-?=]$//'
     grep -ohE '"[[:alnum:]_]+"' $sources | tr -d '"'
+    cut -f1 "$work/definitions"
 } | sort -u >"$work/defined"
-cut -f1 "$work/definitions" | sort -u >>"$work/defined"
-sort -u -o "$work/defined" "$work/defined"
 grep -rhoIE '[[:alnum:]_]+' "${code[@]}" | sort -u >"$work/words"
 
 while IFS= read -r name; do
@@ -137,7 +136,7 @@ while IFS= read -r name; do
     # The member is defined in a file that defines the class, or as
     # class::member.
     classFiles=$(awk -F'\t' -v n="$class" '$1 == n { print $2 }' "$work/definitions" | sort -u)
-    memberFiles=$(awk -F'\t' -v n="$member" -v q="$name" '$1 == n || $1 == q { print $2 }' "$work/definitions" | sort -u)
+    memberFiles=$(awk -F'\t' -v n="$member" '$1 == n { print $2 }' "$work/definitions" | sort -u)
     if [ -z "$(comm -12 <(echo "$classFiles") <(echo "$memberFiles") | grep .)" ] &&
         ! awk -F'\t' -v q="$name" '$1 == q { found = 1 } END { exit !found }' "$work/definitions"; then
         fail "no definition of $name"

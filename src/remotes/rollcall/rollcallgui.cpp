@@ -62,10 +62,7 @@ RollCallGUI::RollCallGUI(BallotixSettings *settings, Controller *controller, Rol
     // The board's view takes the keys it has focus for: Escape ends the
     // roll call from anywhere in the window.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, [this] {
-        if (!closing)
-            closeClicked();
-    });
+    connect(escape, &QShortcut::activated, this, &RollCallGUI::closeClicked);
     buildForm();
 }
 
