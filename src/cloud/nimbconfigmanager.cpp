@@ -41,12 +41,10 @@ QString xmlText(const QString &value, int &dropped)
     kept.reserve(value.size());
     for (int i = 0; i < value.size(); ++i) {
         const QChar c = value.at(i);
-        const ushort u = c.unicode();
         if (c.isHighSurrogate() && i + 1 < value.size() && value.at(i + 1).isLowSurrogate()) {
             kept.append(c);
             kept.append(value.at(++i));
-        } else if (c.isSurrogate() || (u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xfffe ||
-                   u == 0xffff) {
+        } else if (c.isSurrogate() || !GuardedXml::isXmlChar(c.unicode())) {
             ++dropped;
         } else {
             kept.append(c);

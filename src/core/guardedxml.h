@@ -37,6 +37,14 @@ bool withinLimits(const QByteArray &bytes, QString *reason = nullptr);
 // any XML reader sees the bytes.
 bool withinByteLimits(const QByteArray &bytes, QString *reason = nullptr);
 
+// Whether XML 1.0 has a form for the UTF-16 unit, not even as a reference:
+// it has none for controls other than tab and line ends, U+FFFE and U+FFFF.
+// A surrogate is judged with its pair, by the caller.
+constexpr bool isXmlChar(ushort unit)
+{
+    return (unit >= 0x20 || unit == '\t' || unit == '\n' || unit == '\r') && unit != 0xfffe && unit != 0xffff;
+}
+
 // The most attributes any start tag of bytes has ('=' outside quotes), in
 // one pass; comments, CDATA sections and declarations are skipped.
 int widestTag(const QByteArray &bytes);

@@ -1,5 +1,6 @@
 #include "sessions/sessionfilewriter.h"
 
+#include "core/guardedxml.h"
 #include "core/logs.h"
 #include "engine/vote/ivoteconstants.h"
 #include "sessions/answerpoints.h"
@@ -66,15 +67,12 @@ void appendEscaped(QByteArray &out, const QString &value)
     // Control characters other than tab and line ends have no form in XML
     // 1.0, not even as references: one in a typed answer would leave a file
     // no reader takes, so they are left out.
-    const auto outsideXml = [](ushort c) {
-        return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xfffe || c == 0xffff;
-    };
     QString kept;
     const QString *source = &value;
-    if (std::any_of(chars, chars + length, [&](QChar c) { return outsideXml(c.unicode()); })) {
+    if (std::any_of(chars, chars + length, [&](QChar c) { return !GuardedXml::isXmlChar(c.unicode()); })) {
         kept.reserve(length);
         for (int i = 0; i < length; ++i) {
-            if (!outsideXml(chars[i].unicode()))
+            if (GuardedXml::isXmlChar(chars[i].unicode()))
                 kept.append(chars[i]);
         }
         source = &kept;
