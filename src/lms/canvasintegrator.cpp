@@ -1012,7 +1012,7 @@ void CanvasIntegrator::takeAssignmentReply(const QString &body)
 void CanvasIntegrator::buildUploadRows()
 {
     uploadRows.clear();
-    unsentRows.clear();
+    clearHeldBack();
     progressValue = 0;
     const bool absent = gradebook && gradebook->getUploadAbsentAsZero();
     const bool zero = gradebook && gradebook->getUploadZeroAsZero();

@@ -994,7 +994,7 @@ void D2LIntegrator::updateGradeObject(const QString &name, const QString &points
 void D2LIntegrator::buildGradeValueRows()
 {
     gradeValueRows.clear();
-    unsentRows.clear();
+    clearHeldBack();
     progressValue = 0;
     const QStringList captions = uploadTable.value(0);
     for (auto it = uploadTable.constBegin(); it != uploadTable.constEnd(); ++it) {

@@ -137,15 +137,25 @@ LMSIntegrator::LMSIntegrator(CourseGradebook *gradebook, AdminWizardConfig confi
 
 void LMSIntegrator::resetUploadTally()
 {
-    unsentRows.clear();
+    clearHeldBack();
     scoresSent = 0;
+}
+
+void LMSIntegrator::clearHeldBack()
+{
+    unsentRows.clear();
+    unsentKeys.clear();
 }
 
 void LMSIntegrator::holdBack(const QString &session, const QString &student, const QString &score)
 {
-    const QStringList row{QStringLiteral("1"), notEnrolledText, noLmsIdText, session, student, score};
-    if (!unsentRows.contains(row))
-        unsentRows << row;
+    // A batch's look-ahead meets the next batch's rows too: each is kept once,
+    // found by a key, as a course without LMS ids holds back every score.
+    const QString key = session + QChar(0x1f) + student + QChar(0x1f) + score;
+    if (unsentKeys.contains(key))
+        return;
+    unsentKeys.insert(key);
+    unsentRows << QStringList{QStringLiteral("1"), notEnrolledText, noLmsIdText, session, student, score};
 }
 
 bool LMSIntegrator::reportHeldBack()

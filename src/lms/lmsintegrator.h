@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QNetworkReply>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -160,11 +161,17 @@ public:
 protected:
     // Records a held-back score once.
     void holdBack(const QString &session, const QString &student, const QString &score);
+    // Empties what the upload held back.
+    void clearHeldBack();
     // Reports the held-back scores as the upload's end; false when none.
     bool reportHeldBack();
     // A plug-in reply's rows, with the held-back scores when the upload
     // ends with it: its last batch, or rows that stop the dialog.
     QList<QStringList> withHeldBack(QList<QStringList> rows) const;
+
+private:
+    // The session, student and score of each held-back row.
+    QSet<QString> unsentKeys;
 
 signals:
     void on_startedRosterDownload();
