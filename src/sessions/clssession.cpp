@@ -934,9 +934,10 @@ QString clsSession::getSessionName()
         sessionName = name;
     // The default name follows the session's place in the list: stored once,
     // it stays when an older session is deleted. A damaged file, or one read
-    // from its live copy, is left as it is.
-    else if (valid && !fromLiveCopy)
-        setSessionName(sessionName);
+    // from its live copy, is left as it is; a file that refused it once is
+    // not rewritten at every read.
+    else if (valid && !fromLiveCopy && !defaultNameRefused)
+        defaultNameRefused = !setSessionName(sessionName);
     return sessionName;
 }
 

@@ -294,5 +294,6 @@ private:
     bool questionInfoCurrent = false;
     bool valid = false;
     bool fromLiveCopy = false;
+    bool defaultNameRefused = false;
     QString loadProblem;
 };
