@@ -525,8 +525,9 @@ private slots:
                  QStringLiteral("Not Found"));
         http->post(QStringLiteral("http://lms.example.edu/course/C-4711/u-0815"), {}, QString(), nullptr,
                    QString());
-        QCOMPARE(log.count({QStringLiteral("get"), server->hostAndPort(), QStringLiteral("200")}), 1);
-        QCOMPARE(log.count({QStringLiteral("post"), server->hostAndPort(), QStringLiteral("404")}), 1);
+        // "status 200", not "200": the port may hold those digits too.
+        QCOMPARE(log.count({QStringLiteral("get"), server->hostAndPort(), QStringLiteral("status 200")}), 1);
+        QCOMPARE(log.count({QStringLiteral("post"), server->hostAndPort(), QStringLiteral("status 404")}), 1);
         QVERIFY(!log.lines().isEmpty());
         for (const QString &line : log.lines())
             QVERIFY2(!line.contains(QLatin1String("C-4711")) && !line.contains(QLatin1String("u-0815")),
